@@ -1,0 +1,1 @@
+// Path router: filled in by its own change.

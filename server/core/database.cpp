@@ -1,0 +1,62 @@
+#include "core/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace server {
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& filePath) {
+    close();
+    m_connectionName = QStringLiteral("pimbrook-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(filePath);
+    if (!m_db.open())
+        throw std::runtime_error("cannot open database " + filePath.toStdString() + ": " +
+                                 m_db.lastError().text().toStdString());
+    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+}
+
+void Database::close() {
+    if (m_connectionName.isEmpty()) return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+void Database::exec(const QString& sql) {
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        throw std::runtime_error("sql failed: " + sql.toStdString() + ": " + query.lastError().text().toStdString());
+}
+
+void Database::transaction(const std::function<void()>& work) {
+    if (m_depth > 0) {
+        work();
+        return;
+    }
+    if (!m_db.transaction()) throw std::runtime_error("cannot begin transaction");
+    ++m_depth;
+    try {
+        work();
+    } catch (...) {
+        --m_depth;
+        m_db.rollback();
+        throw;
+    }
+    --m_depth;
+    if (!m_db.commit()) {
+        m_db.rollback();
+        throw std::runtime_error("commit failed: " + m_db.lastError().text().toStdString());
+    }
+}
+
+} // namespace server

@@ -1,0 +1,39 @@
+#pragma once
+
+// One SQLite database in WAL mode, used from the server's thread only.
+// Every write path runs inside `transaction()`, which commits or rolls back as a whole.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+namespace server {
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when needed) the database file; ":memory:" for tests. Throws std::runtime_error.
+    void open(const QString& filePath);
+    void close();
+
+    QSqlDatabase& connection() { return m_db; }
+
+    // Runs `work` in a transaction; commits when it returns, rolls back and rethrows when it throws.
+    // Nested calls join the outer transaction.
+    void transaction(const std::function<void()>& work);
+
+    // Executes statements that take no parameters (schema creation). Throws std::runtime_error.
+    void exec(const QString& sql);
+
+private:
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    int m_depth = 0;
+};
+
+} // namespace server

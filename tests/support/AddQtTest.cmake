@@ -1,0 +1,17 @@
+# add_qt_test(<name> SOURCES <files…> [LIBS <targets…>] [TIMEOUT <seconds>])
+#
+# One executable per area: every test class in SOURCES registers itself with
+# PIMBROOK_TEST_CLASS (tests/support/test_registry.h) and the shared main runs
+# them all. Tests run offscreen, so no display is needed.
+function(add_qt_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE test_support Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false")
+endfunction()

@@ -1,0 +1,39 @@
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+
+namespace testsupport {
+
+std::vector<TestClassEntry>& testClasses() {
+    static std::vector<TestClassEntry> classes;
+    return classes;
+}
+
+} // namespace testsupport
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("pimbrook-tests"));
+
+    QStringList args = app.arguments();
+    QString only;
+    if (args.size() > 1 && !args.at(1).startsWith(u'-')) {
+        for (const auto& entry : testsupport::testClasses()) {
+            if (args.at(1) == QLatin1String(entry.name)) {
+                only = args.takeAt(1);
+                break;
+            }
+        }
+    }
+
+    int failures = 0;
+    for (const auto& entry : testsupport::testClasses()) {
+        if (!only.isEmpty() && only != QLatin1String(entry.name)) continue;
+        auto test = entry.create();
+        failures += QTest::qExec(test.get(), only.isEmpty() ? QStringList{args.first()} : args);
+    }
+    return failures == 0 ? 0 : 1;
+}
