@@ -7,13 +7,12 @@
 #include "core/database.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace server {
 
 struct StorageSettings {
-    QString rootDir;                           // objects live below this folder
+    QString rootDir;                            // objects live below this folder
     qint64 maxObjectBytes = 50LL * 1024 * 1024; // larger uploads are refused (413)
 };
 
