@@ -1,1 +1,0 @@
-// Provider container: filled in by its own change.
