@@ -24,11 +24,11 @@ namespace {
 const QString uploadsFolder = QStringLiteral(".uploads");
 
 QString timestampText(const QDateTime& time) {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000+00:00"));
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000+00:00'"));
 }
 
 QDateTime parseTimestamp(const QString& text) {
-    QDateTime time = QDateTime::fromString(text.left(23), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QDateTime time = QDateTime::fromString(text.left(23), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
     time.setTimeZone(QTimeZone::utc());
     return time;
 }

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -460,11 +461,15 @@ private Q_SLOTS:
 
         const ApiResponse response = removeAs(who, bucket, names);
         QCOMPARE(response.status, 200);
+        static const QRegularExpression timestamp(uR"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}\+00:00$)"_s);
         QStringList reported;
         for (const QJsonValue& record : QJsonDocument::fromJson(response.body).array()) {
             QCOMPARE(record[u"bucket_id"_s].toString(), bucket);
             QVERIFY(!record[u"id"_s].toString().isEmpty());
             QCOMPARE(record[u"metadata"_s][u"size"_s].toInt(), 5);
+            for (const QString& time : {u"created_at"_s, u"updated_at"_s, u"last_accessed_at"_s})
+                QVERIFY2(timestamp.match(record[time].toString()).hasMatch(),
+                         qPrintable(record[time].toString()));
             reported.append(record[u"name"_s].toString());
         }
         QCOMPARE(reported, removed);
@@ -628,7 +633,8 @@ private Q_SLOTS:
         QCOMPARE(publicGet(u"documents"_s, u"S1/1.pdf"_s).status, 400);
     }
 
-    // A large object goes in and out unchanged; the rate is printed to watch for needless copies.
+    // A large object goes in and out unchanged. The best of a few rounds is printed, to watch for
+    // needless copies (the first round also pays for warming the allocator and the page cache).
     void largeObjectRoundTrip() {
         const qint64 size = 10 * 1024 * 1024;
         m_api = std::make_unique<server::StorageApi>(*m_db, server::StorageSettings{rootDir(), size});
@@ -637,19 +643,23 @@ private Q_SLOTS:
         for (qint64 i = 0; i < size; ++i)
             bytes[i] = char((i * 131) >> 3);
 
-        QElapsedTimer timer;
-        timer.start();
-        const ApiResponse up =
-            upload(u"edu1"_s, u"daily_events_media"_s, u"activities/S1/ev_17.mp4"_s, bytes, "video/mp4");
-        const qint64 uploadNs = timer.nsecsElapsed();
-        QCOMPARE(up.status, 200);
-        timer.restart();
-        const ApiResponse got = publicGet(u"daily_events_media"_s, u"activities/S1/ev_17.mp4"_s);
-        const qint64 readNs = timer.nsecsElapsed();
-        QCOMPARE(got.body.size(), size);
-        QVERIFY(got.body == bytes);
-        qInfo("10 MiB upload %.0f MB/s, read %.0f MB/s", size * 1e3 / double(qMax<qint64>(uploadNs, 1)),
-              size * 1e3 / double(qMax<qint64>(readNs, 1)));
+        qint64 bestUploadNs = std::numeric_limits<qint64>::max();
+        qint64 bestReadNs = std::numeric_limits<qint64>::max();
+        for (int round = 0; round < 3; ++round) {
+            const QString path = u"activities/S1/ev_%1.mp4"_s.arg(round);
+            QElapsedTimer timer;
+            timer.start();
+            const ApiResponse up = upload(u"edu1"_s, u"daily_events_media"_s, path, bytes, "video/mp4");
+            bestUploadNs = qMin(bestUploadNs, timer.nsecsElapsed());
+            QCOMPARE(up.status, 200);
+            timer.restart();
+            const ApiResponse got = publicGet(u"daily_events_media"_s, path);
+            bestReadNs = qMin(bestReadNs, timer.nsecsElapsed());
+            QCOMPARE(got.body.size(), size);
+            QVERIFY(got.body == bytes);
+        }
+        qInfo("10 MiB upload %.0f MB/s, read %.0f MB/s", size * 1e3 / double(qMax<qint64>(bestUploadNs, 1)),
+              size * 1e3 / double(qMax<qint64>(bestReadNs, 1)));
     }
 };
 
