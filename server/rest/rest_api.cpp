@@ -1,5 +1,18 @@
 #include "rest/rest_api.h"
 
+#include "access/access_policy.h"
+#include "procedures/procedures.h"
+#include "rest/api_error.h"
+#include "rest/preferences.h"
+#include "rest/query_parser.h"
+#include "rest/row_store.h"
+#include "rest/table_handler.h"
+#include "schema/schema_installer.h"
+
+#include <QJsonParseError>
+
+using namespace Qt::StringLiterals;
+
 namespace server {
 
 struct RestApi::Impl {
@@ -7,21 +20,102 @@ struct RestApi::Impl {
     AccountDirectory& accounts;
     DataSettings settings;
     ChangeSink sink;
+    RowStore store;
+
+    ApiResponse dispatch(const ApiRequest& request);
+    ApiResponse callProcedure(const ApiRequest& request, const QString& name);
+    ApiResponse inTransaction(const std::function<ApiResponse()>& work) {
+        ApiResponse response;
+        db.transaction([&] { response = work(); });
+        return response;
+    }
 };
 
 RestApi::RestApi(Database& db, AccountDirectory& accounts, DataSettings settings)
-    : d(std::make_unique<Impl>(Impl{db, accounts, settings, {}})) {}
+    : d(std::make_unique<Impl>(Impl{db, accounts, settings, {}, RowStore(db)})) {}
 
 RestApi::~RestApi() = default;
 
-void RestApi::ensureSchema() {}
-
-void RestApi::setChangeSink(ChangeSink sink) { d->sink = std::move(sink); }
-
-ApiResponse RestApi::handle(const ApiRequest&) {
-    return ApiResponse::json(501, QJsonObject{{QStringLiteral("message"), QStringLiteral("not implemented")}});
+void RestApi::ensureSchema() {
+    SchemaInstaller::install(d->db);
 }
 
-bool RestApi::canRead(const Caller&, const QString&, const QJsonObject&) { return false; }
+void RestApi::setChangeSink(ChangeSink sink) {
+    d->sink = std::move(sink);
+}
+
+ApiResponse RestApi::handle(const ApiRequest& request) {
+    ApiResponse response;
+    try {
+        response = d->dispatch(request);
+    } catch (const ApiError& error) {
+        d->store.discardChanges();
+        return error.toResponse();
+    } catch (const std::exception&) {
+        d->store.discardChanges();
+        return ApiError(ApiErrorKind::Internal, u"internal error"_s).toResponse();
+    }
+    // Published only now: the transaction has committed, and in the order the rows changed.
+    const QList<RowChange> changes = d->store.takeChanges();
+    if (d->sink)
+        for (const auto& change : changes)
+            d->sink(change);
+    return response;
+}
+
+ApiResponse RestApi::Impl::dispatch(const ApiRequest& request) {
+    QString path = request.path;
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    if (path.startsWith(u"rpc/"_s)) return callProcedure(request, path.mid(4));
+
+    const TableDef* table = path.contains(u'/') ? nullptr : Schema::instance().table(path);
+    if (!table)
+        throw ApiError(ApiErrorKind::UnknownTable,
+                       u"Could not find the table 'public.%1' in the schema cache"_s.arg(path));
+
+    AccessPolicy access(store, request.caller);
+    TableHandler handler(store, access, *table, QueryParser::parse(request.rawQuery),
+                         Preferences::from(request), settings.maxRows);
+    const QByteArray method = request.method.toUpper();
+    if (method == "GET") return handler.read();
+    if (method == "HEAD") {
+        ApiResponse r = handler.read();
+        r.body.clear();
+        return r;
+    }
+    if (method == "POST") return inTransaction([&] { return handler.insert(request.body); });
+    if (method == "PATCH") return inTransaction([&] { return handler.update(request.body); });
+    if (method == "DELETE") return inTransaction([&] { return handler.remove(); });
+    throw ApiError(ApiErrorKind::MethodNotAllowed,
+                   u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(method)));
+}
+
+ApiResponse RestApi::Impl::callProcedure(const ApiRequest& request, const QString& name) {
+    QJsonObject args;
+    const QByteArray body = request.body.trimmed();
+    if (!body.isEmpty() && body != "null") {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            throw ApiError(ApiErrorKind::InvalidBody, u"Empty or invalid json"_s, error.errorString());
+        args = doc.object();
+    }
+    AccessPolicy access(store, request.caller);
+    Procedures procedures(store, access, accounts);
+    return inTransaction([&] { return procedures.call(name, args); });
+}
+
+bool RestApi::canRead(const Caller& caller, const QString& table, const QJsonObject& row) {
+    if (!Schema::instance().table(table)) return false;
+    try {
+        AccessPolicy access(d->store, caller);
+        return access.canRead(table, row);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace server

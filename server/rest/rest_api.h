@@ -10,7 +10,6 @@
 #include "core/row_change.h"
 
 #include <QJsonObject>
-
 #include <memory>
 
 namespace server {

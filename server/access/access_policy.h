@@ -1,0 +1,96 @@
+#pragma once
+
+// The access rules of every table for one caller. Built once per request: the caller's
+// profile and the derived sets (myChildren, myClasses, classChildren) are loaded lazily and
+// kept, so row checks cost no extra queries beyond a few cached look-ups.
+
+#include "core/api_types.h"
+#include "rest/row_store.h"
+#include "rest/sql_fragment.h"
+#include "schema/table_schema.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace server {
+
+inline constexpr auto kDemoSchoolId = "demo_school_123";
+
+class AccessPolicy {
+public:
+    enum class Standing { Service, Anon, NoProfile, Unapproved, Approved };
+    enum class UpdateVerdict { Skip, Allowed, ColumnDenied, RowRuleBroken };
+
+    AccessPolicy(RowStore& store, const Caller& caller);
+
+    Standing standing() const { return m_standing; }
+    bool isService() const { return m_standing == Standing::Service; }
+    bool isApproved() const { return m_standing == Standing::Approved; }
+    const QString& userId() const { return m_userId; }
+    const QString& schoolId() const { return m_schoolId; }
+    const QString& role() const { return m_role; }
+    bool isAdmin() const { return isApproved() && m_role == QLatin1String("ADMIN"); }
+    bool isEducator() const { return isApproved() && m_role == QLatin1String("EDUCATOR"); }
+    bool isStaff() const { return isAdmin() || isEducator(); }
+    bool isFamily() const {
+        return isApproved() && (m_role == QLatin1String("PARENT") || m_role == QLatin1String("DELEGATE"));
+    }
+    const QJsonObject& profile() const { return m_profile; }
+
+    // SQL narrowing of a read: nullopt = nothing is readable; an empty fragment = no narrowing.
+    std::optional<SqlFragment> readScope(const TableDef& table);
+    // Whether readScope alone decides visibility, so paging can happen in SQL.
+    bool readScopeIsExact(const TableDef& table) const;
+
+    bool canRead(const QString& table, const QJsonObject& row);
+    bool canInsert(const QString& table, const QJsonObject& row);
+    UpdateVerdict checkUpdate(const QString& table, const QJsonObject& oldRow, const QJsonObject& newRow);
+    bool canDelete(const QString& table, const QJsonObject& row);
+
+    // Cached look-ups by id (nullopt when absent).
+    std::optional<QJsonObject> profileById(const QString& id);
+    std::optional<QJsonObject> childById(const QString& id);
+    std::optional<QJsonObject> classById(const QString& id);
+    std::optional<QJsonObject> documentById(const QString& id);
+
+    const QSet<QString>& myChildren();
+    const QSet<QString>& myClasses();
+    const QSet<QString>& classChildren();
+    const QSet<QString>& myChildrenClasses();
+
+    // The school a row belongs to (empty when it belongs to none or cannot be told).
+    QString schoolOf(const QString& table, const QJsonObject& row);
+
+private:
+    std::optional<QJsonObject> lookup(QHash<QString, std::optional<QJsonObject>>& cache, const QString& table,
+                                      const QString& id);
+    bool readApproved(const QString& table, const QJsonObject& row);
+    bool insertApproved(const QString& table, const QJsonObject& row);
+    bool deleteApproved(const QString& table, const QJsonObject& row);
+    bool isFamilyProfileOfSchool(const QJsonValue& profileId);
+    bool childOfSchool(const QJsonValue& childId);
+    bool publicChildRegistration(const QJsonObject& row);
+    void loadFamilySets();
+    void loadEducatorSets();
+
+    RowStore& m_store;
+    Standing m_standing = Standing::Anon;
+    QString m_userId;
+    QString m_schoolId;
+    QString m_role;
+    QJsonObject m_profile;
+
+    std::optional<QSet<QString>> m_myChildren;
+    std::optional<QSet<QString>> m_myChildrenClasses;
+    std::optional<QSet<QString>> m_myClasses;
+    std::optional<QSet<QString>> m_classChildren;
+    QHash<QString, std::optional<QJsonObject>> m_profiles;
+    QHash<QString, std::optional<QJsonObject>> m_children;
+    QHash<QString, std::optional<QJsonObject>> m_classes;
+    QHash<QString, std::optional<QJsonObject>> m_documents;
+};
+
+} // namespace server

@@ -1,0 +1,180 @@
+#include "procedures/procedures.h"
+
+#include "rest/api_error.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace server {
+
+namespace {
+
+const TableDef& table(const QString& name) {
+    return *Schema::instance().table(name);
+}
+
+ApiError refused(const QString& function) {
+    return ApiError(ApiErrorKind::PermissionDenied, u"permission denied for function %1"_s.arg(function));
+}
+
+QString textArgument(const QJsonObject& args, const QString& name) {
+    const QJsonValue v = args.value(name);
+    if (v.isNull() || v.isUndefined()) return {};
+    if (!v.isString())
+        throw ApiError(ApiErrorKind::InvalidTextRepresentation,
+                       u"invalid input syntax for type text: \"%1\""_s.arg(
+                           v.isDouble() ? QString::number(v.toDouble()) : u"value"_s));
+    return v.toString();
+}
+
+QStringList textList(const QJsonValue& v) {
+    QStringList out;
+    for (const auto& item : v.toArray())
+        out.append(item.toString());
+    return out;
+}
+
+QJsonArray jsonList(const QStringList& items) {
+    QJsonArray out;
+    for (const auto& i : items)
+        out.append(i);
+    return out;
+}
+
+} // namespace
+
+Procedures::Procedures(RowStore& store, AccessPolicy& access, AccountDirectory& accounts)
+    : m_store(store)
+    , m_access(access)
+    , m_accounts(accounts) {}
+
+ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
+    static const QHash<QString, QStringList> signatures{{u"delete_my_account"_s, {}},
+                                                        {u"delete_user_completely"_s, {u"target_user_id"_s}},
+                                                        {u"get_next_invoice_number"_s, {u"p_school_id"_s}}};
+    QStringList given = args.keys();
+    std::sort(given.begin(), given.end());
+    const auto it = signatures.find(name);
+    if (it == signatures.end() || it.value() != given) {
+        const QString shown = given.isEmpty() ? u"public.%1 without parameters"_s.arg(name)
+                                              : u"public.%1(%2)"_s.arg(name, given.join(u", "_s));
+        throw ApiError(ApiErrorKind::UnknownFunction,
+                       u"Could not find the function %1 in the schema cache"_s.arg(shown), {}, {});
+    }
+    if (name == u"delete_my_account"_s) return deleteMyAccount();
+    if (name == u"delete_user_completely"_s)
+        return deleteUserCompletely(textArgument(args, u"target_user_id"_s));
+    return nextInvoiceNumber(textArgument(args, u"p_school_id"_s));
+}
+
+void Procedures::deleteWhere(const QString& name, const SqlFragment& where) {
+    const TableDef& t = table(name);
+    for (const auto& row : m_store.select(t, where))
+        m_store.remove(t, row);
+}
+
+void Procedures::deleteChildWithRows(const QJsonObject& child) {
+    const QString id = child.value(u"id"_s).toString();
+    for (const auto& name : {u"daily_events"_s, u"locker_notes"_s, u"lunch_bookings"_s, u"school_fees"_s,
+                             u"school_fee_automations"_s, u"therapy_appointments"_s})
+        deleteWhere(name, {u"\"child_id\" = ?"_s, {id}});
+    deleteWhere(u"chat_messages"_s, {u"\"scope\" = 'FAMILY' AND \"target_id\" = ?"_s, {id}});
+    m_store.remove(table(u"children"_s), child);
+}
+
+void Procedures::removeAccount(const QString& userId) {
+    deleteWhere(u"educator_classes"_s, {u"\"educator_id\" = ?"_s, {userId}});
+    deleteWhere(u"profiles"_s, {u"\"id\" = ?"_s, {userId}});
+    m_accounts.deleteAccount(userId);
+}
+
+// The first remaining guardian who still has a profile, parents before delegates.
+QString Procedures::pickNewParent(const QStringList& guardians) {
+    QString fallback;
+    for (const auto& g : guardians) {
+        const auto p = m_access.profileById(g);
+        if (!p) continue;
+        if (p->value(u"role"_s).toString() == u"PARENT"_s) return g;
+        if (fallback.isEmpty()) fallback = g;
+    }
+    return fallback;
+}
+
+ApiResponse Procedures::deleteMyAccount() {
+    const auto standing = m_access.standing();
+    if (standing != AccessPolicy::Standing::Approved && standing != AccessPolicy::Standing::Unapproved)
+        throw refused(u"delete_my_account"_s);
+    const QString me = m_access.userId();
+    const QString school = m_access.schoolId();
+    if (m_access.role() == u"ADMIN"_s) {
+        const auto others = m_store.query(
+            u"SELECT 1 FROM profiles WHERE school_id = ? AND role = 'ADMIN' AND id <> ? LIMIT 1"_s,
+            {school, me});
+        if (others.isEmpty())
+            throw ApiError(ApiErrorKind::Raised, u"cannot delete the last administrator of the school"_s);
+    }
+    const TableDef& children = table(u"children"_s);
+    const auto mine = m_store.select(
+        children,
+        {u"\"school_id\" = ? AND (\"parent_id\" = ? OR EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") "
+         "WHERE value = ?))"_s,
+         {school, me, me}});
+    for (const auto& child : mine) {
+        QStringList guardians = textList(child.value(u"guardian_ids"_s));
+        guardians.removeAll(me);
+        QJsonObject changed = child;
+        if (child.value(u"parent_id"_s).toString() == me) {
+            const QString next = pickNewParent(guardians);
+            if (next.isEmpty()) {
+                deleteChildWithRows(child);
+                continue;
+            }
+            changed.insert(u"parent_id"_s, next);
+        }
+        if (!child.value(u"guardian_ids"_s).isNull()) changed.insert(u"guardian_ids"_s, jsonList(guardians));
+        m_store.update(children, child, changed);
+    }
+    removeAccount(me);
+    return ApiResponse::empty(204);
+}
+
+ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
+    if (!m_access.isAdmin()) throw refused(u"delete_user_completely"_s);
+    const auto target = m_access.profileById(targetId);
+    if (!target) return ApiResponse::empty(204);
+    if (target->value(u"school_id"_s).toString() != m_access.schoolId() ||
+        target->value(u"role"_s).toString() == u"ADMIN"_s)
+        throw refused(u"delete_user_completely"_s);
+
+    const TableDef& children = table(u"children"_s);
+    for (const auto& child : m_store.select(children, {u"\"parent_id\" = ?"_s, {targetId}}))
+        deleteChildWithRows(child);
+    const auto guarded = m_store.select(
+        children, {u"EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s, {targetId}});
+    for (const auto& child : guarded) {
+        QStringList guardians = textList(child.value(u"guardian_ids"_s));
+        guardians.removeAll(targetId);
+        QJsonObject changed = child;
+        changed.insert(u"guardian_ids"_s, jsonList(guardians));
+        m_store.update(children, child, changed);
+    }
+    removeAccount(targetId);
+    return ApiResponse::empty(204);
+}
+
+ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {
+    if (!m_access.isAdmin() || schoolId.isEmpty() || schoolId != m_access.schoolId())
+        throw refused(u"get_next_invoice_number"_s);
+    const int year = QDate::currentDate().year();
+    m_store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
+                    "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
+                    {schoolId, year});
+    const auto rows = m_store.query(
+        u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s, {schoolId, year});
+    return ApiResponse::json(200, QJsonValue(rows.first().first().toLongLong()));
+}
+
+} // namespace server

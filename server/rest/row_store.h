@@ -1,0 +1,55 @@
+#pragma once
+
+// Row-level reads and writes of whitelisted tables, with prepared statements cached by text.
+// Rows go in and come out in canonical JSON form; every change made is recorded so that it
+// can be published once the surrounding transaction has committed.
+
+#include "core/database.h"
+#include "core/row_change.h"
+#include "rest/sql_fragment.h"
+#include "schema/table_schema.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSqlQuery>
+
+namespace server {
+
+class RowStore {
+public:
+    explicit RowStore(Database& db);
+
+    Database& database() { return m_db; }
+
+    QList<QJsonObject> select(const TableDef& table, const SqlFragment& where, const QString& orderBy = {},
+                              qint64 limit = -1, qint64 offset = 0);
+    qint64 count(const TableDef& table, const SqlFragment& where);
+
+    // Complete canonical rows. Throw ApiError 23505 when a primary key or UNIQUE set is taken.
+    void insert(const TableDef& table, const QJsonObject& row);
+    void update(const TableDef& table, const QJsonObject& oldRow, const QJsonObject& newRow);
+    void remove(const TableDef& table, const QJsonObject& row);
+
+    // Runs a fixed statement with bound values; returns every row as a list of values.
+    QList<QVariantList> query(const QString& sql, const QVariantList& binds = {});
+    void execute(const QString& sql, const QVariantList& binds = {});
+
+    // Changes recorded since the last call, in order.
+    QList<RowChange> takeChanges();
+    void discardChanges() { m_changes.clear(); }
+
+private:
+    QSqlQuery& prepared(const QString& sql);
+    QSqlQuery& run(const QString& sql, const QVariantList& binds);
+    void checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow);
+
+    Database& m_db;
+    QHash<QString, QSqlQuery> m_statements;
+    QList<RowChange> m_changes;
+};
+
+QString quoteIdentifier(const QString& whitelistedName);
+SqlFragment primaryKeyCondition(const TableDef& table, const QJsonObject& row);
+
+} // namespace server

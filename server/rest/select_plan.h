@@ -1,0 +1,41 @@
+#pragma once
+
+// A select tree checked against the schema, and the shaping of result rows by it: chosen
+// columns under their output keys, plus to-one embedded rows (null when absent or hidden).
+
+#include "access/access_policy.h"
+#include "rest/query_model.h"
+#include "rest/row_store.h"
+#include "schema/table_schema.h"
+
+#include <QJsonArray>
+
+namespace server {
+
+class SelectPlan {
+public:
+    // Throws ApiError 42703 (unknown column), PGRST200/PGRST201 (embedding).
+    static SelectPlan plan(const TableDef& table, const QList<SelectItem>& items);
+
+    QJsonArray shape(const QList<QJsonObject>& rows, RowStore& store, AccessPolicy& access) const;
+
+private:
+    struct Output {
+        QString key;
+        QString column;
+    };
+    struct Embed {
+        QString key;
+        RelationDef relation;
+        const TableDef* target = nullptr;
+        QList<Output> columns;
+    };
+    static QList<Output> columnsOf(const TableDef& table, const QList<SelectItem>& items, bool allowEmbeds,
+                                   QList<Embed>* embeds);
+    static QJsonObject project(const QJsonObject& row, const QList<Output>& columns);
+
+    QList<Output> m_columns;
+    QList<Embed> m_embeds;
+};
+
+} // namespace server

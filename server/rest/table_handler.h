@@ -1,0 +1,40 @@
+#pragma once
+
+// One data API request on one table: read, insert, upsert, update or delete, with the
+// caller's access rules. Writes run inside the caller's transaction (RestApi opens it).
+
+#include "access/access_policy.h"
+#include "core/api_types.h"
+#include "rest/preferences.h"
+#include "rest/query_model.h"
+#include "rest/row_store.h"
+#include "schema/table_schema.h"
+
+namespace server {
+
+class TableHandler {
+public:
+    TableHandler(RowStore& store, AccessPolicy& access, const TableDef& table, ParsedQuery query,
+                 Preferences prefer, int maxRows);
+
+    ApiResponse read();
+    ApiResponse insert(const QByteArray& body);
+    ApiResponse update(const QByteArray& body);
+    ApiResponse remove();
+
+private:
+    ApiResponse upsert(const QList<QJsonObject>& payloads);
+    ApiResponse anonymousEmailCheck();
+    ApiResponse respondRows(int status, const QList<QJsonObject>& rows, bool filterReadable);
+    QList<QJsonObject> matchingRows();
+    QList<QJsonObject> parsePayloads(const QByteArray& body);
+
+    RowStore& m_store;
+    AccessPolicy& m_access;
+    const TableDef& m_table;
+    ParsedQuery m_query;
+    Preferences m_prefer;
+    int m_maxRows;
+};
+
+} // namespace server

@@ -1,0 +1,61 @@
+#include "schema/schema_installer.h"
+
+#include "schema/table_schema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace server {
+
+namespace {
+
+QString quoted(const QString& identifier) {
+    return u'"' + identifier + u'"';
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList q;
+    for (const auto& n : names)
+        q.append(quoted(n));
+    return q.join(u", "_s);
+}
+
+QString sqlType(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Bool:
+    case ColumnKind::Int:
+        return u"INTEGER"_s;
+    case ColumnKind::Numeric:
+        return u"REAL"_s;
+    default:
+        return u"TEXT"_s;
+    }
+}
+
+} // namespace
+
+void SchemaInstaller::install(Database& db) {
+    db.transaction([&] {
+        for (const auto& table : Schema::instance().tables()) {
+            QStringList parts;
+            for (const auto& column : table.columns)
+                parts.append(quoted(column.name) + u' ' + sqlType(column.kind));
+            parts.append(u"PRIMARY KEY ("_s + quotedList(table.primaryKey) + u')');
+            for (const auto& unique : table.uniques)
+                parts.append(u"UNIQUE ("_s + quotedList(unique) + u')');
+            db.exec(u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoted(table.name), parts.join(u", "_s)));
+            for (const auto& index : table.indexes)
+                db.exec(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+                    quoted(u"idx_"_s + table.name + u'_' + index.join(u'_')), quoted(table.name),
+                    quotedList(index)));
+        }
+        // Filled by the account holder when an anonymous family signs up; read by the public child
+        // registration.
+        db.exec(
+            u"CREATE TABLE IF NOT EXISTS auth_public_registrations (profile_id TEXT PRIMARY KEY, created_at TEXT)"_s);
+        db.exec(
+            u"CREATE TABLE IF NOT EXISTS invoice_counters (school_id TEXT NOT NULL, year INTEGER NOT NULL, "
+            "last_number INTEGER NOT NULL, PRIMARY KEY (school_id, year))"_s);
+    });
+}
+
+} // namespace server
