@@ -1,0 +1,168 @@
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPalette>
+#include <QStyleFactory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool g_installed = false;
+QString g_iconFamily;
+
+} // namespace
+
+QColor AppTheme::withOpacity(QRgb rgba, qreal opacity) {
+    QColor c = QColor::fromRgba(rgba);
+    c.setAlphaF(float(qBound(0.0, opacity, 1.0)));
+    return c;
+}
+
+QString AppTheme::css(QRgb rgba) {
+    return css(QColor::fromRgba(rgba));
+}
+
+QString AppTheme::css(const QColor& c) {
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QFont AppTheme::font(qreal pixelSize, int weight) {
+    QFont f = QApplication::font();
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QFont AppTheme::displayLarge() {
+    return font(32, QFont::Bold);
+}
+QFont AppTheme::titleLarge() {
+    return font(24, QFont::Bold);
+}
+QFont AppTheme::bodyLarge() {
+    return font(16);
+}
+QFont AppTheme::bodyMedium() {
+    return font(14);
+}
+
+QFont AppTheme::appBarTitle() {
+    QFont f = font(20, QFont::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return f;
+}
+
+QString AppTheme::iconFontFamily() {
+    return g_iconFamily.isEmpty() ? u"Material Icons"_s : g_iconFamily;
+}
+
+QString AppTheme::emojiFontFamily() {
+    return u"Noto Color Emoji"_s;
+}
+
+QFont AppTheme::iconFont(qreal pixelSize) {
+    QFont f(iconFontFamily());
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+QFont AppTheme::emojiFont(qreal pixelSize) {
+    QFont f(emojiFontFamily());
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    return f;
+}
+
+QString AppTheme::styleSheet() {
+    const QString primaryCss = css(primary);
+    QString s;
+    s += u"QWidget#page, QMainWindow, QDialog { background: %1; }\n"_s.arg(css(background));
+    s += u"QLabel { color: %1; }\n"_s.arg(css(textDark));
+    // Raised buttons: the default look of every QPushButton.
+    s += uR"(QPushButton {
+  background: %1; color: white; border: none; border-radius: 20px;
+  padding: 16px 32px; font-size: 16px; font-weight: 700; letter-spacing: 1px;
+}
+QPushButton:hover { background: %2; }
+QPushButton:pressed { background: %3; }
+QPushButton:disabled { background: %4; color: %5; }
+)"_s.arg(primaryCss, css(QColor::fromRgba(primary).lighter(108)), css(QColor::fromRgba(primary).darker(115)),
+         css(divider), css(textGrey));
+    // Variants chosen with the "variant" property.
+    s += uR"(QPushButton[variant="text"] {
+  background: transparent; color: %1; padding: 8px 12px; font-size: 14px; letter-spacing: 0px;
+}
+QPushButton[variant="text"]:hover { background: %2; }
+QPushButton[variant="text"]:disabled { background: transparent; color: %3; }
+QPushButton[variant="danger"] { background: %4; color: white; }
+QPushButton[variant="danger"]:hover { background: %5; }
+QPushButton[variant="outlined"] {
+  background: transparent; color: %1; border: 1.5px solid %1; padding: 14px 30px;
+}
+QPushButton[variant="compact"] { padding: 8px 16px; font-size: 14px; border-radius: 14px; letter-spacing: 0px; }
+)"_s.arg(primaryCss, css(withOpacity(primary, 0.08)), css(textGrey), css(dangerRed),
+         css(QColor::fromRgba(dangerRed).darker(110)));
+    // Text fields: filled white, no line at rest, a 2 px primary line when focused.
+    s += uR"(QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {
+  background: white; color: %1; border: 2px solid transparent; border-radius: 20px; padding: 14px 18px;
+  selection-background-color: %2;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
+  border: 2px solid %2;
+}
+QLineEdit[error="true"], QPlainTextEdit[error="true"] { border: 2px solid %3; }
+QComboBox::drop-down { border: none; width: 28px; }
+)"_s.arg(css(textDark), primaryCss, css(errorRed));
+    s += uR"(QToolButton { border: none; background: transparent; border-radius: 16px; padding: 4px; }
+QToolButton:hover { background: %1; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QTabBar::tab { background: transparent; color: %2; padding: 10px 16px; border: none;
+  border-bottom: 3px solid transparent; font-size: 14px; }
+QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; font-weight: 700; }
+QCheckBox, QRadioButton { color: %4; spacing: 8px; }
+QToolTip { color: white; background: %5; border: none; padding: 6px; }
+)"_s.arg(css(withOpacity(primary, 0.10)), css(textGrey), primaryCss, css(textDark), css(infoDark));
+    return s;
+}
+
+void AppTheme::install(QApplication& app) {
+    // The icon font ships inside the binary; the emoji font is the system one.
+    const int id = QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
+    if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty()) g_iconFamily = families.first();
+    } else {
+        qWarning("AppTheme: icon font resource missing");
+    }
+
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+    // Fusion draws style sheets the same on every desktop.
+    if (auto* fusion = QStyleFactory::create(u"Fusion"_s)) app.setStyle(fusion);
+
+    QPalette p = app.palette();
+    p.setColor(QPalette::Window, color(background));
+    p.setColor(QPalette::WindowText, color(textDark));
+    p.setColor(QPalette::Base, color(surface));
+    p.setColor(QPalette::AlternateBase, color(background));
+    p.setColor(QPalette::Text, color(textDark));
+    p.setColor(QPalette::Button, color(surface));
+    p.setColor(QPalette::ButtonText, color(textDark));
+    p.setColor(QPalette::Highlight, color(primary));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, color(textGrey));
+    p.setColor(QPalette::Link, color(primary));
+    p.setColor(QPalette::ToolTipBase, color(infoDark));
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    app.setPalette(p);
+    app.setStyleSheet(styleSheet());
+    g_installed = true;
+}
+
+bool AppTheme::isInstalled() {
+    return g_installed;
+}

@@ -1,0 +1,271 @@
+#include "widgets/modal_overlay.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/universal_icon.h"
+
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMaxSheetWidth = 720;
+constexpr int kDialogMargin = 24;
+
+// The panel paints its own rounded fill and keeps clicks from reaching the scrim.
+class ModalPanel : public QWidget {
+public:
+    ModalPanel(QColor fill, qreal radius, bool topOnly, QWidget* parent)
+        : QWidget(parent)
+        , m_fill(std::move(fill))
+        , m_radius(radius)
+        , m_topOnly(topOnly) {
+        setObjectName(u"modalPanel"_s);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (m_fill.alpha() == 0) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r = rect();
+        if (m_topOnly) {
+            // Rounded top corners; the bottom edge is square and extends past the window edge.
+            path.addRoundedRect(r.adjusted(0, 0, 0, m_radius), m_radius, m_radius);
+            path = path.intersected([&] {
+                QPainterPath clip;
+                clip.addRect(r);
+                return clip;
+            }());
+        } else {
+            path.addRoundedRect(r, m_radius, m_radius);
+        }
+        p.fillPath(path, m_fill);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+    bool m_topOnly;
+};
+
+// Round button with a white cross on black at 40 % opacity.
+class SheetCloseButton : public QToolButton {
+public:
+    explicit SheetCloseButton(QWidget* parent)
+        : QToolButton(parent) {
+        setObjectName(u"sheetCloseButton"_s);
+        setAccessibleName(u"Chiudi"_s);
+        setToolTip(u"Chiudi"_s);
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, underMouse() ? 140 : 102));
+        p.drawEllipse(QRectF(rect()));
+        UniversalIcon::paint(p, QRectF(6, 6, 20, 20), IconData::material(MaterialIcons::close), Qt::white);
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::color(AppTheme::primary), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+};
+
+QCoro::Task<std::optional<QVariant>> awaitResult(std::shared_ptr<ModalResult> result) {
+    if (!result->isDone()) co_await qCoro(result.get(), &ModalResult::finished);
+    co_return result->value();
+}
+
+} // namespace
+
+void ModalResult::finish(std::optional<QVariant> value) {
+    if (m_done) return;
+    m_done = true;
+    m_value = std::move(value);
+    Q_EMIT finished();
+}
+
+ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
+    : QWidget(anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr)
+    , m_options(std::move(options))
+    , m_window(anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr)
+    , m_result(std::make_shared<ModalResult>()) {
+    setObjectName(m_options.placement == Placement::BottomSheet ? u"modalBottomSheet"_s : u"modalDialog"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    const bool sheet = m_options.placement == Placement::BottomSheet;
+    const QColor fill = m_options.backgroundColor.value_or(AppTheme::color(AppTheme::surface));
+    const qreal radius = m_options.cornerRadius.value_or(sheet ? 28.0 : 20.0);
+    m_panel = new ModalPanel(fill, radius, sheet, this);
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (sheet && m_options.closeButton) {
+        m_closeButton = new SheetCloseButton(m_panel);
+        connect(m_closeButton, &QToolButton::clicked, this, [this] { dismiss(); });
+    }
+    if (m_window) {
+        m_window->installEventFilter(this);
+        setGeometry(m_window->rect());
+    }
+    m_animation = new QPropertyAnimation(this, "slideProgress", this);
+    m_animation->setDuration(220);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+}
+
+ModalOverlay::~ModalOverlay() {
+    m_result->finish(std::nullopt);
+}
+
+void ModalOverlay::setContent(QWidget* content) {
+    if (m_content) m_content->deleteLater();
+    m_content = content;
+    if (content) {
+        content->setParent(m_panel);
+        static_cast<QVBoxLayout*>(m_panel->layout())->addWidget(content);
+        content->installEventFilter(this);
+    }
+    m_panel->installEventFilter(this);
+    if (m_closeButton) m_closeButton->raise();
+    relayout();
+    show();
+    raise();
+    if (m_content) {
+        // Keyboard focus starts inside the sheet, so Escape and Tab act on it.
+        if (QWidget* first = m_content->nextInFocusChain(); first && m_content->isAncestorOf(first))
+            first->setFocus(Qt::PopupFocusReason);
+        else
+            setFocus(Qt::PopupFocusReason);
+    } else {
+        setFocus(Qt::PopupFocusReason);
+    }
+    m_animation->start();
+}
+
+void ModalOverlay::closeWith(const QVariant& value) {
+    finish(value);
+}
+
+void ModalOverlay::dismiss() {
+    finish(std::nullopt);
+}
+
+void ModalOverlay::finish(std::optional<QVariant> value) {
+    if (m_result->isDone()) return;
+    m_result->finish(std::move(value));
+    hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+QCoro::Task<std::optional<QVariant>> ModalOverlay::result() {
+    return awaitResult(m_result);
+}
+
+ModalOverlay* ModalOverlay::of(const QWidget* widget) {
+    for (QObject* o = widget ? widget->parent() : nullptr; o; o = o->parent()) {
+        if (auto* overlay = qobject_cast<ModalOverlay*>(o)) return overlay;
+    }
+    return nullptr;
+}
+
+void ModalOverlay::closeWith(const QWidget* widget, const QVariant& value) {
+    if (auto* overlay = of(widget)) overlay->closeWith(value);
+}
+
+void ModalOverlay::dismiss(const QWidget* widget) {
+    if (auto* overlay = of(widget)) overlay->dismiss();
+}
+
+ModalOverlay* ModalOverlay::topmost(QWidget* anyWidgetInWindow) {
+    if (!anyWidgetInWindow) return nullptr;
+    ModalOverlay* top = nullptr;
+    const auto children = anyWidgetInWindow->window()->children();
+    for (QObject* child : children) { // children are in stacking order, topmost last
+        auto* overlay = qobject_cast<ModalOverlay*>(child);
+        if (overlay && !overlay->isClosing()) top = overlay;
+    }
+    return top;
+}
+
+void ModalOverlay::setSlideProgress(qreal progress) {
+    m_slide = progress;
+    relayout();
+    update();
+}
+
+int ModalOverlay::panelHeight(int width) const {
+    const int windowHeight = height();
+    if (m_options.heightFactor) return qRound(windowHeight * qBound(0.0, *m_options.heightFactor, 1.0));
+    int wanted = 0;
+    if (m_content) {
+        wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                : m_content->sizeHint().height();
+        wanted = qMax(wanted, m_content->minimumSizeHint().height());
+    }
+    const int maxHeight = m_options.placement == Placement::Centered
+                              ? windowHeight - 2 * kDialogMargin
+                              : (m_options.isScrollControlled ? windowHeight : windowHeight * 9 / 16);
+    return qBound(0, wanted, qMax(0, maxHeight));
+}
+
+void ModalOverlay::relayout() {
+    if (m_window) setGeometry(m_window->rect());
+    if (m_options.placement == Placement::BottomSheet) {
+        const int w = qMin(width(), kMaxSheetWidth);
+        const int h = panelHeight(w);
+        const int y = height() - qRound(h * m_slide);
+        m_panel->setGeometry((width() - w) / 2, y, w, h);
+    } else {
+        const int w = qMin(m_options.dialogWidth, width() - 2 * kDialogMargin);
+        const int h = panelHeight(w);
+        const int shift = qRound((1.0 - m_slide) * 24);
+        m_panel->setGeometry((width() - w) / 2, (height() - h) / 2 + shift, w, h);
+    }
+    if (m_closeButton) {
+        m_closeButton->move(m_panel->width() - 10 - m_closeButton->width(), 10);
+        m_closeButton->raise();
+    }
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, qRound(138 * m_slide)));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_options.dismissible && !m_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (m_options.dismissible) dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize) relayout();
+    if ((watched == m_content || watched == m_panel) && event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// A modal layer over a whole top-level window: a dimmed scrim and one panel (a bottom sheet or a
+// centred dialog). Tapping the scrim or pressing Escape closes it without a result. The result is
+// awaited as a task; nothing here runs a nested event loop.
+
+#include <QColor>
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QPropertyAnimation;
+class QToolButton;
+
+// Carries the result from the overlay to the awaiting coroutine; outlives the overlay if needed.
+class ModalResult : public QObject {
+    Q_OBJECT
+
+public:
+    bool isDone() const { return m_done; }
+    const std::optional<QVariant>& value() const { return m_value; }
+    void finish(std::optional<QVariant> value);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool m_done = false;
+    std::optional<QVariant> m_value;
+};
+
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal slideProgress READ slideProgress WRITE setSlideProgress)
+
+public:
+    enum class Placement { BottomSheet, Centered };
+
+    struct Options {
+        Placement placement = Placement::BottomSheet;
+        // Panel fill; nullopt gives the default white surface. A transparent colour lets the content
+        // draw its own panel.
+        std::optional<QColor> backgroundColor;
+        // Corner radius of the panel (top corners only for a sheet). nullopt: 28 for sheets, 20 for dialogs.
+        std::optional<qreal> cornerRadius;
+        // Sheets: let the panel grow up to the full window height instead of 9/16 of it.
+        bool isScrollControlled = false;
+        // Sheets: a fixed height as a fraction of the window height (0..1), instead of the content's height.
+        std::optional<qreal> heightFactor;
+        // Dialogs: the panel's width (capped by the window).
+        int dialogWidth = 400;
+        // Sheets: the round close button in the top-right corner.
+        bool closeButton = true;
+        // Scrim tap and Escape close without a result.
+        bool dismissible = true;
+    };
+
+    // Makes the overlay over the window of `anyWidgetInWindow` and shows it; the content is set after.
+    ModalOverlay(QWidget* anyWidgetInWindow, Options options);
+    ~ModalOverlay() override;
+
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    QWidget* panel() const { return m_panel; }
+    QToolButton* closeButton() const { return m_closeButton; }
+
+    // Closes with a value (the awaiting caller gets it) or without one.
+    void closeWith(const QVariant& value);
+    void dismiss();
+    bool isClosing() const { return m_result->isDone(); }
+
+    // Completes once the overlay is closed, with its value (nullopt when dismissed).
+    QCoro::Task<std::optional<QVariant>> result();
+
+    // The overlay whose panel holds `widget`, or nullptr.
+    static ModalOverlay* of(const QWidget* widget);
+    // Convenience for content: close the overlay that holds `widget`.
+    static void closeWith(const QWidget* widget, const QVariant& value);
+    static void dismiss(const QWidget* widget);
+    // The topmost open overlay of a window (tests, Escape routing).
+    static ModalOverlay* topmost(QWidget* anyWidgetInWindow);
+
+    qreal slideProgress() const { return m_slide; }
+    void setSlideProgress(qreal progress);
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finish(std::optional<QVariant> value);
+    void relayout();
+    int panelHeight(int width) const;
+
+    Options m_options;
+    QPointer<QWidget> m_window;
+    QWidget* m_panel = nullptr;
+    QWidget* m_content = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    std::shared_ptr<ModalResult> m_result;
+    QPropertyAnimation* m_animation = nullptr;
+    qreal m_slide = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// The white rounded card in which lists show each of their items: corners 24, a soft painted
+// shadow and a 16-pixel gap below. A clickable card highlights hover and press inside its corners.
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+class PremiumCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qreal radius = 24;
+    static constexpr int bottomGap = 16;
+
+    explicit PremiumCard(QWidget* child = nullptr, QWidget* parent = nullptr);
+
+    // Replaces the content (the card takes ownership).
+    void setChild(QWidget* child);
+    QWidget* child() const { return m_child; }
+    // Padding between the card's edge and its content (0 by default: content brings its own).
+    void setPadding(int padding);
+    void setPadding(const QMargins& padding);
+
+    void setClickable(bool clickable);
+    bool isClickable() const { return m_clickable; }
+    void setFillColor(const QColor& color);
+
+    // The card's surface, without the gap below.
+    QRect surfaceRect() const;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QVBoxLayout* m_layout;
+    QWidget* m_child = nullptr;
+    QColor m_fill;
+    bool m_clickable = false;
+    bool m_hover = false;
+    bool m_pressed = false;
+};

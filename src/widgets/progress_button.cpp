@@ -1,0 +1,61 @@
+#include "widgets/progress_button.h"
+
+#include "widgets/progress_circle.h"
+
+#include <QDebug>
+#include <QPointer>
+
+ProgressButton::ProgressButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_text(text) {
+    setAccessibleName(text);
+    m_circle = new ProgressCircle(20, this);
+    m_circle->setColor(Qt::white);
+    m_circle->setStrokeWidth(2.5);
+    m_circle->hide();
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!m_busy && m_action) run();
+    });
+}
+
+void ProgressButton::setAction(Action action) {
+    m_action = std::move(action);
+}
+
+void ProgressButton::setBusy(bool busy) {
+    if (busy == m_busy) return;
+    m_busy = busy;
+    if (busy) {
+        m_text = text();
+        // Keep the width while the text is hidden.
+        setMinimumWidth(width());
+        setText(QString());
+    } else {
+        setText(m_text);
+        setMinimumWidth(0);
+    }
+    setAccessibleName(m_text);
+    setEnabled(!busy);
+    m_circle->setVisible(busy);
+    Q_EMIT busyChanged(busy);
+}
+
+QCoro::Task<> ProgressButton::run() {
+    if (m_busy || !m_action) co_return;
+    QPointer<ProgressButton> self(this);
+    auto action = m_action;
+    setBusy(true);
+    try {
+        co_await action();
+    } catch (const std::exception& e) {
+        qWarning() << "ProgressButton: azione fallita:" << e.what();
+    } catch (...) {
+        qWarning() << "ProgressButton: azione fallita";
+    }
+    if (self) self->setBusy(false);
+}
+
+void ProgressButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    m_circle->move((width() - m_circle->width()) / 2, (height() - m_circle->height()) / 2);
+}

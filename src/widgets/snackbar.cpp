@@ -1,0 +1,157 @@
+#include "widgets/snackbar.h"
+
+#include "theme/app_theme.h"
+#include "widgets/universal_icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 640;
+constexpr int kRadius = 16;
+} // namespace
+
+QColor Snackbar::backgroundColor(SnackbarKind kind) {
+    switch (kind) {
+    case SnackbarKind::Error:
+        return AppTheme::color(AppTheme::errorRed);
+    case SnackbarKind::Success:
+        return AppTheme::color(AppTheme::successGreen);
+    case SnackbarKind::Warning:
+        return AppTheme::color(AppTheme::warningOrange);
+    case SnackbarKind::Info:
+        break;
+    }
+    return AppTheme::color(AppTheme::infoDark);
+}
+
+Snackbar::Snackbar(const QString& text, SnackbarKind kind, char32_t icon, QWidget* parent)
+    : QFrame(parent)
+    , m_kind(kind) {
+    setObjectName(u"snackbar"_s);
+    setAttribute(Qt::WA_StyledBackground, false);
+    setAccessibleName(text);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    if (icon != 0) row->addWidget(new UniversalIcon(IconData::material(icon), QColor(Qt::white), 24, this));
+    m_label = new QLabel(text, this);
+    m_label->setObjectName(u"snackbarLabel"_s);
+    m_label->setWordWrap(true);
+    m_label->setStyleSheet(u"color: white; font-size: 14px;"_s);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_label, 1);
+}
+
+QString Snackbar::text() const {
+    return m_label->text();
+}
+
+void Snackbar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.fillPath(path, backgroundColor(m_kind));
+}
+
+Snackbar* Snackbar::show(QWidget* anyWidgetInWindow, const QString& text, SnackbarKind kind, int durationMs,
+                         char32_t icon) {
+    auto* host = SnackbarHost::of(anyWidgetInWindow);
+    if (!host) return nullptr;
+    auto* bar = new Snackbar(text, kind, icon, host);
+    host->add(bar);
+    auto* timer = new QTimer(bar);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, bar, [bar] {
+        Q_EMIT bar->expired();
+        bar->hide();
+        bar->deleteLater();
+        if (auto* h = qobject_cast<SnackbarHost*>(bar->parentWidget())) h->relayout();
+    });
+    timer->start(qMax(1, durationMs));
+    return bar;
+}
+
+QStringList Snackbar::messages(QWidget* anyWidgetInWindow) {
+    QStringList texts;
+    if (auto* host = SnackbarHost::of(anyWidgetInWindow, false)) {
+        for (auto* bar : host->snackbars())
+            texts << bar->text();
+    }
+    return texts;
+}
+
+void Snackbar::clearAll(QWidget* anyWidgetInWindow) {
+    if (auto* host = SnackbarHost::of(anyWidgetInWindow, false)) {
+        for (auto* bar : host->snackbars()) {
+            bar->hide();
+            bar->deleteLater();
+        }
+        host->relayout();
+    }
+}
+
+SnackbarHost::SnackbarHost(QWidget* window)
+    : QWidget(window) {
+    setObjectName(u"snackbarHost"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    window->installEventFilter(this);
+}
+
+SnackbarHost* SnackbarHost::of(QWidget* anyWidgetInWindow, bool create) {
+    if (!anyWidgetInWindow) return nullptr;
+    QWidget* window = anyWidgetInWindow->window();
+    if (auto* host = window->findChild<SnackbarHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    return create ? new SnackbarHost(window) : nullptr;
+}
+
+QList<Snackbar*> SnackbarHost::snackbars() const {
+    QList<Snackbar*> visible;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        auto* bar = qobject_cast<Snackbar*>(m_layout->itemAt(i)->widget());
+        if (bar && !bar->isHidden()) visible << bar;
+    }
+    return visible;
+}
+
+void SnackbarHost::add(Snackbar* snackbar) {
+    // Newest at the bottom edge, earlier ones pushed up.
+    m_layout->addWidget(snackbar);
+    snackbar->setVisible(true);
+    relayout();
+}
+
+void SnackbarHost::relayout() {
+    QWidget* window = parentWidget();
+    if (!window) return;
+    const auto bars = snackbars();
+    if (bars.isEmpty()) {
+        hide();
+        return;
+    }
+    const int width = qMin(window->width() - 2 * kMargin, kMaxWidth);
+    int height = 0;
+    for (auto* bar : bars)
+        height += bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height();
+    height += m_layout->spacing() * (int(bars.size()) - 1);
+    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+    setVisible(true);
+    raise();
+}
+
+bool SnackbarHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Coloured floating messages at the bottom of a window. Several may be on screen: a new one
+// stacks above the ones already shown, and each goes away after its own duration.
+
+#include <QFrame>
+#include <QPointer>
+#include <QStringList>
+
+class QLabel;
+class QVBoxLayout;
+
+enum class SnackbarKind { Info, Success, Warning, Error };
+
+class Snackbar : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    // Shows `text` in the window of `anyWidgetInWindow`; returns the snackbar (owned by the window),
+    // or nullptr when there is no widget. `icon` is an optional Material code point drawn before the text.
+    static Snackbar* show(QWidget* anyWidgetInWindow, const QString& text,
+                          SnackbarKind kind = SnackbarKind::Info, int durationMs = defaultDurationMs,
+                          char32_t icon = 0);
+    // Texts currently on screen in that window, oldest first (for screens' tests).
+    static QStringList messages(QWidget* anyWidgetInWindow);
+    static void clearAll(QWidget* anyWidgetInWindow);
+
+    QString text() const;
+    SnackbarKind kind() const { return m_kind; }
+    static QColor backgroundColor(SnackbarKind kind);
+
+Q_SIGNALS:
+    void expired();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Snackbar(const QString& text, SnackbarKind kind, char32_t icon, QWidget* parent);
+
+    SnackbarKind m_kind;
+    QLabel* m_label = nullptr;
+};
+
+// Holds the stacked snackbars of one window; made on first use as a child of the window.
+class SnackbarHost : public QWidget {
+    Q_OBJECT
+
+public:
+    static SnackbarHost* of(QWidget* anyWidgetInWindow, bool create = true);
+    QList<Snackbar*> snackbars() const;
+    void add(Snackbar* snackbar);
+    void relayout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SnackbarHost(QWidget* window);
+    QVBoxLayout* m_layout = nullptr;
+};

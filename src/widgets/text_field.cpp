@@ -1,0 +1,153 @@
+#include "widgets/text_field.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/universal_icon.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TextField::TextField(const QString& label, const QString& editName, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_label = new QLabel(label, this);
+    m_label->setFont(AppTheme::font(14, QFont::DemiBold));
+    m_label->setVisible(!label.isEmpty());
+    column->addWidget(m_label);
+
+    m_edit = new QLineEdit(this);
+    if (!editName.isEmpty()) m_edit->setObjectName(editName);
+    m_edit->setAccessibleName(label);
+    m_edit->setFont(AppTheme::bodyLarge());
+    m_label->setBuddy(m_edit);
+    column->addWidget(m_edit);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(editName.isEmpty() ? u"fieldErrorLabel"_s : editName + u"ErrorLabel"_s);
+    m_error->setWordWrap(true);
+    m_error->setFont(AppTheme::font(12));
+    m_error->setStyleSheet(u"color: %1; padding-left: 18px;"_s.arg(AppTheme::css(AppTheme::errorRed)));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &TextField::textChanged);
+    connect(m_edit, &QLineEdit::returnPressed, this, &TextField::returnPressed);
+    m_edit->installEventFilter(this);
+}
+
+QString TextField::label() const {
+    return m_label->text();
+}
+
+void TextField::setHint(const QString& hint) {
+    m_edit->setPlaceholderText(hint);
+}
+
+void TextField::setPrefixIcon(char32_t codePoint) {
+    if (m_prefix) m_edit->removeAction(m_prefix);
+    m_prefix = m_edit->addAction(UniversalIcon::toIcon(codePoint, AppTheme::color(AppTheme::textGrey), 22),
+                                 QLineEdit::LeadingPosition);
+}
+
+void TextField::setPassword(bool password) {
+    m_edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (!password) {
+        delete m_eye;
+        m_eye = nullptr;
+        return;
+    }
+    if (m_eye) return;
+    m_eye = new QToolButton(m_edit);
+    m_eye->setObjectName(m_edit->objectName().isEmpty() ? u"passwordToggleButton"_s
+                                                        : m_edit->objectName() + u"ToggleButton"_s);
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setFocusPolicy(Qt::TabFocus);
+    auto refresh = [this] {
+        const bool shown = isPasswordVisible();
+        const QString tip = shown ? u"Nascondi password"_s : u"Mostra password"_s;
+        m_eye->setToolTip(tip);
+        m_eye->setAccessibleName(tip);
+        m_eye->setIcon(
+            UniversalIcon::toIcon(shown ? MaterialIcons::visibility_off : MaterialIcons::visibility,
+                                  AppTheme::color(AppTheme::textGrey), 22));
+    };
+    refresh();
+    connect(m_eye, &QToolButton::clicked, this, [this, refresh] {
+        m_edit->setEchoMode(isPasswordVisible() ? QLineEdit::Password : QLineEdit::Normal);
+        refresh();
+    });
+    m_edit->setTextMargins(0, 0, 36, 0);
+    m_eye->resize(32, 32);
+}
+
+void TextField::setReadOnly(bool readOnly) {
+    m_edit->setReadOnly(readOnly);
+    m_edit->setCursor(readOnly ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+bool TextField::validate() {
+    const QString error = m_validator ? m_validator(text()) : QString();
+    setErrorText(error);
+    return error.isEmpty();
+}
+
+bool TextField::validateAll(const QList<TextField*>& fields) {
+    bool ok = true;
+    for (TextField* field : fields)
+        ok = field->validate() && ok;
+    return ok;
+}
+
+void TextField::setErrorText(const QString& error) {
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    m_edit->setProperty("error", !error.isEmpty());
+    // Re-apply the style sheet rule that depends on the property.
+    m_edit->style()->unpolish(m_edit);
+    m_edit->style()->polish(m_edit);
+}
+
+QString TextField::errorText() const {
+    return m_error->text();
+}
+
+TextField::Validator TextField::required(const QString& message) {
+    return [message](const QString& text) { return text.trimmed().isEmpty() ? message : QString(); };
+}
+
+TextField::Validator TextField::email(const QString& emptyMessage, const QString& invalidMessage) {
+    return [=](const QString& text) {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return emptyMessage;
+        static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+        return pattern.match(t).hasMatch() ? QString() : invalidMessage;
+    };
+}
+
+TextField::Validator TextField::minLength(int length, const QString& message) {
+    return [=](const QString& text) { return text.size() < length ? message : QString(); };
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit) {
+        if (event->type() == QEvent::Resize && m_eye)
+            m_eye->move(m_edit->width() - m_eye->width() - 10, (m_edit->height() - m_eye->height()) / 2);
+        if (event->type() == QEvent::MouseButtonRelease && m_edit->isReadOnly()) Q_EMIT clicked();
+        if (event->type() == QEvent::KeyPress && m_edit->isReadOnly()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) Q_EMIT clicked();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

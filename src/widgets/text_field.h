@@ -1,0 +1,65 @@
+#pragma once
+
+// A form field: label above, hint inside, optional prefix icon, error text under it. Validation
+// runs on submit (validate()); the password variant has an eye button that shows the text.
+
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+class TextField : public QWidget {
+    Q_OBJECT
+
+public:
+    // Returns the error to show, or an empty text when the value is fine.
+    using Validator = std::function<QString(const QString&)>;
+
+    // `editName` becomes the line edit's objectName (e.g. "emailLineEdit").
+    explicit TextField(const QString& label, const QString& editName = {}, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    QString text() const { return m_edit->text(); }
+    void setText(const QString& text) { m_edit->setText(text); }
+    QString label() const;
+
+    void setHint(const QString& hint);
+    void setPrefixIcon(char32_t materialCodePoint);
+    // Hides the text and adds the eye toggle ("Mostra password" / "Nascondi password").
+    void setPassword(bool password);
+    bool isPasswordVisible() const { return m_edit->echoMode() == QLineEdit::Normal; }
+    void setReadOnly(bool readOnly);
+    void setValidator(Validator validator) { m_validator = std::move(validator); }
+
+    // Runs the validator and shows or clears its error; true when valid.
+    bool validate();
+    // Validates every field (all show their errors) and tells whether all are valid.
+    static bool validateAll(const QList<TextField*>& fields);
+    void setErrorText(const QString& error);
+    QString errorText() const;
+    QLabel* errorLabel() const { return m_error; }
+
+    // Common validators.
+    static Validator required(const QString& message);
+    static Validator email(const QString& emptyMessage, const QString& invalidMessage);
+    static Validator minLength(int length, const QString& message);
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+    void returnPressed();
+    // Read-only fields used as picker openers report clicks.
+    void clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* m_label;
+    QLineEdit* m_edit;
+    QLabel* m_error;
+    QAction* m_prefix = nullptr;
+    QToolButton* m_eye = nullptr;
+    Validator m_validator;
+};
