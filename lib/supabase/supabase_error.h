@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 namespace supabase {
@@ -42,7 +41,8 @@ private:
 class PostgrestError : public Error {
 public:
     PostgrestError(int status, QString code, QString message, QString details = {}, QString hint = {})
-        : Error(Kind::Data, status, std::move(code), std::move(message), std::move(details), std::move(hint)) {}
+        : Error(Kind::Data, status, std::move(code), std::move(message), std::move(details),
+                std::move(hint)) {}
 };
 
 // Auth (/auth/v1): error_code in code, msg/message in message.
@@ -69,7 +69,8 @@ public:
 // Realtime channel failures reported to a stream (join refused, channel error, timeout).
 class RealtimeError : public Error {
 public:
-    RealtimeError(QString code, QString message) : Error(Kind::Realtime, 0, std::move(code), std::move(message)) {}
+    RealtimeError(QString code, QString message)
+        : Error(Kind::Realtime, 0, std::move(code), std::move(message)) {}
 };
 
 // No HTTP answer: connection refused, host not found, timeout, TLS failure.

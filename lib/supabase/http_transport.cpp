@@ -1,0 +1,104 @@
+#include "supabase/http_transport.h"
+
+#include "supabase/supabase_error.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#ifndef PIMBROOK_VERSION
+#define PIMBROOK_VERSION "0.0.0"
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace supabase {
+
+namespace {
+
+QByteArray findHeader(const HeaderList& headers, const QByteArray& name) {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    }
+    return {};
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply) reply->deleteLater();
+    }
+};
+
+} // namespace
+
+QByteArray PreparedRequest::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
+
+void PreparedRequest::setHeader(const QByteArray& name, const QByteArray& value) {
+    for (auto& [key, existing] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            existing = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    return findHeader(headers, name);
+}
+
+HttpTransport::HttpTransport(QUrl baseUrl, QString anonKey)
+    : m_baseUrl(std::move(baseUrl))
+    , m_anonKey(std::move(anonKey))
+    , m_network(std::make_unique<QNetworkAccessManager>()) {}
+
+HttpTransport::~HttpTransport() = default;
+
+QByteArray HttpTransport::clientInfo() {
+    return QByteArrayLiteral("pimbrook/" PIMBROOK_VERSION);
+}
+
+QUrl HttpTransport::endpoint(const QString& path) const {
+    QUrl url = m_baseUrl;
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString bearerToken) {
+    QNetworkRequest netRequest(request.url);
+    netRequest.setRawHeader("apikey", m_anonKey.toUtf8());
+    netRequest.setRawHeader("Authorization", "Bearer " + bearerToken.toUtf8());
+    netRequest.setRawHeader("X-Client-Info", clientInfo());
+    for (const auto& [name, value] : std::as_const(request.headers))
+        netRequest.setRawHeader(name, value);
+    netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_network->sendCustomRequest(netRequest, request.method, request.body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = reply->error();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw NetworkError(u"The server did not answer in time"_s, u"timeout"_s);
+        throw NetworkError(reply->errorString());
+    }
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append({pair.first, pair.second});
+    co_return response;
+}
+
+} // namespace supabase

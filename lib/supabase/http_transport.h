@@ -1,0 +1,50 @@
+#pragma once
+
+// The one HTTP channel of a client: one QNetworkAccessManager, the base address,
+// the anon key and the headers every call carries. It knows nothing of the
+// services; failures without an HTTP answer become NetworkError.
+
+#include "supabase/prepared_request.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace supabase {
+
+class HttpTransport {
+public:
+    HttpTransport(QUrl baseUrl, QString anonKey);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    const QUrl& baseUrl() const { return m_baseUrl; }
+    const QString& anonKey() const { return m_anonKey; }
+
+    // Address of a service path such as "/rest/v1/children"; `path` is given
+    // decoded and must start with '/'. Any path of the base address is kept.
+    QUrl endpoint(const QString& path) const;
+
+    // Inactivity limit of one call (default 30 s); past it the call fails with NetworkError "timeout".
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // Sends `request` with apikey, `Authorization: Bearer <bearerToken>` and X-Client-Info.
+    // Any HTTP answer (also 4xx/5xx) is returned; no answer throws NetworkError.
+    QCoro::Task<HttpResponse> send(PreparedRequest request, QString bearerToken);
+
+    static QByteArray clientInfo();
+
+private:
+    QUrl m_baseUrl;
+    QString m_anonKey;
+    std::chrono::milliseconds m_timeout{30000};
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+} // namespace supabase

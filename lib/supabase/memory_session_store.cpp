@@ -1,0 +1,19 @@
+#include "supabase/memory_session_store.h"
+
+namespace supabase {
+
+QCoro::Task<QByteArray> MemorySessionStore::load() {
+    co_return m_blob;
+}
+
+QCoro::Task<> MemorySessionStore::save(QByteArray blob) {
+    m_blob = std::move(blob);
+    co_return;
+}
+
+QCoro::Task<> MemorySessionStore::clear() {
+    m_blob.clear();
+    co_return;
+}
+
+} // namespace supabase
