@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace router_internal {
+
 namespace {
 
 QString decode(QString text, bool plusIsSpace) {
@@ -45,3 +47,5 @@ Location Location::parse(const QString& text) {
     }
     return location;
 }
+
+} // namespace router_internal

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace router_internal {
+
 // A location split into what route matching needs. Only absolute paths ("/…") are valid.
 struct Location {
     static Location parse(const QString& text);
@@ -17,3 +19,5 @@ struct Location {
     QMap<QString, QStringList> queryAll;
     bool valid = false;
 };
+
+} // namespace router_internal

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace router_internal {
+
 void PendingResult::complete(std::optional<QVariant> value) {
     if (m_done) return;
     m_done = true;
@@ -27,3 +29,5 @@ void PendingResult::scheduleResume() {
     QMetaObject::invokeMethod(
         app, [handle = m_waiter] { handle.resume(); }, Qt::QueuedConnection);
 }
+
+} // namespace router_internal

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 
+namespace router_internal {
+
 // The value a pushed page is closed with, awaited by the push that opened it. Completing resumes the
-// awaiting coroutine from the event loop, never inside the navigation that closed the page, so the
-// pages that navigation removed are already deleted when it runs and its `QPointer` checks see that.
+// awaiting coroutine from the event loop, never inside the code that completed it (the router also
+// waits until the pages a navigation removed are destroyed before completing).
 class PendingResult {
 public:
     void complete(std::optional<QVariant> value);
@@ -28,3 +30,5 @@ private:
     std::optional<QVariant> m_value;
     std::coroutine_handle<> m_waiter;
 };
+
+} // namespace router_internal

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+namespace router_internal {
+
 namespace {
 
 using Node = RouteTree::Node;
@@ -94,3 +96,5 @@ std::optional<RouteTree::Match> RouteTree::match(const Location& location) const
     match.branch = match.chain.front().node->branch;
     return match;
 }
+
+} // namespace router_internal

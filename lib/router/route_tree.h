@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace router_internal {
+
 // The route table compiled for matching. Internal to the router, exposed for its tests.
 class RouteTree {
 public:
@@ -51,3 +53,5 @@ private:
     std::vector<std::unique_ptr<Node>> m_roots;
     std::vector<Shell> m_shells;
 };
+
+} // namespace router_internal

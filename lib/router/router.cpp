@@ -49,8 +49,6 @@ struct RootEntry {
 
 using namespace router_internal;
 
-namespace {} // namespace
-
 struct Router::Private {
     explicit Private(const RouteTable& routes)
         : tree(routes) {}
@@ -436,7 +434,10 @@ QCoro::Task<std::optional<QVariant>> Router::push(QString location, QVariant ext
     } else {
         pushNow(location, extra, result);
     }
-    co_return co_await PendingResult::Awaiter{result};
+    // A named awaiter: GCC 12 destroys a temporary one twice in `co_return co_await`.
+    PendingResult::Awaiter awaiter{std::move(result)};
+    auto value = co_await awaiter;
+    co_return value;
 }
 
 void Router::pushNow(const QString& text, const QVariant& extra, std::shared_ptr<PendingResult> result) {

@@ -13,7 +13,8 @@
 class QWidget;
 namespace router_internal {
 struct ShellState;
-}
+class PendingResult;
+} // namespace router_internal
 
 // Location-based navigation over a table of routes and stateful shells.
 //
@@ -30,7 +31,14 @@ struct ShellState;
 // A location matching no route shows a NotFoundPage whose button goes to the initial location.
 //
 // Removed pages are hidden, taken off their stack and deleted with deleteLater(), so a page's
-// `QPointer` tells after an await whether it is still in the navigation.
+// `QPointer` tells after an await whether it is still in the navigation: a push's result is handed
+// over only after the pages its closing navigation removed are destroyed.
+//
+// Pages whose arguments come from outside data: give the route an `update` hook that recomputes the
+// arguments from the state and hands them to the live page, and call refreshRoutes() when the data
+// changes, e.g.
+//   GoRoute{u"class/:name"_s, build, {}, [&](QWidget* page, const RouteState& s) {
+//       static_cast<ClassPage*>(page)->setSchoolClass(findClass(s.pathParameter(u"name"_s))); }}
 class Router : public QObject {
     Q_OBJECT
 
@@ -72,7 +80,8 @@ private:
     struct Private;
     class NavigationScope;
 
-    void pushNow(const QString& location, const QVariant& extra, std::shared_ptr<class PendingResult> result);
+    void pushNow(const QString& location, const QVariant& extra,
+                 std::shared_ptr<router_internal::PendingResult> result);
     void goBranch(router_internal::ShellState* shell, int index, bool resetToInitial);
 
     std::unique_ptr<Private> d;

@@ -3,6 +3,7 @@
 #include "router/router.h"
 #include "router/router_view.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -66,6 +67,10 @@ struct RouterFixture {
     ~RouterFixture() {
         view.reset();
         router.reset();
+        // Let pushes still awaited finish (they resume from posted events) before the next test.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
     }
 
     QString pageName() const {
