@@ -1,0 +1,179 @@
+#include "school_world.h"
+#include "test_registry.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace datatest;
+
+class ProceduresTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DataFixture> f;
+
+    Reply rpc(const QString& caller, const QString& name, const QByteArray& body = "{}") {
+        return f->request(callerNamed(caller), "POST", u"rpc/"_s + name, {}, body);
+    }
+    QStringList idsOf(const QString& table, const QByteArray& query = "order=id.asc") {
+        QStringList out;
+        for (const auto& r : f->rows(table, query))
+            out.append(r.toObject().value(u"id"_s).toString());
+        return out;
+    }
+
+private Q_SLOTS:
+    void init() {
+        f = std::make_unique<DataFixture>();
+        seedSchoolWorld(*f);
+    }
+    void cleanup() { f.reset(); }
+
+    void unknownNamesAndArguments_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown function")
+            << u"drop_everything"_s << "{}"_ba
+            << u"Could not find the function public.drop_everything without parameters "
+               "in the schema cache"_s;
+        QTest::newRow("wrong argument name")
+            << u"get_next_invoice_number"_s << R"({"school_id":"S1"})"_ba
+            << u"Could not find the function public.get_next_invoice_number(school_id) in the schema cache"_s;
+        QTest::newRow("extra argument")
+            << u"delete_my_account"_s << R"({"now":true})"_ba
+            << u"Could not find the function public.delete_my_account(now) in the schema "
+               "cache"_s;
+    }
+    void unknownNamesAndArguments() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const Reply r = rpc(u"a1"_s, name, body);
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.code(), u"PGRST202"_s);
+        QCOMPARE(r.message(), message);
+    }
+
+    void invoiceNumbersIncreasePerSchoolAndYear() {
+        QSqlQuery q(f->db.connection());
+        QVERIFY(q.exec(
+            u"INSERT INTO invoice_counters VALUES ('S1', %1, 41)"_s.arg(QDate::currentDate().year() - 1)));
+        QList<qint64> numbers;
+        for (int i = 0; i < 3; ++i) {
+            const Reply r = rpc(u"a1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S1"})");
+            QCOMPARE(r.status, 200);
+            numbers.append(r.json().toInteger());
+        }
+        QCOMPARE(numbers, (QList<qint64>{1, 2, 3})); // last year's counter does not carry over
+        QCOMPARE(rpc(u"b1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S2"})").json().toInteger(), 1);
+        for (const auto& caller : {u"a1"_s, u"e1"_s, u"p1"_s, u"anon"_s}) {
+            const QByteArray school = caller == u"a1"_s ? "S2" : "S1";
+            const Reply r = rpc(caller, u"get_next_invoice_number"_s, "{\"p_school_id\":\"" + school + "\"}");
+            QCOMPARE(r.status, 403);
+            QCOMPARE(r.code(), u"42501"_s);
+        }
+        QCOMPARE(rpc(u"a1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S1"})").json().toInteger(), 4);
+    }
+
+    void lastAdministratorCannotLeave() {
+        Reply r = rpc(u"a1"_s, u"delete_my_account"_s, {});
+        QCOMPARE(r.status, 400);
+        QCOMPARE(r.code(), u"P0001"_s);
+        QCOMPARE(r.message(), u"cannot delete the last administrator of the school"_s);
+        QVERIFY(idsOf(u"profiles"_s).contains(u"a1"_s));
+        QVERIFY(f->accounts.deleted.isEmpty());
+        QVERIFY(f->changes.isEmpty());
+
+        f->seed(u"profiles"_s, {person(u"a2"_s, u"S1"_s, u"ADMIN"_s)});
+        r = rpc(u"a1"_s, u"delete_my_account"_s, "null");
+        QCOMPARE(r.status, 204);
+        QVERIFY(!idsOf(u"profiles"_s).contains(u"a1"_s));
+        QCOMPARE(f->accounts.deleted, QStringList{u"a1"_s});
+    }
+
+    void leavingParentHandsChildrenOn() {
+        // c1: p1 heads it, guardians d1 (delegate), gone (no profile), p3 (parent) → p3 takes over.
+        f->seed(u"profiles"_s, {person(u"p3"_s, u"S1"_s, u"PARENT"_s)});
+        f->seed(u"children"_s,
+                {QJsonObject{{u"id"_s, u"c1"_s},
+                             {u"school_id"_s, u"S1"_s},
+                             {u"parent_id"_s, u"p1"_s},
+                             {u"guardian_ids"_s, QJsonArray{u"d1"_s, u"gone"_s, u"p1"_s, u"p3"_s}}}});
+        // c4: only p1 → deleted with its rows.
+        f->seed(u"children"_s,
+                {QJsonObject{{u"id"_s, u"c4"_s}, {u"school_id"_s, u"S1"_s}, {u"parent_id"_s, u"p1"_s}}});
+        f->seed(u"daily_events"_s, {QJsonObject{{u"id"_s, u"ev4"_s},
+                                                {u"school_id"_s, u"S1"_s},
+                                                {u"title"_s, u"t"_s},
+                                                {u"description"_s, u"d"_s},
+                                                {u"author_id"_s, u"a1"_s},
+                                                {u"date"_s, u"2025-03-01T10:00:00"_s},
+                                                {u"type"_s, u"meal"_s},
+                                                {u"child_id"_s, u"c4"_s}}});
+        f->seed(u"chat_messages"_s, {QJsonObject{{u"id"_s, u"m9"_s},
+                                                 {u"school_id"_s, u"S1"_s},
+                                                 {u"sender_id"_s, u"p1"_s},
+                                                 {u"content"_s, u"x"_s},
+                                                 {u"scope"_s, u"FAMILY"_s},
+                                                 {u"target_id"_s, u"c4"_s}}});
+        f->changes.clear();
+
+        QCOMPARE(rpc(u"p1"_s, u"delete_my_account"_s).status, 204);
+        const QJsonObject c1 = f->rows(u"children"_s, "id=eq.c1").first().toObject();
+        QCOMPARE(c1.value(u"parent_id"_s).toString(), u"p3"_s);
+        QCOMPARE(c1.value(u"guardian_ids"_s).toArray(), (QJsonArray{u"d1"_s, u"gone"_s, u"p3"_s}));
+        QVERIFY(!idsOf(u"children"_s).contains(u"c4"_s));
+        QVERIFY(!idsOf(u"daily_events"_s).contains(u"ev4"_s));
+        QVERIFY(!idsOf(u"chat_messages"_s).contains(u"m9"_s));
+        QVERIFY(idsOf(u"chat_messages"_s).contains(u"m1"_s)); // what p1's school wrote elsewhere stays
+        QVERIFY(!idsOf(u"profiles"_s).contains(u"p1"_s));
+        QCOMPARE(f->accounts.deleted, QStringList{u"p1"_s});
+        QVERIFY(!f->changes.isEmpty());
+        QCOMPARE(f->changes.last().table, u"profiles"_s);
+        QCOMPARE(f->changes.last().type, server::RowChange::Type::Delete);
+    }
+
+    void deleteUserCompletely_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("educator may not") << u"e1"_s << u"p2"_s << 403;
+        QTest::newRow("admin of another school") << u"b1"_s << u"p2"_s << 403;
+        QTest::newRow("never an administrator") << u"a1"_s << u"a1"_s << 403;
+        QTest::newRow("anonymous") << u"anon"_s << u"p2"_s << 403;
+        QTest::newRow("missing target") << u"a1"_s << u"nobody"_s << 204;
+        QTest::newRow("parent and family") << u"a1"_s << u"p2"_s << 204;
+    }
+    void deleteUserCompletely() {
+        QFETCH(QString, caller);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        f->seed(u"children"_s, {QJsonObject{{u"id"_s, u"c8"_s},
+                                            {u"school_id"_s, u"S1"_s},
+                                            {u"parent_id"_s, u"p1"_s},
+                                            {u"guardian_ids"_s, QJsonArray{u"p2"_s, u"d1"_s}}}});
+        f->changes.clear();
+        const QStringList before = idsOf(u"children"_s);
+        const Reply r =
+            rpc(caller, u"delete_user_completely"_s, "{\"target_user_id\":\"" + target.toUtf8() + "\"}");
+        QCOMPARE(r.status, status);
+        if (status == 403) QCOMPARE(r.code(), u"42501"_s);
+        if (target != u"p2"_s || status != 204) {
+            QCOMPARE(idsOf(u"children"_s), before);
+            QVERIFY(f->accounts.deleted.isEmpty());
+            return;
+        }
+        QVERIFY(!idsOf(u"children"_s).contains(u"c2"_s));
+        QVERIFY(!idsOf(u"school_fees"_s).contains(u"f2"_s));
+        QVERIFY(!idsOf(u"chat_messages"_s).contains(u"m5"_s));
+        QCOMPARE(f->rows(u"children"_s, "id=eq.c8").first().toObject().value(u"guardian_ids"_s).toArray(),
+                 QJsonArray{u"d1"_s});
+        QVERIFY(!idsOf(u"profiles"_s).contains(u"p2"_s));
+        QCOMPARE(f->accounts.deleted, QStringList{u"p2"_s});
+    }
+};
+
+PIMBROOK_TEST_CLASS(ProceduresTest)
+#include "test_procedures.moc"
