@@ -27,7 +27,9 @@ template <typename T> QCoro::Task<T> settledTask(AsyncValue<T> value) {
 }
 
 template <typename T> QCoro::Task<T> waitOn(std::shared_ptr<Waiter<T>> waiter) {
-    co_await WaiterAwaiter<T>{waiter};
+    // A named awaiter: GCC 12 destroys an awaiter temporary of a co_await expression twice.
+    WaiterAwaiter<T> awaiter{waiter};
+    co_await awaiter;
     co_return waiter->take();
 }
 
@@ -99,7 +101,7 @@ QCoro::Task<> runComputation(QCoro::Task<T> task, std::weak_ptr<AsyncNode<T>> no
     std::optional<T> value;
     std::exception_ptr error;
     try {
-        value.emplace(co_await std::move(task));
+        value.emplace(co_await task);
     } catch (...) {
         error = std::current_exception();
     }

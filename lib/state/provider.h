@@ -19,8 +19,10 @@
 //       state::autoDispose};
 //
 //   // Using (a screen gets the container from its constructor):
-//   m_container.listen(childrenProvider, this, [this](const state::AsyncValue<QList<Child>>& v) { render(v);
-//   }); const auto children = co_await m_container.future(childrenProvider); // value, or throws the error
+//   m_container.listen(childrenProvider, this, [this](const state::AsyncValue<QList<Child>>& v) {
+//       render(v);
+//   });
+//   const auto children = co_await m_container.future(childrenProvider); // value, or throws the error
 //   m_container.invalidate(childrenProvider);          // recompute; the old value stays, refreshing
 //   m_container.invalidate(eventsProvider);            // every argument; eventsProvider(id) for one
 //   m_container.setState(isDemoModeProvider, true);

@@ -4,6 +4,8 @@
 // releases it with a value or an error, in any order.
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QEvent>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -20,8 +22,9 @@ public:
         std::exception_ptr error;
         bool settled() const { return value || error; }
     };
+    // Holds a plain pointer (the slot lives in m_slots): GCC 12 may destroy an awaiter temporary twice.
     struct Awaiter {
-        std::shared_ptr<Slot> slot;
+        Slot* slot;
         bool await_ready() const noexcept { return slot->settled(); }
         void await_suspend(std::coroutine_handle<> h) noexcept { slot->handle = h; }
         int await_resume() const {
@@ -32,7 +35,7 @@ public:
 
     Awaiter park() {
         m_slots.push_back(std::make_shared<Slot>());
-        return Awaiter{m_slots.back()};
+        return Awaiter{m_slots.back().get()};
     }
     int count() const { return int(m_slots.size()); }
     bool isWaiting(int index) const { return !m_slots.at(index)->settled(); }
@@ -64,4 +67,18 @@ private:
 inline void settle() {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+}
+
+// QCoro::waitFor never returns when the awaited task throws; this one rethrows the task's error instead.
+template <typename T> T waitForResult(QCoro::Task<T>& task) {
+    auto outcome = [](QCoro::Task<T>& t) -> QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> {
+        try {
+            co_return std::pair<std::optional<T>, std::exception_ptr>{co_await t, nullptr};
+        } catch (...) {
+            co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
+        }
+    };
+    auto [value, error] = QCoro::waitFor(outcome(task));
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
 }
