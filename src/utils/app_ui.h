@@ -22,10 +22,10 @@
 class QWidget;
 
 struct BottomSheetOptions {
-    std::optional<QColor> backgroundColor; // nullopt: white surface
-    bool isScrollControlled = false;       // may grow past 9/16 of the window height
-    std::optional<qreal> topRadius;        // shape: radius of the top corners (default 28)
-    std::optional<qreal> heightFactor;     // fixed height as a fraction of the window
+    std::optional<QColor> backgroundColor = std::nullopt; // nullopt: white surface
+    bool isScrollControlled = false;                      // may grow past 9/16 of the window height
+    std::optional<qreal> topRadius = std::nullopt;        // shape: radius of the top corners (default 28)
+    std::optional<qreal> heightFactor = std::nullopt;     // fixed height as a fraction of the window
 };
 
 class AppUI {

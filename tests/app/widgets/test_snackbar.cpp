@@ -1,0 +1,59 @@
+#include "test_registry.h"
+#include "widgets/snackbar.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class SnackbarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void snackbarsStackAndExpireOnTheirOwn() {
+        QWidget window;
+        window.resize(400, 700);
+        auto* page = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Snackbar* first = Snackbar::show(page, u"Salvato"_s, SnackbarKind::Success, 150);
+        Snackbar* second = Snackbar::show(page, u"Attenzione"_s, SnackbarKind::Warning, 600);
+        QCOMPARE(Snackbar::messages(&window), (QStringList{u"Salvato"_s, u"Attenzione"_s}));
+        // Newest at the bottom, the earlier one above it, both inside the window with a 16 px margin.
+        QVERIFY(first->mapTo(&window, QPoint()).y() < second->mapTo(&window, QPoint()).y());
+        const QRect secondRect(second->mapTo(&window, QPoint()), second->size());
+        QCOMPARE(secondRect.bottom(), window.height() - 16 - 1);
+        QCOMPARE(secondRect.left(), 16);
+
+        QTRY_COMPARE(Snackbar::messages(&window), (QStringList{u"Attenzione"_s}));
+        QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
+    }
+
+    void kindsHaveTheirColours_data() {
+        QTest::addColumn<SnackbarKind>("kind");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("error") << SnackbarKind::Error << QColor(0xD5, 0x00, 0x00);
+        QTest::newRow("success") << SnackbarKind::Success << QColor(0x43, 0xA0, 0x47);
+        QTest::newRow("warning") << SnackbarKind::Warning << QColor(0xFB, 0x8C, 0x00);
+        QTest::newRow("info") << SnackbarKind::Info << QColor(0x32, 0x32, 0x32);
+    }
+    void kindsHaveTheirColours() {
+        QFETCH(SnackbarKind, kind);
+        QFETCH(QColor, colour);
+        QCOMPARE(Snackbar::backgroundColor(kind), colour);
+    }
+
+    void defaultDurationIsFourSeconds() {
+        QWidget window;
+        window.show();
+        Snackbar* bar = Snackbar::show(&window, u"Ciao"_s);
+        QSignalSpy expired(bar, &Snackbar::expired);
+        QTest::qWait(3800);
+        QCOMPARE(expired.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(expired.count(), 1, 1000);
+    }
+};
+
+PIMBROOK_TEST_CLASS(SnackbarTest)
+#include "test_snackbar.moc"
