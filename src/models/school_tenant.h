@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/weekly_schedule.h"
+
+#include <QJsonObject>
+#include <QMetaType>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The school: one `school_tenants` row (or the key-value map the screens hold). It has no writer: the
+// row is changed only by partial column maps.
+struct SchoolTenant {
+    QString id;
+    QString name;
+    QString denomination;
+    std::optional<QString> logoUrl;
+    QString phone;
+    QString email;
+    QString address;
+    QString city;
+    QString province;
+    QString zipCode;
+    QString subjectType;
+    QString fiscalCode;
+    std::optional<QString> vatNumber;
+    std::optional<QString> legalForm;
+    std::optional<QString> pec;
+    std::optional<QString> sdiCode;
+    std::optional<QString> iban;
+    std::optional<QString> determinaNumber;
+    std::optional<QString> determinaDate;
+    std::optional<QString> determinaIssuer;
+    std::optional<QString> billingAddress;
+    std::optional<QString> billingName;
+    QString contactName;
+    QString contactLastName;
+    QString contactPhone;
+    QString contactEmail;
+    std::optional<QString> stripeAccountId;
+    bool stripeConnected = false;
+    QString stripeStatus = QStringLiteral("PENDING");
+    bool stripeOnboardingCompleted = false;
+    bool paymentsEnabled = false;
+    bool payoutsEnabled = false;
+    std::optional<WeeklySchedule> weeklySchedule;
+    bool isSetupCompleted = false;
+    bool canteenEnabled = true;
+    std::optional<QString> canteenBookingDeadline;
+
+    // Reads each key, several with a camel-case fallback; missing keys take their defaults. Throws
+    // models::ReadError on a value of the wrong kind under any key.
+    static SchoolTenant fromJson(const QJsonObject& map);
+
+    // The stored form of the canteen booking deadline: "HH:mm:00".
+    static QString bookingDeadlineText(QTime time);
+
+    bool operator==(const SchoolTenant&) const = default;
+};
+
+Q_DECLARE_METATYPE(SchoolTenant)

@@ -1,0 +1,65 @@
+#include "models/weekly_schedule.h"
+
+#include "models/iso_date_time.h"
+#include "models/json_reader.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonValue timeValue(const std::optional<QTime>& time) {
+    return time ? QJsonValue(models::toHourMinuteText(*time)) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+DaySchedule DaySchedule::fromJson(const QJsonObject& object) {
+    const models::JsonReader r(object, u"weekly_schedule"_s);
+    DaySchedule day;
+    day.isOpen = r.flag(u"is_open"_s, false);
+    day.startTime = r.timeOfDay(u"start_time"_s);
+    day.endTime = r.timeOfDay(u"end_time"_s);
+    return day;
+}
+
+QJsonObject DaySchedule::toJson() const {
+    return QJsonObject{
+        {u"is_open"_s, isOpen},
+        {u"start_time"_s, timeValue(startTime)},
+        {u"end_time"_s, timeValue(endTime)},
+    };
+}
+
+WeeklySchedule WeeklySchedule::fromJson(const QJsonObject& object) {
+    const models::JsonReader r(object, u"weekly_schedule"_s);
+    WeeklySchedule schedule;
+    for (int day = 1; day <= 7; ++day) {
+        const QString key = QString::number(day);
+        if (!object.contains(key)) {
+            schedule.days.insert(day, DaySchedule{});
+            continue;
+        }
+        const QJsonValue value = object.value(key);
+        if (!value.isObject()) r.fail(key, u"not an object"_s);
+        schedule.days.insert(day, DaySchedule::fromJson(value.toObject()));
+    }
+    return schedule;
+}
+
+QJsonObject WeeklySchedule::toJson() const {
+    QJsonObject object;
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        object.insert(QString::number(it.key()), it->toJson());
+    return object;
+}
+
+WeeklySchedule WeeklySchedule::defaultSchedule() {
+    WeeklySchedule schedule;
+    for (int day = 1; day <= 7; ++day) {
+        if (day <= 5)
+            schedule.days.insert(day, DaySchedule{true, QTime(8, 0), QTime(16, 0)});
+        else
+            schedule.days.insert(day, DaySchedule{});
+    }
+    return schedule;
+}
