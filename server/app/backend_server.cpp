@@ -1,0 +1,216 @@
+#include "app/backend_server.h"
+
+#include "auth/auth_error.h"
+#include "auth/secret_file.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+// Fixed times keep the keys of one secret identical across starts and commands.
+constexpr qint64 kKeyIssuedAt = 1735689600;  // 2025-01-01
+constexpr qint64 kKeyExpiresAt = 2524608000; // 2050-01-01
+
+QByteArray apiKeyOf(const HttpExchange& exchange) {
+    for (const auto& [name, value] : exchange.headers)
+        if (name == "apikey") return value.trimmed();
+    const QUrlQuery query(QString::fromLatin1(exchange.rawQuery));
+    return query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
+}
+
+QByteArray headerOf(const HttpExchange& exchange, const QByteArray& name) {
+    for (const auto& [key, value] : exchange.headers)
+        if (key == name) return value;
+    return {};
+}
+
+ApiResponse tooLarge() {
+    // One body that every client's error parser reads: data API (code/message), storage
+    // (statusCode/error/message) and functions (error).
+    return ApiResponse::json(
+        413, QJsonObject{{QStringLiteral("statusCode"), QStringLiteral("413")},
+                         {QStringLiteral("code"), QStringLiteral("413")},
+                         {QStringLiteral("error"), QStringLiteral("Payload too large")},
+                         {QStringLiteral("message"), QStringLiteral("Request body too large")}});
+}
+
+} // namespace
+
+BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QObject* parent)
+    : QObject(parent)
+    , m_dataDir(QDir(dataDir).absolutePath())
+    , m_settings(settings) {
+    if (!QDir().mkpath(m_dataDir))
+        throw std::runtime_error("cannot create data folder " + m_dataDir.toStdString());
+    QFile::setPermissions(m_dataDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_jwt.setSecret(loadOrCreateSecret(QDir(m_dataDir).filePath(QStringLiteral("jwt_secret"))));
+    m_db.open(QDir(m_dataDir).filePath(QStringLiteral("pimbrook.db")));
+
+    m_gateway = std::make_unique<Gateway>(m_jwt);
+    m_accounts = std::make_unique<AccountStore>(m_db);
+    m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
+    m_rest = std::make_unique<RestApi>(m_db, *m_accounts, DataSettings{m_settings.maxRows});
+    m_storage = std::make_unique<StorageApi>(
+        m_db,
+        StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes});
+
+    m_accounts->ensureSchema();
+    m_rest->ensureSchema();
+    m_storage->ensureSchema();
+    m_auth->setEmailChangedHook(
+        [this](const QString& userId, const QString& email) { syncProfileEmail(userId, email); });
+}
+
+BackendServer::~BackendServer() {
+    stop();
+}
+
+quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
+    stop();
+    m_http = std::make_unique<HttpFrame>([this](const HttpExchange& exchange) { return handle(exchange); });
+    if (m_upgradeHandler) m_http->setUpgradeHandler(m_upgradeHandler);
+    if (m_logSink)
+        m_http->setLogSink(m_logSink);
+    else if (!m_settings.logRequests)
+        m_http->setLogSink({});
+    m_port = m_http->listen(host, port);
+    if (m_port == 0) m_http.reset();
+    return m_port;
+}
+
+void BackendServer::stop() {
+    if (!m_http) return;
+    m_http->close();
+    m_http.reset();
+    m_port = 0;
+}
+
+QString BackendServer::anonKey() const {
+    return m_jwt.sign(QJsonObject{{QStringLiteral("iss"), QStringLiteral("pimbrook")},
+                                  {QStringLiteral("role"), QStringLiteral("anon")},
+                                  {QStringLiteral("iat"), kKeyIssuedAt},
+                                  {QStringLiteral("exp"), kKeyExpiresAt}});
+}
+
+QString BackendServer::serviceKey() const {
+    return m_jwt.sign(QJsonObject{{QStringLiteral("iss"), QStringLiteral("pimbrook")},
+                                  {QStringLiteral("role"), QStringLiteral("service_role")},
+                                  {QStringLiteral("iat"), kKeyIssuedAt},
+                                  {QStringLiteral("exp"), kKeyExpiresAt}});
+}
+
+void BackendServer::registerFunction(const QString& name, FunctionHandler handler) {
+    m_functions.insert(name, std::move(handler));
+}
+
+void BackendServer::setUpgradeHandler(HttpFrame::UpgradeHandler handler) {
+    m_upgradeHandler = std::move(handler);
+    if (m_http) m_http->setUpgradeHandler(m_upgradeHandler);
+}
+
+void BackendServer::setLogSink(HttpFrame::LogSink sink) {
+    m_logSink = std::move(sink);
+    if (m_http) m_http->setLogSink(m_logSink);
+}
+
+qint64 BackendServer::bodyLimit(Service service) const {
+    // Uploads get room above the object limit so that storage answers its own "too large" error.
+    if (service == Service::Storage)
+        return qMax(m_settings.maxBodyBytes, m_settings.maxObjectBytes + 1024 * 1024);
+    return m_settings.maxBodyBytes;
+}
+
+ApiResponse BackendServer::handle(const HttpExchange& exchange) {
+    try {
+        return dispatch(exchange);
+    } catch (const AuthError& error) {
+        return error.toResponse(headerOf(exchange, "x-supabase-api-version"));
+    } catch (const std::exception& error) {
+        qWarning("request failed: %s", error.what());
+        return ApiResponse::json(
+            500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
+    }
+}
+
+ApiResponse BackendServer::dispatch(const HttpExchange& exchange) {
+    const Service service = Gateway::serviceOf(exchange.path);
+    if (service == Service::Health)
+        return ApiResponse::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+    if (service == Service::Unknown)
+        return ApiResponse::json(404, QJsonObject{{QStringLiteral("message"),
+                                                   QStringLiteral("no Route matched with those values")}});
+    if (exchange.method == "OPTIONS") {
+        ApiResponse response = ApiResponse::empty(204);
+        response.headers.append(
+            {QByteArrayLiteral("allow"), QByteArrayLiteral("GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS")});
+        return response;
+    }
+    if (exchange.body.size() > bodyLimit(service)) return tooLarge();
+
+    const bool isRead = exchange.method == "GET" || exchange.method == "HEAD";
+    const bool publicRead = service == Service::Storage && isRead &&
+                            exchange.path.startsWith(QLatin1String("/storage/v1/object/public/"));
+    const QByteArray apiKey = apiKeyOf(exchange);
+    if (!publicRead) {
+        if (auto refusal = m_gateway->checkApiKey(apiKey)) return *refusal;
+    }
+
+    ApiRequest request;
+    request.method = exchange.method == "HEAD" ? QByteArrayLiteral("GET") : exchange.method;
+    request.path = exchange.path.mid(Gateway::servicePrefix(service).size());
+    request.rawQuery = exchange.rawQuery;
+    request.headers = exchange.headers;
+    request.body = exchange.body;
+
+    if (service == Service::Auth) return m_auth->handle(request);
+
+    if (!publicRead) {
+        const QByteArray bearer = Gateway::bearerToken(headerOf(exchange, "authorization"));
+        auto caller = m_gateway->callerFor(service, bearer, apiKey);
+        if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
+        request.caller = std::get<Caller>(caller);
+    }
+
+    switch (service) {
+    case Service::Rest:
+        return m_rest->handle(request);
+    case Service::Storage:
+        return m_storage->handle(request);
+    case Service::Functions: {
+        const auto handler = m_functions.constFind(request.path);
+        if (handler == m_functions.constEnd())
+            return ApiResponse::json(404, QJsonObject{{QStringLiteral("error"),
+                                                       QStringLiteral("Requested function was not found")}});
+        return (*handler)(request);
+    }
+    default:
+        break;
+    }
+    return ApiResponse::json(
+        404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
+}
+
+void BackendServer::syncProfileEmail(const QString& userId, const QString& email) {
+    ApiRequest request;
+    request.method = QByteArrayLiteral("PATCH");
+    request.path = QStringLiteral("profiles");
+    request.rawQuery = "id=eq." + QUrl::toPercentEncoding(userId);
+    request.headers = {{QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
+    request.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson(QJsonDocument::Compact);
+    request.caller.role = Caller::Role::Service;
+    const ApiResponse response = m_rest->handle(request);
+    if (response.status == 409) throw AuthError::emailExists();
+    if (response.status >= 400)
+        throw AuthError(500, QStringLiteral("unexpected_failure"),
+                        QStringLiteral("Database error updating user"));
+}
+
+} // namespace server

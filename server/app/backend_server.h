@@ -1,0 +1,86 @@
+#pragma once
+
+// The whole local backend in one object: the database and signing secret of a data
+// folder, the account store, the auth, data and storage services, and the HTTP listener
+// with its gateway. Runs on the thread that made it.
+
+#include "app/server_settings.h"
+#include "auth/account_store.h"
+#include "auth/auth_api.h"
+#include "auth/jwt_codec.h"
+#include "core/api_types.h"
+#include "core/database.h"
+#include "http/gateway.h"
+#include "http/http_frame.h"
+#include "rest/rest_api.h"
+#include "storage/storage_api.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace server {
+
+class BackendServer : public QObject {
+    Q_OBJECT
+public:
+    using FunctionHandler = std::function<ApiResponse(const ApiRequest&)>;
+
+    // Opens (creating when needed) the data folder: database, secret, schema. Throws std::runtime_error.
+    explicit BackendServer(const QString& dataDir, ServerSettings settings = {}, QObject* parent = nullptr);
+    ~BackendServer() override;
+
+    // Starts answering HTTP; returns the port actually bound (`port` 0 picks a free one), 0 on failure.
+    quint16 listen(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
+    // Stops listening and drops the open connections; the services stay usable in-process.
+    void stop();
+    quint16 port() const { return m_port; }
+
+    // Long-lived keys signed with this data folder's secret.
+    QString anonKey() const;
+    QString serviceKey() const;
+
+    // One request exactly as the HTTP listener handles it (gateway, limits, dispatch).
+    ApiResponse handle(const HttpExchange& exchange);
+
+    // Serves POST /functions/v1/<name> (the caller has passed the gateway).
+    void registerFunction(const QString& name, FunctionHandler handler);
+    // Takes websocket upgrades arriving on the HTTP port (realtime).
+    void setUpgradeHandler(HttpFrame::UpgradeHandler handler);
+    // Where request log lines go (stderr by default; tests capture them).
+    void setLogSink(HttpFrame::LogSink sink);
+
+    const ServerSettings& settings() const { return m_settings; }
+    const QString& dataDir() const { return m_dataDir; }
+    Database& database() { return m_db; }
+    const JwtCodec& jwt() const { return m_jwt; }
+    AccountStore& accounts() { return *m_accounts; }
+    AuthApi& auth() { return *m_auth; }
+    RestApi& rest() { return *m_rest; }
+    StorageApi& storage() { return *m_storage; }
+    HttpFrame* http() { return m_http.get(); }
+
+private:
+    ApiResponse dispatch(const HttpExchange& exchange);
+    qint64 bodyLimit(Service service) const;
+    void syncProfileEmail(const QString& userId, const QString& email);
+
+    QString m_dataDir;
+    ServerSettings m_settings;
+    Database m_db;
+    JwtCodec m_jwt;
+    std::unique_ptr<Gateway> m_gateway;
+    std::unique_ptr<AccountStore> m_accounts;
+    std::unique_ptr<AuthApi> m_auth;
+    std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<StorageApi> m_storage;
+    std::unique_ptr<HttpFrame> m_http;
+    QHash<QString, FunctionHandler> m_functions;
+    HttpFrame::UpgradeHandler m_upgradeHandler;
+    HttpFrame::LogSink m_logSink;
+    quint16 m_port = 0;
+};
+
+} // namespace server

@@ -1,0 +1,56 @@
+#include "cli/cli.h"
+
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace server::cli {
+
+namespace {
+
+const char* const kUsage =
+    "usage: pimbrook-server <command> --data DIR [options]\n"
+    "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
+    "  create-school --data DIR --name NAME --admin-email EMAIL --admin-password PASSWORD [--id ID]\n"
+    "  seed --data DIR FILE.json\n"
+    "  keys --data DIR [--url URL] [--service]\n";
+
+} // namespace
+
+int run(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QString error;
+    const auto line = CommandLine::parse(app.arguments().mid(1),
+                                         {QStringLiteral("service"), QStringLiteral("help")}, &error);
+    if (!line) {
+        err << error << "\n" << kUsage;
+        return 2;
+    }
+    if (line->command.isEmpty() || line->has(QStringLiteral("help")) ||
+        line->command == QLatin1String("help")) {
+        (line->command.isEmpty() ? err : out) << kUsage;
+        return line->command.isEmpty() ? 2 : 0;
+    }
+    if (line->value(QStringLiteral("data")).isEmpty()) {
+        err << "--data DIR is required\n" << kUsage;
+        return 2;
+    }
+    try {
+        if (line->command == QLatin1String("serve")) return serve(*line, out, err);
+        if (line->command == QLatin1String("create-school")) return createSchool(*line, out, err);
+        if (line->command == QLatin1String("seed")) return seed(*line, out, err);
+        if (line->command == QLatin1String("keys")) return keys(*line, out, err);
+    } catch (const std::exception& exception) {
+        err << "error: " << exception.what() << "\n";
+        return 1;
+    }
+    err << "unknown command: " << line->command << "\n" << kUsage;
+    return 2;
+}
+
+} // namespace server::cli

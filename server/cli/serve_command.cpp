@@ -1,0 +1,90 @@
+#include "app/backend_server.h"
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace server::cli {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: the event loop reads the byte and quits.
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+bool installSignalHandlers() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return false;
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+bool parseNumber(const CommandLine& line, const QString& name, qint64 minimum, qint64 maximum, qint64* value,
+                 QTextStream& err) {
+    if (!line.has(name)) return true;
+    bool ok = false;
+    const qint64 parsed = line.value(name).toLongLong(&ok);
+    if (!ok || parsed < minimum || parsed > maximum) {
+        err << "--" << name << " must be a number from " << minimum << " to " << maximum << "\n";
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+} // namespace
+
+int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
+    ServerSettings settings;
+    qint64 port = 54321;
+    qint64 maxRows = settings.maxRows;
+    if (!parseNumber(line, QStringLiteral("port"), 0, 65535, &port, err) ||
+        !parseNumber(line, QStringLiteral("max-rows"), 0, 1'000'000'000, &maxRows, err) ||
+        !parseNumber(line, QStringLiteral("max-object-bytes"), 1, 1LL << 40, &settings.maxObjectBytes, err))
+        return 2;
+    settings.maxRows = static_cast<int>(maxRows);
+
+    const QString hostText = line.value(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    const QHostAddress host(hostText);
+    if (host.isNull()) {
+        err << "--host must be an IP address\n";
+        return 2;
+    }
+
+    BackendServer backend(line.value(QStringLiteral("data")), settings);
+    const quint16 bound = backend.listen(host, static_cast<quint16>(port));
+    if (bound == 0) {
+        err << "cannot listen on " << hostText << ":" << port << "\n";
+        return 1;
+    }
+    const QString shownHost =
+        host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + hostText + u']' : hostText;
+    out << "pimbrook-server listening on http://" << shownHost << ":" << bound << Qt::endl;
+
+    if (!installSignalHandlers()) {
+        err << "cannot install signal handlers\n";
+        return 1;
+    }
+    QSocketNotifier notifier(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&notifier] {
+        notifier.setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    const int code = QCoreApplication::exec();
+    backend.stop();
+    err << "pimbrook-server stopped" << Qt::endl;
+    return code;
+}
+
+} // namespace server::cli

@@ -1,0 +1,161 @@
+#include "test_server.h"
+
+#include "app/provisioning.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+server::ServerSettings quietSettings() {
+    server::ServerSettings settings;
+    settings.logRequests = false;
+    return settings;
+}
+
+QCoro::Task<HttpReply> sendAsync(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
+                                 QByteArray body) {
+    // A custom "HEAD" verb would make the reply wait for a body that never comes.
+    std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? manager.head(request)
+                                                          : manager.sendCustomRequest(request, method, body));
+    co_await reply.get();
+    HttpReply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        result.headers.append({name.toLower(), value});
+    co_return result;
+}
+
+} // namespace
+
+QByteArray HttpReply::header(const QByteArray& lowerName) const {
+    for (const auto& [name, value] : headers)
+        if (name == lowerName) return value;
+    return {};
+}
+
+QJsonObject HttpReply::object() const {
+    return QJsonDocument::fromJson(body).object();
+}
+QJsonArray HttpReply::array() const {
+    return QJsonDocument::fromJson(body).array();
+}
+
+TestServer::TestServer()
+    : TestServer(quietSettings()) {}
+
+TestServer::TestServer(const server::ServerSettings& settings)
+    : m_settings(settings) {
+    if (!m_dir.isValid()) throw std::runtime_error("cannot create a temporary data folder");
+    start(0);
+}
+
+TestServer::~TestServer() = default;
+
+void TestServer::start(quint16 port) {
+    m_backend = std::make_unique<server::BackendServer>(m_dir.path(), m_settings);
+    m_port = m_backend->listen(QHostAddress::LocalHost, port);
+    if (m_port == 0)
+        throw std::runtime_error("the test server cannot listen on 127.0.0.1:" + std::to_string(port));
+}
+
+void TestServer::restart() {
+    const quint16 port = m_port;
+    m_backend.reset();
+    start(port);
+}
+
+QUrl TestServer::url() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+QString TestServer::anonKey() const {
+    return m_backend->anonKey();
+}
+QString TestServer::serviceKey() const {
+    return m_backend->serviceKey();
+}
+server::BackendServer& TestServer::backend() {
+    return *m_backend;
+}
+QString TestServer::dataDir() const {
+    return m_dir.path();
+}
+
+QString TestServer::createSchool(const QString& name, const QString& id) {
+    return server::Provisioning(*m_backend).createSchool(name, id);
+}
+
+SeededUser TestServer::createUser(const QString& schoolId, const QString& role, const QString& email,
+                                  const QString& password, bool approved,
+                                  const QJsonObject& extraProfileColumns) {
+    server::NewUser user;
+    user.schoolId = schoolId;
+    user.role = role;
+    user.email = email;
+    user.password = password;
+    user.firstName = QStringLiteral("Test");
+    user.lastName = role.left(1) + role.mid(1).toLower();
+    user.approved = approved;
+    user.extraProfileColumns = extraProfileColumns;
+    const QString id = server::Provisioning(*m_backend).createUser(user);
+    return SeededUser{id, server::AccountStore::normalizeEmail(email), password, schoolId, role};
+}
+
+void TestServer::seed(const QString& table, const QJsonArray& rows) {
+    server::Provisioning(*m_backend).upsertRows(table, rows);
+}
+
+QJsonArray TestServer::rows(const QString& table, const QString& rawQuery) {
+    return server::Provisioning(*m_backend).select(table, rawQuery.toUtf8());
+}
+
+QJsonObject TestServer::signInSession(const QString& email, const QString& password) {
+    server::HttpExchange exchange;
+    exchange.method = QByteArrayLiteral("POST");
+    exchange.path = QStringLiteral("/auth/v1/token");
+    exchange.rawQuery = QByteArrayLiteral("grant_type=password");
+    exchange.headers = {{QByteArrayLiteral("apikey"), anonKey().toLatin1()},
+                        {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
+    exchange.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}})
+            .toJson(QJsonDocument::Compact);
+    const server::ApiResponse response = m_backend->handle(exchange);
+    if (response.status != 200)
+        throw std::runtime_error("sign-in failed: HTTP " + std::to_string(response.status) + " " +
+                                 response.body.toStdString());
+    return QJsonDocument::fromJson(response.body).object();
+}
+
+QString TestServer::signIn(const SeededUser& user) {
+    return signInSession(user.email, user.password).value(QStringLiteral("access_token")).toString();
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+HttpReply TestServer::send(const QByteArray& method, const QString& pathAndQuery, const HttpHeaders& headers,
+                           const QByteArray& body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url().toString() + pathAndQuery, QUrl::TolerantMode));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return QCoro::waitFor(sendAsync(manager, request, method, body));
+}
+
+HttpHeaders TestServer::headersFor(const QString& token) const {
+    return {
+        {QByteArrayLiteral("apikey"), anonKey().toLatin1()},
+        {QByteArrayLiteral("authorization"), "Bearer " + (token.isEmpty() ? anonKey() : token).toLatin1()},
+        {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
+}
+
+} // namespace testsupport
