@@ -31,7 +31,11 @@ public:
 
     virtual ~Notifier() = default;
 
-    const T& state() const { return m_node->get(); }
+    // The current value (rebuilt first if a provider that build() watched has changed).
+    const T& state() const {
+        m_node->refresh();
+        return m_node->get();
+    }
     // Listeners and dependents see the new value; an equal value changes nothing.
     void setState(T value) {
         detail::Batch batch(m_node->container);
@@ -41,8 +45,12 @@ public:
 protected:
     virtual T build(Ref& ref) = 0;
 
-    // The ref of the latest build(); use it to read other providers from the operations.
-    Ref& ref() const { return *m_node->ref; }
+    // The ref of the latest build (run again first if a provider it watched changed since); use it to read
+    // other providers from the operations.
+    Ref& ref() const {
+        m_node->refresh();
+        return *m_node->ref;
+    }
     ProviderContainer& container() const { return m_node->container; }
 
 private:

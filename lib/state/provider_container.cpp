@@ -37,6 +37,13 @@ void NodeBase::considerDisposal() {
     container.considerDisposal(*this);
 }
 
+void NodeBase::refresh() {
+    if (computing) return; // asked from its own compute: it is being brought up to date
+    container.checkUsable();
+    Batch batch(container);
+    container.ensureFresh(*this);
+}
+
 Batch::Batch(ProviderContainer& container)
     : m_container(container) {
     ++m_container.m_batchDepth;

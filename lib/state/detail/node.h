@@ -154,6 +154,8 @@ public:
     void changed(unsigned kinds);
     // Queues the node for disposal when it is auto-dispose and nothing uses it any more.
     void considerDisposal();
+    // Brings the node up to date (recomputing it if it was invalidated).
+    void refresh();
 
     ProviderContainer& container;
     const ProviderBase& provider;

@@ -158,6 +158,10 @@ private Q_SLOTS:
         container.setState(sourceProvider, 2); // build() watched the source: back to the new initial value
         QCOMPARE(container.read(counterProvider), 200);
         QCOMPARE(&container.notifier(counterProvider), notifier);
+
+        container.setState(sourceProvider, 3); // an operation right after the change sees the rebuilt state
+        notifier->increment();
+        QCOMPARE(container.read(counterProvider), 303);
     }
 
     void listenersMayChangeStateAndDestroyOtherOwners() {
