@@ -87,26 +87,50 @@ void RowStore::execute(const QString& sql, const QVariantList& binds) {
     run(sql, binds).finish();
 }
 
-QList<QJsonObject> RowStore::select(const TableDef& table, const SqlFragment& where, const QString& orderBy,
-                                    qint64 limit, qint64 offset) {
+namespace {
+
+QString selectSql(const TableDef& table, const SqlFragment& where, const QString& orderBy, qint64 limit,
+                  qint64 offset, QVariantList& binds) {
     QString sql = u"SELECT "_s + columnList(table) + u" FROM "_s + quoteIdentifier(table.name);
-    QVariantList binds = where.binds;
+    binds = where.binds;
     if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
     if (!orderBy.isEmpty()) sql += u" ORDER BY "_s + orderBy;
     if (limit >= 0 || offset > 0) {
         sql += u" LIMIT ? OFFSET ?"_s;
         binds << QVariant(limit >= 0 ? limit : qint64(-1)) << QVariant(offset);
     }
-    QSqlQuery& q = run(sql, binds);
+    return sql;
+}
+
+} // namespace
+
+QList<QJsonObject> RowStore::select(const TableDef& table, const SqlFragment& where, const QString& orderBy,
+                                    qint64 limit, qint64 offset) {
     QList<QJsonObject> rows;
-    const int n = int(table.columns.size());
-    while (q.next()) {
+    for (const auto& stored : selectStored(table, where, orderBy, limit, offset)) {
         QJsonObject row;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < stored.size(); ++i) {
             const ColumnDef& c = table.columns.at(i);
-            row.insert(c.name, ValueCodec::fromStorage(c, q.value(i)));
+            row.insert(c.name, ValueCodec::fromStorage(c, stored.at(i)));
         }
         rows.append(row);
+    }
+    return rows;
+}
+
+QList<QVariantList> RowStore::selectStored(const TableDef& table, const SqlFragment& where,
+                                           const QString& orderBy, qint64 limit, qint64 offset) {
+    QVariantList binds;
+    const QString sql = selectSql(table, where, orderBy, limit, offset, binds);
+    QSqlQuery& q = run(sql, binds);
+    QList<QVariantList> rows;
+    const int n = int(table.columns.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
     }
     q.finish();
     return rows;

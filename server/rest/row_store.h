@@ -25,6 +25,9 @@ public:
     QList<QJsonObject> select(const TableDef& table, const SqlFragment& where, const QString& orderBy = {},
                               qint64 limit = -1, qint64 offset = 0);
     qint64 count(const TableDef& table, const SqlFragment& where);
+    // The same rows as stored values in the table's column order (the fast read path).
+    QList<QVariantList> selectStored(const TableDef& table, const SqlFragment& where,
+                                     const QString& orderBy = {}, qint64 limit = -1, qint64 offset = 0);
 
     // Complete canonical rows. Throw ApiError 23505 when a primary key or UNIQUE set is taken.
     void insert(const TableDef& table, const QJsonObject& row);

@@ -1,6 +1,7 @@
 #include "rest/select_plan.h"
 
 #include "rest/api_error.h"
+#include "rest/json_writer.h"
 #include "schema/value_codec.h"
 
 #include <QJsonDocument>
@@ -15,12 +16,12 @@ QList<SelectPlan::Output> SelectPlan::columnsOf(const TableDef& table, const QLi
     for (const auto& item : items) {
         switch (item.type) {
         case SelectItem::Type::Star:
-            for (const auto& c : table.columns)
-                out.append({c.name, c.name});
+            for (int i = 0; i < table.columns.size(); ++i)
+                out.append({table.columns.at(i).name, table.columns.at(i).name, i});
             break;
         case SelectItem::Type::Column:
             if (!table.hasColumn(item.name)) throw ApiError::unknownColumn(table.name, item.name);
-            out.append({item.outputKey(), item.name});
+            out.append({item.outputKey(), item.name, table.columnIndex(item.name)});
             break;
         case SelectItem::Type::Embed: {
             const auto relations = allowEmbeds
@@ -67,6 +68,18 @@ QJsonObject SelectPlan::project(const QJsonObject& row, const QList<Output>& col
     return out;
 }
 
+QHash<QString, QJsonObject> SelectPlan::embeddedRows(const Embed& e, const QJsonArray& keys, RowStore& store,
+                                                     AccessPolicy& access) const {
+    QHash<QString, QJsonObject> byKey;
+    if (keys.isEmpty()) return byKey;
+    const SqlFragment where{quoteIdentifier(e.relation.toColumn) + u" IN (SELECT value FROM json_each(?))"_s,
+                            {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))}};
+    for (const auto& target : store.select(*e.target, where))
+        if (access.canRead(e.target->name, target))
+            byKey.insert(target.value(e.relation.toColumn).toString(), project(target, e.columns));
+    return byKey;
+}
+
 QJsonArray SelectPlan::shape(const QList<QJsonObject>& rows, RowStore& store, AccessPolicy& access) const {
     QList<QHash<QString, QJsonObject>> embedded;
     for (const auto& e : m_embeds) {
@@ -79,16 +92,7 @@ QJsonArray SelectPlan::shape(const QList<QJsonObject>& rows, RowStore& store, Ac
                 keys.append(k);
             }
         }
-        QHash<QString, QJsonObject> byKey;
-        if (!keys.isEmpty()) {
-            const SqlFragment where{quoteIdentifier(e.relation.toColumn) +
-                                        u" IN (SELECT value FROM json_each(?))"_s,
-                                    {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))}};
-            for (const auto& target : store.select(*e.target, where))
-                if (access.canRead(e.target->name, target))
-                    byKey.insert(target.value(e.relation.toColumn).toString(), target);
-        }
-        embedded.append(byKey);
+        embedded.append(embeddedRows(e, keys, store, access));
     }
     QJsonArray out;
     for (const auto& row : rows) {
@@ -96,11 +100,66 @@ QJsonArray SelectPlan::shape(const QList<QJsonObject>& rows, RowStore& store, Ac
         for (int i = 0; i < m_embeds.size(); ++i) {
             const auto& e = m_embeds.at(i);
             const auto it = embedded.at(i).find(row.value(e.relation.column).toString());
-            shaped.insert(e.key, it == embedded.at(i).end() ? QJsonValue(QJsonValue::Null)
-                                                            : QJsonValue(project(it.value(), e.columns)));
+            shaped.insert(e.key,
+                          it == embedded.at(i).end() ? QJsonValue(QJsonValue::Null) : QJsonValue(it.value()));
         }
         out.append(shaped);
     }
+    return out;
+}
+
+QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantList>& rows, RowStore& store,
+                                  AccessPolicy& access) const {
+    QList<QHash<QString, QByteArray>> embedded;
+    QList<int> embedIndex;
+    for (const auto& e : m_embeds) {
+        const int index = table.columnIndex(e.relation.column);
+        embedIndex.append(index);
+        QJsonArray keys;
+        QSet<QString> seen;
+        for (const auto& row : rows) {
+            const QString k = row.at(index).toString();
+            if (!k.isEmpty() && !seen.contains(k)) {
+                seen.insert(k);
+                keys.append(k);
+            }
+        }
+        QHash<QString, QByteArray> texts;
+        const auto objects = embeddedRows(e, keys, store, access);
+        for (auto it = objects.begin(); it != objects.end(); ++it)
+            texts.insert(it.key(), QJsonDocument(it.value()).toJson(QJsonDocument::Compact));
+        embedded.append(texts);
+    }
+
+    QList<QByteArray> keys;
+    for (const auto& c : m_columns) {
+        QByteArray k;
+        JsonWriter::appendString(k, c.key);
+        keys.append(k + ':');
+    }
+    QByteArray out;
+    out.reserve(int(rows.size()) * 256 + 2);
+    out.append('[');
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList& row = rows.at(r);
+        if (r > 0) out.append(',');
+        out.append('{');
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (i > 0) out.append(',');
+            out.append(keys.at(i));
+            JsonWriter::appendStored(out, table.columns.at(m_columns.at(i).index),
+                                     row.at(m_columns.at(i).index));
+        }
+        for (int i = 0; i < m_embeds.size(); ++i) {
+            if (!m_columns.isEmpty() || i > 0) out.append(',');
+            JsonWriter::appendString(out, m_embeds.at(i).key);
+            out.append(':');
+            const auto it = embedded.at(i).find(row.at(embedIndex.at(i)).toString());
+            out.append(it == embedded.at(i).end() ? QByteArray("null") : it.value());
+        }
+        out.append('}');
+    }
+    out.append(']');
     return out;
 }
 

@@ -18,11 +18,15 @@ public:
     static SelectPlan plan(const TableDef& table, const QList<SelectItem>& items);
 
     QJsonArray shape(const QList<QJsonObject>& rows, RowStore& store, AccessPolicy& access) const;
+    // The same shaping written straight to JSON text from stored rows (table column order).
+    QByteArray writeArray(const TableDef& table, const QList<QVariantList>& rows, RowStore& store,
+                          AccessPolicy& access) const;
 
 private:
     struct Output {
         QString key;
         QString column;
+        int index = -1; // position in the table's columns
     };
     struct Embed {
         QString key;
@@ -33,6 +37,8 @@ private:
     static QList<Output> columnsOf(const TableDef& table, const QList<SelectItem>& items, bool allowEmbeds,
                                    QList<Embed>* embeds);
     static QJsonObject project(const QJsonObject& row, const QList<Output>& columns);
+    QHash<QString, QJsonObject> embeddedRows(const Embed& embed, const QJsonArray& keys, RowStore& store,
+                                             AccessPolicy& access) const;
 
     QList<Output> m_columns;
     QList<Embed> m_embeds;

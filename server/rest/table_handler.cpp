@@ -35,6 +35,12 @@ TableHandler::TableHandler(RowStore& store, AccessPolicy& access, const TableDef
 
 // ---- read ----
 
+QString TableHandler::contentRange(qint64 offset, qint64 count, qint64 total) const {
+    const QString totalText = m_prefer.countExact ? QString::number(total) : u"*"_s;
+    return count == 0 ? u"*/"_s + totalText
+                      : u"%1-%2/%3"_s.arg(offset).arg(offset + count - 1).arg(totalText);
+}
+
 ApiResponse TableHandler::read() {
     const SelectPlan plan = SelectPlan::plan(m_table, m_query.select);
     const SqlFragment where = SqlBuilder::where(m_table, m_query.filters);
@@ -46,31 +52,40 @@ ApiResponse TableHandler::read() {
     qint64 limit = m_query.limit.value_or(-1);
     if (m_maxRows > 0 && (limit < 0 || limit > m_maxRows)) limit = m_maxRows;
 
+    const auto scope = m_access.readScope(m_table);
+    ApiResponse response;
+    response.status = 200;
+    if (scope && m_access.readScopeIsExact(m_table)) {
+        // The SQL scope alone decides visibility: write the answer straight from the stored rows.
+        const SqlFragment condition = SqlFragment::conjunction({where, *scope});
+        const QList<QVariantList> stored = m_store.selectStored(m_table, condition, order, limit, offset);
+        const qint64 total = m_prefer.countExact ? m_store.count(m_table, condition) : 0;
+        if (m_prefer.singleObject && stored.size() != 1) throw notSingle(stored.size());
+        response.body = plan.writeArray(m_table, stored, m_store, m_access);
+        if (m_prefer.singleObject) response.body = response.body.mid(1, response.body.size() - 2);
+        response.headers.append(
+            {QByteArrayLiteral("content-type"),
+             m_prefer.singleObject ? kObjectType : QByteArrayLiteral("application/json; charset=utf-8")});
+        response.headers.append(
+            {QByteArrayLiteral("content-range"), contentRange(offset, stored.size(), total).toLatin1()});
+        return response;
+    }
+
     QList<QJsonObject> rows;
     qint64 total = 0;
-    if (const auto scope = m_access.readScope(m_table)) {
-        const SqlFragment condition = SqlFragment::conjunction({where, *scope});
-        if (m_access.readScopeIsExact(m_table)) {
-            rows = m_store.select(m_table, condition, order, limit, offset);
-            if (m_prefer.countExact) total = m_store.count(m_table, condition);
-        } else {
-            QList<QJsonObject> visible;
-            for (const auto& row : m_store.select(m_table, condition, order))
-                if (m_access.canRead(m_table.name, row)) visible.append(row);
-            total = visible.size();
-            rows = visible.mid(offset, limit < 0 ? -1 : limit);
-        }
+    if (scope) {
+        QList<QJsonObject> visible;
+        for (const auto& row : m_store.select(m_table, SqlFragment::conjunction({where, *scope}), order))
+            if (m_access.canRead(m_table.name, row)) visible.append(row);
+        total = visible.size();
+        rows = visible.mid(offset, limit < 0 ? -1 : limit);
     }
     if (m_prefer.singleObject && rows.size() != 1) throw notSingle(rows.size());
-
     const QJsonArray shaped = plan.shape(rows, m_store, m_access);
-    ApiResponse response = m_prefer.singleObject ? ApiResponse::json(200, shaped.first(), kObjectType)
-                                                 : ApiResponse::json(200, shaped);
-    const QString totalText = m_prefer.countExact ? QString::number(total) : u"*"_s;
-    const QString range = rows.isEmpty()
-                              ? u"*/"_s + totalText
-                              : u"%1-%2/%3"_s.arg(offset).arg(offset + rows.size() - 1).arg(totalText);
-    response.headers.append({QByteArrayLiteral("content-range"), range.toLatin1()});
+    response = m_prefer.singleObject ? ApiResponse::json(200, shaped.first(), kObjectType)
+                                     : ApiResponse::json(200, shaped);
+    response.headers.append(
+        {QByteArrayLiteral("content-range"), contentRange(offset, rows.size(), total).toLatin1()});
     return response;
 }
 

@@ -25,6 +25,7 @@ public:
 private:
     ApiResponse upsert(const QList<QJsonObject>& payloads);
     ApiResponse anonymousEmailCheck();
+    QString contentRange(qint64 offset, qint64 count, qint64 total) const;
     ApiResponse respondRows(int status, const QList<QJsonObject>& rows, bool filterReadable);
     QList<QJsonObject> matchingRows();
     QList<QJsonObject> parsePayloads(const QByteArray& body);

@@ -345,6 +345,12 @@ const ColumnDef* TableDef::column(const QString& columnName) const {
     return nullptr;
 }
 
+int TableDef::columnIndex(const QString& columnName) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).name == columnName) return i;
+    return -1;
+}
+
 QStringList TableDef::columnNames() const {
     QStringList names;
     for (const auto& c : columns)

@@ -83,6 +83,7 @@ struct TableDef {
     QList<QStringList> indexes;
 
     const ColumnDef* column(const QString& columnName) const;
+    int columnIndex(const QString& columnName) const; // -1 when unknown
     bool hasColumn(const QString& columnName) const { return column(columnName) != nullptr; }
     bool hasSchoolId() const { return hasColumn(QStringLiteral("school_id")); }
     QStringList columnNames() const;
