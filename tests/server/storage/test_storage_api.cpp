@@ -1,4 +1,6 @@
+#include "core/account_directory.h"
 #include "core/database.h"
+#include "rest/rest_api.h"
 #include "storage/storage_api.h"
 #include "test_registry.h"
 
@@ -38,6 +40,10 @@ constexpr Profile profiles[] = {
     {"parent1", "S1", "PARENT", true},     {"parent2", "S1", "PARENT", true},
     {"delegate1", "S1", "DELEGATE", true}, {"pending", "S1", "ADMIN", false},
     {"admin2", "S2", "ADMIN", true},       {"edu2", "S2", "EDUCATOR", true},
+};
+
+struct NoAccounts : server::AccountDirectory {
+    void deleteAccount(const QString&) override {}
 };
 
 QByteArray header(const ApiResponse& response, const QByteArray& name) {
@@ -132,21 +138,29 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<server::Database>();
         m_db->open(m_dir->path() + u"/db.sqlite"_s);
-        m_db->exec(u"CREATE TABLE IF NOT EXISTS profiles (id TEXT PRIMARY KEY, school_id TEXT NOT NULL,"
-                   " first_name TEXT NOT NULL, last_name TEXT NOT NULL, email TEXT NOT NULL UNIQUE,"
-                   " role TEXT NOT NULL, is_approved INTEGER NOT NULL DEFAULT 0)"_s);
+        // Profiles are written through the data API, so they look exactly as the server keeps them.
+        NoAccounts accounts;
+        server::RestApi rest(*m_db, accounts);
+        rest.ensureSchema();
+        QJsonArray rows;
         for (const Profile& p : profiles) {
-            QSqlQuery insert(m_db->connection());
-            insert.prepare(
-                u"INSERT INTO profiles (id, school_id, first_name, last_name, email, role, is_approved)"
-                " VALUES (?, ?, 'Nome', 'Cognome', ?, ?, ?)"_s);
-            insert.addBindValue(QString::fromLatin1(p.id));
-            insert.addBindValue(QString::fromLatin1(p.school));
-            insert.addBindValue(QString::fromLatin1(p.id) + u"@example.it"_s);
-            insert.addBindValue(QString::fromLatin1(p.role));
-            insert.addBindValue(p.approved);
-            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            const QString id = QString::fromLatin1(p.id);
+            rows.append(QJsonObject{{u"id"_s, id},
+                                    {u"school_id"_s, QString::fromLatin1(p.school)},
+                                    {u"first_name"_s, u"Nome"_s},
+                                    {u"last_name"_s, u"Cognome"_s},
+                                    {u"email"_s, id + u"@example.it"_s},
+                                    {u"role"_s, QString::fromLatin1(p.role)},
+                                    {u"is_approved"_s, p.approved}});
         }
+        ApiRequest seed;
+        seed.method = "POST";
+        seed.path = u"profiles"_s;
+        seed.headers = {{"content-type", "application/json"}};
+        seed.body = QJsonDocument(rows).toJson();
+        seed.caller.role = Caller::Role::Service;
+        const ApiResponse seeded = rest.handle(seed);
+        QVERIFY2(seeded.status == 201, seeded.body.constData());
         m_api = std::make_unique<server::StorageApi>(*m_db, server::StorageSettings{rootDir(), testMaxBytes});
         m_api->ensureSchema();
     }
