@@ -120,14 +120,11 @@ class StorageApiTest : public QObject {
         return query.value(0).toInt();
     }
 
-    // Every file below the data folder other than the database, relative to it.
+    // Every file below the temporary folder (the database is in memory), relative to it.
     QStringList filesOnDisk() const {
         QStringList files;
         QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = QDir(m_dir->path()).relativeFilePath(it.next());
-            if (!path.startsWith(u"db.sqlite"_s)) files.append(path);
-        }
+        while (it.hasNext()) files.append(QDir(m_dir->path()).relativeFilePath(it.next()));
         files.sort();
         return files;
     }
@@ -137,7 +134,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_db = std::make_unique<server::Database>();
-        m_db->open(m_dir->path() + u"/db.sqlite"_s);
+        m_db->open(u":memory:"_s);
         // Profiles are written through the data API, so they look exactly as the server keeps them.
         NoAccounts accounts;
         server::RestApi rest(*m_db, accounts);
