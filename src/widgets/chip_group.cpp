@@ -24,6 +24,8 @@ Chip::Chip(const QString& text, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(AppTheme::font(14, QFont::Medium));
+    // The check mark changes the width.
+    connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
 
 void Chip::setIconData(const IconData& icon) {
@@ -40,8 +42,8 @@ void Chip::setSelectedColor(const QColor& color) {
 QSize Chip::sizeHint() const {
     const QFontMetrics fm(font());
     int width = 2 * kPadding + fm.horizontalAdvance(text());
-    // A selected chip without its own icon shows a check mark, so room is kept for one.
-    width += kIconSize + 6;
+    // A selected chip without its own icon shows a check mark.
+    if (!m_icon.isNull() || isChecked()) width += kIconSize + 4;
     return {width, kHeight};
 }
 
@@ -65,8 +67,8 @@ void Chip::paintEvent(QPaintEvent*) {
     if (!icon.isNull()) {
         UniversalIcon::paint(p, QRectF(x - 2, (height() - kIconSize) / 2.0, kIconSize, kIconSize), icon,
                              on || m_icon.isEmoji() ? fg : m_selected);
+        x += kIconSize + 4;
     }
-    x += kIconSize + 4;
     p.setPen(fg);
     p.setFont(font());
     p.drawText(QRectF(x, 0, width() - x - kPadding + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

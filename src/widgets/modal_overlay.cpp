@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
 #include <QCoroSignal>
@@ -147,6 +148,8 @@ void ModalOverlay::setContent(QWidget* content) {
     relayout();
     show();
     raise();
+    // Messages stay readable above any sheet.
+    if (auto* host = SnackbarHost::of(this, false)) host->raise();
     if (m_content) {
         // Keyboard focus starts inside the sheet, so Escape and Tab act on it.
         if (QWidget* first = m_content->nextInFocusChain(); first && m_content->isAncestorOf(first))

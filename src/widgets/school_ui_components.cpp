@@ -77,10 +77,11 @@ SchoolLoadingWidget::SchoolLoadingWidget(const QString& message, int size, bool 
     outer->addWidget(m_badge, 0, Qt::AlignHCenter);
     outer->addSpacing(20 - 28); // the badge's own margin already gives part of the gap
 
+    // Qt drops radii larger than half the height, so the pill's 20 becomes its half height.
     auto* pill = new QFrame(this);
     pill->setObjectName(u"loadingPill"_s);
     pill->setStyleSheet(
-        u"QFrame#loadingPill { background: %1; border: 1px solid %2; border-radius: 20px; }"_s.arg(
+        u"QFrame#loadingPill { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
             AppTheme::css(AppTheme::withOpacity(AppTheme::loadingBlue, 0.08)),
             AppTheme::css(AppTheme::withOpacity(AppTheme::loadingBlue, 0.20))));
     auto* row = new QHBoxLayout(pill);

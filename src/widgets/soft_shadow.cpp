@@ -101,7 +101,7 @@ void paint(QPainter& painter, const QRectF& shape, qreal radius, const QColor& c
     const int m = tile.margin;
     const int c = tile.corner;
     const int s = tile.image.width();
-    const int e = m + c + 1; // edge of the corner patch within the tile
+    const int e = m + c; // edge of the corner patch within the tile; the 2 px middle is stretched
     const QRectF outer = r.adjusted(-m, -m, m, m);
     const qreal cw = qMin<qreal>(e, outer.width() / 2.0);
     const qreal ch = qMin<qreal>(e, outer.height() / 2.0);

@@ -1,0 +1,100 @@
+#include "widgets/collapsing_header.h"
+
+#include "theme/app_theme.h"
+
+#include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_from(AppTheme::color(AppTheme::primary))
+    , m_to(QColor::fromRgba(AppTheme::primary).darker(135)) {
+    setObjectName(u"collapsingHeader"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 12);
+    column->setSpacing(4);
+    m_bar = new QHBoxLayout;
+    m_bar->addStretch(1);
+    column->addLayout(m_bar);
+    column->addStretch(1);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(u"headerTitleLabel"_s);
+    m_title->setStyleSheet(u"color: white;"_s);
+    column->addWidget(m_title);
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(u"headerSubtitleLabel"_s);
+    m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
+    m_subtitle->hide();
+    column->addWidget(m_subtitle);
+    relayout();
+}
+
+void CollapsingHeader::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QString CollapsingHeader::title() const {
+    return m_title->text();
+}
+
+void CollapsingHeader::setSubtitle(const QString& subtitle) {
+    m_subtitle->setText(subtitle);
+    relayout();
+}
+
+void CollapsingHeader::setGradient(const QColor& from, const QColor& to) {
+    m_from = from;
+    m_to = to;
+    update();
+}
+
+void CollapsingHeader::setHeights(int expanded, int collapsed) {
+    m_expanded = expanded;
+    m_collapsed = collapsed;
+    relayout();
+}
+
+void CollapsingHeader::addAction(QWidget* action) {
+    m_bar->addWidget(action);
+}
+
+void CollapsingHeader::setLeading(QWidget* leading) {
+    m_bar->insertWidget(0, leading);
+}
+
+void CollapsingHeader::attach(QAbstractScrollArea* area) {
+    QScrollBar* bar = area->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &CollapsingHeader::setScrollOffset);
+    setScrollOffset(bar->value());
+}
+
+void CollapsingHeader::setScrollOffset(int offset) {
+    const int range = qMax(1, m_expanded - m_collapsed);
+    m_collapse = qBound(0.0, qreal(offset) / range, 1.0);
+    relayout();
+}
+
+void CollapsingHeader::relayout() {
+    const int height = qRound(m_expanded - (m_expanded - m_collapsed) * m_collapse);
+    setFixedHeight(height);
+    // The title shrinks from 26 to 20 as the header collapses; the subtitle fades out.
+    m_title->setFont(AppTheme::font(26 - 6 * m_collapse, QFont::Bold));
+    m_subtitle->setFont(AppTheme::font(14));
+    m_subtitle->setVisible(!m_subtitle->text().isEmpty() && m_collapse < 0.5);
+    update();
+}
+
+void CollapsingHeader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, m_from);
+    gradient.setColorAt(1, m_to);
+    p.fillRect(rect(), gradient);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// A gradient header that shrinks to an app bar while the page scrolls, driven by the scroll
+// area's position. Put it above the scroll area in the page's layout and attach the area.
+
+#include <QColor>
+#include <QWidget>
+
+class QAbstractScrollArea;
+class QHBoxLayout;
+class QLabel;
+
+class CollapsingHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CollapsingHeader(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
+    void setGradient(const QColor& from, const QColor& to);
+    void setHeights(int expanded, int collapsed);
+    // Widgets at the right of the bar (icon buttons); the header takes ownership.
+    void addAction(QWidget* action);
+    void setLeading(QWidget* leading);
+    void attach(QAbstractScrollArea* area);
+
+    // 0 = fully expanded, 1 = collapsed.
+    qreal collapse() const { return m_collapse; }
+    void setScrollOffset(int offset);
+    QString title() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void relayout();
+
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QHBoxLayout* m_bar;
+    QColor m_from;
+    QColor m_to;
+    int m_expanded = 180;
+    int m_collapsed = 64;
+    qreal m_collapse = 0;
+};

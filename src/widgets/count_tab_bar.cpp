@@ -1,0 +1,41 @@
+#include "widgets/count_tab_bar.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLabelRole = 0; // tab data holds {label, count}
+} // namespace
+
+CountTabBar::CountTabBar(QWidget* parent)
+    : QTabBar(parent) {
+    setExpanding(true);
+    setDrawBase(false);
+    setDocumentMode(true);
+    setElideMode(Qt::ElideRight);
+}
+
+int CountTabBar::addCountTab(const QString& label, int count) {
+    const int index = addTab(label);
+    setTabData(index, QVariantList{label, -1});
+    setTabCount(index, count);
+    return index;
+}
+
+void CountTabBar::setTabCount(int index, int count) {
+    if (index < 0 || index >= this->count()) return;
+    const QString label = tabLabel(index);
+    setTabData(index, QVariantList{label, count});
+    const QString text = count >= 0 ? u"%1 (%2)"_s.arg(label).arg(count) : label;
+    setTabText(index, text);
+    setAccessibleTabName(index, text);
+}
+
+int CountTabBar::tabCount(int index) const {
+    const auto data = tabData(index).toList();
+    return data.size() == 2 ? data.at(1).toInt() : -1;
+}
+
+QString CountTabBar::tabLabel(int index) const {
+    const auto data = tabData(index).toList();
+    return data.size() == 2 ? data.at(kLabelRole).toString() : tabText(index);
+}

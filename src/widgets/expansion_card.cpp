@@ -1,0 +1,98 @@
+#include "widgets/expansion_card.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/premium_card.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    // The whole header is one button, so keyboard and screen readers reach it.
+    m_header = new QToolButton(content);
+    m_header->setObjectName(u"expansionHeaderButton"_s);
+    m_header->setAccessibleName(title);
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_header->setStyleSheet(u"QToolButton { border-radius: 24px; padding: 0; } "
+                            "QToolButton:hover { background: %1; }"_s.arg(
+                                AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.05))));
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    m_leadingHolder = new QWidget(m_header);
+    m_leadingHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* leadingLayout = new QHBoxLayout(m_leadingHolder);
+    leadingLayout->setContentsMargins(0, 0, 0, 0);
+    m_leadingHolder->hide();
+    row->addWidget(m_leadingHolder);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(title, m_header);
+    m_title->setFont(AppTheme::font(16, QFont::Bold));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_subtitle = new QLabel(subtitle, m_header);
+    m_subtitle->setFont(AppTheme::font(13));
+    m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    m_chevron = new QLabel(m_header);
+    m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_chevron);
+    m_column->addWidget(m_header);
+
+    m_card = new PremiumCard(content, this);
+    outer->addWidget(m_card);
+    connect(m_header, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    setExpanded(false);
+}
+
+void ExpansionCard::setBody(QWidget* body) {
+    delete m_body;
+    m_body = body;
+    if (body) {
+        m_column->addWidget(body);
+        body->setVisible(m_expanded);
+    }
+}
+
+void ExpansionCard::setLeading(QWidget* leading) {
+    m_leadingHolder->layout()->addWidget(leading);
+    m_leadingHolder->show();
+}
+
+void ExpansionCard::setTitle(const QString& title) {
+    m_title->setText(title);
+    m_header->setAccessibleName(title);
+}
+
+void ExpansionCard::setSubtitle(const QString& subtitle) {
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void ExpansionCard::setExpanded(bool expanded) {
+    const bool changed = expanded != m_expanded;
+    m_expanded = expanded;
+    if (m_body) m_body->setVisible(expanded);
+    m_chevron->setPixmap(UniversalIcon::pixmap(
+        IconData::material(expanded ? MaterialIcons::expand_less : MaterialIcons::expand_more), 24,
+        AppTheme::color(AppTheme::textGrey)));
+    if (changed) Q_EMIT expandedChanged(expanded);
+}
