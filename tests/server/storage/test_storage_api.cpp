@@ -124,7 +124,8 @@ class StorageApiTest : public QObject {
     QStringList filesOnDisk() const {
         QStringList files;
         QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) files.append(QDir(m_dir->path()).relativeFilePath(it.next()));
+        while (it.hasNext())
+            files.append(QDir(m_dir->path()).relativeFilePath(it.next()));
         files.sort();
         return files;
     }
