@@ -184,6 +184,59 @@ private Q_SLOTS:
         QCOMPARE(upload.object(), kNoKeyBody);
     }
 
+    void requestReachesTheServiceUnchanged_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("rawQuery");
+
+        QTest::newRow("plus and encoded plus stay apart")
+            << u"/functions/v1/echo?date=gte.2025-03-01T10:00:00%2B01:00&name=eq.a+b"_s << u"echo"_s
+            << u"date=gte.2025-03-01T10:00:00%2B01:00&name=eq.a+b"_s;
+        QTest::newRow("quotes and brackets") << u"/functions/v1/echo?role=in.(%22PARENT%22,%22DELEGATE%22)"_s
+                                             << u"echo"_s << u"role=in.(%22PARENT%22,%22DELEGATE%22)"_s;
+        QTest::newRow("no query") << u"/functions/v1/echo"_s << u"echo"_s << QString();
+    }
+    void requestReachesTheServiceUnchanged() {
+        QFETCH(QString, sent);
+        QFETCH(QString, path);
+        QFETCH(QString, rawQuery);
+
+        m_server->backend().registerFunction(u"echo"_s, [](const server::ApiRequest& request) {
+            return server::ApiResponse::json(
+                200, QJsonObject{{u"path"_s, request.path},
+                                 {u"query"_s, QString::fromLatin1(request.rawQuery)},
+                                 {u"method"_s, QString::fromLatin1(request.method)},
+                                 {u"prefer"_s, QString::fromLatin1(request.header("prefer"))},
+                                 {u"body"_s, QString::fromUtf8(request.body)}});
+        });
+        HttpHeaders headers = m_server->headersFor();
+        headers.append({QByteArrayLiteral("Prefer"), QByteArrayLiteral("return=representation")});
+        const auto reply = m_server->send("PATCH", sent, headers, R"({"a":"è"})");
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.object().value(u"path"_s).toString(), path);
+        QCOMPARE(reply.object().value(u"query"_s).toString(), rawQuery);
+        QCOMPARE(reply.object().value(u"method"_s).toString(), u"PATCH"_s);
+        QCOMPARE(reply.object().value(u"prefer"_s).toString(), u"return=representation"_s);
+        QCOMPARE(reply.object().value(u"body"_s).toString(), uR"({"a":"è"})"_s);
+    }
+
+    void restartKeepsPortAndData() {
+        const QString schoolId = m_server->createSchool(u"Scuola Arcobaleno"_s);
+        const auto user = m_server->createUser(schoolId, u"ADMIN"_s, u"Admin@Example.it"_s);
+        const QUrl before = m_server->url();
+        const QString anon = m_server->anonKey();
+
+        m_server->restart();
+        QCOMPARE(m_server->url(), before);
+        QCOMPARE(m_server->anonKey(), anon); // same secret, same keys
+        const QString token = m_server->signIn(user);
+        QVERIFY(!token.isEmpty());
+        const auto reply =
+            m_server->send("GET", u"/rest/v1/school_tenants?select=name"_s, m_server->headersFor(token));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.array(), (QJsonArray{QJsonObject{{u"name"_s, u"Scuola Arcobaleno"_s}}}));
+    }
+
     void routesOutsideTheServicesAreNotFound() {
         QCOMPARE(m_server->send("GET", u"/health"_s).status, 200);
         QCOMPARE(m_server->send("GET", u"/nothing/here"_s, m_server->headersFor()).status, 404);
