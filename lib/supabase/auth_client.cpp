@@ -89,7 +89,8 @@ QCoro::Task<> AuthClient::initialize() {
         if (restored) {
             m_session = restored;
             ++m_generation;
-            scheduleAutoRefresh();
+            // One expiring now is refreshed below; its timer starts with the new session.
+            if (!restored->expiresWithin(kRefreshBeforeCallSeconds)) scheduleAutoRefresh();
         }
     }
     Q_EMIT authStateChanged(AuthEvent::InitialSession, m_session);
@@ -147,7 +148,7 @@ QCoro::Task<Session> AuthClient::refreshSession() {
     }
     if (!gate->done) co_await qCoro(gate.get(), &RefreshGate::settled);
     if (gate->error) std::rethrow_exception(gate->error);
-    co_return *gate->session;
+    co_return Session(*gate->session); // a copy: QCoro moves from an lvalue handed to co_return
 }
 
 QCoro::Task<Session> AuthClient::runRefresh(std::shared_ptr<RefreshGate> gate) {
@@ -183,7 +184,7 @@ QCoro::Task<Session> AuthClient::runRefresh(std::shared_ptr<RefreshGate> gate) {
     if (m_refreshGate == gate) m_refreshGate.reset();
     Q_EMIT gate->settled();
     if (gate->error) std::rethrow_exception(gate->error);
-    co_return *gate->session;
+    co_return Session(*gate->session); // a copy: QCoro moves from an lvalue handed to co_return
 }
 
 QCoro::Task<> AuthClient::autoRefresh() {

@@ -3,7 +3,7 @@
 namespace supabase {
 
 QCoro::Task<QByteArray> MemorySessionStore::load() {
-    co_return m_blob;
+    co_return QByteArray(m_blob); // a copy: QCoro 0.8 moves from a non-const lvalue given to co_return
 }
 
 QCoro::Task<> MemorySessionStore::save(QByteArray blob) {
