@@ -1,0 +1,219 @@
+#include "test_registry.h"
+#include "theme/material_icons.h"
+#include "utils/app_ui.h"
+#include "widgets/badge.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/date_pickers.h"
+#include "widgets/expansion_card.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/network_image.h"
+#include "widgets/pager.h"
+
+#include <QCalendarWidget>
+#include <QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+class PickersAndPanelsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+
+private Q_SLOTS:
+    void init() {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(480, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void datePickerClampsAndReturnsTheChosenDate_data() {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("inside") << QDate(2024, 3, 10) << QDate(2024, 3, 10);
+        QTest::newRow("before first") << QDate(2023, 1, 1) << QDate(2024, 3, 1);
+        QTest::newRow("after last") << QDate(2025, 1, 1) << QDate(2024, 3, 31);
+    }
+    void datePickerClampsAndReturnsTheChosenDate() {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, expected);
+        auto task = DatePicker::pick(m_window.get(), initial, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        ModalOverlay* dialog = AppUI::topmostOverlay(m_window.get());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(u"pickerHelpLabel"_s)->text(), u"Seleziona data"_s);
+        auto* calendar = dialog->findChild<QCalendarWidget*>(u"pickerCalendar"_s);
+        QCOMPARE(calendar->selectedDate(), expected);
+        QCOMPARE(calendar->locale().language(), QLocale::Italian);
+        calendar->setSelectedDate(QDate(2024, 2, 1)); // outside: the calendar keeps within its limits
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 1));
+        calendar->setSelectedDate(QDate(2024, 3, 15));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QDate>(QDate(2024, 3, 15)));
+    }
+
+    void pickersCancel() {
+        auto date = DatePicker::pick(m_window.get(), QDate(2024, 3, 10));
+        QTest::mouseClick(
+            AppUI::topmostOverlay(m_window.get())->findChild<QPushButton*>(u"pickerCancelButton"_s),
+            Qt::LeftButton);
+        QVERIFY(!QCoro::waitFor(std::move(date)).has_value());
+        auto time = TimePicker::pick(m_window.get(), QTime(8, 30));
+        QTest::keyClick(AppUI::topmostOverlay(m_window.get()), Qt::Key_Escape);
+        QVERIFY(!QCoro::waitFor(std::move(time)).has_value());
+    }
+
+    void timePickerStartsAtTheGivenTime() {
+        auto task = TimePicker::pick(m_window.get(), QTime(7, 5), u"Orario di uscita"_s);
+        ModalOverlay* dialog = AppUI::topmostOverlay(m_window.get());
+        QCOMPARE(dialog->findChild<QLabel*>(u"pickerHelpLabel"_s)->text(), u"Orario di uscita"_s);
+        auto* hours = dialog->findChild<QSpinBox*>(u"hourSpinBox"_s);
+        auto* minutes = dialog->findChild<QSpinBox*>(u"minuteSpinBox"_s);
+        QCOMPARE(hours->text(), u"07"_s);
+        QCOMPARE(minutes->text(), u"05"_s);
+        QCOMPARE(hours->maximum(), 23);
+        hours->setValue(16);
+        minutes->setValue(45);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QTime>(QTime(16, 45)));
+    }
+
+    void dateRangeOrdersItsEnds() {
+        auto task =
+            DatePicker::pickRange(m_window.get(), std::nullopt, QDate(2024, 1, 1), QDate(2024, 12, 31));
+        ModalOverlay* dialog = AppUI::topmostOverlay(m_window.get());
+        auto* calendar = dialog->findChild<QCalendarWidget*>(u"pickerCalendar"_s);
+        auto* ok = dialog->findChild<QPushButton*>(u"pickerOkButton"_s);
+        QVERIFY(!ok->isEnabled());
+        Q_EMIT calendar->clicked(QDate(2024, 5, 20));
+        QVERIFY(!ok->isEnabled());
+        Q_EMIT calendar->clicked(QDate(2024, 5, 10)); // earlier second click becomes the start
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        const auto range = QCoro::waitFor(std::move(task));
+        QVERIFY(range.has_value());
+        QCOMPARE(range->start, QDate(2024, 5, 10));
+        QCOMPARE(range->end, QDate(2024, 5, 20));
+    }
+
+    void pagerMovesByButtonsKeysAndDots() {
+        auto* pager = new Pager(m_window.get());
+        for (int i = 0; i < 3; ++i)
+            pager->addPage(new QLabel(QString::number(i)));
+        pager->resize(400, 300);
+        pager->show();
+        auto* previous = pager->findChild<QToolButton*>(u"previousPageButton"_s);
+        auto* next = pager->findChild<QToolButton*>(u"nextPageButton"_s);
+        QVERIFY(!previous->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(pager->currentIndex(), 1);
+        QTest::keyClick(pager, Qt::Key_Right);
+        QCOMPARE(pager->currentIndex(), 2);
+        QVERIFY(!next->isEnabled());
+        QTest::keyClick(pager, Qt::Key_Right); // stays on the last page
+        QCOMPARE(pager->currentIndex(), 2);
+        QTest::keyClick(pager, Qt::Key_Left);
+        QCOMPARE(pager->currentIndex(), 1);
+        Q_EMIT pager->dots()->dotClicked(0);
+        QCOMPARE(pager->currentIndex(), 0);
+        QCOMPARE(pager->dots()->current(), 0);
+        QCOMPARE(previous->accessibleName(), u"Precedente"_s);
+    }
+
+    void tabsCarryCounts() {
+        CountTabBar tabs;
+        const int pending = tabs.addCountTab(u"In attesa"_s, 3);
+        const int plain = tabs.addCountTab(u"Tutti"_s);
+        QCOMPARE(tabs.tabText(pending), u"In attesa (3)"_s);
+        QCOMPARE(tabs.tabText(plain), u"Tutti"_s);
+        tabs.setTabCount(pending, 0);
+        QCOMPARE(tabs.tabText(pending), u"In attesa (0)"_s);
+        QCOMPARE(tabs.tabLabel(pending), u"In attesa"_s);
+        QCOMPARE(tabs.tabCount(pending), 0);
+    }
+
+    void badgeShowsCountOrDot() {
+        auto* icon = new QToolButton(m_window.get());
+        icon->resize(40, 40);
+        icon->show();
+        Badge* badge = Badge::attach(icon);
+        QVERIFY(badge->isHidden());
+        badge->setCount(5);
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->displayText(), u"5"_s);
+        badge->setCount(120);
+        QCOMPARE(badge->displayText(), u"99+"_s);
+        badge->setCount(0);
+        QVERIFY(badge->isHidden());
+        badge->setDot(true);
+        QVERIFY(badge->isVisible());
+        QCOMPARE(badge->size(), QSize(10, 10));
+    }
+
+    void expansionCardOpensItsBody() {
+        auto* card = new ExpansionCard(u"Famiglia Rossi"_s, u"2 bambini"_s, m_window.get());
+        auto* body = new QLabel(u"Dettagli"_s);
+        card->setBody(body);
+        card->show();
+        QSignalSpy changed(card, &ExpansionCard::expandedChanged);
+        QVERIFY(!body->isVisible());
+        QTest::mouseClick(card->headerButton(), Qt::LeftButton);
+        QVERIFY(body->isVisible());
+        QTest::mouseClick(card->headerButton(), Qt::LeftButton);
+        QVERIFY(!body->isVisible());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(card->headerButton()->accessibleName(), u"Famiglia Rossi"_s);
+    }
+
+    void fabStaysInTheBottomRightCorner() {
+        auto* fab = new FloatingActionButton(MaterialIcons::add, {}, m_window.get(), u"Aggiungi"_s);
+        QCOMPARE(fab->accessibleName(), u"Aggiungi"_s);
+        m_window->resize(600, 500);
+        QTRY_COMPARE(fab->geometry().right() - 8, 600 - 16 - 1);
+        QCOMPARE(fab->geometry().bottom() - 8, 500 - 16 - 1);
+        auto* extended = new FloatingActionButton(MaterialIcons::add, u"Nuovo avviso"_s, m_window.get());
+        QVERIFY(extended->width() > fab->width());
+        QCOMPARE(extended->accessibleName(), u"Nuovo avviso"_s);
+    }
+
+    void networkImageLoadsCachesAndFails() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"logo.png"_s);
+        QImage red(8, 4, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(path));
+        const QUrl url = QUrl::fromLocalFile(path);
+
+        NetworkImage image(m_window.get());
+        QSignalSpy loaded(&image, &NetworkImage::loaded);
+        image.setUrl(url);
+        QCOMPARE(image.state(), NetworkImage::State::Loading);
+        QTRY_COMPARE(image.state(), NetworkImage::State::Loaded);
+        QCOMPARE(image.image().size(), QSize(8, 4));
+        QVERIFY(ImageCache::instance().contains(url));
+
+        QFile::remove(path); // a second widget is served from the cache
+        NetworkImage second(m_window.get());
+        second.setUrl(url);
+        QTRY_COMPARE(second.state(), NetworkImage::State::Loaded);
+
+        NetworkImage broken(m_window.get());
+        QSignalSpy failed(&broken, &NetworkImage::failed);
+        broken.setUrl(QUrl::fromLocalFile(dir.filePath(u"missing.png"_s)));
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(broken.state(), NetworkImage::State::Failed);
+        broken.setUrl(QUrl(u"ftp://example.org/x.png"_s));
+        QTRY_COMPARE(failed.count(), 2);
+        ImageCache::instance().clear();
+    }
+};
+
+PIMBROOK_TEST_CLASS(PickersAndPanelsTest)
+#include "test_pickers_and_panels.moc"
