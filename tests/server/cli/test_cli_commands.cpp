@@ -1,0 +1,212 @@
+#include "app/backend_server.h"
+#include "app/provisioning.h"
+#include "cli/commands.h"
+#include "test_registry.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using server::cli::CommandLine;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+// Runs one command in-process, as `pimbrook-server` would after parsing its arguments.
+Outcome runCommand(int (*command)(const CommandLine&, QTextStream&, QTextStream&),
+                   const QStringList& arguments) {
+    QString error;
+    const auto line = CommandLine::parse(arguments, {u"service"_s}, &error);
+    if (!line) return {2, {}, error};
+    Outcome outcome;
+    QTextStream out(&outcome.out);
+    QTextStream err(&outcome.err);
+    try {
+        outcome.code = command(*line, out, err);
+    } catch (const std::exception& exception) {
+        outcome.code = 1;
+        outcome.err += QString::fromUtf8(exception.what());
+    }
+    out.flush();
+    err.flush();
+    return outcome;
+}
+
+int countRows(server::BackendServer& backend, const QString& table) {
+    return static_cast<int>(server::Provisioning(backend).select(table, "select=*").size());
+}
+
+} // namespace
+
+// The provisioning commands on a data folder: create-school, seed and keys.
+class CliCommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void createSchoolValidates_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no name") << QStringList{u"--admin-email"_s, u"a@b.it"_s, u"--admin-password"_s,
+                                                u"secret1"_s}
+                                 << u"--name"_s;
+        QTest::newRow("bad e-mail") << QStringList{u"--name"_s,           u"S"_s,
+                                                   u"--admin-email"_s,    u"ab.it"_s,
+                                                   u"--admin-password"_s, u"secret1"_s}
+                                    << u"--admin-email"_s;
+        QTest::newRow("short password")
+            << QStringList{u"--name"_s,           u"S"_s,    u"--admin-email"_s, u"a@b.it"_s,
+                           u"--admin-password"_s, u"12345"_s}
+            << u"--admin-password"_s;
+    }
+    void createSchoolValidates() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+
+        const Outcome outcome =
+            runCommand(server::cli::createSchool,
+                       QStringList{u"create-school"_s, u"--data"_s, dir().path()} + arguments);
+        QCOMPARE(outcome.code, 2);
+        QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+        QVERIFY(outcome.out.isEmpty());
+    }
+
+    void createSchoolMakesSchoolAndAdministrator() {
+        const QStringList base{u"create-school"_s,
+                               u"--data"_s,
+                               dir().path(),
+                               u"--name"_s,
+                               u"Scuola Girasole"_s,
+                               u"--admin-email"_s,
+                               u"  Direzione@Girasole.IT "_s,
+                               u"--admin-password"_s,
+                               u"secret1"_s};
+        const Outcome created = runCommand(server::cli::createSchool, base + QStringList{u"--id"_s, u"S1"_s});
+        QCOMPARE(created.code, 0);
+        QCOMPARE(created.out.trimmed(), u"S1"_s);
+
+        // The same administrator e-mail again is refused and adds no second school.
+        const Outcome again = runCommand(server::cli::createSchool, base);
+        QCOMPARE(again.code, 1);
+
+        server::BackendServer backend(dir().path());
+        const auto account = backend.accounts().checkCredentials(u"direzione@girasole.it"_s, u"secret1"_s);
+        QVERIFY(account.has_value());
+        QVERIFY(account->isConfirmed());
+        const QJsonArray schools =
+            server::Provisioning(backend).select(u"school_tenants"_s, "select=id,name,is_setup_completed");
+        QCOMPARE(schools.size(), 1);
+        QCOMPARE(schools.at(0).toObject().value(u"name"_s).toString(), u"Scuola Girasole"_s);
+        QCOMPARE(schools.at(0).toObject().value(u"is_setup_completed"_s).toBool(true), false);
+        const QJsonObject profile =
+            server::Provisioning(backend).select(u"profiles"_s, "select=*").at(0).toObject();
+        QCOMPARE(profile.value(u"id"_s).toString(), account->id);
+        QCOMPARE(profile.value(u"school_id"_s).toString(), u"S1"_s);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"direzione@girasole.it"_s);
+        QCOMPARE(profile.value(u"role"_s).toString(), u"ADMIN"_s);
+        QCOMPARE(profile.value(u"first_name"_s).toString(), u"Amministratore"_s);
+        QCOMPARE(profile.value(u"is_approved"_s).toBool(), true);
+        QCOMPARE(profile.value(u"requires_password_change"_s).toBool(true), false);
+    }
+
+    void seedInsertsOrReplacesAllOrNothing() {
+        const auto writeSeed = [this](const QString& name, const QJsonObject& tables) {
+            QFile file(dir().filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(QJsonDocument(tables).toJson());
+            return file.fileName();
+        };
+        // Classes come before their school in the file; the schema's order applies anyway.
+        const QJsonObject tables{
+            {u"school_classes"_s, QJsonArray{QJsonObject{{u"id"_s, u"K1"_s},
+                                                         {u"school_id"_s, u"S1"_s},
+                                                         {u"name"_s, u"Girasoli"_s},
+                                                         {u"color"_s, -16711936}}}},
+            {u"school_tenants"_s, QJsonArray{QJsonObject{{u"id"_s, u"S1"_s}, {u"name"_s, u"Prima"_s}}}},
+            {u"app_config"_s,
+             QJsonArray{QJsonObject{{u"key"_s, u"min_required_version"_s}, {u"value"_s, u"1.0.0"_s}}}},
+        };
+        const QString first = writeSeed(u"first.json"_s, tables);
+        QCOMPARE(runCommand(server::cli::seed, {u"seed"_s, u"--data"_s, dir().path(), first}).code, 0);
+
+        QJsonObject renamed = tables;
+        renamed.insert(u"school_tenants"_s,
+                       QJsonArray{QJsonObject{{u"id"_s, u"S1"_s}, {u"name"_s, u"Seconda"_s}}});
+        QCOMPARE(runCommand(server::cli::seed,
+                            {u"seed"_s, u"--data"_s, dir().path(), writeSeed(u"second.json"_s, renamed)})
+                     .code,
+                 0);
+
+        // A bad row anywhere leaves the whole file unapplied.
+        QJsonObject broken = renamed;
+        broken.insert(u"app_config"_s, QJsonArray{QJsonObject{{u"key"_s, u"other"_s}, {u"value"_s, u"x"_s}}});
+        broken.insert(u"school_classes"_s, QJsonArray{QJsonObject{{u"id"_s, u"K2"_s},
+                                                                  {u"school_id"_s, u"S1"_s},
+                                                                  {u"name"_s, u"Tulipani"_s},
+                                                                  {u"color"_s, u"red"_s}}});
+        const Outcome failed = runCommand(
+            server::cli::seed, {u"seed"_s, u"--data"_s, dir().path(), writeSeed(u"broken.json"_s, broken)});
+        QCOMPARE(failed.code, 1);
+        QVERIFY2(failed.err.contains(u"22P02"_s), qPrintable(failed.err));
+
+        const Outcome unknown =
+            runCommand(server::cli::seed, {u"seed"_s, u"--data"_s, dir().path(),
+                                           writeSeed(u"unknown.json"_s, {{u"auth_users"_s, QJsonArray{}}})});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.err.contains(u"auth_users"_s));
+
+        server::BackendServer backend(dir().path());
+        QCOMPARE(countRows(backend, u"school_tenants"_s), 1);
+        QCOMPARE(countRows(backend, u"school_classes"_s), 1);
+        QCOMPARE(countRows(backend, u"app_config"_s), 1);
+        QCOMPARE(server::Provisioning(backend)
+                     .select(u"school_tenants"_s, "select=name")
+                     .at(0)
+                     .toObject()
+                     .value(u"name"_s)
+                     .toString(),
+                 u"Seconda"_s);
+    }
+
+    void keysPrintTheServiceKeyOnlyOnRequest() {
+        const QStringList base{u"keys"_s, u"--data"_s, dir().path(), u"--url"_s, u"http://127.0.0.1:6000"_s};
+        const Outcome plain = runCommand(server::cli::keys, base);
+        const Outcome withService = runCommand(server::cli::keys, base + QStringList{u"--service"_s});
+        QCOMPARE(plain.code, 0);
+        const QStringList lines = plain.out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), u"SUPABASE_URL=http://127.0.0.1:6000"_s);
+        QVERIFY(lines.at(1).startsWith(u"SUPABASE_ANON_KEY=ey"_s));
+        QVERIFY(!plain.out.contains(u"SERVICE"_s));
+        QVERIFY(withService.out.startsWith(plain.out)); // same secret, same anon key
+
+        server::BackendServer backend(dir().path());
+        QCOMPARE(lines.at(1).section(u'=', 1), backend.anonKey());
+        QVERIFY(withService.out.contains(u"SUPABASE_SERVICE_ROLE_KEY="_s + backend.serviceKey()));
+        const auto check = backend.jwt().verify(backend.anonKey().toLatin1());
+        QVERIFY(check.ok());
+        QCOMPARE(check.claims.value(u"role"_s).toString(), u"anon"_s);
+        QCOMPARE(QFile::permissions(dir().filePath(u"jwt_secret"_s)),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
+    }
+
+private:
+    QTemporaryDir& dir() { return *m_folder; }
+    std::unique_ptr<QTemporaryDir> m_folder; // a fresh data folder for every test
+};
+
+PIMBROOK_TEST_CLASS(CliCommandsTest)
+#include "test_cli_commands.moc"
