@@ -1,8 +1,11 @@
 #include "access/access_policy.h"
 
+#include "schema/value_codec.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -185,9 +188,11 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table) {
     if (t == u"school_tenants"_s)
         scope = {u"\"id\" = ?"_s, {school}};
     else if (t == u"educator_classes"_s)
-        scope = {u"\"educator_id\" IN (SELECT id FROM profiles WHERE school_id = ?) OR \"class_id\" IN "
-                 "(SELECT id FROM school_classes WHERE school_id = ?)"_s,
-                 {school, school}};
+        // The educator's profile decides the school; links of an educator without a profile follow the class.
+        scope = {
+            u"\"educator_id\" IN (SELECT id FROM profiles WHERE school_id = ?) OR (\"educator_id\" NOT IN "
+            "(SELECT id FROM profiles) AND \"class_id\" IN (SELECT id FROM school_classes WHERE school_id = ?))"_s,
+            {school, school}};
     else if (t == u"document_submissions"_s)
         scope = {u"\"document_id\" IN (SELECT id FROM school_documents WHERE school_id = ?)"_s, {school}};
     else
@@ -404,7 +409,10 @@ bool AccessPolicy::publicChildRegistration(const QJsonObject& row) {
     const auto registered =
         m_store.query(u"SELECT created_at FROM auth_public_registrations WHERE profile_id = ?"_s, {parentId});
     if (registered.isEmpty()) return false;
-    const QDateTime at = QDateTime::fromString(registered.first().first().toString(), Qt::ISODateWithMs);
+    const auto canonical = ValueCodec::canonicalTimestamp(registered.first().first().toString(), true);
+    if (!canonical) return false;
+    QDateTime at = QDateTime::fromString(canonical->left(19), Qt::ISODate);
+    at.setTimeZone(QTimeZone::utc());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!at.isValid() || at > now.addSecs(60) || at.secsTo(now) >= 30 * 60) return false;
     const auto existing =
