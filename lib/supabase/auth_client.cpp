@@ -84,7 +84,7 @@ QCoro::Task<> AuthClient::initialize() {
         const std::optional<Session> restored = Session::fromBlob(blob);
         if (!restored && !blob.isEmpty()) {
             qCWarning(lcAuth) << "the stored session could not be read; it is discarded";
-            co_await m_store.clear();
+            co_await persistSession();
         }
         if (restored) {
             m_session = restored;
@@ -120,7 +120,7 @@ QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString passw
 
 QCoro::Task<> AuthClient::signOut() {
     if (!m_session) {
-        co_await m_store.clear();
+        co_await persistSession();
         co_return;
     }
     const QString accessToken = m_session->accessToken;
@@ -199,7 +199,7 @@ QCoro::Task<> AuthClient::autoRefresh() {
 QCoro::Task<> AuthClient::adoptSession(Session session, AuthEvent event) {
     m_session = session;
     scheduleAutoRefresh();
-    co_await m_store.save(session.toBlob());
+    co_await persistSession();
     Q_EMIT authStateChanged(event, session);
     Q_EMIT accessTokenChanged(session.accessToken);
 }
@@ -208,9 +208,29 @@ QCoro::Task<> AuthClient::dropSession() {
     m_session.reset();
     ++m_generation;
     m_refreshTimer.stop();
-    co_await m_store.clear();
+    co_await persistSession();
     Q_EMIT authStateChanged(AuthEvent::SignedOut, std::nullopt);
     Q_EMIT accessTokenChanged(m_http.anonKey());
+}
+
+QCoro::Task<> AuthClient::persistSession() {
+    // Writes never overlap: while one runs, later calls only mark the state dirty and the running
+    // writer stores the newest state next, so a slow save can never land after a later clear.
+    m_storeDirty = true;
+    if (m_storeWriting) co_return;
+    m_storeWriting = true;
+    try {
+        while (m_storeDirty) {
+            m_storeDirty = false;
+            if (m_session)
+                co_await m_store.save(m_session->toBlob());
+            else
+                co_await m_store.clear();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcAuth) << "the session store failed:" << error.what();
+    }
+    m_storeWriting = false;
 }
 
 void AuthClient::scheduleAutoRefresh() {
@@ -280,7 +300,7 @@ QCoro::Task<QJsonObject> AuthClient::updateUser(QJsonObject attributes) {
     const QJsonObject user = jsonObjectOf(response);
     if (m_session && generation == m_generation) {
         m_session->user = user;
-        co_await m_store.save(m_session->toBlob());
+        co_await persistSession();
         Q_EMIT authStateChanged(AuthEvent::UserUpdated, m_session);
     }
     co_return user;

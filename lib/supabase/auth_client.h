@@ -84,6 +84,7 @@ private:
     QCoro::Task<> adoptSession(Session session, AuthEvent event);
     QCoro::Task<> dropSession();
     QCoro::Task<> autoRefresh();
+    QCoro::Task<> persistSession();
     QCoro::Task<HttpResponse> sendAsUser(PreparedRequest request);
     void scheduleAutoRefresh();
     void scheduleRetry();
@@ -95,6 +96,8 @@ private:
     std::shared_ptr<RefreshGate> m_refreshGate;
     QTimer m_refreshTimer;
     bool m_initialized = false;
+    bool m_storeWriting = false;
+    bool m_storeDirty = false;
 };
 
 } // namespace supabase

@@ -55,6 +55,9 @@ private Q_SLOTS:
             "eq int and double", [](QueryBuilder& q) { q.eq(u"n"_s, 42).eq(u"amount"_s, 120.5); },
             u"n=eq.42&amount=eq.120.5"_s);
         row(
+            "json values", [](QueryBuilder& q) { q.eq(u"a"_s, QJsonValue(7)).is(u"b"_s, QJsonValue()); },
+            u"a=eq.7&b=is.null"_s);
+        row(
             "neq", [](QueryBuilder& q) { q.neq(u"role"_s, u"ADMIN"_s); }, u"role=neq.ADMIN"_s);
         row(
             "gt date", [](QueryBuilder& q) { q.gt(u"date"_s, QDate(2025, 3, 1)); }, u"date=gt.2025-03-01"_s);

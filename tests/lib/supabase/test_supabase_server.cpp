@@ -8,6 +8,7 @@
 #include "test_server.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -65,6 +66,21 @@ QByteArray storedBlobWithExpiry(const QByteArray& blob, qint64 expiresAt) {
     session->expiresAt = expiresAt;
     return session->toBlob();
 }
+
+// A store whose saves take a while, as a credential store reached over IPC can.
+class SlowSaveStore : public supabase::SessionStore {
+public:
+    QCoro::Task<QByteArray> load() override { co_return QByteArray(m_blob); }
+    QCoro::Task<> save(QByteArray blob) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        m_blob = std::move(blob);
+    }
+    QCoro::Task<> clear() override {
+        m_blob.clear();
+        co_return;
+    }
+    QByteArray m_blob;
+};
 
 } // namespace
 
@@ -439,6 +455,17 @@ private Q_SLOTS:
         QVERIFY(stale.store.blob().isEmpty());
     }
 
+    void signOutDuringASlowSaveLeavesNothingStored() {
+        SlowSaveStore store;
+        supabase::SupabaseClient client(m_server->url(), m_server->anonKey(), store);
+        auto signIn = client.auth().signInWithPassword(m_admin.email, m_admin.password);
+        QTRY_VERIFY(client.auth().currentSession()); // answered; the save is still under way
+        testsupport::awaitTask(client.auth().signOut());
+        testsupport::awaitTask(std::move(signIn));
+        QTest::qWait(400);
+        QVERIFY(store.m_blob.isEmpty());
+    }
+
     void concurrentRefreshesShareOneRotation() {
         auto admin = signedInAdmin();
         const QByteArray oldBlob = admin->store.blob();
@@ -489,6 +516,19 @@ private Q_SLOTS:
                      .toArray()
                      .size(),
                  4);
+
+        // Restored with 31 s left and no refresh due yet: once inside the 30 s margin, the next call
+        // refreshes before it goes out.
+        auto nearlyDue = *supabase::Session::fromBlob(soon.store.blob());
+        nearlyDue.expiresAt = QDateTime::currentSecsSinceEpoch() + 31;
+        nearlyDue.expiresIn = 40; // puts the timer's refresh 10 s ahead, out of the way
+        ClientFixture beforeCall(m_server->url(), m_server->anonKey(), nearlyDue.toBlob());
+        testsupport::awaitTask(beforeCall.client.auth().initialize());
+        QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession}));
+        QTest::qWait(1500);
+        QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession}));
+        testsupport::awaitTask(beforeCall.client.from(u"school_classes"_s).select(u"id"_s).execute());
+        QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession, AuthEvent::TokenRefreshed}));
 
         // A restored session whose refresh is refused is cleared.
         ClientFixture used(m_server->url(), m_server->anonKey(), storedBlobWithExpiry(blob, now - 10));
