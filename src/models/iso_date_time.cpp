@@ -36,8 +36,11 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text) {
         return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
     }
     const QDateTime local(date, time);
-    if (!local.isValid()) return std::nullopt;
-    return local;
+    if (local.isValid()) return local;
+    // A wall-clock time skipped by a daylight-saving change: take it with the offset in force just
+    // before the change, which lands the same distance past the gap.
+    const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
 }
 
 QString toIsoLocalText(const QDateTime& dateTime) {

@@ -24,12 +24,16 @@ private Q_SLOTS:
             QCOMPARE(appointmentStatusFromName(names.at(int(i))), status);
             QCOMPARE(AppointmentStatusExt::displayName(status), labels.at(int(i)));
             QCOMPARE(AppointmentStatusExt::color(status).rgba(), colors.at(int(i)));
+            QCOMPARE(AppointmentRequest::fromJson(QJsonObject{{u"status"_s, names.at(int(i))}}).status,
+                     status);
         }
         const QStringList therapyNames{u"scheduled"_s, u"present"_s, u"absent"_s};
         const QStringList therapyLabels{u"In Programma"_s, u"Presente"_s, u"Assente"_s};
         for (std::size_t i = 0; i < allTherapyStatuses.size(); ++i) {
             QCOMPARE(storedName(allTherapyStatuses[i]), therapyNames.at(int(i)));
             QCOMPARE(TherapyStatusExt::displayName(allTherapyStatuses[i]), therapyLabels.at(int(i)));
+            QCOMPARE(TherapyAppointment::fromJson(QJsonObject{{u"status"_s, therapyNames.at(int(i))}}).status,
+                     allTherapyStatuses[i]);
         }
         QVERIFY(!appointmentStatusFromName(u"cancelled"));
     }

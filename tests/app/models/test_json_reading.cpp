@@ -35,6 +35,8 @@ private Q_SLOTS:
         QTest::newRow("+0530") << u"2025-01-10T08:00:00+0530"_s << local(2025, 1, 10, 3, 30);
         QTest::newRow("negative offset") << u"2025-01-10T08:00:00-03:00"_s << local(2025, 1, 10, 12, 0);
         QTest::newRow("offset crosses midnight") << u"2025-01-10T23:30:00Z"_s << local(2025, 1, 11, 0, 30);
+        QTest::newRow("time skipped by the spring change")
+            << u"2025-03-30T02:30:00"_s << local(2025, 3, 30, 3, 30);
         QTest::newRow("blank separator with offset")
             << u"2025-01-10 08:00:00+00"_s << local(2025, 1, 10, 9, 0);
     }
