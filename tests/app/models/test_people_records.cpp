@@ -225,12 +225,16 @@ private Q_SLOTS:
         QCOMPARE(changed.registrationDate, child.registrationDate);
     }
 
-    void childTravelsInQVariant() {
+    void recordsTravelInQVariant() {
         ChildProfile child;
         child.id = u"c1"_s;
         const QVariant extra = QVariant::fromValue(child);
         QVERIFY(extra.canConvert<ChildProfile>());
         QCOMPARE(extra.value<ChildProfile>().id, u"c1"_s);
+
+        const QVariant classExtra = QVariant::fromValue(defaultClasses().first());
+        QVERIFY(classExtra.canConvert<SchoolClass>());
+        QCOMPARE(classExtra.value<SchoolClass>().name, u"Bruchi"_s);
     }
 
     void classColours_data() {
