@@ -114,6 +114,7 @@ QCoro::Task<Session> AuthClient::signInWithPassword(QString email, QString passw
     if (!session)
         throw AuthError(response.status, u"invalid_response"_s, u"The sign-in answer holds no session"_s);
     ++m_generation;
+    m_refreshGate.reset(); // a refresh still running belongs to the old session
     co_await adoptSession(*session, AuthEvent::SignedIn);
     co_return *session;
 }
@@ -200,6 +201,8 @@ QCoro::Task<> AuthClient::adoptSession(Session session, AuthEvent event) {
     m_session = session;
     scheduleAutoRefresh();
     co_await persistSession();
+    // Signed out (or in again) while the store was written: this event would report a stale state.
+    if (!m_session || m_session->accessToken != session.accessToken) co_return;
     Q_EMIT authStateChanged(event, session);
     Q_EMIT accessTokenChanged(session.accessToken);
 }
@@ -207,8 +210,10 @@ QCoro::Task<> AuthClient::adoptSession(Session session, AuthEvent event) {
 QCoro::Task<> AuthClient::dropSession() {
     m_session.reset();
     ++m_generation;
+    m_refreshGate.reset(); // a refresh still running belongs to the old session
     m_refreshTimer.stop();
     co_await persistSession();
+    if (m_session) co_return; // signed in again meanwhile
     Q_EMIT authStateChanged(AuthEvent::SignedOut, std::nullopt);
     Q_EMIT accessTokenChanged(m_http.anonKey());
 }

@@ -458,12 +458,18 @@ private Q_SLOTS:
     void signOutDuringASlowSaveLeavesNothingStored() {
         SlowSaveStore store;
         supabase::SupabaseClient client(m_server->url(), m_server->anonKey(), store);
+        QList<AuthEvent> events;
+        connect(
+            &client.auth(), &supabase::AuthClient::authStateChanged, this,
+            [&events](AuthEvent event, const std::optional<supabase::Session>&) { events.append(event); });
         auto signIn = client.auth().signInWithPassword(m_admin.email, m_admin.password);
         QTRY_VERIFY(client.auth().currentSession()); // answered; the save is still under way
         testsupport::awaitTask(client.auth().signOut());
         testsupport::awaitTask(std::move(signIn));
         QTest::qWait(400);
         QVERIFY(store.m_blob.isEmpty());
+        // Listeners end on the state that holds: signed out, not a late "signed in".
+        QCOMPARE(events, (QList<AuthEvent>{AuthEvent::SignedOut}));
     }
 
     void concurrentRefreshesShareOneRotation() {
