@@ -72,14 +72,17 @@ class SlowSaveStore : public supabase::SessionStore {
 public:
     QCoro::Task<QByteArray> load() override { co_return QByteArray(m_blob); }
     QCoro::Task<> save(QByteArray blob) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        saving = true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(400));
         m_blob = std::move(blob);
+        saving = false;
     }
     QCoro::Task<> clear() override {
         m_blob.clear();
         co_return;
     }
     QByteArray m_blob;
+    bool saving = false;
 };
 
 } // namespace
@@ -463,10 +466,10 @@ private Q_SLOTS:
             &client.auth(), &supabase::AuthClient::authStateChanged, this,
             [&events](AuthEvent event, const std::optional<supabase::Session>&) { events.append(event); });
         auto signIn = client.auth().signInWithPassword(m_admin.email, m_admin.password);
-        QTRY_VERIFY(client.auth().currentSession()); // answered; the save is still under way
+        QTRY_VERIFY(store.saving); // the server answered; the session is being stored
         testsupport::awaitTask(client.auth().signOut());
         testsupport::awaitTask(std::move(signIn));
-        QTest::qWait(400);
+        QTest::qWait(800);
         QVERIFY(store.m_blob.isEmpty());
         // Listeners end on the state that holds: signed out, not a late "signed in".
         QCOMPARE(events, (QList<AuthEvent>{AuthEvent::SignedOut}));
@@ -523,15 +526,15 @@ private Q_SLOTS:
                      .size(),
                  4);
 
-        // Restored with 31 s left and no refresh due yet: once inside the 30 s margin, the next call
+        // Restored with 33 s left and no refresh due yet: once inside the 30 s margin, the next call
         // refreshes before it goes out.
         auto nearlyDue = *supabase::Session::fromBlob(soon.store.blob());
-        nearlyDue.expiresAt = QDateTime::currentSecsSinceEpoch() + 31;
-        nearlyDue.expiresIn = 40; // puts the timer's refresh 10 s ahead, out of the way
+        nearlyDue.expiresAt = QDateTime::currentSecsSinceEpoch() + 33;
+        nearlyDue.expiresIn = 40; // puts the timer's refresh 13 s ahead, out of the way
         ClientFixture beforeCall(m_server->url(), m_server->anonKey(), nearlyDue.toBlob());
         testsupport::awaitTask(beforeCall.client.auth().initialize());
         QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession}));
-        QTest::qWait(1500);
+        QTest::qWait(3500);
         QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession}));
         testsupport::awaitTask(beforeCall.client.from(u"school_classes"_s).select(u"id"_s).execute());
         QCOMPARE(beforeCall.events, (QList<AuthEvent>{AuthEvent::InitialSession, AuthEvent::TokenRefreshed}));
