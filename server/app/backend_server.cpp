@@ -66,6 +66,12 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_storage->ensureSchema();
     m_auth->setEmailChangedHook(
         [this](const QString& userId, const QString& email) { syncProfileEmail(userId, email); });
+
+    // Realtime on the same port: upgrades go to the hub, and every committed change of the
+    // data API (REST, procedures, the key holder) is published to its subscribers.
+    m_realtime = std::make_unique<RealtimeHub>(*m_rest, m_jwt);
+    m_rest->setChangeSink([this](const RowChange& change) { m_realtime->publish(change); });
+    setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket) { m_realtime->accept(std::move(socket)); });
 }
 
 BackendServer::~BackendServer() {
@@ -87,6 +93,7 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
 
 void BackendServer::stop() {
     if (!m_http) return;
+    m_realtime->closeAll();
     m_http->close();
     m_http.reset();
     m_port = 0;

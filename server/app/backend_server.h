@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "http/gateway.h"
 #include "http/http_frame.h"
+#include "realtime/realtime_hub.h"
 #include "rest/rest_api.h"
 #include "storage/storage_api.h"
 
@@ -60,6 +61,7 @@ public:
     AuthApi& auth() { return *m_auth; }
     RestApi& rest() { return *m_rest; }
     StorageApi& storage() { return *m_storage; }
+    RealtimeHub& realtime() { return *m_realtime; }
     HttpFrame* http() { return m_http.get(); }
 
 private:
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<AuthApi> m_auth;
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
+    std::unique_ptr<RealtimeHub> m_realtime;
     std::unique_ptr<HttpFrame> m_http;
     QHash<QString, FunctionHandler> m_functions;
     HttpFrame::UpgradeHandler m_upgradeHandler;

@@ -38,6 +38,11 @@ void writeToStderr(const QString& line) {
     std::fprintf(stderr, "%s\n", utf8.constData());
 }
 
+bool isWebSocketUpgrade(const QHttpServerRequest& request) {
+    const QByteArray upgrade = request.value(QByteArrayLiteral("upgrade"));
+    return upgrade.compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 HttpFrame::HttpFrame(Handler handler, QObject* parent)
@@ -67,6 +72,9 @@ QString HttpFrame::logLine(const QByteArray& method, const QString& path, const 
 }
 
 bool HttpFrame::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // A websocket upgrade must be taken (true) with nothing written: Qt then completes the
+    // handshake and hands the socket to acceptWebSockets().
+    if (isWebSocketUpgrade(request)) return true;
     QElapsedTimer timer;
     timer.start();
 

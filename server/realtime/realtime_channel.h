@@ -1,0 +1,40 @@
+#pragma once
+
+// A joined channel of one socket: its topic, join ref, the token it holds and its
+// postgres_changes bindings.
+
+#include "realtime/change_filter.h"
+#include "realtime/channel_token.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace server {
+
+struct RealtimeBinding {
+    qint64 id = 0;
+    QString event; // INSERT, UPDATE, DELETE or *
+    QString table;
+    std::optional<ChangeFilter> filter;
+
+    bool wants(const QString& table, const QString& typeName, const QJsonObject& row) const {
+        return this->table == table && (event == QLatin1String("*") || event == typeName) &&
+               (!filter || filter->matches(row));
+    }
+};
+
+struct RealtimeChannel {
+    QString topic;        // "realtime:<name>"
+    QByteArray topicJson; // the topic as JSON text, framed into every push
+    QJsonValue joinRef;
+    QByteArray joinRefJson;
+    ChannelToken token;
+    QList<RealtimeBinding> bindings; // only bindings that were accepted
+
+    QString name() const { return topic.mid(9); } // without "realtime:"
+};
+
+} // namespace server
