@@ -1,0 +1,24 @@
+#pragma once
+
+// Turning the rows of a data API answer into records. One row that cannot be read fails the whole list:
+// the reader's error reaches the caller.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <utility>
+
+namespace services {
+
+template <typename Reader> auto readRows(const QJsonValue& rows, Reader&& read) {
+    using Record = decltype(read(std::declval<const QJsonObject&>()));
+    QList<Record> records;
+    const QJsonArray array = rows.toArray();
+    records.reserve(array.size());
+    for (const auto& row : array)
+        records.append(read(row.toObject()));
+    return records;
+}
+
+} // namespace services

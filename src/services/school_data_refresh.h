@@ -1,0 +1,13 @@
+#pragma once
+
+// The application-wide refresh (every 60 seconds and on return to the foreground): marks the school row
+// and every school list stale so that each reloads from the backend. The signed-in profile, the
+// authentication and demo providers and the services are left alone. Returns at once.
+//
+// Each area adds its list providers to the end of the list in school_data_refresh.cpp.
+
+namespace state {
+class ProviderContainer;
+}
+
+void invalidateAllSupabaseData(state::ProviderContainer& container);

@@ -1,0 +1,50 @@
+#pragma once
+
+// Accounts of the authentication service and the signed-in user's profile. Stateless: it holds only the
+// process-wide backend client. Errors of the backend reach the caller, except in getUserProfile.
+
+#include "models/app_user.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace supabase {
+class AuthClient;
+class SupabaseClient;
+struct Session;
+} // namespace supabase
+
+class SupabaseAuthService {
+public:
+    // The client must outlive the service (it is the process-wide one).
+    explicit SupabaseAuthService(supabase::SupabaseClient& client)
+        : m_client(&client) {}
+
+    supabase::SupabaseClient& client() const { return *m_client; }
+
+    // ---- Sign-in and the signed-in user ----
+
+    // Password sign-in; the e-mail is trimmed and lower-cased first. The session carries the user and
+    // its id. Throws supabase::AuthError (wrong credentials, unconfirmed e-mail) or NetworkError.
+    QCoro::Task<supabase::Session> signIn(QString email, QString password) const;
+    // Removes the "auto_login" preference first, then ends the backend session.
+    QCoro::Task<> signOut() const;
+    // The `profiles` row of the user, or none on any failure (no row, several, unreadable, no
+    // connection), which is logged as "Errore nel recupero del profilo: " and the error.
+    QCoro::Task<std::optional<AppUser>> getUserProfile(QString userId) const;
+    // The client whose authStateChanged signal is the stream of authentication events (sign-in,
+    // sign-out, token refresh, user update).
+    supabase::AuthClient& authStateChanges() const;
+    // Removes the account on the backend (`delete_my_account`), then signs out. A failure of the removal
+    // leaves the user signed in.
+    QCoro::Task<> deleteAccount() const;
+    // True when a profile has the e-mail (trimmed and lower-cased, as the backend stores it). Works
+    // signed out too. Two profiles with it throw.
+    QCoro::Task<bool> checkEmailExists(QString email) const;
+
+    // ---- Account administration through the server-side key holder (account-admin) ----
+
+private:
+    supabase::SupabaseClient* m_client;
+};
