@@ -542,6 +542,19 @@ private Q_SLOTS:
         QVERIFY(snapshot() == before);
     }
 
+    void accountWithAnotherProfileIsNotTakenOver() {
+        // The account's address changed without its profile following: that account already has
+        // a profile, of another school, which a family sign-up must not overwrite.
+        const SeededUser other = m_server->createUser(kSchoolB, u"PARENT"_s, u"altra@example.it"_s);
+        m_server->backend().accounts().setEmail(other.id, u"cambiata@example.it"_s);
+        const Snapshot before = snapshot();
+        const HttpReply reply =
+            call({}, familyBody({{u"email"_s, u"cambiata@example.it"_s}, {u"is_approved"_s, false}}));
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.object(), error(u"email già registrata"_s));
+        QVERIFY(snapshot() == before);
+    }
+
     void publicChildRegistration_data() {
         QTest::addColumn<QString>("signedUpBy");
         QTest::addColumn<QJsonObject>("child");
