@@ -2,6 +2,7 @@
 
 #include "auth/auth_error.h"
 #include "auth/secret_file.h"
+#include "functions/account_admin.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -72,6 +73,11 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_realtime = std::make_unique<RealtimeHub>(*m_rest, m_jwt);
     m_rest->setChangeSink([this](const RowChange& change) { m_realtime->publish(change); });
     setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket) { m_realtime->accept(std::move(socket)); });
+
+    // The key holder: account operations on other people's behalf.
+    registerFunction(QStringLiteral("account-admin"), [this](const ApiRequest& request) {
+        return AccountAdmin(*m_accounts, *m_rest, m_db).handle(request);
+    });
 }
 
 BackendServer::~BackendServer() {
