@@ -80,7 +80,7 @@ QueryBuilder& QueryBuilder::filter(const QString& column, const QString& op, con
 }
 
 QueryBuilder& QueryBuilder::orFilter(const QString& expression) {
-    return addFilter(u"or"_s, u'(' + encoding::stripBlanks(expression) + u')');
+    return addFilter(u"or"_s, u'(' + encoding::stripBlanksAroundSeparators(expression) + u')');
 }
 
 QueryBuilder& QueryBuilder::order(const QString& column, bool ascending, std::optional<bool> nullsFirst) {

@@ -59,8 +59,8 @@ public:
     QueryBuilder& not_(const QString& column, const QString& op, const QVariant& value);
     // Any operator with the value text as the server should read it.
     QueryBuilder& filter(const QString& column, const QString& op, const QString& rawValue);
-    // or=(<expression>), e.g. "assigned_class_id.is.null,assigned_class_id.eq.K1"; the caller quotes
-    // values holding , . : ( ).
+    // or=(<expression>), e.g. "assigned_class_id.is.null, assigned_class_id.eq.K1" (blanks next to
+    // separators are dropped); the caller quotes values holding , . : ( ).
     QueryBuilder& orFilter(const QString& expression);
 
     // The direction is always stated; without nullsFirst the server's default placement applies

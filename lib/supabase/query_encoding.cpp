@@ -65,6 +65,35 @@ QString stripBlanks(const QString& columns) {
     return out;
 }
 
+QString stripBlanksAroundSeparators(const QString& expression) {
+    const auto isSeparator = [](QChar c) { return c == u',' || c == u'(' || c == u')'; };
+    QString out;
+    out.reserve(expression.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < expression.size(); ++i) {
+        const QChar c = expression.at(i);
+        if (quoted) {
+            out.append(c);
+            if (c == u'\\' && i + 1 < expression.size())
+                out.append(expression.at(++i));
+            else if (c == u'"')
+                quoted = false;
+            continue;
+        }
+        if (c == u'"') quoted = true;
+        if (isSeparator(c)) {
+            while (!out.isEmpty() && out.back().isSpace())
+                out.chop(1);
+            out.append(c);
+            while (i + 1 < expression.size() && expression.at(i + 1).isSpace())
+                ++i;
+            continue;
+        }
+        out.append(c);
+    }
+    return out.trimmed();
+}
+
 QString renderValue(const QVariant& value) {
     if (!value.isValid()) return u"null"_s;
     switch (value.metaType().id()) {

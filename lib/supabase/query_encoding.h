@@ -19,6 +19,10 @@ QString encodeQuery(const QueryItems& items);
 // Drops blanks outside double quotes: "*, a(b, c)" -> "*,a(b,c)".
 QString stripBlanks(const QString& columns);
 
+// Drops blanks next to `,` `(` `)` outside double quotes, keeping those inside values:
+// "a.is.null, name.eq.Sezione Gialla" -> "a.is.null,name.eq.Sezione Gialla".
+QString stripBlanksAroundSeparators(const QString& expression);
+
 // A filter value: null/true/false, numbers in C locale, dates and times in ISO-8601, text as is.
 QString renderValue(const QVariant& value);
 

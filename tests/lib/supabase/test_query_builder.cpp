@@ -119,6 +119,12 @@ private Q_SLOTS:
             [](QueryBuilder& q) { q.orFilter(u"assigned_class_id.is.null, assigned_class_id.eq.K1"_s); },
             u"or=(assigned_class_id.is.null,assigned_class_id.eq.K1)"_s);
         row(
+            "or keeps blanks inside values",
+            [](QueryBuilder& q) {
+                q.orFilter(u" name.eq.Sezione Gialla , and( color.gt.1, name.in.(\"a , b\")) "_s);
+            },
+            u"or=(name.eq.Sezione Gialla,and(color.gt.1,name.in.(\"a , b\")))"_s);
+        row(
             "select strips blanks outside quotes",
             [](QueryBuilder& q) { q.select(u"*, profiles(first_name, last_name), \"odd name\""_s); },
             u"select=*,profiles(first_name,last_name),\"odd name\""_s);

@@ -185,6 +185,9 @@ private Q_SLOTS:
             {u"k3"_s, u"k4"_s});
         row("or", classes, [](QueryBuilder& q) { q.orFilter(u"icon_code.is.null, color.eq.10"_s); },
             {u"k1"_s, u"k2"_s, u"k4"_s});
+        row("or with a quoted value", classes,
+            [](QueryBuilder& q) { q.orFilter(u"name.eq.\"Blu, chiara\", color.eq.10"_s); },
+            {u"k1"_s, u"k2"_s});
         row(
             "order descending with limit and offset", classes,
             [](QueryBuilder& q) { q.order(u"color"_s, false).limit(2).offset(1); }, {u"k3"_s, u"k2"_s}, true);
