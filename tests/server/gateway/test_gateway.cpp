@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QTest>
+#include <QWebSocket>
 
 using namespace Qt::StringLiterals;
 using testsupport::HttpHeaders;
@@ -235,6 +236,25 @@ private Q_SLOTS:
             m_server->send("GET", u"/rest/v1/school_tenants?select=name"_s, m_server->headersFor(token));
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.array(), (QJsonArray{QJsonObject{{u"name"_s, u"Scuola Arcobaleno"_s}}}));
+    }
+
+    void websocketUpgradeReachesItsHandler() {
+        QStringList seen;
+        std::vector<std::unique_ptr<QWebSocket>> accepted;
+        m_server->backend().setUpgradeHandler([&](std::unique_ptr<QWebSocket> socket) {
+            seen.append(socket->requestUrl().path());
+            accepted.push_back(std::move(socket));
+        });
+        QWebSocket client;
+        QUrl url = m_server->url();
+        url.setScheme(u"ws"_s);
+        url.setPath(u"/realtime/v1/websocket"_s);
+        url.setQuery(u"vsn=1.0.0"_s);
+        client.open(url);
+        // The handshake completes only if the frame left the upgrade request unanswered.
+        QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(seen, QStringList{u"/realtime/v1/websocket"_s});
+        client.close();
     }
 
     void routesOutsideTheServicesAreNotFound() {
