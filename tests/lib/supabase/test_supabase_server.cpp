@@ -642,6 +642,27 @@ private Q_SLOTS:
         QCOMPARE(missing->kind(), supabase::Error::Kind::Functions);
         QCOMPARE(missing->status(), 404);
         QCOMPARE(missing->message(), u"Requested function was not found"_s);
+
+        const QJsonObject educator{{u"op"_s, u"sign_up_educator"_s},
+                                   {u"email"_s, u" Laura.Bianchi@Example.it"_s},
+                                   {u"password"_s, u"segreta123"_s},
+                                   {u"first_name"_s, u"Laura"_s},
+                                   {u"last_name"_s, u"Bianchi"_s},
+                                   {u"phone_number"_s, u"333"_s},
+                                   {u"gender"_s, u"F"_s},
+                                   {u"school_id"_s, u"S1"_s}};
+        const QJsonValue created =
+            testsupport::awaitTask(admin->client.functions().invoke(u"account-admin"_s, educator));
+        QVERIFY(!created[u"id"_s].toString().isEmpty());
+        QCOMPARE(m_server->rows(u"profiles"_s, u"email=eq.laura.bianchi@example.it"_s).size(), 1);
+
+        // Without a session the call carries the anon key and the function refuses it.
+        ClientFixture anon(m_server->url(), m_server->anonKey());
+        const auto refused = failureOf(anon.client.functions().invoke(u"account-admin"_s, educator));
+        QVERIFY(refused);
+        QCOMPARE(refused->status(), 403);
+        QCOMPARE(refused->message(), u"operazione non consentita"_s);
+        QVERIFY(refused->details().contains(u"operazione non consentita"_s));
     }
 };
 
