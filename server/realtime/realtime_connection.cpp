@@ -259,14 +259,17 @@ void RealtimeConnection::dropChannel(const QString& topic) {
 
 void RealtimeConnection::send(const QByteArray& frame) {
     if (m_finished || m_socket->state() != QAbstractSocket::ConnectedState) return;
-    m_socket->sendTextMessage(QString::fromUtf8(frame));
+    // Judged on what is still queued from before, so one large frame alone never counts
+    // as falling behind.
     if (m_socket->bytesToWrite() > m_hub.settings().maxPendingBytes) {
         // Too far behind to catch up: drop it rather than buffer without bound. Its client
         // reconnects and reloads.
         m_finished = true;
         m_socket->abort();
         Q_EMIT finished(this);
+        return;
     }
+    m_socket->sendTextMessage(QString::fromUtf8(frame));
 }
 
 } // namespace server
