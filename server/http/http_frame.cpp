@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 #include <cstdio>
@@ -75,6 +76,9 @@ bool HttpFrame::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     // A websocket upgrade must be taken (true) with nothing written: Qt then completes the
     // handshake and hands the socket to acceptWebSockets().
     if (isWebSocketUpgrade(request)) return true;
+    // Answers go out in several writes; without this, Nagle's algorithm holds the last
+    // segment back until the client's delayed ACK (~40 ms on loopback).
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QElapsedTimer timer;
     timer.start();
 
