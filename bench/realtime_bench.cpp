@@ -1,0 +1,358 @@
+// Realtime delivery figures on loopback: an in-process pimbrook-server on its own thread,
+// one school with 50 approved members each subscribed over a real websocket to the
+// school's chat_messages, and an administrator inserting messages through the data API.
+//
+// Reports the time from sending an insert to its delivery at each subscriber (p50, p95,
+// max), once with one insert at a time and once under a sustained stream of inserts,
+// and the inserts per second whose delivery reached every subscriber.
+//
+// Usage: realtime_bench [--subscribers 50] [--sequential 300] [--seconds 5] [--in-flight 8]
+
+#include "app/backend_server.h"
+#include "app/provisioning.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+const QString kSchool = u"bench_school"_s;
+
+struct ServerInfo {
+    quint16 port = 0;
+    QString anonKey;
+    QString adminToken;
+    QStringList memberTokens; // one per subscriber
+    QString error;
+};
+
+// The server lives on its own thread, as it would in its own process, so its event loop
+// and the subscribers' do not share time.
+class ServerThread : public QThread {
+public:
+    ServerThread(int members, ServerInfo& info, QSemaphore& ready)
+        : m_members(members)
+        , m_info(info)
+        , m_ready(ready) {}
+
+protected:
+    void run() override {
+        try {
+            QTemporaryDir dir;
+            server::ServerSettings settings;
+            settings.logRequests = false;
+            server::BackendServer backend(dir.path(), settings);
+            seed(backend);
+            m_info.port = backend.listen(QHostAddress::LocalHost, 0);
+            m_info.anonKey = backend.anonKey();
+            m_ready.release();
+            exec();
+            return;
+        } catch (const std::exception& error) {
+            m_info.error = QString::fromUtf8(error.what());
+        }
+        m_ready.release();
+    }
+
+private:
+    QString tokenFor(server::BackendServer& backend, const QString& userId) const {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        return backend.jwt().sign(QJsonObject{{u"sub"_s, userId},
+                                              {u"role"_s, u"authenticated"_s},
+                                              {u"aud"_s, u"authenticated"_s},
+                                              {u"iat"_s, now},
+                                              {u"exp"_s, now + 3600}});
+    }
+
+    // One administrator, a tenth educators with a class each, the rest parents with a child
+    // in one of those classes: every access rule path of a chat message runs.
+    void seed(server::BackendServer& backend) {
+        server::Provisioning provisioning(backend);
+        provisioning.createSchool(u"Scuola Benchmark"_s, kSchool);
+        QJsonArray profiles, classes, links, children;
+        const int educators = std::max(1, m_members / 10);
+        for (int i = 0; i < m_members; ++i) {
+            const QString id = u"member-%1"_s.arg(i);
+            const QString role = i == 0 ? u"ADMIN"_s : (i <= educators ? u"EDUCATOR"_s : u"PARENT"_s);
+            profiles.append(QJsonObject{{u"id"_s, id},
+                                        {u"school_id"_s, kSchool},
+                                        {u"first_name"_s, u"Nome"_s},
+                                        {u"last_name"_s, u"Cognome"_s},
+                                        {u"email"_s, u"member%1@bench.it"_s.arg(i)},
+                                        {u"role"_s, role},
+                                        {u"is_approved"_s, true}});
+            const QString classId = u"class-%1"_s.arg(role == u"EDUCATOR"_s ? i : 1 + i % educators);
+            if (role == u"EDUCATOR"_s) {
+                classes.append(QJsonObject{{u"id"_s, classId},
+                                           {u"school_id"_s, kSchool},
+                                           {u"name"_s, u"Classe %1"_s.arg(i)},
+                                           {u"color"_s, 1}});
+                links.append(QJsonObject{{u"educator_id"_s, id}, {u"class_id"_s, classId}});
+            } else if (role == u"PARENT"_s) {
+                children.append(QJsonObject{{u"id"_s, u"child-%1"_s.arg(i)},
+                                            {u"school_id"_s, kSchool},
+                                            {u"parent_id"_s, id},
+                                            {u"assigned_class_id"_s, classId}});
+            }
+            m_info.memberTokens.append(tokenFor(backend, id));
+        }
+        provisioning.upsertRows(u"profiles"_s, profiles);
+        provisioning.upsertRows(u"school_classes"_s, classes);
+        provisioning.upsertRows(u"educator_classes"_s, links);
+        provisioning.upsertRows(u"children"_s, children);
+        m_info.adminToken = m_info.memberTokens.first();
+    }
+
+    int m_members;
+    ServerInfo& m_info;
+    QSemaphore& m_ready;
+};
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Percentiles {
+    double p50 = 0, p95 = 0, max = 0;
+};
+
+Percentiles percentiles(std::vector<qint64> nanos) {
+    if (nanos.empty()) return {};
+    std::sort(nanos.begin(), nanos.end());
+    const auto at = [&](double q) {
+        return double(nanos[std::min(nanos.size() - 1, size_t(q * double(nanos.size())))]) / 1e6;
+    };
+    return {at(0.50), at(0.95), double(nanos.back()) / 1e6};
+}
+
+// The subscribers and the writer, all on the main thread.
+class Bench : public QObject {
+public:
+    Bench(const ServerInfo& info, int subscribers)
+        : m_info(info)
+        , m_subscribers(subscribers) {
+        m_clock.start();
+    }
+
+    bool connectAll() {
+        QUrl url(u"ws://127.0.0.1:%1/realtime/v1/websocket"_s.arg(m_info.port));
+        QUrlQuery query;
+        query.addQueryItem(u"apikey"_s, m_info.anonKey);
+        query.addQueryItem(u"vsn"_s, u"1.0.0"_s);
+        url.setQuery(query);
+        for (int i = 0; i < m_subscribers; ++i) {
+            auto socket = std::make_unique<QWebSocket>();
+            QWebSocket* raw = socket.get();
+            const QString token = m_info.memberTokens.at(i);
+            connect(raw, &QWebSocket::connected, this, [raw, token] {
+                const QJsonObject binding{{u"event"_s, u"*"_s},
+                                          {u"schema"_s, u"public"_s},
+                                          {u"table"_s, u"chat_messages"_s},
+                                          {u"filter"_s, u"school_id=eq.%1"_s.arg(kSchool)}};
+                const QJsonObject join{
+                    {u"topic"_s, u"realtime:public:chat_messages:0"_s},
+                    {u"event"_s, u"phx_join"_s},
+                    {u"ref"_s, u"1"_s},
+                    {u"join_ref"_s, u"1"_s},
+                    {u"payload"_s,
+                     QJsonObject{{u"config"_s, QJsonObject{{u"postgres_changes"_s, QJsonArray{binding}}}},
+                                 {u"access_token"_s, token}}}};
+                raw->sendTextMessage(QString::fromUtf8(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+            });
+            connect(raw, &QWebSocket::textMessageReceived, this,
+                    [this](const QString& text) { onFrame(text); });
+            raw->open(url);
+            m_sockets.push_back(std::move(socket));
+        }
+        return waitUntil([this] { return m_subscribed == m_subscribers; }, 20000);
+    }
+
+    // One insert at a time, each waited for at every subscriber.
+    bool runSequential(int count) {
+        m_latencies.clear();
+        for (int i = 0; i < count; ++i) {
+            const QString id = postInsert();
+            if (!waitUntil([&] { return m_pending.value(id).received == m_subscribers; }, 10000))
+                return false;
+            m_pending.remove(id);
+        }
+        return m_failures == 0;
+    }
+
+    // `inFlight` inserts kept going for `seconds`; returns inserts per second fully delivered.
+    double runSustained(int seconds, int inFlight) {
+        m_latencies.clear();
+        m_completed = 0;
+        const qint64 start = m_clock.nsecsElapsed();
+        const qint64 stopPosting = start + qint64(seconds) * 1000000000LL;
+        int posted = 0;
+        std::function<void()> next = [&] {
+            if (m_clock.nsecsElapsed() >= stopPosting) return;
+            ++posted;
+            postInsert(next);
+        };
+        for (int i = 0; i < inFlight; ++i)
+            next();
+        waitUntil([&] { return m_clock.nsecsElapsed() >= stopPosting; }, seconds * 1000 + 5000);
+        waitUntil([&] { return m_completed == posted; }, 20000);
+        const double elapsed = double(m_lastCompletion - start) / 1e9;
+        return elapsed > 0 ? m_completed / elapsed : 0;
+    }
+
+    const std::vector<qint64>& latencies() const { return m_latencies; }
+    int failures() const { return m_failures; }
+
+private:
+    struct Pending {
+        qint64 sentAt = 0;
+        int received = 0;
+    };
+
+    QString postInsert(const std::function<void()>& onReply = {}) {
+        const QString id = u"msg-%1"_s.arg(++m_sequence);
+        m_pending.insert(id, Pending{m_clock.nsecsElapsed(), 0});
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/rest/v1/chat_messages"_s.arg(m_info.port)));
+        request.setRawHeader("apikey", m_info.anonKey.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + m_info.adminToken.toUtf8());
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Prefer", "return=minimal");
+        const QJsonObject row{{u"id"_s, id},
+                              {u"school_id"_s, kSchool},
+                              {u"sender_id"_s, u"member-0"_s},
+                              {u"content"_s, u"Domani la scuola apre alle 8:30."_s},
+                              {u"scope"_s, u"GLOBAL"_s}};
+        QNetworkReply* reply = m_http.post(request, QJsonDocument(row).toJson(QJsonDocument::Compact));
+        connect(reply, &QNetworkReply::finished, this, [this, reply, onReply] {
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201) ++m_failures;
+            reply->deleteLater();
+            if (onReply) onReply();
+        });
+        return id;
+    }
+
+    void onFrame(const QString& text) {
+        const qint64 now = m_clock.nsecsElapsed();
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QString event = frame.value(u"event"_s).toString();
+        if (event == u"system"_s) {
+            if (frame.value(u"payload"_s).toObject().value(u"status"_s) == u"ok"_s) ++m_subscribed;
+            return;
+        }
+        if (event != u"postgres_changes"_s) return;
+        const QString id = frame.value(u"payload"_s)
+                               .toObject()
+                               .value(u"data"_s)
+                               .toObject()
+                               .value(u"record"_s)
+                               .toObject()
+                               .value(u"id"_s)
+                               .toString();
+        auto it = m_pending.find(id);
+        if (it == m_pending.end()) return;
+        m_latencies.push_back(now - it->sentAt);
+        if (++it->received == m_subscribers) {
+            ++m_completed;
+            m_lastCompletion = now;
+        }
+    }
+
+    const ServerInfo& m_info;
+    int m_subscribers;
+    QElapsedTimer m_clock;
+    QNetworkAccessManager m_http;
+    std::vector<std::unique_ptr<QWebSocket>> m_sockets;
+    QHash<QString, Pending> m_pending;
+    std::vector<qint64> m_latencies;
+    int m_subscribed = 0;
+    int m_sequence = 0;
+    int m_completed = 0;
+    int m_failures = 0;
+    qint64 m_lastCompletion = 0;
+};
+
+void report(const QString& title, const std::vector<qint64>& latencies) {
+    const Percentiles p = percentiles(latencies);
+    out << title << ": " << latencies.size() << " deliveries, p50 " << QString::number(p.p50, 'f', 2)
+        << " ms, p95 " << QString::number(p.p95, 'f', 2) << " ms, max " << QString::number(p.max, 'f', 2)
+        << " ms\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption subscribersOption(u"subscribers"_s, u"Subscribers."_s, u"n"_s, u"50"_s);
+    const QCommandLineOption sequentialOption(u"sequential"_s, u"Inserts one at a time."_s, u"n"_s, u"300"_s);
+    const QCommandLineOption secondsOption(u"seconds"_s, u"Length of the sustained run."_s, u"s"_s, u"5"_s);
+    const QCommandLineOption inFlightOption(u"in-flight"_s, u"Concurrent inserts."_s, u"n"_s, u"8"_s);
+    parser.addOptions({subscribersOption, sequentialOption, secondsOption, inFlightOption});
+    parser.process(app);
+    const int subscribers = std::max(1, parser.value(subscribersOption).toInt());
+
+    ServerInfo info;
+    QSemaphore ready;
+    ServerThread serverThread(subscribers, info, ready);
+    serverThread.start();
+    ready.acquire();
+    if (!info.error.isEmpty()) {
+        out << "server failed: " << info.error << "\n";
+        serverThread.wait();
+        return 1;
+    }
+
+    int status = 0;
+    {
+        Bench bench(info, subscribers);
+        out << "realtime_bench: " << subscribers << " subscribers on one school's chat_messages\n";
+        out.flush();
+        if (!bench.connectAll()) {
+            out << "subscribers did not all join\n";
+            status = 1;
+        } else if (!bench.runSequential(parser.value(sequentialOption).toInt())) {
+            out << "a delivery did not arrive (failed inserts: " << bench.failures() << ")\n";
+            status = 1;
+        } else {
+            report(u"one insert at a time, insert sent -> delivered"_s, bench.latencies());
+            out.flush();
+            const double rate =
+                bench.runSustained(parser.value(secondsOption).toInt(), parser.value(inFlightOption).toInt());
+            report(u"sustained inserts, insert sent -> delivered"_s, bench.latencies());
+            out << "sustained: " << QString::number(rate, 'f', 0) << " inserts/s delivered to all "
+                << subscribers << " subscribers (failed inserts: " << bench.failures() << ")\n";
+        }
+    }
+    serverThread.quit();
+    serverThread.wait();
+    return status;
+}
