@@ -21,8 +21,9 @@ std::optional<QString> refText(const QJsonValue& value) {
     return std::nullopt;
 }
 
-std::optional<PhoenixMessage> build(const QJsonValue& topic, const QJsonValue& event, const QJsonValue& payload,
-                                    const QJsonValue& ref, const QJsonValue& joinRef) {
+std::optional<PhoenixMessage> build(const QJsonValue& topic, const QJsonValue& event,
+                                    const QJsonValue& payload, const QJsonValue& ref,
+                                    const QJsonValue& joinRef) {
     if (!topic.isString() || !event.isString()) return std::nullopt;
     if (!payload.isObject() && !payload.isNull() && !payload.isUndefined()) return std::nullopt;
     const std::optional<QString> refString = refText(ref);
@@ -34,7 +35,8 @@ std::optional<PhoenixMessage> build(const QJsonValue& topic, const QJsonValue& e
 } // namespace
 
 QString PhoenixMessage::encode() const {
-    QJsonObject frame{{u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}, {u"ref"_s, refValue(ref)}};
+    QJsonObject frame{
+        {u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}, {u"ref"_s, refValue(ref)}};
     if (!joinRef.isEmpty()) frame.insert(u"join_ref"_s, joinRef);
     return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }

@@ -17,8 +17,8 @@ struct RealtimeChange {
     QString schema;
     QString table;
     QString commitTimestamp;
-    QJsonObject record;    // empty for DELETE
-    QJsonObject oldRecord; // the primary key (UPDATE, DELETE)
+    QJsonObject record;            // empty for DELETE
+    QJsonObject oldRecord;         // the primary key (UPDATE, DELETE)
     QList<qint64> subscriptionIds; // the bindings (by server id) the change matched
 
     // The payload of a "postgres_changes" frame; nothing when it names no known change type.

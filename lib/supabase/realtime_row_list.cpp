@@ -55,9 +55,8 @@ bool RealtimeRowList::hasKey(const QJsonObject& row) const {
 qsizetype RealtimeRowList::indexOfKey(const QJsonObject& keySource) const {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const QJsonObject& row = m_rows.at(i);
-        if (std::all_of(m_keyColumns.cbegin(), m_keyColumns.cend(), [&](const QString& column) {
-                return row.value(column) == keySource.value(column);
-            }))
+        if (std::all_of(m_keyColumns.cbegin(), m_keyColumns.cend(),
+                        [&](const QString& column) { return row.value(column) == keySource.value(column); }))
             return i;
     }
     return -1;

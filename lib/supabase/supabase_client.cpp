@@ -2,6 +2,7 @@
 
 #include "supabase/error_parsing.h"
 #include "supabase/functions_client.h"
+#include "supabase/realtime_client.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_error.h"
 
@@ -39,7 +40,8 @@ SupabaseClient::SupabaseClient(QUrl url, QString anonKey, SessionStore& store, Q
     , m_transport(std::move(url), std::move(anonKey))
     , m_auth(new AuthClient(m_transport, store, this))
     , m_storage(std::make_unique<StorageClient>(m_transport, *m_auth))
-    , m_functions(std::make_unique<FunctionsClient>(m_transport, *m_auth)) {}
+    , m_functions(std::make_unique<FunctionsClient>(m_transport, *m_auth))
+    , m_realtime(std::make_unique<RealtimeClient>(*this)) {}
 
 SupabaseClient::~SupabaseClient() = default;
 

@@ -28,6 +28,7 @@
 namespace supabase {
 
 class FunctionsClient;
+class RealtimeClient;
 class SessionStore;
 class StorageClient;
 
@@ -46,7 +47,8 @@ public:
     AuthClient& auth() { return *m_auth; }
     StorageClient& storage() { return *m_storage; }
     FunctionsClient& functions() { return *m_functions; }
-    // realtime() is to come: it will take auth().bearerToken() and follow auth().accessTokenChanged.
+    // The realtime socket, its channels and table streams; it follows auth()'s token changes.
+    RealtimeClient& realtime() { return *m_realtime; }
 
     const QUrl& url() const { return m_transport.baseUrl(); }
     const QString& anonKey() const { return m_transport.anonKey(); }
@@ -63,6 +65,7 @@ private:
     AuthClient* m_auth;
     std::unique_ptr<StorageClient> m_storage;
     std::unique_ptr<FunctionsClient> m_functions;
+    std::unique_ptr<RealtimeClient> m_realtime; // declared last: goes first, while auth still exists
 };
 
 } // namespace supabase
