@@ -17,6 +17,7 @@ private:
     std::unique_ptr<FixtureSchool> m_school;
     std::shared_ptr<supabase::SupabaseClient> m_client;
     QTemporaryDir m_dir;
+    int m_run = 0;
 
     SupabaseAuthService auth() { return SupabaseAuthService(*m_client); }
     void signInAs(const testsupport::SeededUser& user) { await(auth().signIn(user.email, user.password)); }
@@ -28,8 +29,8 @@ private Q_SLOTS:
     }
     void init() {
         m_client = clientFor(*m_server);
-        QFile::remove(m_dir.filePath(u"preferences.ini"_s));
-        await(LocalStorageService::init(m_dir.filePath(u"preferences.ini"_s),
+        // A new file per test: QSettings caches what it read by path.
+        await(LocalStorageService::init(m_dir.filePath(u"preferences_%1.ini"_s.arg(++m_run)),
                                         std::make_shared<MemoryCredentialStore>()));
     }
     void cleanup() { m_client.reset(); }

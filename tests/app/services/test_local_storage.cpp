@@ -18,7 +18,10 @@ private:
     QTemporaryDir m_dir;
     std::shared_ptr<MemoryCredentialStore> m_credentials;
 
-    QString settingsPath() const { return m_dir.filePath(u"preferences.ini"_s); }
+    int m_run = 0;
+
+    // A new file per test: QSettings caches what it read by path.
+    QString settingsPath() const { return m_dir.filePath(u"preferences_%1.ini"_s.arg(m_run)); }
     QStringList storedKeys() {
         QCoro::waitFor(LocalStorageService::flush());
         return QSettings(settingsPath(), QSettings::IniFormat).allKeys();
@@ -26,7 +29,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        QFile::remove(settingsPath());
+        ++m_run;
         m_credentials = std::make_shared<MemoryCredentialStore>();
         QCoro::waitFor(LocalStorageService::init(settingsPath(), m_credentials));
     }
