@@ -213,6 +213,29 @@ private Q_SLOTS:
         QVERIFY(fees.stream->isActive());
     }
 
+    void heartbeatKeepsQuietSocketOpen() {
+        // The server drops sockets silent for 1 s here; heartbeats every 100 ms keep this one.
+        startServer();
+        server::RealtimeSettings realtimeSettings = m_server->backend().realtime().settings();
+        realtimeSettings.housekeepingMs = 50;
+        realtimeSettings.idleTimeoutMs = 1000;
+        m_server->backend().realtime().setSettings(realtimeSettings);
+        auto admin = signedInAdmin();
+        supabase::RealtimeClient& realtime = admin->client.realtime();
+        supabase::RealtimeTiming timing = realtime.timing();
+        timing.heartbeatInterval = 100ms;
+        realtime.setTiming(timing);
+        StreamRecorder fees(feesOf(*admin, u"S1"_s));
+        QTRY_COMPARE(fees.lists.size(), 1);
+        QSignalSpy connection(&realtime, &supabase::RealtimeClient::connectionChanged);
+
+        QTest::qWait(2500);
+        QCOMPARE(connection.size(), 0);
+        QCOMPARE(fees.lists.size(), 1); // no reload: the channel was never rejoined
+        write(admin->client.from(u"school_fees"_s).insert(fee(u"f6"_s, u"S1"_s, 6)));
+        QTRY_COMPARE(fees.lastIds(), (QStringList{u"f1"_s, u"f2"_s, u"f6"_s}));
+    }
+
     void tokenRefreshKeepsChannel() {
         // Tokens of a few seconds, checked often: a channel still holding the first token would be
         // closed by the server once it expires.
