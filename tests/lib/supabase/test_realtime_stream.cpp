@@ -211,6 +211,13 @@ private Q_SLOTS:
         QTRY_COMPARE(fees.lastIds(), (QStringList{u"f1"_s, u"f2"_s, u"f4"_s, u"f9"_s}));
         QVERIFY2(fees.errors.isEmpty(), qPrintable(fees.errorSummary()));
         QVERIFY(fees.stream->isActive());
+
+        // The client may go first: its stream stops quietly and can still be deleted.
+        admin.reset();
+        QVERIFY(!fees.stream->isActive());
+        QVERIFY(!fees.stream->channel());
+        QTRY_COMPARE(m_server->backend().realtime().connectionCount(), 0);
+        fees.stream.reset();
     }
 
     void heartbeatKeepsQuietSocketOpen() {
