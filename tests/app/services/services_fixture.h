@@ -4,7 +4,7 @@
 //
 // School "Girasoli": classes A and B; a class X of another school; an administrator; an educator linked
 // to A and to X; an educator without links; a parent with Anna (class A); a parent with Bruno (no class);
-// a delegate listed among Anna's guardians; and Carlo of the other school.
+// a delegate listed among Anna's guardians; and Carlo of the other school, in class X.
 
 #include "services/backend_client.h"
 #include "services/providers.h"
@@ -83,7 +83,7 @@ struct FixtureSchool {
             u"children"_s,
             QJsonArray{childRow(anna, schoolId, parent.id, {parent.id, delegate.id}, classA, u"Anna"_s),
                        childRow(bruno, schoolId, parentWithoutClass.id, {}, {}, u"Bruno"_s),
-                       childRow(carlo, otherSchoolId, otherParent.id, {}, {}, u"Carlo"_s)});
+                       childRow(carlo, otherSchoolId, otherParent.id, {}, classX, u"Carlo"_s)});
     }
 
     static QJsonObject classRow(const QString& id, const QString& school, const QString& name) {
