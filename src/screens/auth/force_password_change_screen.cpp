@@ -1,0 +1,114 @@
+#include "screens/auth/force_password_change_screen.h"
+
+#include "router/router.h"
+#include "routes/app_paths.h"
+#include "screens/auth/password_change_form.h"
+#include "screens/auth/password_heading.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& container, Router& router,
+                                                     QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"ForcePasswordChangeScreen"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        u"ForcePasswordChangeScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(passwordPageBar(u"Cambio Password Obbligatorio"_s, false, this));
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(24, 28, 24, 24);
+    body->setSpacing(24);
+    body->addWidget(
+        passwordHeading(MaterialIcons::lock_reset, u"Benvenuto!"_s,
+                        u"Per motivi di sicurezza, prima di procedere devi impostare la tua password "
+                        "personale definitiva."_s,
+                        content));
+    m_form = new PasswordChangeForm(u"Vecchia Password (Attuale)"_s,
+                                    u"La password deve avere almeno 6 caratteri"_s, content);
+    body->addWidget(m_form);
+    m_alreadyChanged = new QLabel(content);
+    m_alreadyChanged->setObjectName(u"passwordAlreadyChangedLabel"_s);
+    m_alreadyChanged->setWordWrap(true);
+    m_alreadyChanged->setStyleSheet(u"color: %1; background: %2; border-radius: 10px; padding: 10px;"_s.arg(
+        AppTheme::css(0xFF8A4B00), AppTheme::css(0xFFFFF3E0)));
+    m_alreadyChanged->hide();
+    body->addWidget(m_alreadyChanged);
+    body->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    connect(m_form->submitButton(), &QPushButton::clicked, this, [this] {
+        auto task = updatePassword();
+        Q_UNUSED(task)
+    });
+}
+
+void ForcePasswordChangeScreen::setLoading(bool loading) {
+    m_loading = loading;
+    m_form->submitButton()->setBusy(loading);
+}
+
+QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
+    if (m_loading) co_return;
+    // After a saved password only the flag remains: the fields are not checked again.
+    if (!isAwaitingFlagClearing() && !m_form->validate()) co_return;
+    QPointer<ForcePasswordChangeScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    const QPointer<Router> router = m_router;
+    setLoading(true);
+
+    QString message;
+    bool passwordSaved = isAwaitingFlagClearing();
+    try {
+        QString userId = m_changedUserId;
+        if (!passwordSaved) {
+            const auto client = container.read(supabaseClientProvider);
+            userId = co_await PasswordChange::reauthenticateAndUpdate(client.get(), m_form->currentPassword(),
+                                                                      m_form->newPassword());
+            passwordSaved = true;
+            if (self) m_changedUserId = userId;
+        }
+        co_await container.read(supabaseDataServiceProvider).clearRequiresPasswordChange(userId);
+        container.invalidate(currentUserProfileProvider);
+        if (!self) co_return;
+        m_changedUserId.clear();
+        Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Info);
+        if (router) router->go(AppPaths::splash);
+        co_return;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Cambio password non riuscito: "_s + QString::fromUtf8(error.what());
+        message = PasswordChange::failureMessage(error);
+    }
+    if (!self) co_return;
+    if (passwordSaved) {
+        m_form->setFieldsReadOnly(true);
+        m_alreadyChanged->setText(u"La password è già stata cambiata, ma non è stato possibile completare "
+                                  "l'operazione. Premi \"Aggiorna Password\" per riprovare."_s);
+        m_alreadyChanged->show();
+    }
+    Snackbar::show(this, message, SnackbarKind::Info);
+    setLoading(false);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The forced password change ("/force_password_change"), for an account whose profile requires it. No
+// way back: after the change it clears the profile's flag, reads the profile again and restarts the
+// start-up decision at "/splash".
+//
+// Once the new password is saved, a failure of clearing the flag does not throw the change away: the page
+// says that the password was already changed, locks the fields, and the button then retries only the
+// clearing (signing in again with the old password would fail now).
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class PasswordChangeForm;
+class QLabel;
+class Router;
+namespace state {
+class ProviderContainer;
+}
+
+class ForcePasswordChangeScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    ForcePasswordChangeScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+
+    PasswordChangeForm* form() const { return m_form; }
+    bool isLoading() const { return m_loading; }
+    // The new password is saved but the flag is not cleared yet.
+    bool isAwaitingFlagClearing() const { return !m_changedUserId.isEmpty(); }
+
+    QCoro::Task<> updatePassword();
+
+private:
+    void setLoading(bool loading);
+
+    state::ProviderContainer& m_container;
+    QPointer<Router> m_router;
+    PasswordChangeForm* m_form = nullptr;
+    QLabel* m_alreadyChanged = nullptr;
+    QString m_changedUserId;
+    bool m_loading = false;
+};

@@ -1,0 +1,75 @@
+#include "screens/auth/force_update_dialog.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/app_ui.h"
+#include "utils/system_opener.h"
+#include "widgets/universal_icon.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QRgb updateBlue = 0xFF0288D1;
+}
+
+bool ForceUpdateDialog::openStorePage(const QUrl& storePage) {
+    if (!SystemOpener::canOpen(storePage)) {
+        qDebug().noquote() << u"Impossibile aprire "_s + storePage.toString();
+        return false;
+    }
+    return SystemOpener::open(storePage);
+}
+
+void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
+    auto task = AppUI::showDialog(
+        context,
+        [storePage](ModalOverlay&) {
+            auto* box = new QWidget;
+            box->setObjectName(u"forceUpdateDialog"_s);
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(24, 24, 24, 20);
+            column->setSpacing(16);
+
+            auto* titleRow = new QHBoxLayout;
+            titleRow->setSpacing(10);
+            titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::system_update),
+                                                  AppTheme::color(updateBlue), 28, box));
+            auto* title = new QLabel(u"Aggiornamento richiesto"_s, box);
+            title->setObjectName(u"forceUpdateTitleLabel"_s);
+            title->setFont(AppTheme::font(18, QFont::Bold));
+            titleRow->addWidget(title, 1);
+            column->addLayout(titleRow);
+
+            auto* text = new QLabel(box);
+            text->setObjectName(u"forceUpdateTextLabel"_s);
+            text->setTextFormat(Qt::RichText);
+            text->setWordWrap(true);
+            text->setFont(AppTheme::font(15));
+            text->setText(
+                u"<div style=\"line-height: 150%;\">È disponibile una nuova versione dell'app con "
+                "importanti miglioramenti e correzioni.<br><br>Aggiorna ora per continuare ad usare "
+                "Pimbrook.</div>"_s);
+            column->addWidget(text);
+
+            auto* button = new QPushButton(u"Aggiorna ora"_s, box);
+            button->setObjectName(u"updateNowButton"_s);
+            button->setAccessibleName(u"Aggiorna ora"_s);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setIcon(UniversalIcon::toIcon(MaterialIcons::download, Qt::white, 20));
+            button->setFont(AppTheme::font(15, QFont::Bold));
+            button->setStyleSheet(
+                u"QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                " padding: 12px 24px; }"_s.arg(AppTheme::css(updateBlue)));
+            QObject::connect(button, &QPushButton::clicked, box, [storePage] { openStorePage(storePage); });
+            column->addWidget(button, 0, Qt::AlignRight);
+            return box;
+        },
+        400, false);
+    Q_UNUSED(task)
+}

@@ -1,0 +1,450 @@
+#include "screens/auth/login_screen.h"
+
+#include "config/installation_settings.h"
+#include "router/router.h"
+#include "screens/auth/account_landing.h"
+#include "screens/auth/link_button.h"
+#include "screens/auth/registration_help_dialog.h"
+#include "services/local_storage_service.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "tumbleweft_app.h"
+#include "utils/system_opener.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/universal_icon.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+#include <qcorotimer.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb headerBlue = 0xFF1565C0;
+constexpr QRgb headerCyan = 0xFF26C6DA;
+constexpr QRgb ink = 0xFF1E293B;
+constexpr QRgb muted = 0xFF64748B;
+constexpr QRgb accent = 0xFF1565C0;
+
+enum WebPage { ProductWebsite, PrivacyPolicy, CookiePolicy, TermsPage };
+
+const QString failedSignIn = u"Credenziali non valide o errore di connessione."_s;
+
+// The white sheet under the header: rounded top corners only.
+class Sheet : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal r = 30;
+        QPainterPath path;
+        path.moveTo(0, height());
+        path.lineTo(0, r);
+        path.quadTo(0, 0, r, 0);
+        path.lineTo(width() - r, 0);
+        path.quadTo(width(), 0, width(), r);
+        path.lineTo(width(), height());
+        path.closeSubpath();
+        p.fillPath(path, Qt::white);
+    }
+};
+
+QLabel* label(const QString& text, const QFont& font, QRgb colour, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(AppTheme::css(colour)));
+    return l;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"LoginScreen"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+
+    auto* sheet = new Sheet(this);
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 12, 0, 0);
+    auto* scroll = new QScrollArea(sheet);
+    scroll->setObjectName(u"loginScrollArea"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setWidget(buildForm());
+    sheetLayout->addWidget(scroll);
+    column->addWidget(sheet, 1);
+
+    loadSavedCredentials();
+    // After the first frame, so the dialog opens over a page that is already on screen.
+    QTimer::singleShot(0, this, &LoginScreen::checkAndShowTutorial);
+}
+
+QWidget* LoginScreen::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(24, 36, 24, 28);
+    column->setSpacing(6);
+
+    auto* badge = new QFrame(header);
+    badge->setFixedSize(72, 72);
+    badge->setStyleSheet(u"background: white; border-radius: 20px;"_s);
+    auto* badgeLayout = new QVBoxLayout(badge);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::school), AppTheme::color(headerBlue), 42, badge),
+        0, Qt::AlignCenter);
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    auto* name = label(u"Pimbrook"_s, AppTheme::font(32, QFont::Black), 0xFFFFFFFF, header);
+    name->setAlignment(Qt::AlignCenter);
+    column->addWidget(name);
+    auto* subtitle = label(u"Effettua l'accesso"_s, AppTheme::font(16), 0xE6FFFFFF, header);
+    subtitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(subtitle);
+    return header;
+}
+
+QWidget* LoginScreen::buildForm() {
+    auto* form = new QWidget;
+    form->setObjectName(u"loginForm"_s);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(28, 20, 28, 24);
+    column->setSpacing(14);
+
+    auto* welcomeRow = new QHBoxLayout;
+    welcomeRow->setSpacing(10);
+    welcomeRow->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::lock_open), AppTheme::color(accent), 28, form));
+    welcomeRow->addWidget(label(u"Bentornato!"_s, AppTheme::font(26, QFont::Bold), ink, form), 1);
+    column->addLayout(welcomeRow);
+    column->addWidget(label(u"Inserisci le credenziali per continuare."_s, AppTheme::font(15), muted, form));
+    column->addSpacing(6);
+
+    m_email = new TextField(u"INDIRIZZO EMAIL"_s, u"emailLineEdit"_s, form);
+    m_email->setHint(u"mario.rossi@esempio.it"_s);
+    m_email->setPrefixIcon(MaterialIcons::email);
+    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    column->addWidget(m_email);
+
+    m_password = new TextField(u"PASSWORD"_s, u"passwordLineEdit"_s, form);
+    m_password->setPassword(true);
+    m_password->setHint(u"••••••••"_s);
+    m_password->setPrefixIcon(MaterialIcons::lock);
+    m_password->lineEdit()->setStyleSheet(u"lineedit-password-character: 8226;"_s);
+    column->addWidget(m_password);
+
+    m_rememberMe = new QCheckBox(u"Ricordami per i prossimi accessi"_s, form);
+    m_rememberMe->setObjectName(u"rememberMeCheckBox"_s);
+    m_rememberMe->setAccessibleName(u"Ricordami per i prossimi accessi"_s);
+    m_rememberMe->setChecked(true); // every opening, whatever was stored before
+    m_rememberMe->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_rememberMe);
+
+    m_loginButton = new ProgressButton(u"ACCEDI"_s, form);
+    m_loginButton->setObjectName(u"loginButton"_s);
+    m_loginButton->setAccessibleName(u"ACCEDI"_s);
+    m_loginButton->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_forward, Qt::white, 20));
+    m_loginButton->setLayoutDirection(Qt::RightToLeft); // the arrow after the label
+    m_loginButton->setMinimumHeight(54);
+    m_loginButton->setFont(AppTheme::font(17, QFont::Bold));
+    m_loginButton->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 16px; }"
+        "QPushButton:disabled { background: %2; }"_s.arg(AppTheme::css(accent), AppTheme::css(0xFF90A4C8)));
+    connect(m_loginButton, &QPushButton::clicked, this, [this] {
+        auto task = handleLogin();
+        Q_UNUSED(task)
+    });
+    connect(m_email, &TextField::returnPressed, m_loginButton, &QPushButton::click);
+    connect(m_password, &TextField::returnPressed, m_loginButton, &QPushButton::click);
+    column->addWidget(m_loginButton);
+
+    auto* registerRow = new QHBoxLayout;
+    registerRow->setSpacing(2);
+    registerRow->addStretch(1);
+    auto* registerLink = new LinkButton(
+        u"<span style=\"color:%1;\">Nuova famiglia? </span><span style=\"color:%2; font-weight:700;"
+        " text-decoration:underline;\">Registrati qui</span>"_s.arg(AppTheme::css(muted),
+                                                                    AppTheme::css(accent)),
+        u"Nuova famiglia? Registrati qui"_s, form);
+    registerLink->setObjectName(u"registerLinkButton"_s);
+    registerLink->label()->setFont(AppTheme::font(15));
+    connect(registerLink, &QPushButton::clicked, this, [this] {
+        if (m_router) {
+            auto task = m_router->push(u"/register"_s);
+            Q_UNUSED(task)
+        }
+    });
+    registerRow->addWidget(registerLink);
+    auto* info = new QToolButton(form);
+    info->setObjectName(u"registrationHelpButton"_s);
+    info->setToolTip(u"Come funziona la registrazione"_s);
+    info->setAccessibleName(u"Come funziona la registrazione"_s);
+    info->setIcon(UniversalIcon::toIcon(MaterialIcons::info_outline, AppTheme::color(accent), 22));
+    info->setIconSize(QSize(22, 22));
+    info->setAutoRaise(true);
+    info->setCursor(Qt::PointingHandCursor);
+    connect(info, &QToolButton::clicked, this, [this] {
+        auto task = RegistrationHelpDialog::show(this, false);
+        Q_UNUSED(task)
+    });
+    registerRow->addWidget(info);
+    registerRow->addStretch(1);
+    column->addLayout(registerRow);
+
+    auto* institute = new LinkButton(
+        u"<span style=\"color:%1;\">Sei un istituto? Porta Pimbrook nella tua scuola</span>"_s.arg(
+            AppTheme::css(accent)),
+        u"Sei un istituto? Porta Pimbrook nella tua scuola"_s, form);
+    institute->setObjectName(u"instituteLinkButton"_s);
+    institute->label()->setFont(AppTheme::font(14, QFont::DemiBold));
+    connect(institute, &QPushButton::clicked, this, [this] { launchUrl(webPage(ProductWebsite)); });
+    auto* instituteRow = new QHBoxLayout;
+    instituteRow->setSpacing(6);
+    instituteRow->addStretch(1);
+    instituteRow->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::business), AppTheme::color(accent), 18, form));
+    instituteRow->addWidget(institute);
+    instituteRow->addStretch(1);
+    column->addLayout(instituteRow);
+
+    column->addWidget(buildDemoBox());
+    column->addWidget(buildFooter());
+    column->addStretch(1);
+    return form;
+}
+
+QWidget* LoginScreen::buildDemoBox() {
+    auto* box = new QFrame;
+    box->setObjectName(u"demoBox"_s);
+    box->setStyleSheet(u"QFrame#demoBox { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
+        AppTheme::css(0xFFF1F5F9), AppTheme::css(0xFFE2E8F0)));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::bolt), AppTheme::color(0xFFF59E0B), 20, box));
+    titleRow->addWidget(label(u"Accesso Rapido Demo:"_s, AppTheme::font(14, QFont::Bold), ink, box), 1);
+    column->addLayout(titleRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const struct {
+        QString text, name;
+        UserRole role;
+    } demos[] = {{u"Admin"_s, u"demoAdminButton"_s, UserRole::admin},
+                 {u"Educatore"_s, u"demoEducatorButton"_s, UserRole::educator},
+                 {u"Genitore"_s, u"demoParentButton"_s, UserRole::parent}};
+    for (const auto& demo : demos) {
+        auto* button = new QPushButton(demo.text, box);
+        button->setObjectName(demo.name);
+        button->setAccessibleName(demo.text);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(40);
+        button->setStyleSheet(
+            u"QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 10px;"
+            " font-weight: 600; }"_s.arg(AppTheme::css(accent), AppTheme::css(0xFFCBD5E1)));
+        const UserRole role = demo.role;
+        connect(button, &QPushButton::clicked, this, [this, role] {
+            auto task = handleDemoLogin(role);
+            Q_UNUSED(task)
+        });
+        buttons->addWidget(button, 1);
+    }
+    column->addLayout(buttons);
+    return box;
+}
+
+QWidget* LoginScreen::buildFooter() {
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    const struct {
+        QString text, name;
+        WebPage page;
+    } links[] = {{u"Privacy Policy"_s, u"privacyPolicyButton"_s, PrivacyPolicy},
+                 {u"Cookie Policy"_s, u"cookiePolicyButton"_s, CookiePolicy},
+                 {u"Termini"_s, u"termsButton"_s, TermsPage}};
+    bool first = true;
+    for (const auto& link : links) {
+        if (!first) row->addWidget(label(u" • "_s, AppTheme::font(12), muted, footer));
+        first = false;
+        auto* button = new LinkButton(
+            u"<span style=\"color:%1;\">%2</span>"_s.arg(AppTheme::css(muted), link.text), link.text, footer);
+        button->setObjectName(link.name);
+        button->label()->setFont(AppTheme::font(12));
+        const WebPage page = link.page;
+        connect(button, &QPushButton::clicked, this, [this, page] { launchUrl(webPage(page)); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return footer;
+}
+
+void LoginScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient gradient(0, 0, width(), height() * 0.4);
+    gradient.setColorAt(0, AppTheme::color(headerBlue));
+    gradient.setColorAt(1, AppTheme::color(headerCyan));
+    p.fillRect(rect(), gradient);
+}
+
+void LoginScreen::loadSavedCredentials() {
+    if (const auto email = LocalStorageService::loadString(Preferences::savedEmail.name))
+        m_email->setText(*email);
+    if (const auto password = LocalStorageService::loadString(Preferences::savedPassword.name))
+        m_password->setText(*password);
+}
+
+void LoginScreen::checkAndShowTutorial() {
+    if (LocalStorageService::value(Preferences::hasSeenRegistrationTutorial)) return;
+    auto task = RegistrationHelpDialog::show(this, true);
+    Q_UNUSED(task)
+}
+
+void LoginScreen::saveCredentials(const QString& email, const QString& password) {
+    if (m_rememberMe->isChecked()) {
+        LocalStorageService::setValue(Preferences::savedEmail, email);
+        LocalStorageService::setValue(Preferences::savedPassword, password);
+        LocalStorageService::setValue(Preferences::autoLogin, true);
+    } else {
+        LocalStorageService::remove(Preferences::savedEmail.name);
+        LocalStorageService::remove(Preferences::savedPassword.name);
+        LocalStorageService::setValue(Preferences::autoLogin, false);
+    }
+}
+
+void LoginScreen::setLoading(bool loading) {
+    m_loading = loading;
+    m_loginButton->setBusy(loading);
+}
+
+QCoro::Task<> LoginScreen::handleLogin() {
+    QPointer<LoginScreen> self(this);
+    const QString email = m_email->text().trimmed();
+    const QString password = m_password->text();
+    if (email.isEmpty() || password.isEmpty()) {
+        Snackbar::show(this, u"Inserisci email e password"_s, SnackbarKind::Error);
+        co_return;
+    }
+    setLoading(true);
+    m_container.setState(isDemoModeProvider, false);
+    m_container.setState(demoRoleProvider, std::optional<UserRole>());
+
+    state::ProviderContainer& container = m_container;
+    const QPointer<Router> router = m_router;
+    try {
+        // Without a backend client (it could not be made at start) nothing is called at all.
+        const auto client = container.read(supabaseClientProvider);
+        if (!client) throw std::runtime_error("no backend client");
+        const SupabaseAuthService auth(*client);
+
+        const supabase::Session session = co_await auth.signIn(email, password);
+        if (session.userId().isEmpty()) throw std::runtime_error("sign-in reply without user");
+        const std::optional<AppUser> profile = co_await auth.getUserProfile(session.userId());
+        if (!self) co_return;
+        setLoading(false);
+        if (!profile) {
+            Snackbar::show(this, u"Profilo non trovato o inesistente."_s, SnackbarKind::Error);
+            co_return;
+        }
+
+        const AccountLanding::Step step = AccountLanding::stepFor(*profile);
+        if (step == AccountLanding::Step::NotApproved) {
+            co_await auth.signOut();
+            if (!self) co_return;
+            Snackbar::show(this, u"Il tuo account è in attesa di approvazione dall'amministratore."_s,
+                           SnackbarKind::Warning);
+            co_return;
+        }
+
+        saveCredentials(email, password);
+        LocalStorageService::setValue(Preferences::selectedSchoolId, profile->schoolId);
+
+        switch (step) {
+        case AccountLanding::Step::ChangePassword:
+            if (router) router->go(AccountLanding::forcePasswordChange);
+            co_return;
+        case AccountLanding::Step::Administrator: {
+            const QString location = co_await AccountLanding::adminLocation(*client, profile->schoolId);
+            if (self && router) router->go(location);
+            co_return;
+        }
+        case AccountLanding::Step::RoleHome:
+            if (router) router->go(AccountLanding::transitionFor(profile->role));
+            co_return;
+        case AccountLanding::Step::UnknownRole:
+            Snackbar::show(this, u"Ruolo sconosciuto."_s, SnackbarKind::Error);
+            co_return;
+        case AccountLanding::Step::NotApproved:
+            co_return;
+        }
+    } catch (const std::exception& error) {
+        // The detail goes to the debug log only; the user sees one sentence.
+        qDebug().noquote() << u"Accesso non riuscito: "_s + QString::fromUtf8(error.what());
+    }
+    if (!self) co_return;
+    setLoading(false);
+    Snackbar::show(this, failedSignIn, SnackbarKind::Error);
+}
+
+QCoro::Task<> LoginScreen::handleDemoLogin(UserRole role) {
+    QPointer<LoginScreen> self(this);
+    m_container.setState(isDemoModeProvider, true);
+    m_container.setState(demoRoleProvider, std::optional<UserRole>(role));
+    setLoading(true);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(demoDelayMs));
+    if (!self) co_return;
+    // The page is replaced, so the loading state is left as it is.
+    if (m_router) m_router->go(AccountLanding::transitionFor(role));
+}
+
+QUrl LoginScreen::webPage(int which) const {
+    const auto& environment = m_container.read(appEnvironmentProvider);
+    switch (which) {
+    case PrivacyPolicy:
+        return InstallationSettings::url(InstallationSettings::privacyPolicyUrl, environment);
+    case CookiePolicy:
+        return InstallationSettings::url(InstallationSettings::cookiePolicyUrl, environment);
+    case TermsPage:
+        return InstallationSettings::url(InstallationSettings::termsPageUrl, environment);
+    default:
+        return InstallationSettings::url(InstallationSettings::productWebsiteUrl, environment);
+    }
+}
+
+void LoginScreen::launchUrl(const QUrl& address) {
+    if (SystemOpener::open(address)) return;
+    Snackbar::show(this, u"Impossibile aprire il link"_s, SnackbarKind::Info);
+}

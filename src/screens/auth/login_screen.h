@@ -1,0 +1,65 @@
+#pragma once
+
+// The sign-in page ("/login"): e-mail and password with remember-me, quick demo access for three roles,
+// the way into family registration with its help dialog, and links to the product's web pages.
+//
+// A sign-in switches demo mode off, signs in, reads the profile and sends the account on as
+// AccountLanding says: an account waiting for approval is signed out with a message, a role without a
+// workspace stays here with "Ruolo sconosciuto.". Remember-me on stores the e-mail, the password (in the
+// credential store) and "auto_login" = true; off removes the first two and stores "auto_login" = false.
+
+#include "models/user_role.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class LinkButton;
+class ProgressButton;
+class QCheckBox;
+class QPushButton;
+class QToolButton;
+class Router;
+class TextField;
+namespace state {
+class ProviderContainer;
+}
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int demoDelayMs = 600;
+
+    LoginScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+
+    // What the buttons run (tests await them).
+    QCoro::Task<> handleLogin();
+    QCoro::Task<> handleDemoLogin(UserRole role);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildForm();
+    QWidget* buildDemoBox();
+    QWidget* buildFooter();
+    void loadSavedCredentials();
+    void checkAndShowTutorial();
+    void saveCredentials(const QString& email, const QString& password);
+    void setLoading(bool loading);
+    void launchUrl(const QUrl& address);
+    QUrl webPage(int which) const;
+
+    state::ProviderContainer& m_container;
+    QPointer<Router> m_router;
+    TextField* m_email = nullptr;
+    TextField* m_password = nullptr;
+    QCheckBox* m_rememberMe = nullptr;
+    ProgressButton* m_loginButton = nullptr;
+    bool m_loading = false;
+};

@@ -1,0 +1,144 @@
+#include "screens/auth/password_change_form.h"
+
+#include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/error_handler.h"
+#include "widgets/progress_button.h"
+#include "widgets/progress_circle.h"
+#include "widgets/text_field.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace PasswordChange {
+
+namespace {
+
+// The signed-in user's e-mail and id; throws when nobody is signed in.
+std::pair<QString, QString> signedInUser(supabase::SupabaseClient* client) {
+    const std::optional<QJsonObject> user = client ? client->auth().currentUser() : std::nullopt;
+    const QString email = user ? user->value(u"email"_s).toString() : QString();
+    if (email.isEmpty()) throw std::runtime_error(std::string("Utente non trovato"));
+    return {email, user->value(u"id"_s).toString()};
+}
+
+} // namespace
+
+QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, QString currentPassword,
+                                             QString newPassword) {
+    const auto user = signedInUser(client);
+    co_await client->auth().signInWithPassword(user.first, currentPassword);
+    QJsonObject attributes;
+    attributes.insert(u"password"_s, newPassword);
+    co_await client->auth().updateUser(attributes);
+    co_return user.second;
+}
+
+QString failureMessage(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
+    return ErrorHandler::getMessage(text);
+}
+
+} // namespace PasswordChange
+
+PasswordChangeForm::PasswordChangeForm(const QString& currentLabel, const QString& shortPasswordMessage,
+                                       QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    m_current = new TextField(currentLabel, u"currentPasswordLineEdit"_s, this);
+    m_current->setPassword(true);
+    m_current->setPrefixIcon(MaterialIcons::lock_outline);
+    m_current->setValidator(TextField::required(u"Inserisci la password attuale"_s));
+    column->addWidget(m_current);
+
+    m_new = new TextField(u"Nuova Password"_s, u"newPasswordLineEdit"_s, this);
+    m_new->setPassword(true);
+    m_new->setPrefixIcon(MaterialIcons::lock);
+    m_new->setValidator([shortPasswordMessage](const QString& text) {
+        return text.size() < 6 ? shortPasswordMessage : QString();
+    });
+    column->addWidget(m_new);
+
+    m_confirm = new TextField(u"Conferma Nuova Password"_s, u"confirmPasswordLineEdit"_s, this);
+    m_confirm->setPassword(true);
+    m_confirm->setPrefixIcon(MaterialIcons::lock);
+    m_confirm->setValidator([this](const QString& text) {
+        return text != m_new->text() ? u"Le password non coincidono"_s : QString();
+    });
+    column->addWidget(m_confirm);
+    column->addSpacing(8);
+
+    m_submit = new ProgressButton(u"Aggiorna Password"_s, this);
+    m_submit->setObjectName(u"updatePasswordButton"_s);
+    m_submit->setAccessibleName(u"Aggiorna Password"_s);
+    m_submit->setMinimumHeight(52);
+    m_submit->setFont(AppTheme::font(16, QFont::Bold));
+    m_submit->progressCircle()->setFixedSize(20, 20);
+    m_submit->progressCircle()->setStrokeWidth(2);
+    m_submit->progressCircle()->setColor(Qt::white);
+    column->addWidget(m_submit);
+}
+
+bool PasswordChangeForm::validate() {
+    return TextField::validateAll({m_current, m_new, m_confirm});
+}
+
+QString PasswordChangeForm::currentPassword() const {
+    return m_current->text();
+}
+
+QString PasswordChangeForm::newPassword() const {
+    return m_new->text();
+}
+
+void PasswordChangeForm::setFieldsReadOnly(bool readOnly) {
+    for (TextField* field : {m_current, m_new, m_confirm})
+        field->setReadOnly(readOnly);
+}
+
+QWidget* passwordPageBar(const QString& title, bool backArrow, QWidget* parent,
+                         std::function<void()> onBack) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(u"passwordPageBar"_s);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(u"QWidget#passwordPageBar { background: white; border-bottom: 1px solid %1; }"_s.arg(
+        AppTheme::css(AppTheme::divider)));
+    bar->setFixedHeight(60);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(backArrow ? 8 : 20, 0, 20, 0);
+    row->setSpacing(8);
+    if (backArrow) {
+        auto* back = new QToolButton(bar);
+        back->setObjectName(u"backButton"_s);
+        back->setToolTip(u"Indietro"_s);
+        back->setAccessibleName(u"Indietro"_s);
+        back->setAutoRaise(true);
+        back->setIcon(
+            UniversalIcon::toIcon(MaterialIcons::arrow_back, AppTheme::color(AppTheme::textDark), 24));
+        back->setIconSize(QSize(24, 24));
+        back->setCursor(Qt::PointingHandCursor);
+        QObject::connect(back, &QToolButton::clicked, bar, [onBack] {
+            if (onBack) onBack();
+        });
+        row->addWidget(back);
+    }
+    auto* label = new QLabel(title, bar);
+    label->setObjectName(u"pageTitleLabel"_s);
+    label->setFont(AppTheme::appBarTitle());
+    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    row->addWidget(label, 1);
+    return bar;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The flow and the form shared by the forced and the voluntary password change: confirm the current
+// password by signing in again with it, then set the new one. The three fields are validated together
+// on submit; no field is trimmed.
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+class ProgressButton;
+class QLabel;
+class TextField;
+namespace supabase {
+class SupabaseClient;
+}
+
+namespace PasswordChange {
+
+// Signs in again with the signed-in user's e-mail and `currentPassword`, then sets `newPassword`.
+// Returns the user's id. Throws std::runtime_error("Utente non trovato") when nobody is signed in, and
+// the backend's error otherwise (a wrong current password fails before anything changes).
+QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, QString currentPassword,
+                                             QString newPassword);
+
+// The sentence shown for a failure: "La password attuale non è corretta." when its text names invalid
+// login credentials, else what ErrorHandler says for that text.
+QString failureMessage(const std::exception& error);
+
+} // namespace PasswordChange
+
+class PasswordChangeForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // `currentLabel` and `shortPasswordMessage` differ between the two pages.
+    PasswordChangeForm(const QString& currentLabel, const QString& shortPasswordMessage,
+                       QWidget* parent = nullptr);
+
+    // Runs all three rules; each failing field shows its message under it.
+    bool validate();
+    QString currentPassword() const;
+    QString newPassword() const;
+    void setFieldsReadOnly(bool readOnly);
+
+    TextField* currentField() const { return m_current; }
+    TextField* newField() const { return m_new; }
+    TextField* confirmField() const { return m_confirm; }
+    ProgressButton* submitButton() const { return m_submit; }
+
+private:
+    TextField* m_current;
+    TextField* m_new;
+    TextField* m_confirm;
+    ProgressButton* m_submit;
+};
+
+// A plain page bar: optional back arrow, a title, the given colours.
+QWidget* passwordPageBar(const QString& title, bool backArrow, QWidget* parent,
+                         std::function<void()> onBack = {});

@@ -1,0 +1,156 @@
+#include "screens/auth/registration_help_dialog.h"
+
+#include "services/local_storage_service.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/app_ui.h"
+#include "widgets/universal_icon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb titleBlue = 0xFF2E3192;
+constexpr QRgb bodyGrey = 0xFF455A64;
+
+QLabel* wrapped(const QString& text, const QFont& font, QRgb colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
+    return label;
+}
+
+// A small round icon in the step's colour beside a bold title with its text under it.
+QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t icon, QRgb colour) {
+    auto* step = new QWidget;
+    auto* row = new QHBoxLayout(step);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto* badge = new QFrame(step);
+    badge->setFixedSize(36, 36);
+    badge->setStyleSheet(
+        u"background: %1; border-radius: 18px;"_s.arg(AppTheme::css(AppTheme::withOpacity(colour, 0.12))));
+    auto* badgeLayout = new QVBoxLayout(badge);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(new UniversalIcon(IconData::material(icon), AppTheme::color(colour), 20, badge), 0,
+                           Qt::AlignCenter);
+    row->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(wrapped(title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, step));
+    texts->addWidget(wrapped(text, AppTheme::font(14), bodyGrey, step));
+    row->addLayout(texts, 1);
+    return step;
+}
+
+} // namespace
+
+QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatically) {
+    co_await AppUI::showDialog(
+        context,
+        [shownAutomatically](ModalOverlay& dialog) {
+            auto* box = new QWidget;
+            box->setObjectName(u"registrationHelpDialog"_s);
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(24, 24, 24, 20);
+            column->setSpacing(16);
+
+            auto* header = new QHBoxLayout;
+            header->setSpacing(12);
+            auto* circle = new QFrame(box);
+            circle->setFixedSize(48, 48);
+            circle->setStyleSheet(u"background: %1; border-radius: 24px;"_s.arg(AppTheme::css(0xFFE8EAF6)));
+            auto* circleLayout = new QVBoxLayout(circle);
+            circleLayout->setContentsMargins(0, 0, 0, 0);
+            circleLayout->addWidget(new UniversalIcon(IconData::material(MaterialIcons::family_restroom),
+                                                      AppTheme::color(titleBlue), 26, circle),
+                                    0, Qt::AlignCenter);
+            header->addWidget(circle);
+            auto* title = wrapped(u"Come funziona la registrazione?"_s, AppTheme::font(19, QFont::Bold),
+                                  titleBlue, box);
+            title->setObjectName(u"registrationHelpTitleLabel"_s);
+            header->addWidget(title, 1);
+            column->addLayout(header);
+
+            auto* body = new QWidget;
+            auto* bodyColumn = new QVBoxLayout(body);
+            bodyColumn->setContentsMargins(0, 0, 4, 0);
+            bodyColumn->setSpacing(16);
+            bodyColumn->addWidget(
+                wrapped(u"Per mantenere i dati al sicuro, l'app usa un sistema a \"Capofamiglia\". "
+                        "Ecco cosa devi sapere:"_s,
+                        AppTheme::font(14), bodyGrey, body));
+            bodyColumn->addWidget(buildTutorialStep(u"1. Solo un genitore si registra"_s,
+                                                    u"Chi si registra per primo (es. la Mamma) crea il "
+                                                    u"profilo e inserisce i dati del bambino. Sarà "
+                                                    "l'unica a poter aggiungere altre persone."_s,
+                                                    MaterialIcons::person_add, 0xFF1E88E5));
+            bodyColumn->addWidget(buildTutorialStep(u"2. Non create profili separati!"_s,
+                                                    u"L'altro genitore (es. il Papà) o eventuali delegati "
+                                                    u"(nonni, baby-sitter) NON devono registrarsi "
+                                                    "da zero. Se lo fanno, non vedranno il bambino."_s,
+                                                    MaterialIcons::block, 0xFFE53935));
+            bodyColumn->addWidget(buildTutorialStep(
+                u"3. Come far accedere il Papà o i Nonni?"_s,
+                u"Dalla sezione \"La mia Famiglia\" nell'app, la Mamma creerà i profili per loro impostando "
+                "Username e Password. Loro dovranno solo scaricare l'app e fare il Login!"_s,
+                MaterialIcons::phone_android, 0xFF43A047));
+
+            auto* tip = new QFrame(body);
+            tip->setObjectName(u"registrationHelpTip"_s);
+            tip->setStyleSheet(
+                u"QFrame#registrationHelpTip { background: %1; border: 1px solid %2;"
+                " border-radius: 12px; }"_s.arg(AppTheme::css(0xFFFFF8E1), AppTheme::css(0xFFFFE082)));
+            auto* tipRow = new QHBoxLayout(tip);
+            tipRow->setContentsMargins(12, 12, 12, 12);
+            tipRow->setSpacing(10);
+            tipRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::lightbulb),
+                                                AppTheme::color(0xFFFFA000), 22, tip),
+                              0, Qt::AlignTop);
+            tipRow->addWidget(
+                wrapped(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
+                        "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
+                        "il punto!"_s,
+                        AppTheme::font(13), 0xFF795548, tip),
+                1);
+            bodyColumn->addWidget(tip);
+            bodyColumn->addStretch(1);
+
+            auto* scroll = new QScrollArea(box);
+            scroll->setWidget(body);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setMinimumHeight(260);
+            scroll->setMaximumHeight(440);
+            column->addWidget(scroll, 1);
+
+            auto* acknowledge = new QPushButton(u"Ho preso visione"_s, box);
+            acknowledge->setObjectName(u"acknowledgeHelpButton"_s);
+            acknowledge->setAccessibleName(u"Ho preso visione"_s);
+            acknowledge->setCursor(Qt::PointingHandCursor);
+            acknowledge->setMinimumHeight(48);
+            acknowledge->setFont(AppTheme::font(16, QFont::Bold));
+            acknowledge->setStyleSheet(
+                u"QPushButton { background: %1; color: white; border: none; border-radius: 14px; }"_s.arg(
+                    AppTheme::css(titleBlue)));
+            QObject::connect(acknowledge, &QPushButton::clicked, box, [shownAutomatically, &dialog] {
+                if (shownAutomatically)
+                    LocalStorageService::setValue(Preferences::hasSeenRegistrationTutorial, true);
+                dialog.closeWith(true);
+            });
+            column->addWidget(acknowledge);
+            return box;
+        },
+        400, false);
+}

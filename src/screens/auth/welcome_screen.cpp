@@ -1,0 +1,192 @@
+#include "screens/auth/welcome_screen.h"
+
+#include "config/installation_settings.h"
+#include "router/router.h"
+#include "screens/auth/link_button.h"
+#include "screens/auth/welcome_carousel.h"
+#include "screens/auth/welcome_page_indicator.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "tumbleweft_app.h"
+#include "utils/system_opener.h"
+#include "widgets/soft_shadow.h"
+#include "widgets/universal_icon.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb darkBlue = 0xFF2E3192;
+constexpr QRgb cyan = 0xFF1BFFFF;
+constexpr QRgb topGrey = 0xFFF5F7FA;
+constexpr QRgb bottomBlue = 0xFFD6E9FB;
+constexpr QRgb subtitleGrey = 0xFF616161;
+
+// The white disc with a soft shadow in the page's colour, holding the page's icon.
+class IconDisc : public QWidget {
+public:
+    static constexpr int diameter = 160;
+    static constexpr int margin = 36;
+
+    IconDisc(char32_t icon, QRgb colour, QWidget* parent)
+        : QWidget(parent)
+        , m_icon(icon)
+        , m_colour(colour) {
+        setFixedSize(diameter + 2 * margin, diameter + 2 * margin);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc(margin, margin, diameter, diameter);
+        SoftShadow::paint(p, disc, diameter / 2.0, AppTheme::withOpacity(m_colour, 0.15), 30, QPointF(0, 10),
+                          5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(disc);
+        UniversalIcon::paint(p, QRectF(disc.center() - QPointF(40, 40), QSizeF(80, 80)),
+                             IconData::material(m_icon), AppTheme::color(m_colour));
+    }
+
+private:
+    char32_t m_icon;
+    QRgb m_colour;
+};
+
+} // namespace
+
+const QList<WelcomeScreen::Page>& WelcomeScreen::pages() {
+    static const QList<Page> list{
+        {u"Benvenuto in Pimbrook"_s, u"Il tuo asilo, a portata di mano.\nSemplice, sicuro, digitale."_s,
+         MaterialIcons::school, darkBlue},
+        {u"Presenze Smart"_s,
+         u"Scansiona il QR code o inserisci il PIN per registrare entrate e uscite in un istante."_s,
+         MaterialIcons::qr_code_scanner, 0xFF009688},
+        {u"Diario Digitale"_s,
+         u"Segui i pasti, i sonnellini e le attività del tuo bambino in tempo reale con foto e video."_s,
+         MaterialIcons::menu_book, 0xFFE91E63},
+        {u"Comunicazioni Sicure"_s,
+         u"Chat diretta con gli educatori, avvisi e bacheca della scuola sempre aggiornata."_s,
+         MaterialIcons::chat_bubble, 0xFFFF9800},
+    };
+    return list;
+}
+
+WelcomeScreen::WelcomeScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"WelcomeScreen"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+
+    m_carousel = new WelcomeCarousel(this);
+    m_carousel->setObjectName(u"welcomeCarousel"_s);
+    for (const Page& page : pages())
+        m_carousel->addPage(buildPage(page));
+    column->addWidget(m_carousel, 1);
+
+    m_indicator = new WelcomePageIndicator(int(pages().size()), this);
+    column->addWidget(m_indicator, 0, Qt::AlignHCenter);
+    column->addSpacing(40);
+
+    auto* login = new QPushButton(u"Accedi al tuo account"_s, this);
+    login->setObjectName(u"welcomeLoginButton"_s);
+    login->setAccessibleName(u"Accedi al tuo account"_s);
+    login->setCursor(Qt::PointingHandCursor);
+    login->setFixedHeight(60);
+    login->setFont(AppTheme::font(18, QFont::Bold));
+    login->setStyleSheet(u"QPushButton { color: white; border: none; border-radius: 30px;"
+                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }"
+                         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1,"
+                         " stop:1 %3); }"
+                         "QPushButton:focus { border: 2px solid %4; }"_s.arg(
+                             AppTheme::css(darkBlue), AppTheme::css(cyan), AppTheme::css(0xFF17D8E0),
+                             AppTheme::css(0xFF1A1D6B)));
+    connect(login, &QPushButton::clicked, this, [this] {
+        if (m_router) m_router->go(u"/login"_s);
+    });
+    column->addWidget(login);
+    column->addSpacing(12);
+
+    auto* website = new LinkButton(u"<span style=\"color:%1;\">Sei un istituto? </span>"
+                                   "<span style=\"color:%2; font-weight:700;\">Scopri Pimbrook</span>"_s.arg(
+                                       AppTheme::css(subtitleGrey), AppTheme::css(darkBlue)),
+                                   u"Sei un istituto? Scopri Pimbrook"_s, this);
+    website->setObjectName(u"discoverWebsiteButton"_s);
+    website->label()->setFont(AppTheme::font(15));
+    connect(website, &QPushButton::clicked, this, &WelcomeScreen::launchWebsite);
+    column->addWidget(website, 0, Qt::AlignHCenter);
+
+    connect(m_carousel, &WelcomeCarousel::currentChanged, this, [this](int index) {
+        m_currentIndex = index;
+        m_indicator->setCurrent(index);
+    });
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(turnIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &WelcomeScreen::turn);
+    m_timer->start();
+}
+
+QWidget* WelcomeScreen::buildPage(const Page& page) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 0, 8, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(new IconDisc(page.icon, page.colour, box), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+
+    auto* title = new QLabel(page.title, box);
+    title->setFont(AppTheme::font(32, QFont::Black));
+    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(page.colour)));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    column->addSpacing(16);
+
+    auto* subtitle = new QLabel(box);
+    subtitle->setTextFormat(Qt::RichText);
+    subtitle->setText(u"<div style=\"line-height: 150%;\">"_s +
+                      page.subtitle.toHtmlEscaped().replace(u'\n', u"<br>"_s) + u"</div>"_s);
+    subtitle->setAccessibleName(page.subtitle);
+    subtitle->setFont(AppTheme::font(16));
+    subtitle->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(subtitleGrey)));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addStretch(1);
+    return box;
+}
+
+void WelcomeScreen::turn() {
+    const int next = m_currentIndex < int(pages().size()) - 1 ? m_currentIndex + 1 : 0;
+    m_currentIndex = next;
+    m_carousel->animateTo(next);
+}
+
+void WelcomeScreen::launchWebsite() {
+    const QUrl address = InstallationSettings::url(InstallationSettings::productWebsiteUrl,
+                                                   m_container.read(appEnvironmentProvider));
+    if (!SystemOpener::open(address)) qDebug().noquote() << u"Could not launch "_s + address.toString();
+}
+
+void WelcomeScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, AppTheme::color(topGrey));
+    gradient.setColorAt(1, AppTheme::color(bottomBlue));
+    p.fillRect(rect(), gradient);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+// A school on the in-process server, preferences in a temporary file, and a window showing a router whose
+// destinations are plain pages named after their location, for the start-up, login and password pages.
+//
+// Schools: "Pronta" (set up) and "Nuova" (not set up). Accounts: an administrator of each; an educator, a
+// parent and a delegate of "Pronta"; a parent waiting for approval who must also change password; a parent
+// who must change password.
+
+#include "router/router.h"
+#include "router/router_view.h"
+#include "services/backend_client.h"
+#include "services/credential_store.h"
+#include "services/local_storage_service.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "supabase/memory_session_store.h"
+#include "supabase/supabase_client.h"
+#include "test_server.h"
+#include "tumbleweft_app.h"
+#include "utils/system_opener.h"
+#include "widgets/snackbar.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace authtest {
+
+using namespace Qt::StringLiterals;
+
+// Runs a task to its end while the event loop (and so the server) keeps running; rethrows its error.
+template <typename T> T await(QCoro::Task<T>&& task) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            value.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run());
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+}
+inline void await(QCoro::Task<>&& task) {
+    std::exception_ptr error;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(run());
+    if (error) std::rethrow_exception(error);
+}
+
+struct Accounts {
+    QString readySchool, newSchool;
+    testsupport::SeededUser readyAdmin, newAdmin, educator, parent, delegate, unapproved, mustChange;
+
+    explicit Accounts(testsupport::TestServer& server) {
+        readySchool = server.createSchool(u"Pronta"_s, u"school_ready"_s);
+        newSchool = server.createSchool(u"Nuova"_s, u"school_new"_s);
+        server.seed(u"school_tenants"_s,
+                    QJsonArray{QJsonObject{
+                        {u"id"_s, readySchool}, {u"name"_s, u"Pronta"_s}, {u"is_setup_completed"_s, true}}});
+        readyAdmin = server.createUser(readySchool, u"ADMIN"_s, u"admin@pronta.it"_s);
+        newAdmin = server.createUser(newSchool, u"ADMIN"_s, u"admin@nuova.it"_s);
+        educator = server.createUser(readySchool, u"EDUCATOR"_s, u"edu@pronta.it"_s);
+        parent = server.createUser(readySchool, u"PARENT"_s, u"parent@pronta.it"_s);
+        delegate = server.createUser(readySchool, u"DELEGATE"_s, u"delegate@pronta.it"_s);
+        unapproved = server.createUser(readySchool, u"PARENT"_s, u"waiting@pronta.it"_s, u"password123"_s,
+                                       false, {{u"requires_password_change"_s, true}});
+        mustChange = server.createUser(readySchool, u"PARENT"_s, u"change@pronta.it"_s, u"password123"_s,
+                                       true, {{u"requires_password_change"_s, true}});
+    }
+
+    // By the names the tests' data tables use.
+    testsupport::SeededUser byName(const QString& name) const {
+        if (name == u"readyAdmin"_s) return readyAdmin;
+        if (name == u"newAdmin"_s) return newAdmin;
+        if (name == u"educator"_s) return educator;
+        if (name == u"parent"_s) return parent;
+        if (name == u"delegate"_s) return delegate;
+        if (name == u"unapproved"_s) return unapproved;
+        if (name == u"mustChange"_s) return mustChange;
+        return {};
+    }
+};
+
+inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServer& server) {
+    return createSupabaseClient(server.url(), server.anonKey(),
+                                std::make_unique<supabase::MemorySessionStore>());
+}
+
+// Fresh preferences (file and credential store) for each test.
+inline void resetPreferences(QTemporaryDir& dir) {
+    QFile::remove(dir.filePath(u"preferences.ini"_s));
+    await(LocalStorageService::init(dir.filePath(u"preferences.ini"_s),
+                                    std::make_shared<MemoryCredentialStore>()));
+}
+
+// A window with a router: `pages` builds the pages under test, every other location a plain page whose
+// objectName is its location (query included).
+class Harness {
+public:
+    using Builder = std::function<QWidget*(state::ProviderContainer&, Router&)>;
+
+    Harness(std::shared_ptr<supabase::SupabaseClient> client, const QString& start,
+            QList<QPair<QString, Builder>> pages)
+        : m_container(std::make_unique<state::ProviderContainer>()) {
+        if (client) m_container->setState(supabaseClientProvider, client);
+        RouteTable table;
+        for (const auto& [path, build] : pages)
+            table.push_back(GoRoute{path, [this, build](const RouteState&) -> QWidget* {
+                                        return build(*m_container, *m_router);
+                                    }});
+        for (const QString& path :
+             {u"/splash"_s, u"/welcome"_s, u"/login"_s, u"/force_password_change"_s, u"/admin_onboarding"_s,
+              u"/school_transition"_s, u"/register"_s, u"/settings"_s, u"/change_password"_s}) {
+            bool taken = false;
+            for (const auto& page : pages)
+                taken = taken || page.first == path;
+            if (taken) continue;
+            table.push_back(GoRoute{path, [](const RouteState& state) -> QWidget* {
+                                        auto* page = new QWidget;
+                                        page->setObjectName(state.location);
+                                        return page;
+                                    }});
+        }
+        m_router = std::make_unique<Router>(table, start);
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new RouterView(*m_router, m_window.get()));
+        m_window->resize(420, 860);
+        m_window->show();
+    }
+    ~Harness() {
+        m_window.reset();
+        m_router.reset();
+    }
+
+    state::ProviderContainer& container() { return *m_container; }
+    Router& router() { return *m_router; }
+    QWidget* window() { return m_window.get(); }
+    QString location() const { return m_router->location(); }
+    template <typename T> T* page() const { return qobject_cast<T*>(m_router->currentPage()); }
+    QStringList messages() { return Snackbar::messages(m_window.get()); }
+
+private:
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_window;
+};
+
+} // namespace authtest
