@@ -33,9 +33,10 @@ bool ready() {
 }
 
 QCoro::Task<> open(std::unique_ptr<QSettings> settings, std::shared_ptr<CredentialStore> credentials) {
-    std::optional<QString> secret = co_await credentials->read(LocalStorageService::storedKey(secretKey));
     Store& s = store();
+    // Changes still on their way to the credential store land before it is read again.
     if (s.writer) co_await s.writer->waitUntilIdle();
+    std::optional<QString> secret = co_await credentials->read(LocalStorageService::storedKey(secretKey));
     s.settings = std::move(settings);
     s.credentials = credentials;
     s.writer = std::make_unique<CredentialWriter>(credentials);
