@@ -1,11 +1,73 @@
+#include "services/local_storage_service.h"
+#include "theme/app_theme.h"
+#include "tumbleweft_app.h"
+#include "utils/dotenv.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTranslator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ".env" is looked up in the working folder first (how scripts/run starts the app), then beside the
+// executable (an installed copy).
+QString findEnvironmentFile() {
+    const QStringList candidates{QDir::current().absoluteFilePath(u".env"_s),
+                                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u".env"_s)};
+    for (const auto& path : candidates)
+        if (QFileInfo(path).isFile()) return path;
+    return candidates.first();
+}
+
+int failStart(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, u"Pimbrook"_s, message);
+    box.addButton(u"Chiudi"_s, QMessageBox::AcceptRole);
+    box.exec();
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pimbrook"));
-    window.resize(420, 860);
-    window.show();
+    QApplication::setApplicationName(u"Pimbrook"_s);
+    QApplication::setApplicationVersion(QStringLiteral(PIMBROOK_VERSION));
+
+    // Qt's own texts of standard dialogs and pickers, in Italian.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
+    // Italian locale for dates and numbers, palette, fonts and style sheet.
+    AppTheme::install(app);
+
+    QCoro::waitFor(LocalStorageService::init());
+
+    const QString envPath = findEnvironmentFile();
+    QHash<QString, QString> environment;
+    try {
+        environment = dotenv::load(envPath);
+    } catch (const dotenv::ParseError& error) {
+        return failStart(u"Il file di configurazione \"%1\" non è valido (riga %2: %3).\n\n"
+                         "Pimbrook non può avviarsi."_s.arg(QDir::toNativeSeparators(envPath))
+                             .arg(error.line())
+                             .arg(error.reason()));
+    } catch (const std::exception&) {
+        return failStart(u"Il file di configurazione \"%1\" manca o non si può leggere.\n\n"
+                         "Pimbrook non può avviarsi senza l'indirizzo del server e la chiave di accesso "
+                         "(SUPABASE_URL e SUPABASE_ANON_KEY)."_s.arg(QDir::toNativeSeparators(envPath)));
+    }
+
+    TumbleweftApp::Options options;
+    options.environment = environment;
+    TumbleweftApp root(options);
+    root.resize(420, 860);
+    root.show();
     return app.exec();
 }

@@ -1,0 +1,205 @@
+#include "routes/app_router.h"
+
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "routes/app_paths.h"
+#include "routes/class_page_host.h"
+#include "screens/main_shell.h"
+#include "screens/placeholder_screen.h"
+#include "screens/school_transition_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Args = PlaceholderScreen::Arguments;
+using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
+
+// A screen that is not built yet, with no arguments.
+PageBuilder later(const QString& screen) {
+    return [screen](const RouteState&) -> QWidget* { return new PlaceholderScreen(screen); };
+}
+
+// A screen that is not built yet whose only argument is the guided-tour request of the extra.
+PageBuilder laterWithTutorial(const QString& screen) {
+    return [screen](const RouteState& state) -> QWidget* {
+        return new PlaceholderScreen(
+            screen, {{u"autoStartTutorial"_s, AppPaths::readAutoStartTutorial(state.extra)}});
+    };
+}
+
+// A screen that is not built yet with fixed or path arguments.
+PageBuilder laterWith(const QString& screen, std::function<Args(const RouteState&)> arguments) {
+    return [screen, arguments](const RouteState& state) -> QWidget* {
+        return new PlaceholderScreen(screen, arguments(state));
+    };
+}
+
+// The screen of a class named in the path, built once the class list has it (see ClassPageHost).
+PageBuilder classPage(const AppRouteContext& context, ClassPageBuilder build) {
+    return [context, build](const RouteState& state) -> QWidget* {
+        return new ClassPageHost(
+            context.container(), state.pathParameter(u"className"_s),
+            [build, state](const SchoolClass& schoolClass) { return build(schoolClass, state); });
+    };
+}
+
+// Placeholder of a class page; follows later versions of its class.
+class ClassPlaceholder : public PlaceholderScreen, public SchoolClassView {
+public:
+    ClassPlaceholder(const QString& screen, const SchoolClass& schoolClass, Args more = {})
+        : PlaceholderScreen(screen, Args{{u"schoolClass"_s, QVariant::fromValue(schoolClass)}} + more) {}
+    void setSchoolClass(const SchoolClass& schoolClass) override {
+        setArgument(u"schoolClass"_s, QVariant::fromValue(schoolClass));
+    }
+};
+
+QVariant childExtra(const QVariant& extra) {
+    return extra.metaType() == QMetaType::fromType<ChildProfile>() ? extra : QVariant();
+}
+
+} // namespace
+
+RouteTable appRoutes(const AppRouteContext& c) {
+    const auto pathArg = [](const QString& name) {
+        return [name](const RouteState& s) { return Args{{name, s.pathParameter(name)}}; };
+    };
+    const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
+    const auto frame = [c](NavigationShell& shell) -> QWidget* {
+        return new MainShell(shell, c.container());
+    };
+
+    return RouteTable{
+        // Start-up and account flows, and the delegate's plain page.
+        GoRoute{u"/splash"_s, later(u"SplashScreen"_s)},
+        GoRoute{u"/welcome"_s, later(u"WelcomeScreen"_s)},
+        GoRoute{u"/login"_s, later(u"LoginScreen"_s)},
+        GoRoute{u"/force_password_change"_s, later(u"ForcePasswordChangeScreen"_s)},
+        GoRoute{u"/change_password"_s, later(u"ChangePasswordScreen"_s)},
+        GoRoute{u"/admin_onboarding"_s, later(u"AdminOnboardingScreen"_s)},
+        GoRoute{u"/register"_s,
+                laterWith(u"UnifiedRegistrationScreen"_s, fixed({{u"isAdminMode"_s, false}}))},
+        GoRoute{u"/school_transition"_s,
+                [c](const RouteState& s) -> QWidget* {
+                    return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.container(),
+                                                      c.router());
+                }},
+        GoRoute{u"/delegate"_s,
+                later(u"DelegateDashboard"_s),
+                {GoRoute{u"scanner"_s, later(u"ScannerScreen"_s)}}},
+
+        // Administrator.
+        StatefulShellRoute{
+            frame,
+            {Branch{{GoRoute{u"/admin"_s,
+                             later(u"AdminDashboard"_s),
+                             {
+                                 GoRoute{u"approvals"_s, later(u"AdminApprovalsScreen"_s)},
+                                 GoRoute{u"educators"_s, laterWithTutorial(u"AdminEducatorsScreen"_s)},
+                                 GoRoute{u"attendance"_s, later(u"AdminAttendanceScreen"_s)},
+                                 GoRoute{u"classes"_s,
+                                         laterWithTutorial(u"AdminClassesScreen"_s),
+                                         {GoRoute{u":classId"_s, laterWith(u"AdminClassDetailScreen"_s,
+                                                                           pathArg(u"classId"_s))}}},
+                                 GoRoute{u"parents"_s, later(u"AdminParentsScreen"_s)},
+                                 GoRoute{u"children"_s, later(u"AdminChildrenScreen"_s)},
+                                 GoRoute{u"feedbacks"_s, later(u"AdminFeedbacksScreen"_s)},
+                                 GoRoute{u"communications"_s, laterWith(u"AdminCommunicationsScreen"_s,
+                                                                        fixed({{u"flag"_s, false}}))},
+                                 GoRoute{u"therapies"_s, later(u"AdminTherapiesScreen"_s)},
+                                 GoRoute{u"documents"_s, later(u"AdminDocumentsScreen"_s)},
+                                 GoRoute{u"canteen"_s, later(u"AdminCanteenScreen"_s)},
+                                 GoRoute{u"register_family"_s, laterWith(u"UnifiedRegistrationScreen"_s,
+                                                                         fixed({{u"isAdminMode"_s, true}}))},
+                                 GoRoute{u"fees"_s, laterWithTutorial(u"AdminFeesScreen"_s)},
+                             }}}},
+             Branch{{
+                 GoRoute{u"/admin_settings"_s,
+                         later(u"SettingsScreen"_s),
+                         {
+                             GoRoute{u"school_profile"_s, later(u"AdminSchoolProfileScreen"_s)},
+                             GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)},
+                         }},
+                 // "/admin" has no child "calendar", so this page lives in the settings branch.
+                 GoRoute{u"/admin/calendar"_s, later(u"AdminCalendarScreen"_s)},
+             }}}},
+
+        // Educator.
+        StatefulShellRoute{
+            frame,
+            {Branch{{GoRoute{
+                 u"/educator"_s,
+                 later(u"EducatorDashboard"_s),
+                 {
+                     GoRoute{u"scanner"_s, later(u"ScannerScreen"_s)}, // a tour request is dropped
+                     GoRoute{u"my_attendance"_s, later(u"MyAttendanceLogScreen"_s)},
+                     GoRoute{u"calendar"_s, later(u"SharedCalendarScreen"_s)},
+                     GoRoute{u"communications"_s, laterWithTutorial(u"CommunicationsScreen"_s)},
+                     GoRoute{u"documents"_s, later(u"DocumentsScreen"_s)},
+                     GoRoute{u"chats"_s, laterWithTutorial(u"EducatorChatsScreen"_s)},
+                     GoRoute{u"appointments"_s, later(u"EducatorAppointmentsScreen"_s)},
+                     GoRoute{u"class/:className"_s,
+                             classPage(c,
+                                       [](const SchoolClass& sc, const RouteState& s) -> QWidget* {
+                                           return new ClassPlaceholder(
+                                               u"ClassDetailScreen"_s, sc,
+                                               {{u"autoStartTutorial"_s,
+                                                 AppPaths::readAutoStartTutorial(s.extra)}});
+                                       }),
+                             {GoRoute{u"bulk"_s,
+                                      classPage(c,
+                                                [](const SchoolClass& sc, const RouteState&) -> QWidget* {
+                                                    return new ClassPlaceholder(u"ClassBulkUpdateScreen"_s,
+                                                                                sc);
+                                                })}}},
+                     GoRoute{u"child/:childId"_s,
+                             laterWith(u"ChildProfileScreen"_s,
+                                       [](const RouteState& s) {
+                                           return Args{{u"childId"_s, s.pathParameter(u"childId"_s)},
+                                                       {u"autoStartTutorial"_s,
+                                                        AppPaths::readAutoStartTutorial(s.extra)}};
+                                       }),
+                             {GoRoute{u"history"_s,
+                                      laterWith(u"ChildHistoryCalendarScreen"_s, pathArg(u"childId"_s))}}},
+                 }}}},
+             Branch{{GoRoute{u"/settings"_s,
+                             later(u"SettingsScreen"_s),
+                             {GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)}}}}}}},
+
+        // Parent.
+        StatefulShellRoute{
+            frame,
+            {Branch{{GoRoute{
+                 u"/parent"_s,
+                 later(u"ParentDashboard"_s),
+                 {
+                     GoRoute{u"chats"_s, later(u"ParentChatsScreen"_s)},
+                     GoRoute{u"appointments"_s, laterWith(u"ParentAppointmentsScreen"_s,
+                                                          [](const RouteState& s) {
+                                                              return Args{{u"child"_s, childExtra(s.extra)}};
+                                                          })},
+                     GoRoute{u"enrollment"_s,
+                             laterWith(u"EnrollmentFormScreen"_s,
+                                       fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
+                     GoRoute{u"child/:childId/history"_s,
+                             laterWith(u"ChildHistoryCalendarScreen"_s, pathArg(u"childId"_s))},
+                     GoRoute{u"attendance_log"_s, later(u"ParentAttendanceScreen"_s)},
+                     GoRoute{u"calendar"_s, later(u"SharedCalendarScreen"_s)},
+                     GoRoute{u"fees"_s, later(u"ParentFeesScreen"_s)},
+                     GoRoute{u"billing"_s, later(u"BillingInfoScreen"_s)},
+                 }}}},
+             Branch{{GoRoute{u"/parent_settings"_s,
+                             later(u"SettingsScreen"_s),
+                             {
+                                 GoRoute{u"family"_s, later(u"FamilyManagementScreen"_s)},
+                                 GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)},
+                             }}}}}},
+    };
+}
+
+std::unique_ptr<Router> appRouter(state::ProviderContainer& container, const QString& platformRoute) {
+    const AppRouteContext context(container);
+    auto router = std::make_unique<Router>(appRoutes(context), AppPaths::initialLocation(platformRoute));
+    context.setRouter(router.get());
+    return router;
+}

@@ -1,0 +1,64 @@
+#include "tumbleweft_app.h"
+
+#include "router/router.h"
+#include "router/router_view.h"
+#include "routes/app_router.h"
+#include "services/school_data_refresh.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_container(std::make_unique<state::ProviderContainer>())
+    , m_refresh(std::move(options.refresh))
+    , m_lastState(QGuiApplication::applicationState()) {
+    setObjectName(u"tumbleweftApp"_s);
+    setWindowTitle(u"Pimbrook"_s);
+    if (!m_refresh)
+        m_refresh = [](state::ProviderContainer& container) { invalidateAllSupabaseData(container); };
+    m_container->setState(appEnvironmentProvider, options.environment);
+
+    m_router = appRouter(*m_container, options.platformRoute);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new RouterView(*m_router, this);
+    layout->addWidget(m_view);
+
+    // Runs whatever page is shown and whether or not anyone is signed in; the first tick comes one
+    // interval after start.
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setInterval(options.refreshInterval);
+    connect(m_refreshTimer, &QTimer::timeout, this, &TumbleweftApp::refreshSchoolData);
+    m_refreshTimer->start();
+
+    m_seenActive = m_lastState == Qt::ApplicationActive;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &TumbleweftApp::onApplicationStateChanged);
+}
+
+TumbleweftApp::~TumbleweftApp() {
+    m_refreshTimer->stop();
+    // Pages hold the container and the router: let them go first.
+    delete m_view;
+    m_view = nullptr;
+    m_router.reset();
+}
+
+void TumbleweftApp::refreshSchoolData() {
+    m_refresh(*m_container);
+}
+
+void TumbleweftApp::onApplicationStateChanged(Qt::ApplicationState state) {
+    // Only a return to the foreground counts; becoming active for the first time is the start itself.
+    const bool returned =
+        state == Qt::ApplicationActive && m_lastState != Qt::ApplicationActive && m_seenActive;
+    m_lastState = state;
+    if (state == Qt::ApplicationActive) m_seenActive = true;
+    if (returned) refreshSchoolData();
+}

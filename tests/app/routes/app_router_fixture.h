@@ -1,0 +1,74 @@
+#pragma once
+
+// The application's router over a fresh container, shown in a view, and a way to tell which screen a
+// page is and with which arguments, whether the screen is still a placeholder or the real one.
+
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "router/not_found_page.h"
+#include "router/router.h"
+#include "router/router_view.h"
+#include "routes/app_router.h"
+#include "routes/class_page_host.h"
+#include "screens/placeholder_screen.h"
+#include "screens/school_transition_screen.h"
+#include "state/provider_container.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+struct ShownScreen {
+    QString screenClass;
+    QVariantMap arguments;
+};
+
+inline ShownScreen describeScreen(QWidget* page) {
+    if (auto* host = qobject_cast<ClassPageHost*>(page)) {
+        if (!host->page()) return {u"ClassPageHost"_s, {{u"className"_s, host->className()}}};
+        page = host->page();
+    }
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(page)) {
+        QVariantMap arguments;
+        for (const auto& [name, value] : placeholder->arguments())
+            arguments.insert(name, value);
+        return {placeholder->screenClass(), arguments};
+    }
+    if (auto* transition = qobject_cast<SchoolTransitionScreen*>(page))
+        return {u"SchoolTransitionScreen"_s, {{u"role"_s, transition->role()}}};
+    if (!page) return {};
+    // A real screen: its class; its arguments are checked by its own tests.
+    return {QString::fromLatin1(page->metaObject()->className()), {}};
+}
+
+struct AppRouterFixture {
+    explicit AppRouterFixture(const QString& platformRoute = u"/"_s) {
+        container = std::make_unique<state::ProviderContainer>();
+        router = appRouter(*container, platformRoute);
+        view = std::make_unique<RouterView>(*router);
+        view->resize(420, 800);
+        view->show();
+    }
+    ~AppRouterFixture() {
+        view.reset();
+        router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        container.reset();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    ShownScreen shown() const { return describeScreen(router->currentPage()); }
+
+    // "root" for a top-level page, else the shell's first location and the current branch ("/admin#1").
+    QString landing() const {
+        auto* shell = router->currentShell();
+        if (!shell) return u"root"_s;
+        return shell->initialLocation(0) + u'#' + QString::number(shell->currentIndex());
+    }
+
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<RouterView> view;
+};
