@@ -1,0 +1,265 @@
+#include "auth_fixture.h"
+#include "screens/auth/login_screen.h"
+#include "test_registry.h"
+#include "utils/app_ui.h"
+#include "widgets/text_field.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace authtest;
+
+class LoginScreenTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestServer> m_server;
+    std::unique_ptr<Accounts> m_accounts;
+    QTemporaryDir m_dir;
+
+    static Harness::Builder loginPage() {
+        return [](state::ProviderContainer& c, Router& r) -> QWidget* { return new LoginScreen(c, r); };
+    }
+    // A login page with the help already acknowledged, so no dialog covers it.
+    std::unique_ptr<Harness> open(std::shared_ptr<supabase::SupabaseClient> client) {
+        LocalStorageService::saveBool(u"has_seen_registration_tutorial"_s, true);
+        return std::make_unique<Harness>(std::move(client), u"/login"_s,
+                                         QList<QPair<QString, Harness::Builder>>{{u"/login"_s, loginPage()}});
+    }
+    static void type(LoginScreen* page, const QString& email, const QString& password) {
+        page->findChild<QLineEdit*>(u"emailLineEdit"_s)->setText(email);
+        page->findChild<QLineEdit*>(u"passwordLineEdit"_s)->setText(password);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<testsupport::TestServer>();
+        m_accounts = std::make_unique<Accounts>(*m_server);
+    }
+    void init() { resetPreferences(m_dir); }
+
+    void blankInputIsRefused_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("e-mail of blanks") << u"   "_s << u"password123"_s;
+        QTest::newRow("empty password") << u"parent@pronta.it"_s << QString();
+    }
+    void blankInputIsRefused() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        auto client = clientFor(*m_server);
+        auto h = open(client);
+        h->container().setState(isDemoModeProvider, true);
+        auto* page = h->page<LoginScreen>();
+        type(page, email, password);
+        await(page->handleLogin());
+        QCOMPARE(h->messages(), QStringList{u"Inserisci email e password"_s});
+        QVERIFY(!page->isLoading());
+        QVERIFY(h->container().read(isDemoModeProvider)); // nothing else changed
+        QVERIFY(!client->auth().currentSession());
+    }
+
+    // Where each account lands, with the e-mail trimmed for the sign-in and for what is remembered.
+    void signInLands_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("parent") << u"parent"_s << u"/school_transition?role=parent"_s;
+        QTest::newRow("educator") << u"educator"_s << u"/school_transition?role=educator"_s;
+        QTest::newRow("delegate") << u"delegate"_s << u"/school_transition?role=delegate"_s;
+        QTest::newRow("administrator, school set up")
+            << u"readyAdmin"_s << u"/school_transition?role=admin"_s;
+        QTest::newRow("administrator, school not set up") << u"newAdmin"_s << u"/admin_onboarding"_s;
+        QTest::newRow("forced password change") << u"mustChange"_s << u"/force_password_change"_s;
+    }
+    void signInLands() {
+        QFETCH(QString, account);
+        QFETCH(QString, location);
+        const auto user = m_accounts->byName(account);
+        auto client = clientFor(*m_server);
+        auto h = open(client);
+        h->container().setState(isDemoModeProvider, true);
+        h->container().setState(demoRoleProvider, std::optional<UserRole>(UserRole::parent));
+        auto* page = h->page<LoginScreen>();
+        QVERIFY(page->findChild<QCheckBox*>(u"rememberMeCheckBox"_s)->isChecked());
+        type(page, u"  "_s + user.email + u" \t"_s, user.password);
+        await(page->handleLogin());
+        QTRY_COMPARE(h->location(), location);
+        QVERIFY(!h->container().read(isDemoModeProvider));
+        QVERIFY(!h->container().read(demoRoleProvider).has_value());
+        QCOMPARE(LocalStorageService::loadString(u"saved_email"_s), std::optional<QString>(user.email));
+        QCOMPARE(LocalStorageService::loadString(u"saved_password"_s), std::optional<QString>(user.password));
+        QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::optional<bool>(true));
+        QCOMPARE(LocalStorageService::loadString(u"selected_school_id"_s),
+                 std::optional<QString>(user.schoolId));
+        QVERIFY(h->messages().isEmpty());
+    }
+
+    // Remembered data fills the fields, the box is ticked anyway; unticked, a sign-in forgets the data.
+    void rememberMeOffForgetsSavedData() {
+        LocalStorageService::saveString(u"saved_email"_s, m_accounts->educator.email);
+        LocalStorageService::saveString(u"saved_password"_s, m_accounts->educator.password);
+        LocalStorageService::saveBool(u"auto_login"_s, false);
+        auto h = open(clientFor(*m_server));
+        auto* page = h->page<LoginScreen>();
+        QCOMPARE(page->findChild<QLineEdit*>(u"emailLineEdit"_s)->text(), m_accounts->educator.email);
+        QCOMPARE(page->findChild<QLineEdit*>(u"passwordLineEdit"_s)->text(), m_accounts->educator.password);
+        auto* remember = page->findChild<QCheckBox*>(u"rememberMeCheckBox"_s);
+        QVERIFY(remember->isChecked());
+        remember->setChecked(false);
+        QTest::mouseClick(page->findChild<QPushButton*>(u"loginButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(h->location(), u"/school_transition?role=educator"_s);
+        QCOMPARE(LocalStorageService::loadString(u"saved_email"_s), std::nullopt);
+        QCOMPARE(LocalStorageService::loadString(u"saved_password"_s), std::nullopt);
+        QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::optional<bool>(false));
+    }
+
+    // An account waiting for approval is signed out with the waiting message, even with a forced change.
+    void unapprovedAccountIsSignedOut() {
+        auto client = clientFor(*m_server);
+        auto h = open(client);
+        LocalStorageService::saveBool(u"auto_login"_s, true);
+        auto* page = h->page<LoginScreen>();
+        type(page, m_accounts->unapproved.email, m_accounts->unapproved.password);
+        await(page->handleLogin());
+        QCOMPARE(h->messages(),
+                 QStringList{u"Il tuo account è in attesa di approvazione dall'amministratore."_s});
+        QCOMPARE(h->location(), u"/login"_s);
+        QVERIFY(!client->auth().currentSession());
+        QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::nullopt);
+        QCOMPARE(LocalStorageService::loadString(u"saved_email"_s), std::nullopt);
+        QCOMPARE(LocalStorageService::loadString(u"selected_school_id"_s), std::nullopt);
+        QVERIFY(!page->isLoading());
+    }
+
+    void failedSignIn_data() {
+        QTest::addColumn<bool>("withClient");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << true << u"wrong-password"_s;
+        QTest::newRow("password of blanks is sent as typed") << true << u"      "_s;
+        QTest::newRow("backend client never made") << false << u"password123"_s;
+    }
+    void failedSignIn() {
+        QFETCH(bool, withClient);
+        QFETCH(QString, password);
+        auto h = open(withClient ? clientFor(*m_server) : nullptr);
+        h->container().setState(isDemoModeProvider, true);
+        auto* page = h->page<LoginScreen>();
+        type(page, m_accounts->parent.email, password);
+        await(page->handleLogin());
+        QCOMPARE(h->messages(), QStringList{u"Credenziali non valide o errore di connessione."_s});
+        QVERIFY(!page->isLoading());
+        QVERIFY(!h->container().read(isDemoModeProvider)); // switched off even though it failed
+        QCOMPARE(h->location(), u"/login"_s);
+    }
+
+    void demoButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("Admin") << u"demoAdminButton"_s << UserRole::admin
+                               << u"/school_transition?role=admin"_s;
+        QTest::newRow("Educatore") << u"demoEducatorButton"_s << UserRole::educator
+                                   << u"/school_transition?role=educator"_s;
+        QTest::newRow("Genitore") << u"demoParentButton"_s << UserRole::parent
+                                  << u"/school_transition?role=parent"_s;
+    }
+    void demoButtons() {
+        QFETCH(QString, button);
+        QFETCH(UserRole, role);
+        QFETCH(QString, location);
+        auto client = clientFor(*m_server);
+        auto h = open(client);
+        auto* page = h->page<LoginScreen>();
+        auto* demo = page->findChild<QPushButton*>(button);
+        QVERIFY(demo);
+        QCOMPARE(demo->accessibleName(), QString::fromLatin1(QTest::currentDataTag()));
+        QTest::mouseClick(demo, Qt::LeftButton);
+        QVERIFY(h->container().read(isDemoModeProvider));
+        QCOMPARE(h->container().read(demoRoleProvider), std::optional<UserRole>(role));
+        QVERIFY(page->isLoading());
+        QVERIFY(demo->isEnabled()); // stays usable while loading
+        QTest::qWait(LoginScreen::demoDelayMs - 200);
+        QCOMPARE(h->location(), u"/login"_s);
+        QTRY_COMPARE(h->location(), location);
+        QVERIFY(!client->auth().currentSession());
+        QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::nullopt);
+    }
+
+    // Shown by itself until acknowledged from an automatic opening; from the info icon it never counts.
+    void registrationHelp() {
+        auto open = [this] {
+            return std::make_unique<Harness>(
+                clientFor(*m_server), u"/login"_s,
+                QList<QPair<QString, Harness::Builder>>{{u"/login"_s, loginPage()}});
+        };
+        auto dialogOf = [](Harness& h) {
+            return h.window()->findChild<QWidget*>(u"registrationHelpDialog"_s);
+        };
+        {
+            auto h = open();
+            QTRY_VERIFY(dialogOf(*h));
+            QCOMPARE(dialogOf(*h)->findChild<QLabel*>(u"registrationHelpTitleLabel"_s)->text(),
+                     u"Come funziona la registrazione?"_s);
+        }
+        QCOMPARE(LocalStorageService::loadBool(u"has_seen_registration_tutorial"_s), std::nullopt);
+        {
+            auto h = open();
+            QTRY_VERIFY(dialogOf(*h));
+            dialogOf(*h)->findChild<QPushButton*>(u"acknowledgeHelpButton"_s)->click();
+            QTRY_VERIFY(!dialogOf(*h));
+            QCOMPARE(LocalStorageService::loadBool(u"has_seen_registration_tutorial"_s),
+                     std::optional<bool>(true));
+        }
+        LocalStorageService::remove(u"has_seen_registration_tutorial"_s);
+        LocalStorageService::saveBool(u"has_seen_registration_tutorial"_s, true);
+        {
+            auto h = open();
+            QTest::qWait(50);
+            QVERIFY(!dialogOf(*h));
+            LocalStorageService::remove(u"has_seen_registration_tutorial"_s);
+            auto* info = h->page<LoginScreen>()->findChild<QToolButton*>(u"registrationHelpButton"_s);
+            QCOMPARE(info->accessibleName(), u"Come funziona la registrazione"_s);
+            info->click();
+            QTRY_VERIFY(dialogOf(*h));
+            dialogOf(*h)->findChild<QPushButton*>(u"acknowledgeHelpButton"_s)->click();
+            QTRY_VERIFY(!dialogOf(*h));
+            QCOMPARE(LocalStorageService::loadBool(u"has_seen_registration_tutorial"_s), std::nullopt);
+        }
+    }
+
+    void webLinks_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Privacy Policy")
+            << u"privacyPolicyButton"_s << u"https://pagine.example/privacy"_s << true;
+        QTest::newRow("Cookie Policy")
+            << u"cookiePolicyButton"_s << u"https://www.pimbrook.it/cookie.html"_s << true;
+        QTest::newRow("Termini") << u"termsButton"_s << u"https://www.pimbrook.it/termini.html"_s << true;
+        QTest::newRow("school link") << u"instituteLinkButton"_s << u"https://www.pimbrook.it/"_s << true;
+        QTest::newRow("opener fails")
+            << u"termsButton"_s << u"https://www.pimbrook.it/termini.html"_s << false;
+    }
+    void webLinks() {
+        QFETCH(QString, button);
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        auto h = open(clientFor(*m_server));
+        h->container().setState(
+            appEnvironmentProvider,
+            QHash<QString, QString>{{u"PRIVACY_POLICY_URL"_s, u"https://pagine.example/privacy"_s}});
+        SystemOpener::setRecording(true);
+        SystemOpener::clearOpenedUrls();
+        SystemOpener::setRecordedResult(true, opens);
+        h->page<LoginScreen>()->findChild<QPushButton*>(button)->click();
+        SystemOpener::setRecording(false);
+        SystemOpener::setRecordedResult(true, true);
+        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(address)});
+        QCOMPARE(h->messages(), opens ? QStringList() : QStringList{u"Impossibile aprire il link"_s});
+    }
+};
+
+PIMBROOK_TEST_CLASS(LoginScreenTest)
+#include "test_login_screen.moc"
