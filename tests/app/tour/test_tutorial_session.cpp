@@ -20,18 +20,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "name|locale|language", an empty part meaning absent.
-SpeechVoice voice(const QString& spec) {
-    const QStringList parts = spec.split(u'|');
+SpeechVoice voice(const QString& entry) {
+    const QStringList parts = entry.split(u'|');
     auto optionalPart = [&parts](int i) -> std::optional<QString> {
         return parts.value(i).isEmpty() ? std::nullopt : std::optional<QString>(parts.value(i));
     };
     return SpeechVoice{parts.value(0), optionalPart(1), optionalPart(2)};
 }
 
-QList<SpeechVoice> voices(const QStringList& specs) {
+QList<SpeechVoice> voices(const QStringList& entries) {
     QList<SpeechVoice> result;
-    for (const QString& spec : specs)
-        result.append(voice(spec));
+    for (const QString& entry : entries)
+        result.append(voice(entry));
     return result;
 }
 

@@ -1,0 +1,208 @@
+#include "screens/shared/attachment_gallery_screen.h"
+#include "screens/shared/gallery/availability_banner.h"
+#include "screens/shared/gallery/gallery_picture_page.h"
+#include "screens/shared/gallery/gallery_video_page.h"
+#include "test_registry.h"
+#include "utils/clock.h"
+#include "utils/system_opener.h"
+#include "widgets/pager.h"
+#include "widgets/snackbar.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QTest>
+#include <QToolButton>
+#include <QVideoWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC);
+constexpr qint64 minute = 60 * 1000;
+constexpr qint64 hour = 60 * minute;
+constexpr qint64 day = 24 * hour;
+
+// Addresses on a closed local port: nothing leaves the machine and loads fail fast.
+QString address(const QString& name) {
+    return u"http://127.0.0.1:9/%1"_s.arg(name);
+}
+
+MediaAsset asset(const QString& kind, const QString& name, qint64 age = 30 * minute) {
+    return MediaAsset{address(name), kind, now.addMSecs(-age)};
+}
+
+QString titleOf(const AttachmentGalleryScreen& screen) {
+    return screen.findChild<QLabel*>(u"galleryTitleLabel"_s)->text();
+}
+
+} // namespace
+
+class AttachmentGalleryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        Clock::setNow(now);
+        SystemOpener::setRecording(true);
+        SystemOpener::clearOpenedUrls();
+        SystemOpener::setRecordedResult(true, true);
+    }
+    void cleanup() {
+        Clock::reset();
+        SystemOpener::setRecording(false);
+    }
+
+    void bannerCountsDownFiveDays_data() {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("line");
+        const QString keep =
+            u"Scarica questo ricordo se desideri conservarlo nella tua galleria personale."_s;
+        const QString hurry = u"Questo allegato è in fase di pulizia automatica. Salvalo subito!"_s;
+        QTest::newRow("30 minutes") << 30 * minute << 5 << false << u"Disponibile per 5 giorni"_s << keep;
+        QTest::newRow("3 days 23 hours")
+            << 3 * day + 23 * hour << 2 << false << u"Disponibile per 2 giorni"_s << keep;
+        QTest::newRow("4 days 1 hour")
+            << 4 * day + hour << 1 << true << u"Disponibile per 1 giorno"_s << keep;
+        QTest::newRow("one minute short of 5 days")
+            << 5 * day - minute << 1 << true << u"Disponibile per 1 giorno"_s << keep;
+        QTest::newRow("exactly 5 days") << 5 * day << 0 << true << u"Scadenza Imminente"_s << hurry;
+        QTest::newRow("12 days") << 12 * day << -7 << true << u"Scadenza Imminente"_s << hurry;
+        QTest::newRow("stamped 2 hours ahead")
+            << -2 * hour << 5 << false << u"Disponibile per 5 giorni"_s << keep;
+    }
+    void bannerCountsDownFiveDays() {
+        QFETCH(qint64, age);
+        QFETCH(int, days);
+        QFETCH(bool, urgent);
+        QFETCH(QString, heading);
+        QFETCH(QString, line);
+        AttachmentGalleryScreen screen({asset(u"photo"_s, u"a.jpg"_s, age)});
+        QCOMPARE(screen.banner()->availability().daysLeft, days);
+        QCOMPARE(screen.banner()->availability().isUrgent(), urgent);
+        QCOMPARE(screen.banner()->heading(), heading);
+        QCOMPARE(screen.banner()->line(), line);
+    }
+
+    void titleAndBannerFollowThePage() {
+        AttachmentGalleryScreen screen(
+            {asset(u"photo"_s, u"a.jpg"_s), asset(u"photo"_s, u"b.jpg"_s, 4 * day + hour),
+             asset(u"photo"_s, u"c.jpg"_s), asset(u"photo"_s, u"d.jpg"_s, 6 * day)},
+            1);
+        screen.resize(400, 700);
+        screen.show();
+        QCOMPARE(screen.pager()->count(), 4);
+        QCOMPARE(titleOf(screen), u"2 di 4"_s);
+        QCOMPARE(screen.banner()->heading(), u"Disponibile per 1 giorno"_s);
+
+        QTest::keyClick(screen.pager(), Qt::Key_Right);
+        QCOMPARE(titleOf(screen), u"3 di 4"_s);
+        QCOMPARE(screen.banner()->heading(), u"Disponibile per 5 giorni"_s);
+        screen.pager()->setCurrentIndex(3);
+        QCOMPARE(titleOf(screen), u"4 di 4"_s);
+        QCOMPARE(screen.banner()->heading(), u"Scadenza Imminente"_s);
+        // The banner floats 20 from the sides and 40 from the bottom of the pages.
+        const QRect banner = screen.banner()->geometry();
+        QCOMPARE(banner.left(), 20);
+        QCOMPARE(screen.banner()->parentWidget()->height() - banner.bottom() - 1, 40);
+
+        // A picture that cannot be loaded says so in its own page.
+        auto* picture = qobject_cast<GalleryPicturePage*>(screen.pager()->currentPage());
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->state(), GalleryPicturePage::State::Failed);
+        QVERIFY(picture->findChild<QLabel*>(u"pictureErrorLabel"_s)->isVisible());
+        QCOMPARE(picture->findChild<QLabel*>(u"pictureErrorLabel"_s)->text(),
+                 u"Errore caricamento immagine"_s);
+    }
+
+    void emptyListShowsOnlyItsMessage() {
+        AttachmentGalleryScreen screen({});
+        screen.resize(400, 700);
+        screen.show();
+        auto* label = screen.findChild<QLabel*>(u"emptyGalleryLabel"_s);
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), u"Nessun allegato"_s);
+        QVERIFY(!screen.findChild<Pager*>());
+        QVERIFY(!screen.findChild<AvailabilityBanner*>());
+        QVERIFY(!screen.findChild<QMediaPlayer*>());
+        QVERIFY(!screen.findChild<QToolButton*>(u"downloadButton"_s));
+    }
+
+    void onlyTheExactVideoKindIsPlayed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("video") << u"video"_s << true;
+        QTest::newRow("capitalised") << u"Video"_s << false;
+        QTest::newRow("photo") << u"photo"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void onlyTheExactVideoKindIsPlayed() {
+        QFETCH(QString, kind);
+        QFETCH(bool, video);
+        AttachmentGalleryScreen screen({asset(kind, u"clip"_s)});
+        QCOMPARE(qobject_cast<GalleryVideoPage*>(screen.pager()->currentPage()) != nullptr, video);
+        QCOMPARE(qobject_cast<GalleryPicturePage*>(screen.pager()->currentPage()) != nullptr, !video);
+        QCOMPARE(screen.findChildren<QMediaPlayer*>().size(), video ? 1 : 0);
+    }
+
+    void onePlayerAtATime() {
+        const QList<MediaAsset> assets{asset(u"video"_s, u"first.mp4"_s), asset(u"photo"_s, u"b.jpg"_s),
+                                       asset(u"video"_s, u"second.mp4"_s),
+                                       MediaAsset{u"file:///tmp/local.mp4"_s, u"video"_s, now}};
+        AttachmentGalleryScreen screen(assets);
+        screen.resize(400, 700);
+        screen.show();
+        auto players = [&screen] { return screen.findChildren<QMediaPlayer*>(); };
+        // Page index → the source of the one player that should exist (empty: none).
+        const QList<std::pair<int, QString>> walk{{0, address(u"first.mp4"_s)},  {1, QString()},
+                                                  {2, address(u"second.mp4"_s)}, {0, address(u"first.mp4"_s)},
+                                                  {2, address(u"second.mp4"_s)}, {3, QString()}};
+        for (const auto& [index, source] : walk) {
+            screen.pager()->setCurrentIndex(index);
+            const QString step = u"page %1"_s.arg(index);
+            QVERIFY2(players().size() == (source.isEmpty() ? 0 : 1), qPrintable(step));
+            if (source.isEmpty()) continue;
+            QCOMPARE(screen.player()->source(), QUrl(source));
+            QCOMPARE(screen.playerIndex(), index);
+            QCOMPARE(screen.player()->videoOutput(),
+                     static_cast<QObject*>(
+                         qobject_cast<GalleryVideoPage*>(screen.pager()->currentPage())->videoWidget()));
+        }
+    }
+
+    void downloadOpensOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web address") << address(u"a.jpg"_s) << true << true;
+        QTest::newRow("system cannot open") << address(u"a.jpg"_s) << false << false;
+        QTest::newRow("local file") << u"file:///etc/passwd"_s << true << false;
+        QTest::newRow("script") << u"javascript:alert(1)"_s << true << false;
+        QTest::newRow("custom scheme") << u"pimbrook://reset"_s << true << false;
+        QTest::newRow("no host") << u"https://"_s << true << false;
+    }
+    void downloadOpensOnlyWebAddresses() {
+        QFETCH(QString, url);
+        QFETCH(bool, canOpen);
+        QFETCH(bool, opened);
+        SystemOpener::setRecordedResult(canOpen, true);
+        QWidget window;
+        window.resize(400, 700);
+        auto* screen = new AttachmentGalleryScreen({MediaAsset{url, u"photo"_s, now}}, 0, &window);
+        screen->resize(window.size());
+        window.show();
+
+        auto* download = screen->findChild<QToolButton*>(u"downloadButton"_s);
+        QCOMPARE(download->accessibleName(), u"Scarica / Apri nel browser"_s);
+        QTest::mouseClick(download, Qt::LeftButton);
+        QCOMPARE(SystemOpener::openedUrls(), opened ? QList<QUrl>{QUrl(url)} : QList<QUrl>{});
+        QCOMPARE(Snackbar::messages(&window),
+                 opened ? QStringList{} : QStringList{u"Impossibile aprire il file per il download"_s});
+    }
+};
+
+PIMBROOK_TEST_CLASS(AttachmentGalleryTest)
+#include "test_attachment_gallery.moc"
