@@ -4,9 +4,14 @@
 #include "models/school_class.h"
 #include "routes/app_paths.h"
 #include "routes/class_page_host.h"
+#include "screens/auth/change_password_screen.h"
+#include "screens/auth/force_password_change_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/welcome_screen.h"
 #include "screens/main_shell.h"
 #include "screens/placeholder_screen.h"
 #include "screens/school_transition_screen.h"
+#include "screens/splash_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,11 +76,13 @@ RouteTable appRoutes(const AppRouteContext& c) {
 
     return RouteTable{
         // Start-up and account flows, and the delegate's plain page.
-        GoRoute{u"/splash"_s, later(u"SplashScreen"_s)},
-        GoRoute{u"/welcome"_s, later(u"WelcomeScreen"_s)},
-        GoRoute{u"/login"_s, later(u"LoginScreen"_s)},
-        GoRoute{u"/force_password_change"_s, later(u"ForcePasswordChangeScreen"_s)},
-        GoRoute{u"/change_password"_s, later(u"ChangePasswordScreen"_s)},
+        GoRoute{u"/splash"_s, [c](const RouteState&) -> QWidget* { return new SplashScreen(c.container(), c.router()); }},
+        GoRoute{u"/welcome"_s, [c](const RouteState&) -> QWidget* { return new WelcomeScreen(c.container(), c.router()); }},
+        GoRoute{u"/login"_s, [c](const RouteState&) -> QWidget* { return new LoginScreen(c.container(), c.router()); }},
+        GoRoute{u"/force_password_change"_s,
+                [c](const RouteState&) -> QWidget* { return new ForcePasswordChangeScreen(c.container(), c.router()); }},
+        GoRoute{u"/change_password"_s,
+                [c](const RouteState&) -> QWidget* { return new ChangePasswordScreen(c.container(), c.router()); }},
         GoRoute{u"/admin_onboarding"_s, later(u"AdminOnboardingScreen"_s)},
         GoRoute{u"/register"_s,
                 laterWith(u"UnifiedRegistrationScreen"_s, fixed({{u"isAdminMode"_s, false}}))},
