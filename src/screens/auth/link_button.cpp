@@ -24,5 +24,9 @@ LinkButton::LinkButton(const QString& richText, const QString& accessibleName, Q
 }
 
 QSize LinkButton::sizeHint() const {
-    return m_label->sizeHint() + QSize(12, 8);
+    return layout()->sizeHint();
+}
+
+QSize LinkButton::minimumSizeHint() const {
+    return layout()->minimumSize();
 }

@@ -15,7 +15,7 @@ public:
 
     QLabel* label() const { return m_label; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 private:
     QLabel* m_label;

@@ -219,21 +219,19 @@ QWidget* LoginScreen::buildForm() {
     registerRow->addStretch(1);
     column->addLayout(registerRow);
 
+    // The building glyph sits inside the text, so the whole link wraps as one line of text on narrow pages.
     auto* institute = new LinkButton(
-        u"<span style=\"color:%1;\">Sei un istituto? Porta Pimbrook nella tua scuola</span>"_s.arg(
-            AppTheme::css(accent)),
+        u"<span style=\"color:%1;\"><span style=\"font-family:'%2'; font-size:18px;\">%3</span>&nbsp; Sei un "
+        u"istituto? "
+        "Porta Pimbrook nella tua scuola</span>"_s.arg(AppTheme::css(accent), AppTheme::iconFontFamily(),
+                                                       QString(QChar(char16_t(MaterialIcons::business)))),
         u"Sei un istituto? Porta Pimbrook nella tua scuola"_s, form);
     institute->setObjectName(u"instituteLinkButton"_s);
     institute->label()->setFont(AppTheme::font(14, QFont::DemiBold));
+    institute->label()->setWordWrap(true);
+    institute->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(institute, &QPushButton::clicked, this, [this] { launchUrl(webPage(ProductWebsite)); });
-    auto* instituteRow = new QHBoxLayout;
-    instituteRow->setSpacing(6);
-    instituteRow->addStretch(1);
-    instituteRow->addWidget(
-        new UniversalIcon(IconData::material(MaterialIcons::business), AppTheme::color(accent), 18, form));
-    instituteRow->addWidget(institute);
-    instituteRow->addStretch(1);
-    column->addLayout(instituteRow);
+    column->addWidget(institute);
 
     column->addWidget(buildDemoBox());
     column->addWidget(buildFooter());
@@ -270,9 +268,11 @@ QWidget* LoginScreen::buildDemoBox() {
         button->setAccessibleName(demo.text);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(40);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // three equal thirds
         button->setStyleSheet(
             u"QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 10px;"
-            " font-weight: 600; }"_s.arg(AppTheme::css(accent), AppTheme::css(0xFFCBD5E1)));
+            " font-weight: 600; font-size: 14px; min-width: 0px; padding: 6px 2px; }"_s.arg(
+                AppTheme::css(accent), AppTheme::css(0xFFCBD5E1)));
         const UserRole role = demo.role;
         connect(button, &QPushButton::clicked, this, [this, role] {
             auto task = handleDemoLogin(role);
