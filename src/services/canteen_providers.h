@@ -1,0 +1,31 @@
+#pragma once
+
+// The canteen lists of the signed-in user's school. None applies a role: every role gets the whole
+// school's bookings, plans and menus, and screens keep what concerns them.
+
+#include "models/lunch_booking.h"
+#include "models/lunch_menu.h"
+#include "models/menu_plan.h"
+#include "state/provider.h"
+
+#include <QList>
+
+namespace services::detail {
+QCoro::Task<QList<LunchBooking>> computeLunchBookings(state::Ref& ref);
+QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref);
+QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref);
+} // namespace services::detail
+
+// Every booking of the school. Takes the profile as it is at the moment (empty while there is none, and
+// computed again once it arrives) rather than waiting for it. No demo branch: under the demo profile it
+// reads the demo school's rows. Writers invalidate it after a booking or a cancellation.
+inline const state::FutureProvider<QList<LunchBooking>> supabaseLunchBookingsProvider{
+    "supabaseLunchBookings", &services::detail::computeLunchBookings};
+
+// The school's menu plans, latest first; empty in demo mode. Dropped when nothing listens.
+inline const state::FutureProvider<QList<MenuPlan>> supabaseMenuPlansProvider{
+    "supabaseMenuPlans", &services::detail::computeMenuPlans, state::autoDispose};
+
+// The school's dated menus, oldest first; empty in demo mode. Dropped when nothing listens.
+inline const state::FutureProvider<QList<LunchMenu>> supabaseCanteenMenusProvider{
+    "supabaseCanteenMenus", &services::detail::computeCanteenMenus, state::autoDispose};
