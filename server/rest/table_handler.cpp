@@ -175,7 +175,7 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
             if (!m_table.hasColumn(c)) throw ApiError::unknownColumn(m_table.name, c);
         throw ApiError(
             ApiErrorKind::NoConflictTarget,
-            u"there is no unique or exclusion constraint matching the ON CONFLICT specification"_s);
+            u"there is no unique or exclusion constraint matching the ON CONFLICT columns"_s);
     }
 
     bool inserted = false;
