@@ -15,6 +15,19 @@ class SupabaseClient;
 struct Session;
 } // namespace supabase
 
+// The optional values of a family account; absent ones are written as null.
+struct FamilyAccountOptions {
+    std::optional<QString> address;
+    std::optional<QString> billingName; // first name, a blank and last name when absent
+    std::optional<QString> fiscalCode;
+    std::optional<QString> gender;
+    bool isApproved = true; // false: the account must change its password at first sign-in
+    std::optional<QString> pec;
+    std::optional<QString> relation;
+    std::optional<QString> sdiCode;
+    std::optional<QString> vatNumber;
+};
+
 class SupabaseAuthService {
 public:
     // The client must outlive the service (it is the process-wide one).
@@ -44,6 +57,27 @@ public:
     QCoro::Task<bool> checkEmailExists(QString email) const;
 
     // ---- Account administration through the server-side key holder (account-admin) ----
+    //
+    // Each is one call of the key holder, which performs the steps with the privileged key; the session
+    // of this client never changes. The holder's refusals and step errors ("Educator Signup failed: …",
+    // "Signup failed: …", "Update email failed: …", "Reset password failed: …", "email già registrata",
+    // "operazione non consentita", …) arrive as supabase::FunctionsError with that exact message.
+
+    // A confirmed educator account with a profile that must change its password; returns the new id.
+    QCoro::Task<QString> adminSignUpEducatorWithoutLogout(QString email, QString firstName, QString gender,
+                                                          QString lastName, QString password,
+                                                          QString phoneNumber, QString schoolId) const;
+    // A parent or delegate account (role "PARENT" or "DELEGATE"), reusing the one a profile of the
+    // school already holds when the caller may; returns the user id. Works signed out too (the public
+    // registration, which must pass isApproved = false).
+    QCoro::Task<QString> adminSignUpUserWithoutLogout(QString documentId, QString email, QString firstName,
+                                                      QString lastName, QString password, QString phoneNumber,
+                                                      QString role, QString schoolId,
+                                                      FamilyAccountOptions options = {}) const;
+    // The account's sign-in e-mail (confirmed), then the profile's.
+    QCoro::Task<> adminUpdateUserEmail(QString userId, QString newEmail) const;
+    // The account's password, then the profile's forced password change.
+    QCoro::Task<> adminResetUserPassword(QString userId, QString newPassword) const;
 
 private:
     supabase::SupabaseClient* m_client;

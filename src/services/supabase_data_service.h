@@ -12,6 +12,12 @@
 #include "models/child_profile.h"
 #include "models/educator_profile.h"
 #include "models/school_class.h"
+#include "models/announcement.h"
+#include "models/attendance_record.h"
+#include "models/chat_message.h"
+#include "models/daily_event.h"
+#include "models/locker_note.h"
+#include "models/school_document.h"
 #include "models/appointment_request.h"
 #include "models/fee_template.h"
 #include "models/lunch_booking.h"
@@ -31,6 +37,8 @@
 namespace supabase {
 class SupabaseClient;
 }
+class ChatMessageStream;
+class QObject;
 
 // The columns `updateUserProfile` writes. Every value is written as given (none clears the column),
 // except `gender`, which is written only when given.
@@ -189,6 +197,84 @@ public:
     QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId) const;
     // Without an id the backend assigns it; the creation time is always the backend's.
     QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
+
+    // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
+
+    // The school's events, only those of the child when one is given; newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, std::optional<QString> childId) const;
+    QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
+    // Deletes the row; its files stay in storage.
+    QCoro::Task<> deleteDailyEvent(QString eventId) const;
+    // Reads the event's attachment list (no row, or several, throws), appends the assets in order and
+    // writes the whole list back. Two appends at once are not serialised: the later write wins.
+    QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
+    // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
+    // "activities/<school>/<event>_<ms>.jpg". Never throws: a failure is logged and gives none.
+    QCoro::Task<std::optional<QString>> uploadDailyEventImage(QString filePath, QString eventId,
+                                                              QString schoolId) const;
+    // Uploads the video unchanged to "activities/<school>/<event>_<ms>.<ext>" (see uploadExtension).
+    // Never throws: a failure is logged and gives none.
+    QCoro::Task<std::optional<QString>> uploadDailyEventVideo(QString filePath, QString eventId,
+                                                              QString schoolId) const;
+
+    // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
+
+    // The school's clock records, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId) const;
+    // One educator's clock records, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
+    // The school's locker notes, newest first.
+    QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId) const;
+    QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
+    // Writes the given flags in one update; with neither given no request is made.
+    QCoro::Task<> updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
+                                   std::optional<bool> isResolved) const;
+    QCoro::Task<> deleteLockerNote(QString noteId) const;
+
+    // ---- Chat (supabase_data_service_chat.cpp) ----
+
+    // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
+    QCoro::Task<> sendChatMessage(ChatMessage message) const;
+    // The live list of one chat's messages of the 30 days before this call, oldest first; the caller
+    // owns the stream (or gives it a parent) and ends the subscription by deleting it.
+    ChatMessageStream* streamChatMessages(QString schoolId, ChatScope scope, std::optional<QString> targetId,
+                                          QObject* parent = nullptr) const;
+
+    // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
+
+    // Newest first, authors by name. When the author join or a row fails, logs it and reads again without
+    // the join (authors then by id, else "Sconosciuto"); only that second failure reaches the caller.
+    QCoro::Task<QList<Announcement>> getAnnouncements(QString schoolId) const;
+    QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
+    // Deletes the row; an attachment stays in storage.
+    QCoro::Task<> deleteAnnouncement(QString id) const;
+    // Newest upload first, authors by name when their profile is joined.
+    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId) const;
+    QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
+    // Removes the document's file when its address points into "school_documents" (a failed removal is
+    // only logged), then deletes the row.
+    QCoro::Task<> deleteSchoolDocument(QString id) const;
+    // The document's returned copies, newest first.
+    QCoro::Task<QList<DocumentSubmission>> getDocumentSubmissions(QString documentId) const;
+    QCoro::Task<> insertDocumentSubmission(DocumentSubmission submission) const;
+
+    // ---- File storage (supabase_data_service_storage.cpp) ----
+
+    // Uploads the file's bytes as they are (cache 3600 s, replacing an existing object, type guessed by
+    // the storage service) and returns the object's public address.
+    QCoro::Task<QString> uploadDocument(QString bucket, QString path, QString filePath) const;
+    // Re-encodes the image as JPEG ("Impossibile comprimere l'immagine" when that gives nothing) and
+    // uploads it like uploadDocument with type "image/jpeg"; returns the public address.
+    QCoro::Task<QString> uploadCompressedImage(QString bucket, QString path, QString filePath) const;
+
+    // The extension an object path gets for a picked file: the text after the last "." of the file's
+    // own name (never of a folder), lower-cased, when it is 1 to 8 letters or digits; else "bin".
+    static QString uploadExtension(const QString& filePath);
+    // The whole file; throws std::runtime_error when it cannot be read.
+    static QByteArray readUploadFile(const QString& filePath);
+    // The image re-encoded as JPEG (upright, at most 1920 px a side, transparency on white), encoded in
+    // memory; throws std::runtime_error "Impossibile comprimere l'immagine" when that gives nothing.
+    static QByteArray compressImage(const QString& filePath);
 
 private:
     supabase::SupabaseClient* m_client;

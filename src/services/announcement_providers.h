@@ -1,0 +1,31 @@
+#pragma once
+
+// The notice board, the document archive and the returned copies of the signed-in user's school. Each
+// is empty without a profile; which rows a user sees by audience is left to the backend's access rules
+// and the screens.
+
+#include "models/announcement.h"
+#include "models/school_document.h"
+#include "state/provider.h"
+
+#include <QList>
+#include <QString>
+
+namespace services::detail {
+QCoro::Task<QList<Announcement>> computeAnnouncements(state::Ref& ref);
+QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref);
+QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref, const QString& documentId);
+} // namespace services::detail
+
+// Newest first. No demo branch: in demo mode it reads the demo school's rows.
+inline const state::FutureProvider<QList<Announcement>> supabaseAnnouncementsProvider{
+    "supabaseAnnouncements", &services::detail::computeAnnouncements};
+
+// Newest upload first; the empty demo list in demo mode.
+inline const state::FutureProvider<QList<SchoolDocument>> supabaseSchoolDocumentsProvider{
+    "supabaseSchoolDocuments", &services::detail::computeSchoolDocuments};
+
+// One document's returned copies, newest first; the empty demo list in demo mode.
+inline const state::FutureProviderFamily<QList<DocumentSubmission>, QString>
+    supabaseDocumentSubmissionsProvider{"supabaseDocumentSubmissions",
+                                        &services::detail::computeDocumentSubmissions};

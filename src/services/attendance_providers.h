@@ -1,0 +1,30 @@
+#pragma once
+
+// Staff clock records and locker notes of the signed-in user's school.
+
+#include "models/attendance_record.h"
+#include "models/locker_note.h"
+#include "state/provider.h"
+
+#include <QList>
+#include <QString>
+
+namespace services::detail {
+QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref);
+QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId);
+QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
+} // namespace services::detail
+
+// Every educator's clock records, newest first: empty in demo mode and without a profile.
+inline const state::FutureProvider<QList<AttendanceRecord>> supabaseAllEducatorAttendanceProvider{
+    "supabaseAllEducatorAttendance", &services::detail::computeAllEducatorAttendance};
+
+// One educator's clock records, newest first; no demo branch (demo mode reads the demo school). The
+// application-wide refresh leaves it alone.
+inline const state::FutureProviderFamily<QList<AttendanceRecord>, QString> supabaseEducatorAttendanceProvider{
+    "supabaseEducatorAttendance", &services::detail::computeEducatorAttendance};
+
+// The school's locker notes, newest first; no demo branch. It does not wait for the profile: while
+// there is none (still loading, or signed out) it is the empty list, and it reads once one arrives.
+inline const state::FutureProvider<QList<LockerNote>> supabaseLockerNotesProvider{
+    "supabaseLockerNotes", &services::detail::computeLockerNotes};

@@ -1,0 +1,15 @@
+#include "services/diary_providers.h"
+
+#include "services/providers.h"
+
+namespace services::detail {
+
+QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId) {
+    const std::optional<QString> key = childId;
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getDailyEvents(profile->schoolId, key);
+}
+
+} // namespace services::detail

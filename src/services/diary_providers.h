@@ -1,0 +1,21 @@
+#pragma once
+
+// The diary lists of the signed-in user's school. No demo branch: in demo mode they read the demo
+// school's rows from the backend.
+
+#include "models/daily_event.h"
+#include "state/provider.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace services::detail {
+QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId);
+} // namespace services::detail
+
+// One list per key: the child's events, or with none every event of the school (those about no child
+// included); newest first. Empty without a profile. Writers invalidate the member of the child they
+// wrote for (or the whole family).
+inline const state::FutureProviderFamily<QList<DailyEvent>, std::optional<QString>>
+    supabaseDailyEventsProvider{"supabaseDailyEvents", &services::detail::computeDailyEvents};
