@@ -16,6 +16,7 @@
 #include "state/provider_container.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
+#include "await_task.h"
 #include "test_server.h"
 #include "tumbleweft_app.h"
 #include "utils/system_opener.h"
@@ -34,33 +35,9 @@ namespace authtest {
 
 using namespace Qt::StringLiterals;
 
-// Runs a task to its end while the event loop (and so the server) keeps running; rethrows its error.
-template <typename T> T await(QCoro::Task<T>&& task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(run());
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
-inline void await(QCoro::Task<>&& task) {
-    std::exception_ptr error;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(run());
-    if (error) std::rethrow_exception(error);
-}
+// Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
+// error: QCoro::waitFor alone would never return from a task that throws.
+template <typename T> T await(QCoro::Task<T>&& task) { return testsupport::awaitTask(std::move(task)); }
 
 struct Accounts {
     QString readySchool, newSchool;

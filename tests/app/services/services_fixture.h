@@ -10,6 +10,7 @@
 #include "services/providers.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
+#include "await_task.h"
 #include "test_server.h"
 
 #include <QCoroTask>
@@ -31,32 +32,7 @@ inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServ
 
 // Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
 // error: QCoro::waitFor alone would never return from a task that throws.
-template <typename T> T await(QCoro::Task<T>&& task) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(run());
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-}
-inline void await(QCoro::Task<>&& task) {
-    std::exception_ptr error;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(run());
-    if (error) std::rethrow_exception(error);
-}
+template <typename T> T await(QCoro::Task<T>&& task) { return testsupport::awaitTask(std::move(task)); }
 
 struct FixtureSchool {
     QString schoolId, otherSchoolId;
