@@ -12,12 +12,6 @@
 #include "models/child_profile.h"
 #include "models/educator_profile.h"
 #include "models/school_class.h"
-#include "models/announcement.h"
-#include "models/attendance_record.h"
-#include "models/chat_message.h"
-#include "models/daily_event.h"
-#include "models/locker_note.h"
-#include "models/school_document.h"
 #include "models/appointment_request.h"
 #include "models/fee_template.h"
 #include "models/lunch_booking.h"
@@ -27,6 +21,12 @@
 #include "models/school_fee.h"
 #include "models/school_feedback.h"
 #include "models/therapy_appointment.h"
+#include "models/announcement.h"
+#include "models/attendance_record.h"
+#include "models/chat_message.h"
+#include "models/daily_event.h"
+#include "models/locker_note.h"
+#include "models/school_document.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -123,81 +123,6 @@ public:
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
     QCoro::Task<> deleteChild(QString childId) const;
 
-    // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----
-
-    // Every booking of the school, of any date, as the backend returns them.
-    QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId) const;
-    // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
-    // A new booking is stored with the id the caller made.
-    QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
-    QCoro::Task<> deleteLunchBooking(QString bookingId) const;
-    // Latest `valid_from` first.
-    QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId) const;
-    QCoro::Task<> createMenuPlan(MenuPlan plan) const;
-    // Writes the whole row, the weekly map replaced as a whole.
-    QCoro::Task<> updateMenuPlan(MenuPlan plan) const;
-    QCoro::Task<> deleteMenuPlan(QString planId) const;
-    // Oldest date first.
-    QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId) const;
-
-    // ---- Fees, templates and automations (supabase_data_service_fees.cpp, school_fee_stream.cpp) ----
-
-    // The live list of the school's fees (see SchoolFeeStream); the caller owns it, or gives it a parent,
-    // and ends the subscription by deleting it.
-    SchoolFeeStream* streamSchoolFees(QString schoolId, QObject* parent = nullptr) const;
-    QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
-    // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
-    // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
-    // `feeNotUpdatedMessage`.
-    QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
-    QCoro::Task<> deleteSchoolFee(QString feeId) const;
-    QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
-    // Without an id the backend assigns one.
-    QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
-    QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate) const;
-    QCoro::Task<> deleteFeeTemplate(QString templateId) const;
-    QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
-    // An empty id inserts (the backend assigns the id), any other updates that row.
-    QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
-    QCoro::Task<> deleteFeeAutomation(QString automationId) const;
-
-    static const char* const feeNotUpdatedMessage;
-
-    // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
-
-    // The school's sessions, only the child's when a non-empty child id is given; latest first.
-    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId,
-                                                                  std::optional<QString> childId = {}) const;
-    // The sessions of the children the user heads or guards, latest first; with no such child only that
-    // one lookup is made.
-    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId) const;
-    // Without id and creation time: the backend assigns both.
-    QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
-    // The callers pass "present" or "absent".
-    QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
-    QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
-    // The school's requests, only the parent's when a non-empty parent id is given; newest first.
-    QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId,
-                                                                  std::optional<QString> parentId = {}) const;
-    QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
-    // Writes the status, and the meeting time and the reason only when given.
-    QCoro::Task<> updateAppointmentStatus(QString requestId, AppointmentStatus status,
-                                          std::optional<QDateTime> meetingTime = {},
-                                          std::optional<QString> cancellationReason = {}) const;
-
-    // ---- School calendar exceptions and feedback (supabase_data_service_calendar.cpp) ----
-
-    // As the backend returns them; screens sort for themselves.
-    QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId) const;
-    QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
-    // Writes every column, the id included.
-    QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event) const;
-    QCoro::Task<> deleteCalendarEvent(QString eventId) const;
-    // Newest first.
-    QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId) const;
-    // Without an id the backend assigns it; the creation time is always the backend's.
-    QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
-
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
 
     // The school's events, only those of the child when one is given; newest first.
@@ -275,6 +200,81 @@ public:
     // The image re-encoded as JPEG (upright, at most 1920 px a side, transparency on white), encoded in
     // memory; throws std::runtime_error "Impossibile comprimere l'immagine" when that gives nothing.
     static QByteArray compressImage(const QString& filePath);
+
+    // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----
+
+    // Every booking of the school, of any date, as the backend returns them.
+    QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId) const;
+    // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
+    // A new booking is stored with the id the caller made.
+    QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
+    QCoro::Task<> deleteLunchBooking(QString bookingId) const;
+    // Latest `valid_from` first.
+    QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId) const;
+    QCoro::Task<> createMenuPlan(MenuPlan plan) const;
+    // Writes the whole row, the weekly map replaced as a whole.
+    QCoro::Task<> updateMenuPlan(MenuPlan plan) const;
+    QCoro::Task<> deleteMenuPlan(QString planId) const;
+    // Oldest date first.
+    QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId) const;
+
+    // ---- Fees, templates and automations (supabase_data_service_fees.cpp, school_fee_stream.cpp) ----
+
+    // The live list of the school's fees (see SchoolFeeStream); the caller owns it, or gives it a parent,
+    // and ends the subscription by deleting it.
+    SchoolFeeStream* streamSchoolFees(QString schoolId, QObject* parent = nullptr) const;
+    QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
+    // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
+    // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
+    // `feeNotUpdatedMessage`.
+    QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
+    QCoro::Task<> deleteSchoolFee(QString feeId) const;
+    QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
+    // Without an id the backend assigns one.
+    QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
+    QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate) const;
+    QCoro::Task<> deleteFeeTemplate(QString templateId) const;
+    QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
+    // An empty id inserts (the backend assigns the id), any other updates that row.
+    QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
+    QCoro::Task<> deleteFeeAutomation(QString automationId) const;
+
+    static const char* const feeNotUpdatedMessage;
+
+    // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
+
+    // The school's sessions, only the child's when a non-empty child id is given; latest first.
+    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId,
+                                                                  std::optional<QString> childId = {}) const;
+    // The sessions of the children the user heads or guards, latest first; with no such child only that
+    // one lookup is made.
+    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId) const;
+    // Without id and creation time: the backend assigns both.
+    QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
+    // The callers pass "present" or "absent".
+    QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
+    QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
+    // The school's requests, only the parent's when a non-empty parent id is given; newest first.
+    QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId,
+                                                                  std::optional<QString> parentId = {}) const;
+    QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
+    // Writes the status, and the meeting time and the reason only when given.
+    QCoro::Task<> updateAppointmentStatus(QString requestId, AppointmentStatus status,
+                                          std::optional<QDateTime> meetingTime = {},
+                                          std::optional<QString> cancellationReason = {}) const;
+
+    // ---- School calendar exceptions and feedback (supabase_data_service_calendar.cpp) ----
+
+    // As the backend returns them; screens sort for themselves.
+    QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId) const;
+    QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
+    // Writes every column, the id included.
+    QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event) const;
+    QCoro::Task<> deleteCalendarEvent(QString eventId) const;
+    // Newest first.
+    QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId) const;
+    // Without an id the backend assigns it; the creation time is always the backend's.
+    QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
 
 private:
     supabase::SupabaseClient* m_client;
