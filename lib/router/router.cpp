@@ -480,6 +480,54 @@ void Router::pushNow(const QString& text, const QVariant& extra, std::shared_ptr
     d->showTop();
 }
 
+QCoro::Task<std::optional<QVariant>> Router::pushPage(std::function<QWidget*()> build) {
+    auto result = std::make_shared<PendingResult>();
+    if (d->busy) {
+        d->deferredResults.push_back(result);
+        QMetaObject::invokeMethod(
+            this, [this, build, result] { pushPageNow(build, result); }, Qt::QueuedConnection);
+    } else {
+        pushPageNow(build, result);
+    }
+    PendingResult::Awaiter awaiter{std::move(result)};
+    auto value = co_await awaiter;
+    co_return value;
+}
+
+void Router::pushPageNow(const std::function<QWidget*()>& build, std::shared_ptr<PendingResult> result) {
+    std::erase_if(d->deferredResults, [&](const auto& pending) { return pending.lock() == result; });
+    NavigationScope scope(this);
+    d->started = true;
+    PageEntry entry;
+    entry.location = location();
+    const auto beneath = Location::parse(entry.location);
+    entry.state.location = beneath.text;
+    entry.state.path = beneath.path;
+    entry.state.queryParameters = beneath.query;
+    entry.state.queryParametersAll = beneath.queryAll;
+    QWidget* page = build ? build() : nullptr;
+    if (!page) {
+        qWarning() << "Router: a pushed page builder returned no widget";
+        page = new QWidget;
+    }
+    entry.page = page;
+    entry.result = std::move(result);
+
+    auto* top = d->root.empty() ? nullptr : &d->root.back();
+    if (top && top->shell) {
+        auto& shell = *top->shell;
+        auto& branch = d->ensureBranch(shell, shell.current);
+        branch.pages.push_back(std::move(entry));
+        branch.stack->addWidget(page);
+        branch.stack->setCurrentWidget(page);
+    } else {
+        RootEntry rootEntry;
+        rootEntry.page = std::move(entry);
+        d->pushRoot(std::move(rootEntry));
+    }
+    d->showTop();
+}
+
 void Router::pop(const QVariant& value) {
     if (d->busy) {
         QMetaObject::invokeMethod(

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,11 @@ public:
     // task need not be awaited. The awaiting coroutine resumes from the event loop.
     QCoro::Task<std::optional<QVariant>> push(QString location, QVariant extra = {});
 
+    // Pushes a page that has no route of its own (a chat room, a gallery), built by `build`: on the
+    // current branch's stack when a shell's frame is on top, otherwise on the root stack. The location
+    // stays that of the page beneath; results and closing work as for `push`.
+    QCoro::Task<std::optional<QVariant>> pushPage(std::function<QWidget*()> build);
+
     // Closes the top page of the shown stack; an invalid `value` counts as no value.
     void pop(const QVariant& value = {});
     bool canPop() const;
@@ -82,6 +88,8 @@ private:
 
     void pushNow(const QString& location, const QVariant& extra,
                  std::shared_ptr<router_internal::PendingResult> result);
+    void pushPageNow(const std::function<QWidget*()>& build,
+                     std::shared_ptr<router_internal::PendingResult> result);
     void goBranch(router_internal::ShellState* shell, int index, bool resetToInitial);
 
     std::unique_ptr<Private> d;

@@ -1,6 +1,7 @@
 #include "router_fixture.h"
 #include "test_registry.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +18,16 @@ QCoro::Task<> pushAndRecord(Router* router, QString location, QPointer<QWidget> 
                             std::shared_ptr<PushOutcome> outcome) {
     const auto value = co_await router->push(location);
     outcome->pusherAlive = !pusher.isNull();
+    outcome->value = value;
+    outcome->done = true;
+}
+
+QCoro::Task<> pushPageAndRecord(Router* router, QString name, std::shared_ptr<PushOutcome> outcome) {
+    const auto value = co_await router->pushPage([name] {
+        auto* page = new QLabel(name);
+        page->setObjectName(name);
+        return page;
+    });
     outcome->value = value;
     outcome->done = true;
 }
@@ -207,6 +218,48 @@ private Q_SLOTS:
         QCOMPARE(f.frame(), startFrame.data());
         QVERIFY(startPage->isVisible());
         QCOMPARE(f.router->canPop(), false);
+    }
+
+    void pushedPageWithoutRouteStaysAtTheLocationBeneath_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("pop"); // else a go elsewhere closes it
+        QTest::addColumn<bool>("insideShell");
+
+        QTest::newRow("root stack, popped") << u"/items/3"_s << true << false;
+        QTest::newRow("branch stack, popped") << u"/a/list"_s << true << true;
+        QTest::newRow("branch stack, shell left") << u"/a/list"_s << false << true;
+    }
+    void pushedPageWithoutRouteStaysAtTheLocationBeneath() {
+        QFETCH(QString, start);
+        QFETCH(bool, pop);
+        QFETCH(bool, insideShell);
+
+        RouterFixture f;
+        f.router->go(start);
+        QPointer<QWidget> beneath = f.router->currentPage();
+        QSignalSpy moves(f.router.get(), &Router::locationChanged);
+        auto outcome = std::make_shared<PushOutcome>();
+        pushPageAndRecord(f.router.get(), u"plain"_s, outcome);
+
+        QCOMPARE(f.pageName(), u"plain"_s);
+        QVERIFY(f.router->currentPage()->isVisible());
+        QCOMPARE(f.router->location(), start);
+        QCOMPARE(moves.count(), 0);
+        QCOMPARE(f.router->currentShell() != nullptr, insideShell);
+        QVERIFY(f.router->canPop());
+
+        if (pop)
+            f.router->pop(u"done"_s);
+        else
+            f.router->go(u"/home"_s);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value.has_value(), pop);
+        if (pop) {
+            QCOMPARE(outcome->value->toString(), u"done"_s);
+            QCOMPARE(f.router->currentPage(), beneath.data());
+        } else {
+            QCOMPARE(f.pageName(), u"homePage"_s);
+        }
     }
 
     void notFoundPageLeadsBackToTheStart() {
