@@ -1,0 +1,121 @@
+#include "screens/registration/child_step.h"
+
+#include "screens/registration/registration_fields.h"
+#include "screens/registration/registration_rules.h"
+#include "screens/registration/second_parent_form.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "widgets/date_pickers.h"
+#include "widgets/text_field.h"
+#include "widgets/universal_icon.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using registration::buildTextField;
+
+namespace {
+const QString birthDateTitle = u"Data di nascita"_s;
+}
+
+ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
+    : QWidget(parent)
+    , m_dateOfBirth(Clock::now().addDays(-365)) {
+    auto* childForm = new QWidget;
+    auto* column = new QVBoxLayout(childForm);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    m_firstName =
+        buildTextField(u"Nome Bambino"_s, MaterialIcons::child_care, u"childFirstNameLineEdit"_s, childForm);
+    column->addWidget(m_firstName);
+    m_lastName = buildTextField(u"Cognome Bambino"_s, MaterialIcons::child_care, u"childLastNameLineEdit"_s,
+                                childForm);
+    column->addWidget(m_lastName);
+    m_fiscalCode = buildTextField(u"Codice Fiscale Bambino"_s, MaterialIcons::badge,
+                                  u"childFiscalCodeLineEdit"_s, childForm);
+    column->addWidget(m_fiscalCode);
+    m_address = buildTextField(u"Indirizzo Residenza Bambino"_s, MaterialIcons::home,
+                               u"childAddressLineEdit"_s, childForm);
+    column->addWidget(m_address);
+    m_notes = buildTextField(u"Allergie / Note Generali"_s, MaterialIcons::medical_services,
+                             u"childNotesLineEdit"_s, childForm, false, false);
+    column->addWidget(m_notes);
+    m_gender = new GenderChoice(u"Sesso Bambino *"_s, u"childGenderChoice"_s, childForm);
+    column->addWidget(m_gender);
+
+    m_birthDateButton = new QPushButton(childForm);
+    m_birthDateButton->setObjectName(u"birthDateButton"_s);
+    m_birthDateButton->setCursor(Qt::PointingHandCursor);
+    m_birthDateButton->setMinimumHeight(52);
+    m_birthDateButton->setIcon(
+        UniversalIcon::toIcon(MaterialIcons::cake, AppTheme::color(AppTheme::primary), 22));
+    m_birthDateButton->setStyleSheet(
+        u"QPushButton { text-align: left; padding: 8px 14px; background: white; border: 1px solid %1;"
+        " border-radius: 12px; color: %2; font-size: 15px; }"_s.arg(AppTheme::css(AppTheme::divider),
+                                                                    AppTheme::css(AppTheme::textDark)));
+    connect(m_birthDateButton, &QPushButton::clicked, this, [this] {
+        auto task = pickDateOfBirth();
+        Q_UNUSED(task)
+    });
+    column->addWidget(m_birthDateButton);
+    setDateOfBirth(m_dateOfBirth);
+
+    auto* familyForm = new QWidget;
+    auto* familyColumn = new QVBoxLayout(familyForm);
+    familyColumn->setContentsMargins(0, 0, 0, 0);
+    familyColumn->setSpacing(6);
+    m_switch = new QCheckBox(u"Aggiungi Secondo Genitore / Tutore"_s, familyForm);
+    m_switch->setObjectName(u"secondParentSwitch"_s);
+    m_switch->setAccessibleName(m_switch->text());
+    m_switch->setFont(AppTheme::font(15, QFont::DemiBold));
+    m_switch->setCursor(Qt::PointingHandCursor);
+    familyColumn->addWidget(m_switch);
+    auto* hint = new QLabel(u"Compila i dati del secondo tutore se desideri associarlo"_s, familyForm);
+    hint->setWordWrap(true);
+    hint->setFont(AppTheme::font(13));
+    hint->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    familyColumn->addWidget(hint);
+    m_secondParent = new SecondParentForm(std::move(checker), familyForm);
+    m_secondParent->setVisible(false);
+    m_secondParent->email()->setActive(false);
+    familyColumn->addWidget(m_secondParent);
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
+        m_secondParent->setVisible(on);
+        m_secondParent->email()->setActive(on);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 20, 16, 20);
+    layout->setSpacing(0);
+    layout->addWidget(registration::sectionCard(u"Dati del Bambino"_s, {}, childForm, this));
+    layout->addWidget(registration::sectionCard({}, {}, familyForm, this));
+    layout->addStretch(1);
+}
+
+void ChildStep::setDateOfBirth(const QDateTime& dateOfBirth) {
+    m_dateOfBirth = dateOfBirth;
+    const QString text = registration::birthDateText(dateOfBirth.date());
+    m_birthDateButton->setText(birthDateTitle + u"   "_s + text);
+    m_birthDateButton->setAccessibleName(birthDateTitle + u": "_s + text);
+}
+
+bool ChildStep::hasSecondParent() const {
+    return m_switch->isChecked();
+}
+
+bool ChildStep::validate() {
+    return TextField::validateAll({m_firstName, m_lastName, m_fiscalCode, m_address, m_notes});
+}
+
+QCoro::Task<> ChildStep::pickDateOfBirth() {
+    QPointer<ChildStep> self(this);
+    const auto picked =
+        co_await DatePicker::pick(this, m_dateOfBirth.date(), QDate(2010, 1, 1), Clock::today());
+    if (!self || !picked) co_return;
+    setDateOfBirth(QDateTime(*picked, QTime(0, 0)));
+}

@@ -1,0 +1,132 @@
+#include "screens/registration/registration_fields.h"
+
+#include "screens/registration/registration_rules.h"
+#include "theme/app_theme.h"
+#include "widgets/chip_group.h"
+#include "widgets/premium_card.h"
+#include "widgets/text_field.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace registration {
+
+TextField* buildTextField(const QString& label, char32_t icon, const QString& editName, QWidget* parent,
+                          bool isPassword, bool isRequired) {
+    auto* field = new TextField(isRequired ? label + u" *"_s : label, editName, parent);
+    field->setPrefixIcon(icon);
+    if (isPassword) {
+        field->setPassword(true);
+        field->setValidator([](const QString& text) {
+            if (text.trimmed().isEmpty()) return requiredMessage;
+            return text.size() < minPasswordLength ? shortPasswordMessage : QString();
+        });
+    } else if (isRequired) {
+        field->setValidator(TextField::required(requiredMessage));
+    }
+    return field;
+}
+
+} // namespace registration
+
+namespace {
+
+QLabel* choiceLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(AppTheme::font(14, QFont::DemiBold));
+    return label;
+}
+
+} // namespace
+
+GenderChoice::GenderChoice(const QString& label, const QString& name, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(name);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(choiceLabel(label, this));
+    m_chips = new ChipGroup(ChipGroup::Mode::Choice, this);
+    m_chips->setAccessibleName(label);
+    for (const QString& gender : {u"M"_s, u"F"_s}) {
+        Chip* chip = m_chips->addChip(gender, gender);
+        chip->setAccessibleName(label + u' ' + gender);
+    }
+    column->addWidget(m_chips);
+}
+
+std::optional<QString> GenderChoice::value() const {
+    const QVariant selected = m_chips->selectedValue();
+    if (!selected.isValid()) return std::nullopt;
+    return selected.toString();
+}
+
+void GenderChoice::setValue(const QString& gender) {
+    m_chips->setSelectedValue(gender);
+}
+
+RelationChoice::RelationChoice(const QString& initial, const QString& name, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QString label = u"Parentela *"_s;
+    auto* title = choiceLabel(label, this);
+    column->addWidget(title);
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(name);
+    m_combo->setAccessibleName(label);
+    m_combo->addItems({u"Madre"_s, u"Padre"_s, u"Altro"_s});
+    m_combo->setCurrentText(initial);
+    m_combo->setMinimumHeight(44);
+    title->setBuddy(m_combo);
+    column->addWidget(m_combo);
+}
+
+QString RelationChoice::value() const {
+    return m_combo->currentText();
+}
+
+namespace registration {
+
+QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent) {
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, inner);
+        heading->setFont(AppTheme::font(18, QFont::Bold));
+        heading->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+        column->addWidget(heading);
+    }
+    if (!subtitle.isEmpty()) {
+        auto* sub = new QLabel(subtitle, inner);
+        sub->setWordWrap(true);
+        sub->setFont(AppTheme::font(13));
+        sub->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        column->addWidget(sub);
+    }
+    column->addWidget(content);
+    auto* card = new PremiumCard(inner, parent);
+    card->setPadding(20);
+    return card;
+}
+
+QWidget* scrollingPage(QWidget* content, const QString& name, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
+        AppTheme::css(AppTheme::background)));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace registration
