@@ -1,0 +1,118 @@
+#include "screens/settings/delete_account_dialog.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/error_handler.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/progress_button.h"
+#include "widgets/universal_icon.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString confirmationWord = u"ELIMINA"_s;
+
+} // namespace
+
+bool DeleteAccountDialog::isConfirmation(const QString& typed) {
+    return typed.trimmed() == confirmationWord;
+}
+
+DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* parent)
+    : QWidget(parent)
+    , m_deleteAccount(std::move(deleteAccount)) {
+    setObjectName(u"deleteAccountDialog"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(14);
+
+    const QColor red = AppTheme::color(AppTheme::errorRed);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning), red, 26, this));
+    auto* title = new QLabel(u"Elimina Account"_s, this);
+    title->setObjectName(u"deleteDialogTitleLabel"_s);
+    title->setFont(AppTheme::font(20, QFont::Bold));
+    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(red)));
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    auto* text =
+        new QLabel(u"Questa azione è irreversibile. Tutti i tuoi dati, inclusi i profili dei bambini, "
+                   "le comunicazioni e la cronologia, verranno eliminati definitivamente.\n\n"
+                   "Per confermare, scrivi \"ELIMINA\" qui sotto:"_s,
+                   this);
+    text->setObjectName(u"deleteDialogTextLabel"_s);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(AppTheme::bodyMedium());
+    column->addWidget(text);
+
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(u"confirmationLineEdit"_s);
+    m_edit->setPlaceholderText(confirmationWord);
+    m_edit->setAccessibleName(u"Parola di conferma"_s);
+    text->setBuddy(m_edit);
+    column->addWidget(m_edit);
+    column->addSpacing(4);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    m_cancel = new QPushButton(u"Annulla"_s, this);
+    m_cancel->setObjectName(u"cancelButton"_s);
+    m_cancel->setProperty("variant", u"text"_s);
+    m_cancel->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    row->addWidget(m_cancel);
+    m_confirm = new ProgressButton(u"Elimina definitivamente"_s, this);
+    m_confirm->setObjectName(u"confirmDeleteButton"_s);
+    m_confirm->setProperty("variant", u"danger"_s);
+    m_confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
+    row->addWidget(m_confirm);
+    column->addLayout(row);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &DeleteAccountDialog::updateButtons);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_deleting) ModalOverlay::dismiss(this);
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        auto task = confirm();
+        Q_UNUSED(task)
+    });
+    updateButtons();
+}
+
+void DeleteAccountDialog::updateButtons() {
+    m_cancel->setEnabled(!m_deleting);
+    m_confirm->setBusy(m_deleting);
+    m_confirm->setEnabled(!m_deleting && isConfirmation(m_edit->text()));
+}
+
+QCoro::Task<> DeleteAccountDialog::confirm() {
+    if (m_deleting || !isConfirmation(m_edit->text())) co_return;
+    QPointer<DeleteAccountDialog> self(this);
+    m_deleting = true;
+    updateButtons();
+    QString message;
+    try {
+        co_await m_deleteAccount();
+        if (!self) co_return;
+        Q_EMIT deleted();
+        co_return;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Eliminazione account non riuscita: "_s + QString::fromUtf8(error.what());
+        message = ErrorHandler::getMessage(error);
+    }
+    if (!self) co_return;
+    m_deleting = false;
+    updateButtons();
+    Q_EMIT deletionFailed(message);
+}

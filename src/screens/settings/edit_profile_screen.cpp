@@ -1,0 +1,254 @@
+#include "screens/settings/edit_profile_screen.h"
+
+#include "router/router.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/universal_icon.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString requiredMessage = u"Campo obbligatorio"_s;
+
+QLabel* sectionLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(u"formSectionLabel"_s);
+    label->setFont(AppTheme::font(16, QFont::Bold));
+    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    return label;
+}
+
+QWidget* infoBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(u"infoBox"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        u"QWidget#infoBox { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
+            AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.10)),
+            AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.30))));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
+                                     AppTheme::color(AppTheme::primary), 24, box),
+                   0, Qt::AlignTop);
+    auto* text = new QLabel(u"Puoi aggiornare i tuoi dati in qualsiasi momento. Questi dati saranno visibili "
+                            "all'amministrazione."_s,
+                            box);
+    text->setObjectName(u"infoBoxLabel"_s);
+    text->setWordWrap(true);
+    text->setFont(AppTheme::bodyMedium());
+    row->addWidget(text, 1);
+    return box;
+}
+
+} // namespace
+
+EditProfileScreen::EditProfileScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+    : AccountPageFrame(u"I Miei Dati"_s, parent)
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"EditProfileScreen"_s);
+    setBackAction([this] {
+        if (m_router) m_router->pop();
+    });
+
+    m_firstName = buildField(u"Nome"_s, MaterialIcons::person, u"firstNameLineEdit"_s, true);
+    m_lastName = buildField(u"Cognome"_s, MaterialIcons::person_outline, u"lastNameLineEdit"_s, true);
+    m_relation = buildField(u"Parentela / Ruolo (es. Madre, Nonno)"_s, MaterialIcons::family_restroom,
+                            u"relationLineEdit"_s);
+    m_phone = buildField(u"Telefono"_s, MaterialIcons::phone, u"phoneLineEdit"_s, false,
+                         Qt::ImhDialableCharactersOnly);
+    m_address = buildField(u"Indirizzo di Residenza"_s, MaterialIcons::home, u"addressLineEdit"_s);
+    m_fiscalCode = buildField(u"Codice Fiscale"_s, MaterialIcons::badge, u"fiscalCodeLineEdit"_s);
+    m_documentId = buildField(u"Documento d'Identità"_s, MaterialIcons::credit_card, u"documentIdLineEdit"_s);
+
+    m_genderBox = new QComboBox(this);
+    m_genderBox->setObjectName(u"genderComboBox"_s);
+    m_genderBox->setAccessibleName(u"Sesso / Genere"_s);
+    m_genderBox->setPlaceholderText(u"Sesso / Genere"_s);
+    m_genderBox->setFont(AppTheme::bodyLarge());
+    m_genderBox->addItem(u"Maschio"_s, u"M"_s);
+    m_genderBox->addItem(u"Femmina"_s, u"F"_s);
+    m_genderBox->addItem(u"Altro"_s, u"Altro"_s);
+    m_genderBox->setCurrentIndex(-1);
+    m_genderBox->hide();
+    connect(m_genderBox, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_genderBox->itemData(index).toString();
+        m_gender = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    });
+
+    m_save = new ProgressButton(u"SALVA MODIFICHE"_s, this);
+    m_save->setObjectName(u"saveProfileButton"_s);
+    m_save->setIcon(UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
+    m_save->setIconSize(QSize(22, 22));
+    m_save->hide();
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        auto task = saveProfile();
+        Q_UNUSED(task)
+    });
+
+    setBody(asyncLoadingView());
+    // After the first frame, as the page then reads whatever profile the provider holds at that moment.
+    QTimer::singleShot(0, this, &EditProfileScreen::loadUserData);
+}
+
+std::optional<QString> EditProfileScreen::knownGender(const std::optional<QString>& stored) {
+    if (stored && (*stored == u"M"_s || *stored == u"F"_s || *stored == u"Altro"_s)) return stored;
+    return std::nullopt;
+}
+
+TextField* EditProfileScreen::buildField(const QString& label, char32_t icon, const QString& editName,
+                                         bool isRequired, Qt::InputMethodHints keyboardType) {
+    auto* field = new TextField(label, editName, this);
+    field->setPrefixIcon(icon);
+    if (isRequired) field->setValidator(TextField::required(requiredMessage));
+    if (keyboardType != Qt::ImhNone) field->lineEdit()->setInputMethodHints(keyboardType);
+    field->hide();
+    return field;
+}
+
+void EditProfileScreen::loadUserData() {
+    const auto profile = m_container.read(currentUserProfileProvider);
+    const std::optional<AppUser>* user = profile.valueOrNull();
+    if (!user || !*user) return;
+    const AppUser& loaded = **user;
+    m_loaded = loaded;
+    m_firstName->setText(loaded.firstName);
+    m_lastName->setText(loaded.lastName);
+    m_phone->setText(loaded.phoneNumber.value_or(QString()));
+    m_address->setText(loaded.address.value_or(QString()));
+    m_fiscalCode->setText(loaded.fiscalCode.value_or(QString()));
+    m_documentId->setText(loaded.documentId.value_or(QString()));
+    m_relation->setText(loaded.relation.value_or(QString()));
+    m_gender = knownGender(loaded.gender);
+    m_genderBox->setCurrentIndex(m_gender ? m_genderBox->findData(*m_gender) : -1);
+    setBody(buildForm());
+}
+
+QWidget* EditProfileScreen::buildForm() {
+    auto* content = new QWidget;
+    content->setObjectName(u"profileForm"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 32);
+    column->setSpacing(14);
+    column->addWidget(infoBox(content));
+    column->addSpacing(6);
+    column->addWidget(sectionLabel(u"Anagrafica"_s, content));
+    column->addWidget(m_firstName);
+    column->addWidget(m_lastName);
+
+    auto* genderLabel = new QLabel(u"Sesso / Genere"_s, content);
+    genderLabel->setFont(AppTheme::font(14, QFont::DemiBold));
+    genderLabel->setBuddy(m_genderBox);
+    column->addWidget(genderLabel);
+    auto* genderRow = new QHBoxLayout;
+    genderRow->setSpacing(10);
+    genderRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::wc),
+                                           AppTheme::color(AppTheme::textGrey), 22, content));
+    genderRow->addWidget(m_genderBox, 1);
+    column->addLayout(genderRow);
+
+    const bool family =
+        m_loaded && (m_loaded->role == UserRole::parent || m_loaded->role == UserRole::delegate);
+    if (family) column->addWidget(m_relation);
+    m_relation->setParent(content);
+    m_relation->setVisible(family);
+
+    column->addSpacing(6);
+    column->addWidget(sectionLabel(u"Contatti e Documenti"_s, content));
+    column->addWidget(m_phone);
+    column->addWidget(m_address);
+    column->addWidget(m_fiscalCode);
+    column->addWidget(m_documentId);
+    column->addSpacing(12);
+    column->addWidget(m_save);
+    column->addStretch(1);
+    for (QWidget* w : {static_cast<QWidget*>(m_firstName), static_cast<QWidget*>(m_lastName),
+                       static_cast<QWidget*>(m_genderBox), static_cast<QWidget*>(m_phone),
+                       static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_fiscalCode),
+                       static_cast<QWidget*>(m_documentId), static_cast<QWidget*>(m_save)})
+        w->show();
+
+    // Tab order follows the page: the relation field sits between gender and telephone.
+    QWidget::setTabOrder(m_firstName->lineEdit(), m_lastName->lineEdit());
+    QWidget::setTabOrder(m_lastName->lineEdit(), m_genderBox);
+    QWidget* beforePhone = m_genderBox;
+    if (family) {
+        QWidget::setTabOrder(m_genderBox, m_relation->lineEdit());
+        beforePhone = m_relation->lineEdit();
+    }
+    QWidget::setTabOrder(beforePhone, m_phone->lineEdit());
+    QWidget::setTabOrder(m_phone->lineEdit(), m_address->lineEdit());
+    QWidget::setTabOrder(m_address->lineEdit(), m_fiscalCode->lineEdit());
+    QWidget::setTabOrder(m_fiscalCode->lineEdit(), m_documentId->lineEdit());
+    QWidget::setTabOrder(m_documentId->lineEdit(), m_save);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"profileScrollArea"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void EditProfileScreen::setSaving(bool saving) {
+    m_saving = saving;
+    m_save->setBusy(saving);
+    // The progress circle takes the place of the icon.
+    m_save->setIcon(saving ? QIcon() : UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
+}
+
+QCoro::Task<> EditProfileScreen::saveProfile() {
+    if (m_saving) co_return;
+    const bool valid = TextField::validateAll({m_firstName, m_lastName});
+    if (!valid || !m_loaded) co_return;
+    QPointer<EditProfileScreen> self(this);
+    const QPointer<Router> router = m_router;
+    setSaving(true);
+
+    UserProfileUpdate update;
+    update.userId = m_loaded->id;
+    update.firstName = m_firstName->text().trimmed();
+    update.lastName = m_lastName->text().trimmed();
+    update.phoneNumber = m_phone->text().trimmed();
+    update.address = m_address->text().trimmed();
+    update.fiscalCode = m_fiscalCode->text().trimmed();
+    update.documentId = m_documentId->text().trimmed();
+    // Staff do not see the field: theirs goes back as it was loaded.
+    update.relation = m_relation->text().trimmed();
+    update.gender = m_gender;
+
+    QString failure;
+    try {
+        const SupabaseDataService data = m_container.read(supabaseDataServiceProvider);
+        co_await data.updateUserProfile(update);
+        if (!self) co_return;
+        Snackbar::show(this, u"Dati aggiornati con successo!"_s, SnackbarKind::Success);
+        m_container.invalidate(currentUserProfileProvider);
+        setSaving(false);
+        if (router) router->pop();
+        co_return;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self) co_return;
+    qDebug().noquote() << u"Aggiornamento profilo non riuscito: "_s + failure;
+    Snackbar::show(this, u"Errore durante l'aggiornamento: "_s + failure, SnackbarKind::Error);
+    setSaving(false);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The signed-in person's own personal data ("I Miei Dati"): name, gender, relation to the child (parents
+// and delegates only), telephone, address, tax code and identity document. It works on the profile that was
+// current when the page opened; a save writes every field back (trimmed), reloads the profile for every
+// page that shows it and closes the page. E-mail, role and billing data are not edited here.
+
+#include "models/app_user.h"
+#include "screens/settings/account_page_frame.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <optional>
+
+class ProgressButton;
+class QComboBox;
+class Router;
+class TextField;
+namespace state {
+class ProviderContainer;
+}
+
+class EditProfileScreen : public AccountPageFrame {
+    Q_OBJECT
+
+public:
+    EditProfileScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+
+    // The stored gender when it is exactly "M", "F" or "Altro"; none for anything else.
+    static std::optional<QString> knownGender(const std::optional<QString>& stored);
+
+    // Fills the form from the profile the provider holds right now; does nothing when it holds none
+    // (the page then keeps waiting). Run once, right after the page is first shown.
+    void loadUserData();
+    // Validates, then writes the form to the loaded profile's row.
+    QCoro::Task<> saveProfile();
+
+    const std::optional<AppUser>& loadedProfile() const { return m_loaded; }
+    bool isSaving() const { return m_saving; }
+    std::optional<QString> selectedGender() const { return m_gender; }
+
+    TextField* firstNameField() const { return m_firstName; }
+    TextField* lastNameField() const { return m_lastName; }
+    TextField* relationField() const { return m_relation; }
+    TextField* phoneField() const { return m_phone; }
+    TextField* addressField() const { return m_address; }
+    TextField* fiscalCodeField() const { return m_fiscalCode; }
+    TextField* documentIdField() const { return m_documentId; }
+    QComboBox* genderComboBox() const { return m_genderBox; }
+    ProgressButton* saveButton() const { return m_save; }
+
+private:
+    TextField* buildField(const QString& label, char32_t icon, const QString& editName,
+                          bool isRequired = false, Qt::InputMethodHints keyboardType = Qt::ImhNone);
+    QWidget* buildForm();
+    void setSaving(bool saving);
+
+    state::ProviderContainer& m_container;
+    QPointer<Router> m_router;
+    TextField* m_firstName = nullptr;
+    TextField* m_lastName = nullptr;
+    TextField* m_phone = nullptr;
+    TextField* m_address = nullptr;
+    TextField* m_fiscalCode = nullptr;
+    TextField* m_documentId = nullptr;
+    TextField* m_relation = nullptr;
+    QComboBox* m_genderBox = nullptr;
+    ProgressButton* m_save = nullptr;
+    std::optional<QString> m_gender;
+    std::optional<AppUser> m_loaded;
+    bool m_saving = false;
+};

@@ -1,0 +1,87 @@
+#include "screens/settings/identity_card.h"
+
+#include "screens/settings/account_page_frame.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+QString IdentityCard::roleName(UserRole role) {
+    switch (role) {
+    case UserRole::admin:
+        return u"🏫 Amministratore"_s;
+    case UserRole::educator:
+        return u"👩🏫 Educatore"_s;
+    case UserRole::parent:
+        return u"👨👩👧 Genitore"_s;
+    case UserRole::delegate:
+        return u"🤝 Delegato"_s;
+    case UserRole::unknown:
+        break;
+    }
+    return u"👤 Utente"_s;
+}
+
+QString IdentityCard::avatarLetter(const QString& firstName) {
+    if (firstName.isEmpty()) return u"?"_s;
+    // A surrogate pair is one character.
+    const int length = firstName.at(0).isHighSurrogate() && firstName.size() > 1 ? 2 : 1;
+    return firstName.left(length).toUpper();
+}
+
+IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"identityCard"_s);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(16);
+
+    auto* avatar = new QLabel(avatarLetter(user.firstName), this);
+    avatar->setObjectName(u"avatarLabel"_s);
+    avatar->setFixedSize(64, 64);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFont(AppTheme::font(28, QFont::Bold));
+    avatar->setStyleSheet(u"QLabel#avatarLabel { background: white; color: %1; border-radius: 32px; }"_s.arg(
+        AppTheme::css(AccountPalette::cardStart)));
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* name = new QLabel(user.fullName(), this);
+    name->setObjectName(u"fullNameLabel"_s);
+    name->setFont(AppTheme::font(20, QFont::Bold));
+    name->setWordWrap(true);
+    name->setStyleSheet(u"color: white;"_s);
+    texts->addWidget(name);
+    auto* email = new QLabel(user.email, this);
+    email->setObjectName(u"emailLabel"_s);
+    email->setFont(AppTheme::bodyMedium());
+    email->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(QColor(255, 255, 255, 190))));
+    texts->addWidget(email);
+    auto* badge = new QLabel(roleName(user.role), this);
+    badge->setObjectName(u"roleBadgeLabel"_s);
+    badge->setFont(AppTheme::font(12, QFont::DemiBold));
+    badge->setStyleSheet(
+        u"QLabel#roleBadgeLabel { color: white; background: %1; border-radius: 10px; padding: 3px 10px; }"_s
+            .arg(AppTheme::css(QColor(255, 255, 255, 50))));
+    texts->addSpacing(4);
+    texts->addWidget(badge, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+}
+
+void IdentityCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 24, 24);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, QColor::fromRgba(AccountPalette::cardStart));
+    gradient.setColorAt(1, QColor::fromRgba(AccountPalette::cardEnd));
+    painter.fillPath(path, gradient);
+}

@@ -1,0 +1,152 @@
+#include "screens/settings/notification_settings_sheet.h"
+
+#include "services/push_notification_service.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/universal_icon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb choiceGreen = 0xFF4CAF50;
+constexpr QRgb choiceRed = 0xFFF44336;
+
+} // namespace
+
+NotificationChoice::NotificationChoice(char32_t icon, QRgb color, const QString& title,
+                                       const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent) {
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(16);
+    row->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 28, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setFont(AppTheme::font(16, QFont::Bold));
+    titleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    texts->addWidget(titleLabel);
+    auto* subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setFont(AppTheme::font(13));
+    subtitleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    m_check =
+        new UniversalIcon(IconData::material(MaterialIcons::check_circle), QColor::fromRgba(color), 24, this);
+    m_check->setObjectName(u"choiceCheckIcon"_s);
+    m_check->hide();
+    row->addWidget(m_check);
+}
+
+void NotificationChoice::setCurrent(bool current) {
+    m_current = current;
+    m_check->setVisible(current);
+    // The current choice is shown as chosen, not greyed: its labels keep their own colours.
+    setEnabled(!current);
+    setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+QSize NotificationChoice::sizeHint() const {
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void NotificationChoice::paintEvent(QPaintEvent*) {
+    if (!isEnabled() || !(underMouse() || hasFocus() || isDown())) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::withOpacity(AppTheme::primary, isDown() ? 0.12 : 0.06));
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"notificationSettingsSheet"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 28, 24, 28);
+    column->setSpacing(10);
+
+    auto* title = new QLabel(u"Impostazioni Notifiche"_s, this);
+    title->setObjectName(u"sheetTitleLabel"_s);
+    title->setFont(AppTheme::font(20, QFont::Bold));
+    column->addWidget(title);
+    auto* text =
+        new QLabel(u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
+                   "novità, messaggi o avvisi importanti di Pimbrook?"_s,
+                   this);
+    text->setObjectName(u"sheetTextLabel"_s);
+    text->setWordWrap(true);
+    text->setFont(AppTheme::bodyMedium());
+    text->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    column->addWidget(text);
+    column->addSpacing(8);
+
+    m_enable = new NotificationChoice(MaterialIcons::notifications_active, choiceGreen, u"Attiva Notifiche"_s,
+                                      u"Riceverai un avviso per ogni evento."_s, this);
+    m_enable->setObjectName(u"enableNotificationsButton"_s);
+    column->addWidget(m_enable);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::divider)));
+    column->addWidget(line);
+    m_disable = new NotificationChoice(MaterialIcons::notifications_off, choiceRed, u"Disattiva Notifiche"_s,
+                                       u"Non riceverai più notifiche su questo dispositivo."_s, this);
+    m_disable->setObjectName(u"disableNotificationsButton"_s);
+    column->addWidget(m_disable);
+
+    connect(m_enable, &QAbstractButton::clicked, this, [this] {
+        auto task = enable();
+        Q_UNUSED(task)
+    });
+    connect(m_disable, &QAbstractButton::clicked, this, [this] {
+        auto task = disable();
+        Q_UNUSED(task)
+    });
+    showState(false);
+}
+
+void NotificationSettingsSheet::showState(bool enabled) {
+    m_enabled = enabled;
+    m_enable->setCurrent(enabled);
+    m_disable->setCurrent(!enabled);
+}
+
+QCoro::Task<> NotificationSettingsSheet::loadState() {
+    QPointer<NotificationSettingsSheet> self(this);
+    const bool enabled = co_await PushNotificationService::isEnabled();
+    if (self) showState(enabled);
+}
+
+QCoro::Task<> NotificationSettingsSheet::enable() {
+    if (m_enabled) co_return;
+    QPointer<NotificationSettingsSheet> self(this);
+    PushNotificationOptions options;
+    options.showSnackbar = true;
+    options.forceEnable = true;
+    co_await PushNotificationService::init(this, options);
+    if (self) ModalOverlay::dismiss(this);
+}
+
+QCoro::Task<> NotificationSettingsSheet::disable() {
+    if (!m_enabled) co_return;
+    QPointer<NotificationSettingsSheet> self(this);
+    co_await PushNotificationService::disable();
+    if (self) ModalOverlay::dismiss(this);
+}

@@ -1,0 +1,292 @@
+#include "screens/settings/settings_screen.h"
+
+#include "config/installation_settings.h"
+#include "router/router.h"
+#include "screens/settings/delete_account_dialog.h"
+#include "screens/settings/identity_card.h"
+#include "screens/settings/notification_settings_sheet.h"
+#include "screens/settings/settings_tile.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "tumbleweft_app.h"
+#include "utils/app_ui.h"
+#include "utils/error_handler.h"
+#include "utils/system_opener.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/snackbar.h"
+#include "widgets/universal_icon.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum WebPage { PrivacyPolicy, CookiePolicy, TermsPage };
+
+QCoro::Task<> signOutQuietly(SupabaseAuthService auth) {
+    try {
+        co_await auth.signOut();
+    } catch (const std::exception& error) {
+        // The page has already moved on; the failure is only logged.
+        qDebug().noquote() << u"Logout non riuscito: "_s + QString::fromUtf8(error.what());
+    }
+}
+
+QPushButton* bottomButton(const QString& text, char32_t icon, bool outlined, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor red = AppTheme::color(AppTheme::dangerRed);
+    button->setIcon(UniversalIcon::toIcon(icon, outlined ? red : QColor(Qt::white), 22));
+    button->setIconSize(QSize(22, 22));
+    if (outlined) {
+        button->setProperty("variant", u"outlined"_s);
+        button->setStyleSheet(
+            u"QPushButton { color: %1; border-color: %1; } QPushButton:hover { background: %2; }"_s.arg(
+                AppTheme::css(red), AppTheme::css(AppTheme::withOpacity(AppTheme::dangerRed, 0.06))));
+    } else {
+        button->setProperty("variant", u"danger"_s);
+    }
+    return button;
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+    : AccountPageFrame(u"Impostazioni"_s, parent)
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"SettingsScreen"_s);
+    m_container.listen(currentUserProfileProvider, this,
+                       [this](const state::AsyncValue<std::optional<AppUser>>& profile) { render(profile); });
+}
+
+QString SettingsScreen::editProfilePath(const QString& location) {
+    if (location.startsWith(u"/admin"_s)) return u"/admin_settings/edit_profile"_s;
+    if (location.startsWith(u"/parent"_s)) return u"/parent_settings/edit_profile"_s;
+    return u"/settings/edit_profile"_s;
+}
+
+QList<SettingsTile*> SettingsScreen::tiles() const {
+    // Children are found in creation order, which is the page's order.
+    return body()->findChildren<SettingsTile*>();
+}
+
+SettingsTile* SettingsScreen::tile(const QString& title) const {
+    for (SettingsTile* entry : tiles())
+        if (entry->title() == title) return entry;
+    return nullptr;
+}
+
+QStringList SettingsScreen::sectionTitles() const {
+    QStringList titles;
+    for (const QLabel* label : body()->findChildren<QLabel*>(u"sectionHeaderLabel"_s))
+        titles << label->text();
+    return titles;
+}
+
+QPushButton* SettingsScreen::signOutButton() const {
+    return body()->findChild<QPushButton*>(u"signOutButton"_s);
+}
+
+QPushButton* SettingsScreen::deleteAccountButton() const {
+    return body()->findChild<QPushButton*>(u"deleteAccountButton"_s);
+}
+
+void SettingsScreen::render(const state::AsyncValue<std::optional<AppUser>>& profile) {
+    profile.when(
+        [this](const std::optional<AppUser>& user) {
+            if (!user) {
+                if (m_shown == Shown::NoProfile) return;
+                m_shown = Shown::NoProfile;
+                auto* text = new QLabel(u"Profilo non trovato"_s);
+                text->setObjectName(u"noProfileLabel"_s);
+                text->setAlignment(Qt::AlignCenter);
+                text->setFont(AppTheme::bodyLarge());
+                setBody(text);
+                return;
+            }
+            // A reload that brings the same profile keeps the page as it is (and its scroll position).
+            if (m_shown == Shown::Profile && m_shownUser == *user) return;
+            m_shown = Shown::Profile;
+            m_shownUser = *user;
+            setBody(buildList(*user));
+        },
+        [this](std::exception_ptr error, const QString&) {
+            m_shown = Shown::Error;
+            setBody(asyncErrorView(error));
+        },
+        [this] {
+            if (m_shown == Shown::Loading) return;
+            m_shown = Shown::Loading;
+            setBody(asyncLoadingView());
+        });
+}
+
+QWidget* SettingsScreen::buildList(const AppUser& user) {
+    auto* content = new QWidget;
+    content->setObjectName(u"settingsList"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 32);
+    column->setSpacing(0);
+
+    column->addWidget(new IdentityCard(user, content));
+    column->addSpacing(24);
+
+    const auto section = [&](const QString& title) {
+        column->addWidget(settingsSectionHeader(title, content));
+        column->addSpacing(10);
+    };
+    const auto tile = [&](char32_t icon, QRgb color, const QString& title, const QString& subtitle,
+                          auto action) {
+        auto* entry = new SettingsTile(icon, color, title, subtitle, content);
+        connect(entry, &SettingsTile::clicked, this, action);
+        column->addWidget(entry);
+    };
+
+    if (user.role == UserRole::admin) {
+        section(u"Amministrazione"_s);
+        tile(MaterialIcons::rocket_launch, TileColors::amber, u"Setup Iniziale"_s,
+             u"Avvia il wizard di configurazione"_s, [this] { push(u"/admin_onboarding"_s); });
+        tile(MaterialIcons::school, TileColors::indigo, u"Profilo Scuola"_s,
+             u"Gestisci logo e dati istituto"_s, [this] { push(u"/admin_settings/school_profile"_s); });
+        tile(MaterialIcons::event_note, TileColors::teal, u"Calendario e Orari"_s,
+             u"Configura orario settimanale e giorni di chiusura"_s, [this] { push(u"/admin/calendar"_s); });
+        column->addSpacing(8);
+    }
+    if (user.role == UserRole::parent) {
+        section(u"La mia Famiglia"_s);
+        tile(MaterialIcons::family_restroom, TileColors::blue, u"Gestione Famiglia"_s,
+             u"Aggiungi 2° genitore o delegati al ritiro"_s, [this] { push(u"/parent_settings/family"_s); });
+        tile(MaterialIcons::receipt, TileColors::green, u"Dati Fatturazione"_s,
+             u"Modifica intestazione, P.IVA e codice SDI"_s, [this] { push(u"/parent/billing"_s); });
+        column->addSpacing(8);
+    }
+
+    section(u"Il mio Profilo"_s);
+    tile(MaterialIcons::person, TileColors::blueGrey, u"Dati Personali"_s,
+         u"Modifica nome, cognome ed email"_s, [this] {
+             if (m_router) push(editProfilePath(m_router->location()));
+         });
+    tile(MaterialIcons::shield, TileColors::redAccent, u"Sicurezza"_s,
+         u"Modifica la password del tuo account"_s, [this] { push(u"/change_password"_s); });
+    tile(MaterialIcons::notifications, TileColors::orange, u"Notifiche"_s,
+         u"Attiva o disattiva le notifiche push"_s, [this] {
+             auto task = showNotificationsSettings();
+             Q_UNUSED(task)
+         });
+    column->addSpacing(8);
+
+    section(u"Informazioni Legali"_s);
+    tile(MaterialIcons::privacy_tip, TileColors::blueGrey, u"Privacy Policy"_s,
+         u"Leggi come proteggiamo i tuoi dati"_s, [this] { openInstallationPage(PrivacyPolicy); });
+    tile(MaterialIcons::cookie, TileColors::teal, u"Cookie Policy"_s,
+         u"Informazioni sull'utilizzo dei cookie"_s, [this] { openInstallationPage(CookiePolicy); });
+    tile(MaterialIcons::gavel, TileColors::brown, u"Termini e Condizioni"_s,
+         u"Condizioni di utilizzo del servizio"_s, [this] { openInstallationPage(TermsPage); });
+    column->addSpacing(24);
+
+    auto* signOut = bottomButton(u"Esci dall'account"_s, MaterialIcons::logout, true, content);
+    signOut->setObjectName(u"signOutButton"_s);
+    connect(signOut, &QPushButton::clicked, this, &SettingsScreen::signOut);
+    column->addWidget(signOut);
+    column->addSpacing(14);
+    auto* remove = bottomButton(u"Elimina Account"_s, MaterialIcons::delete_forever, false, content);
+    remove->setObjectName(u"deleteAccountButton"_s);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        auto task = showDeleteAccountDialog();
+        Q_UNUSED(task)
+    });
+    column->addWidget(remove);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"settingsScrollArea"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void SettingsScreen::push(const QString& location) {
+    if (!m_router) return;
+    auto task = m_router->push(location);
+    Q_UNUSED(task)
+}
+
+void SettingsScreen::openInstallationPage(int which) {
+    const auto& environment = m_container.read(appEnvironmentProvider);
+    switch (which) {
+    case PrivacyPolicy:
+        openLink(InstallationSettings::url(InstallationSettings::privacyPolicyUrl, environment));
+        return;
+    case CookiePolicy:
+        openLink(InstallationSettings::url(InstallationSettings::cookiePolicyUrl, environment));
+        return;
+    default:
+        openLink(InstallationSettings::url(InstallationSettings::termsPageUrl, environment));
+        return;
+    }
+}
+
+void SettingsScreen::openLink(const QUrl& address) {
+    if (SystemOpener::open(address)) return;
+    if (isVisible()) Snackbar::show(this, u"Impossibile aprire il link"_s, SnackbarKind::Info);
+}
+
+void SettingsScreen::signOut() {
+    m_container.setState(isDemoModeProvider, false);
+    m_container.setState(demoRoleProvider, std::optional<UserRole>());
+    try {
+        auto task = signOutQuietly(m_container.read(supabaseAuthServiceProvider));
+        Q_UNUSED(task)
+    } catch (const std::exception& error) {
+        // No backend client (never the case once the application has started): nothing to end.
+        qDebug().noquote() << u"Logout non riuscito: "_s + QString::fromUtf8(error.what());
+    }
+    if (m_router) m_router->go(u"/login"_s);
+}
+
+QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {
+    state::ProviderContainer* container = &m_container;
+    const DeleteAccountDialog::DeleteAction deleteAccount = [container]() -> QCoro::Task<> {
+        const SupabaseAuthService auth = container->read(supabaseAuthServiceProvider);
+        co_await auth.deleteAccount();
+    };
+    auto closed = AppUI::showDialog(
+        this,
+        [this, deleteAccount](ModalOverlay& overlay) {
+            auto* dialog = new DeleteAccountDialog(deleteAccount);
+            m_deleteDialog = dialog;
+            connect(dialog, &DeleteAccountDialog::deleted, this,
+                    [this, overlay = QPointer<ModalOverlay>(&overlay)] {
+                        if (overlay) overlay->dismiss();
+                        if (m_router) m_router->go(u"/login"_s);
+                    });
+            connect(dialog, &DeleteAccountDialog::deletionFailed, this, [this](const QString& message) {
+                if (isVisible()) Snackbar::show(this, message, SnackbarKind::Error);
+            });
+            return dialog;
+        },
+        400, false);
+    co_await std::move(closed);
+}
+
+QCoro::Task<> SettingsScreen::showNotificationsSettings() {
+    NotificationSettingsSheet* sheet = nullptr;
+    auto closed = AppUI::showModalBottomSheet(this, [&sheet](ModalOverlay&) {
+        sheet = new NotificationSettingsSheet;
+        return sheet;
+    });
+    if (sheet) {
+        auto load = sheet->loadState();
+        Q_UNUSED(load)
+    }
+    co_await std::move(closed);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The account page of every role with a workspace shell ("/admin_settings", "/settings",
+// "/parent_settings"): who is signed in, the role's own entries (administrator: set-up, school profile,
+// calendar; parent: family and billing), personal data, password and notifications for everyone, the three
+// legal pages, signing out and deleting the account. It follows the signed-in profile, so it redraws after
+// a sign-in, a sign-out, a demo switch or a profile edit.
+
+#include "models/app_user.h"
+#include "screens/settings/account_page_frame.h"
+#include "screens/settings/delete_account_dialog.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QUrl>
+#include <optional>
+
+class QPushButton;
+class Router;
+class SettingsTile;
+namespace state {
+class ProviderContainer;
+template <typename T> class AsyncValue;
+} // namespace state
+
+class SettingsScreen : public AccountPageFrame {
+    Q_OBJECT
+
+public:
+    SettingsScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+
+    // Where "Dati Personali" leads from `location`: the edit-profile page of the shell whose settings are
+    // shown ("/admin…" and "/parent…" have their own, every other location the educator's).
+    static QString editProfilePath(const QString& location);
+
+    // What the page shows, for tests: the entries and section titles in page order (empty unless a
+    // profile is shown), one entry by its title, the two buttons at the bottom.
+    QList<SettingsTile*> tiles() const;
+    SettingsTile* tile(const QString& title) const;
+    QStringList sectionTitles() const;
+    QPushButton* signOutButton() const;
+    QPushButton* deleteAccountButton() const;
+    // The open deletion dialog's content, if any.
+    DeleteAccountDialog* deleteAccountDialog() const { return m_deleteDialog; }
+
+    // Demo mode off, sign-out started, "/login" at once.
+    void signOut();
+    // Opens the deletion dialog; completes when it closes.
+    QCoro::Task<> showDeleteAccountDialog();
+    // Opens the notification sheet; completes when it closes.
+    QCoro::Task<> showNotificationsSettings();
+    // Asks the system to open the page; says so when it could not.
+    void openLink(const QUrl& address);
+
+private:
+    enum class Shown { Nothing, Loading, Error, NoProfile, Profile };
+
+    void render(const state::AsyncValue<std::optional<AppUser>>& profile);
+    QWidget* buildList(const AppUser& user);
+    void push(const QString& location);
+    void openInstallationPage(int which);
+
+    state::ProviderContainer& m_container;
+    QPointer<Router> m_router;
+    Shown m_shown = Shown::Nothing;
+    AppUser m_shownUser;
+    QPointer<DeleteAccountDialog> m_deleteDialog;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+// The account pages inside shells like the application's: an administrator's, an educator's and a parent's
+// shell, each with its settings branch showing the real settings page and its real edit-profile page, and
+// plain pages (objectName = location) for every other place those pages lead to. The backend is an
+// in-process server; preferences live in a temporary file.
+
+#include "await_task.h"
+#include "router/navigation_shell.h"
+#include "router/router.h"
+#include "router/router_view.h"
+#include "screens/settings/edit_profile_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "screens/settings/settings_tile.h"
+#include "services/backend_client.h"
+#include "services/credential_store.h"
+#include "services/local_storage_service.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "supabase/memory_session_store.h"
+#include "supabase/supabase_client.h"
+#include "test_server.h"
+#include "widgets/snackbar.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace settingstest {
+
+using namespace Qt::StringLiterals;
+
+template <typename T> T await(QCoro::Task<T>&& task) {
+    return testsupport::awaitTask(std::move(task));
+}
+
+inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,
+                                                                const testsupport::SeededUser& user) {
+    auto client = createSupabaseClient(server.url(), server.anonKey(),
+                                       std::make_unique<supabase::MemorySessionStore>());
+    await(client->auth().signInWithPassword(user.email, user.password));
+    return client;
+}
+
+inline void resetPreferences(QTemporaryDir& dir) {
+    QFile::remove(dir.filePath(u"preferences.ini"_s));
+    await(LocalStorageService::init(dir.filePath(u"preferences.ini"_s),
+                                    std::make_shared<MemoryCredentialStore>()));
+}
+
+class Harness {
+public:
+    // `client` may be null (demo mode needs no session).
+    Harness(std::shared_ptr<supabase::SupabaseClient> client, const QString& start)
+        : m_container(std::make_unique<state::ProviderContainer>()) {
+        if (client) m_container->setState(supabaseClientProvider, client);
+        const PageBuilder plain = [](const RouteState& s) -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(s.location);
+            return page;
+        };
+        const PageBuilder settings = [this](const RouteState&) -> QWidget* {
+            return new SettingsScreen(*m_container, *m_router);
+        };
+        const PageBuilder edit = [this](const RouteState&) -> QWidget* {
+            return new EditProfileScreen(*m_container, *m_router);
+        };
+        const ShellFrameBuilder frame = [](NavigationShell& shell) -> QWidget* {
+            auto* widget = new QWidget;
+            auto* layout = new QVBoxLayout(widget);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(shell.branchContainer());
+            return widget;
+        };
+        RouteTable table{
+            GoRoute{u"/login"_s, plain},
+            GoRoute{u"/change_password"_s, plain},
+            GoRoute{u"/admin_onboarding"_s, plain},
+            StatefulShellRoute{
+                frame,
+                {Branch{{GoRoute{u"/admin"_s, plain}}},
+                 Branch{{GoRoute{u"/admin_settings"_s,
+                                 settings,
+                                 {GoRoute{u"school_profile"_s, plain}, GoRoute{u"edit_profile"_s, edit}}},
+                         GoRoute{u"/admin/calendar"_s, plain}}}}},
+            StatefulShellRoute{
+                frame,
+                {Branch{{GoRoute{u"/educator"_s, plain}}},
+                 Branch{{GoRoute{u"/settings"_s, settings, {GoRoute{u"edit_profile"_s, edit}}}}}}},
+            StatefulShellRoute{
+                frame,
+                {Branch{{GoRoute{u"/parent"_s, plain, {GoRoute{u"billing"_s, plain}}}}},
+                 Branch{{GoRoute{u"/parent_settings"_s,
+                                 settings,
+                                 {GoRoute{u"family"_s, plain}, GoRoute{u"edit_profile"_s, edit}}}}}}},
+        };
+        m_router = std::make_unique<Router>(table, start);
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new RouterView(*m_router, m_window.get()));
+        m_window->resize(420, 860);
+        m_window->show();
+    }
+    ~Harness() {
+        m_window.reset();
+        m_router.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_container.reset();
+    }
+
+    state::ProviderContainer& container() { return *m_container; }
+    Router& router() { return *m_router; }
+    QWidget* window() { return m_window.get(); }
+    QString location() const { return m_router->location(); }
+    template <typename T> T* page() const { return qobject_cast<T*>(m_router->currentPage()); }
+    QStringList messages() { return Snackbar::messages(m_window.get()); }
+
+    // The settings page once it shows a profile (null if it does not within the QTRY timeout).
+    SettingsScreen* settingsWithProfile() {
+        const bool shown = QTest::qWaitFor(
+            [this] { return page<SettingsScreen>() && !page<SettingsScreen>()->tiles().isEmpty(); }, 10000);
+        return shown ? page<SettingsScreen>() : nullptr;
+    }
+
+private:
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QWidget> m_window;
+};
+
+} // namespace settingstest
