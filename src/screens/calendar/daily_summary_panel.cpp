@@ -1,0 +1,89 @@
+#include "screens/calendar/daily_summary_panel.h"
+
+#include "screens/calendar/day_timeline.h"
+#include "screens/calendar/tinted_icon_circle.h"
+#include "theme/app_theme.h"
+#include "utils/italian_date.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace calendarview {
+
+namespace {
+
+QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"timelineRow"_s);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->setSpacing(12);
+
+    auto* time = new QLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s), row);
+    time->setObjectName(u"timelineTimeLabel"_s);
+    time->setFixedWidth(44);
+    time->setFont(AppTheme::font(13, QFont::DemiBold));
+    time->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    line->addWidget(time, 0, Qt::AlignTop);
+
+    auto* icon = new TintedIconCircle(item.icon, item.color, 36, row);
+    icon->setObjectName(u"timelineIcon"_s);
+    line->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(item.title, row);
+    title->setObjectName(u"timelineTitleLabel"_s);
+    title->setWordWrap(true);
+    title->setFont(AppTheme::font(15, QFont::Bold));
+    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    texts->addWidget(title);
+    if (!item.detail.isEmpty()) {
+        auto* detail = new QLabel(item.detail, row);
+        detail->setObjectName(u"timelineDetailLabel"_s);
+        detail->setWordWrap(true);
+        detail->setFont(AppTheme::bodyMedium());
+        detail->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        texts->addWidget(detail);
+    }
+    line->addLayout(texts, 1);
+    return row;
+}
+
+} // namespace
+
+QWidget* buildDailySummary(const QList<DailyEvent>& events, QDate day, QWidget* parent) {
+    const QList<TimelineItem> items = dayTimeline(events, day);
+    if (items.isEmpty()) {
+        auto* none = new QLabel(u"Nessuna attività registrata per questo giorno."_s, parent);
+        none->setObjectName(u"noActivityLabel"_s);
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        none->setMargin(24);
+        none->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        return none;
+    }
+
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(u"dailySummaryPanel"_s);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(u"QWidget#dailySummaryPanel { background: white; border-top-left-radius: 24px; "
+                         "border-top-right-radius: 24px; }"_s);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(4);
+    auto* heading = new QLabel(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s), panel);
+    heading->setObjectName(u"summaryHeadingLabel"_s);
+    heading->setFont(AppTheme::font(18, QFont::Bold));
+    heading->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    column->addWidget(heading);
+    column->addSpacing(8);
+    for (const TimelineItem& item : items)
+        column->addWidget(timelineRow(item, panel));
+    return panel;
+}
+
+} // namespace calendarview

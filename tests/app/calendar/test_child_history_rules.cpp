@@ -1,0 +1,217 @@
+#include "screens/calendar/child_month_summary.h"
+#include "screens/calendar/day_timeline.h"
+#include "screens/calendar/month_grid.h"
+#include "test_registry.h"
+#include "theme/material_icons.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DailyEvent diaryEvent(EventType type, const QDateTime& date, const QString& title = {},
+                      const QString& description = {}) {
+    DailyEvent e;
+    e.id = u"e_"_s + QString::number(date.toMSecsSinceEpoch()) + storedName(type);
+    e.type = type;
+    e.date = date;
+    e.title = title;
+    e.description = description;
+    return e;
+}
+
+QDateTime at(int y, int m, int d, int h = 9, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+} // namespace
+
+class ChildHistoryRulesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void monthLayout_data() {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<int>("emptyCells");
+        QTest::addColumn<int>("days");
+        QTest::newRow("starts on a Sunday") << QDate(2024, 9, 1) << 6 << 30;
+        QTest::newRow("starts on a Monday") << QDate(2024, 4, 1) << 0 << 30;
+        QTest::newRow("starts on a Saturday, 31 days") << QDate(2025, 3, 1) << 5 << 31;
+        QTest::newRow("leap February") << QDate(2024, 2, 1) << 3 << 29;
+        QTest::newRow("February of a year divisible by 100") << QDate(2100, 2, 1) << 0 << 28;
+        QTest::newRow("February of a year divisible by 400") << QDate(2000, 2, 1) << 1 << 29;
+        QTest::newRow("common February") << QDate(2023, 2, 1) << 2 << 28;
+    }
+    void monthLayout() {
+        QFETCH(QDate, month);
+        QFETCH(int, emptyCells);
+        QFETCH(int, days);
+        MonthGrid grid;
+        grid.setMonth(month.addDays(10), {}); // any day of the month lays out the whole month
+        QCOMPARE(grid.leadingEmptyCellCount(), emptyCells);
+        QCOMPARE(grid.findChildren<QWidget*>(u"emptyDayCell"_s).size(), emptyCells);
+        QCOMPARE(grid.dayCells().size(), days);
+        QCOMPARE(grid.dayCells().last()->date(), QDate(month.year(), month.month(), days));
+        // Laid out again for another month, nothing of the first one stays.
+        grid.setMonth(QDate(2024, 4, 1), {});
+        QCOMPARE(grid.findChildren<MonthDayCell*>().size(), 30);
+    }
+
+    void shiftMonth_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("back from January") << QDate(2024, 1, 1) << -1 << QDate(2023, 12, 1);
+        QTest::newRow("on from December") << QDate(2024, 12, 1) << 1 << QDate(2025, 1, 1);
+        QTest::newRow("from the 31st to a short month") << QDate(2024, 1, 31) << 1 << QDate(2024, 2, 1);
+    }
+    void shiftMonth() {
+        QFETCH(QDate, from);
+        QFETCH(int, delta);
+        QFETCH(QDate, to);
+        QCOMPARE(calendarview::shiftMonth(from, delta), to);
+    }
+
+    void counters_data() {
+        QTest::addColumn<QList<DailyEvent>>("events");
+        QTest::addColumn<int>("presenceDays");
+        QTest::addColumn<int>("absences");
+        QTest::addColumn<int>("meals");
+        QTest::addColumn<int>("media");
+
+        QTest::newRow("entry and exit count one day")
+            << QList{diaryEvent(EventType::presence, at(2024, 2, 5, 8, 30)),
+                     diaryEvent(EventType::presence, at(2024, 2, 5, 16)),
+                     diaryEvent(EventType::presence, at(2024, 2, 6))}
+            << 2 << 0 << 0 << 0;
+        QTest::newRow("absences count each event")
+            << QList{diaryEvent(EventType::absence, at(2024, 2, 12, 9)),
+                     diaryEvent(EventType::absence, at(2024, 2, 12, 10))}
+            << 0 << 2 << 0 << 0;
+        QTest::newRow("other months are left out") << QList{diaryEvent(EventType::meal, at(2024, 1, 31, 12)),
+                                                            diaryEvent(EventType::meal, at(2024, 2, 1, 12)),
+                                                            diaryEvent(EventType::meal, at(2025, 2, 1, 12)),
+                                                            diaryEvent(EventType::presence, at(2024, 3, 1))}
+                                                   << 0 << 0 << 1 << 0;
+        auto photo = diaryEvent(EventType::activity, at(2024, 2, 7));
+        photo.imageUrl = u"http://127.0.0.1/p.jpg"_s;
+        auto emptyUrl = diaryEvent(EventType::activity, at(2024, 2, 7));
+        emptyUrl.imageUrl = QString();
+        auto onlyAssets = diaryEvent(EventType::activity, at(2024, 2, 7));
+        onlyAssets.mediaAssets = {MediaAsset{u"http://127.0.0.1/v.mp4"_s, MediaAsset::video, at(2024, 2, 7)}};
+        auto mealPhoto = diaryEvent(EventType::meal, at(2024, 2, 8, 12));
+        mealPhoto.imageUrl = u"http://127.0.0.1/m.jpg"_s;
+        QTest::newRow("media needs a non-empty image address")
+            << QList{photo, emptyUrl, onlyAssets, mealPhoto} << 0 << 0 << 1 << 2;
+    }
+    void counters() {
+        QFETCH(QList<DailyEvent>, events);
+        QFETCH(int, presenceDays);
+        QFETCH(int, absences);
+        QFETCH(int, meals);
+        QFETCH(int, media);
+        const auto counters = calendarview::monthCounters(events, QDate(2024, 2, 1));
+        QCOMPARE(counters.presenceDays, presenceDays);
+        QCOMPARE(counters.absences, absences);
+        QCOMPARE(counters.meals, meals);
+        QCOMPARE(counters.media, media);
+    }
+
+    void dayMarks() {
+        const QList<DailyEvent> events{diaryEvent(EventType::presence, at(2024, 2, 5, 8)),
+                                       diaryEvent(EventType::meal, at(2024, 2, 6, 12)),
+                                       diaryEvent(EventType::sleep, at(2024, 2, 7, 23, 59))};
+        using Marks = calendarview::DayMarks;
+        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 5)), (Marks{true, true}));
+        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 6)), (Marks{false, true}));
+        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 7)), (Marks{false, true}));
+        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 8)), (Marks{false, false}));
+        QCOMPARE(calendarview::dayMarks(events, QDate(2025, 2, 5)), (Marks{false, false}));
+    }
+
+    void timelineItem_data() {
+        QTest::addColumn<DailyEvent>("event");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<uint>("icon");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("hideTime");
+
+        const QDateTime t = at(2024, 2, 5, 10, 15);
+        const auto colour = [](EventType type) { return EventTypeExtension::color(type); };
+        const QColor green(0xFF4CAF50);
+        const QColor orange(0xFFFF9800);
+
+        QTest::newRow("meal") << diaryEvent(EventType::meal, t, u"Pranzo"_s, u"Pasta"_s) << u"Pappa"_s
+                              << u"Pasta"_s << uint(MaterialIcons::restaurant) << colour(EventType::meal)
+                              << true;
+        QTest::newRow("sleep") << diaryEvent(EventType::sleep, t, u"Riposo"_s, u"Un'ora"_s) << u"Nanna"_s
+                               << u"Un'ora"_s << uint(MaterialIcons::bed) << colour(EventType::sleep)
+                               << false;
+        const QStringList words{u"?"_s, u"Poca"_s, u"Regolare"_s, u"Diarrea"_s, u"?"_s};
+        for (int rating = 0; rating <= 4; ++rating) {
+            auto bath = diaryEvent(EventType::bathroom, t, u"Cambio"_s, u"Ok"_s);
+            if (rating > 0) bath.rating = rating;
+            QTest::addRow("bathroom rating %d", rating)
+                << bath << u"Cambio / Bagno"_s << u"Stato: "_s + words.at(rating) + u" - Ok"_s
+                << uint(MaterialIcons::baby_changing_station) << colour(EventType::bathroom) << false;
+        }
+        QTest::newRow("exit presence") << diaryEvent(EventType::presence, t, u"Uscita registrata (Manuale)"_s)
+                                       << u"Uscita registrata (Manuale)"_s << QString()
+                                       << uint(MaterialIcons::logout) << orange << false;
+        QTest::newRow("exit presence, any case")
+            << diaryEvent(EventType::presence, t, u"USCITA con la nonna"_s) << u"USCITA con la nonna"_s
+            << QString() << uint(MaterialIcons::logout) << orange << false;
+        QTest::newRow("entry presence")
+            << diaryEvent(EventType::presence, t, u"Ingresso registrato (Manuale)"_s)
+            << u"Ingresso registrato (Manuale)"_s << QString() << uint(MaterialIcons::login) << green
+            << false;
+        QTest::newRow("exit wins over entry")
+            << diaryEvent(EventType::presence, t, u"Ingresso e uscita"_s) << u"Ingresso e uscita"_s
+            << QString() << uint(MaterialIcons::logout) << orange << false;
+        QTest::newRow("plain presence")
+            << diaryEvent(EventType::presence, t, u"Presente"_s) << u"Presente"_s << QString()
+            << uint(MaterialIcons::how_to_reg) << colour(EventType::presence) << false;
+        QTest::newRow("exit word on another kind changes nothing")
+            << diaryEvent(EventType::earlyExit, t, u"Uscita anticipata"_s, u"Dal medico"_s)
+            << u"Uscita anticipata"_s << u"Dal medico"_s << uint(MaterialIcons::directions_run)
+            << colour(EventType::earlyExit) << false;
+        QTest::newRow("activity keeps its title")
+            << diaryEvent(EventType::activity, t, u"Pittura"_s, u"Acquerelli"_s) << u"Pittura"_s
+            << u"Acquerelli"_s << uint(MaterialIcons::palette) << colour(EventType::activity) << false;
+    }
+    void timelineItem() {
+        QFETCH(DailyEvent, event);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QFETCH(uint, icon);
+        QFETCH(QColor, color);
+        QFETCH(bool, hideTime);
+        const auto item = calendarview::timelineItem(event);
+        QCOMPARE(item.title, title);
+        QCOMPARE(item.detail, detail);
+        QCOMPARE(uint(item.icon), icon);
+        QCOMPARE(item.color, color);
+        QCOMPARE(item.hideTime, hideTime);
+        QCOMPARE(item.time, event.date.time());
+    }
+
+    // Earliest first: a meal, whose time is not shown, keeps its place by time; other days stay out.
+    void timelineOrder() {
+        const QList<DailyEvent> events{
+            diaryEvent(EventType::presence, at(2024, 2, 5, 16, 10), u"Uscita"_s),
+            diaryEvent(EventType::meal, at(2024, 2, 5, 12, 0), u"Pranzo"_s),
+            diaryEvent(EventType::presence, at(2024, 2, 5, 8, 30), u"Ingresso"_s),
+            diaryEvent(EventType::activity, at(2024, 2, 5, 11, 59), u"Canto"_s),
+            diaryEvent(EventType::sleep, at(2024, 2, 6, 7, 0), u"Altro giorno"_s),
+        };
+        QStringList titles;
+        for (const auto& item : calendarview::dayTimeline(events, QDate(2024, 2, 5)))
+            titles << item.title;
+        QCOMPARE(titles, (QStringList{u"Ingresso"_s, u"Canto"_s, u"Pappa"_s, u"Uscita"_s}));
+    }
+};
+
+PIMBROOK_TEST_CLASS(ChildHistoryRulesTest)
+#include "test_child_history_rules.moc"

@@ -1,0 +1,161 @@
+#include "calendar_fixture.h"
+#include "router/router_view.h"
+#include "screens/calendar/calendar_exceptions_view.h"
+#include "screens/calendar/shared_calendar_screen.h"
+#include "screens/calendar/weekly_hours_view.h"
+#include "services/calendar_providers.h"
+#include "test_registry.h"
+#include "widgets/count_tab_bar.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QToolButton>
+
+using namespace calendartest;
+
+namespace {
+
+QJsonObject day(bool open, const QJsonValue& start, const QJsonValue& end) {
+    return {{u"is_open"_s, open}, {u"start_time"_s, start}, {u"end_time"_s, end}};
+}
+
+QJsonObject calendarRow(const QString& id, const QString& school, const QString& date,
+                        const QString& description) {
+    return {{u"id"_s, id},
+            {u"school_id"_s, school},
+            {u"date"_s, date},
+            {u"end_date"_s, QJsonValue::Null},
+            {u"type"_s, u"closure"_s},
+            {u"description"_s, description}};
+}
+
+} // namespace
+
+class SharedCalendarScreenTest : public CalendarServerTest {
+    Q_OBJECT
+
+    void setTimetable(const QJsonValue& schedule) {
+        m_server->seed(u"school_tenants"_s, QJsonArray{QJsonObject{{u"id"_s, m_school->schoolId},
+                                                                   {u"weekly_schedule"_s, schedule}}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+    void cleanup() {
+        closeSession();
+        setTimetable(QJsonValue::Null);
+    }
+
+    void weeklyCards_data() {
+        QTest::addColumn<QJsonValue>("schedule");
+        QTest::addColumn<QStringList>("hours"); // Monday first; empty: an error message instead
+
+        const QString normal = u"08:00 - 16:00"_s;
+        const QString closed = u"Chiuso"_s;
+        QTest::newRow("no stored timetable")
+            << QJsonValue(QJsonValue::Null)
+            << QStringList{normal, normal, normal, normal, normal, closed, closed};
+        QTest::newRow("missing days closed, missing times as ?")
+            << QJsonValue(QJsonObject{{u"1"_s, day(true, QJsonValue::Null, u"12:30"_s)},
+                                      {u"2"_s, day(true, u"07:45"_s, u"17:15"_s)},
+                                      {u"3"_s, day(false, u"08:00"_s, u"16:00"_s)},
+                                      {u"6"_s, day(true, u"09:00"_s, QJsonValue::Null)}})
+            << QStringList{u"? - 12:30"_s, u"07:45 - 17:15"_s, closed, closed,
+                           closed,         u"09:00 - ?"_s,     closed};
+        QTest::newRow("unreadable timetable")
+            << QJsonValue(QJsonObject{{u"1"_s, day(true, u"otto:00"_s, u"16:00"_s)}}) << QStringList{};
+    }
+    void weeklyCards() {
+        QFETCH(QJsonValue, schedule);
+        QFETCH(QStringList, hours);
+        setTimetable(schedule);
+        openSession();
+        SharedCalendarScreen screen(*m_container, *m_router);
+        QCOMPARE(screen.tabBar()->currentIndex(), 0);
+        QCOMPARE(screen.tabBar()->tabLabel(0), u"Orario Standard"_s);
+        QCOMPARE(screen.tabBar()->tabLabel(1), u"Eccezioni"_s);
+
+        if (hours.isEmpty()) {
+            QTRY_VERIFY(!labelTexts(&screen, u"hoursMessageLabel"_s).isEmpty());
+            QVERIFY2(labelTexts(&screen, u"hoursMessageLabel"_s).first().startsWith(u"Errore: "_s),
+                     qPrintable(labelTexts(&screen, u"hoursMessageLabel"_s).first()));
+            QVERIFY(screen.findChildren<QWidget*>(u"dayCard_1"_s).isEmpty());
+            return;
+        }
+        QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s), hours);
+        QCOMPARE(labelTexts(&screen, u"dayNameLabel"_s),
+                 (QStringList{u"Lunedì"_s, u"Martedì"_s, u"Mercoledì"_s, u"Giovedì"_s, u"Venerdì"_s,
+                              u"Sabato"_s, u"Domenica"_s}));
+        QCOMPARE(
+            labelTexts(screen.hoursView(), u"infoStripText"_s),
+            QStringList{u"Orari normali di apertura della scuola. Validi sempre a meno che non ci sia una "
+                        "eccezione."_s});
+    }
+
+    // Without a signed-in user the hours wait and the exceptions list is empty.
+    void withoutProfileHoursWait() {
+        openSession(false);
+        SharedCalendarScreen screen(*m_container, *m_router);
+        QTRY_COMPARE(labelTexts(screen.exceptionsView(), u"noExceptionsLabel"_s),
+                     QStringList{u"Nessuna eccezione in calendario."_s});
+        QVERIFY(screen.hoursView()->findChild<QWidget*>(u"hoursProgress"_s));
+        QVERIFY(screen.findChildren<QWidget*>(u"dayCard_1"_s).isEmpty());
+    }
+
+    // The exceptions come from the school's rows; a reload of the list builds the page again, which
+    // also reads the timetable again.
+    void exceptionsFromTheSchoolAndReload() {
+        Clock::setNow(QDateTime(QDate(2024, 12, 24), QTime(10, 0)));
+        const QString school = m_school->schoolId;
+        m_server->seed(
+            u"school_calendar"_s,
+            QJsonArray{calendarRow(u"cal_1"_s, school, u"2024-12-23"_s, u"Vacanze di Natale"_s),
+                       calendarRow(u"cal_2"_s, school, u"2024-12-24"_s, u" vacanze di natale"_s),
+                       calendarRow(u"cal_3"_s, school, u"2024-12-25"_s, u"VACANZE DI NATALE "_s),
+                       calendarRow(u"cal_x"_s, m_school->otherSchoolId, u"2024-12-27"_s, u"Altrove"_s)});
+        openSession();
+        SharedCalendarScreen screen(*m_container, *m_router);
+        screen.tabBar()->setCurrentIndex(1);
+        CalendarExceptionsView* view = screen.exceptionsView();
+        QVERIFY(view->isVisibleTo(&screen));
+        QTRY_COMPARE(labelTexts(view, u"eventTitleLabel"_s), QStringList{u"Vacanze di Natale"_s});
+        QCOMPARE(labelTexts(view, u"eventDateLabel"_s), QStringList{u"Dal 23 dic 2024 al 25 dic 2024"_s});
+        QCOMPARE(labelTexts(view, u"upcomingHeading"_s), QStringList{u"Prossime Eccezioni"_s});
+        QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).size(), 7);
+
+        setTimetable(QJsonObject{{u"7"_s, day(true, u"10:00"_s, u"12:00"_s)}});
+        m_server->seed(u"school_calendar"_s,
+                       QJsonArray{calendarRow(u"cal_4"_s, school, u"2024-11-01"_s, u"Ognissanti"_s)});
+        m_container->invalidate(supabaseSchoolCalendarProvider);
+        QTRY_COMPARE(labelTexts(view, u"eventTitleLabel"_s),
+                     (QStringList{u"Vacanze di Natale"_s, u"Ognissanti"_s}));
+        QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(6), u"10:00 - 12:00"_s);
+        QCOMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(0), u"Chiuso"_s);
+    }
+
+    void backArrowClosesThePage() {
+        openSession();
+        Router* router = nullptr;
+        const auto build = [this, &router](const RouteState&) -> QWidget* {
+            return new SharedCalendarScreen(*m_container, *router);
+        };
+        Router shown(RouteTable{GoRoute{u"/"_s,
+                                        [](const RouteState&) -> QWidget* { return new QWidget; },
+                                        {GoRoute{u"calendar"_s, build}}}},
+                     u"/"_s);
+        router = &shown;
+        RouterView view(shown);
+        view.show();
+        shown.push(u"/calendar"_s);
+        auto* screen = qobject_cast<SharedCalendarScreen*>(shown.currentPage());
+        QVERIFY(screen);
+        auto* back = screen->findChild<QToolButton*>(u"backButton"_s);
+        QVERIFY(back);
+        QCOMPARE(back->accessibleName(), u"Indietro"_s);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(shown.location(), u"/"_s);
+    }
+};
+
+PIMBROOK_TEST_CLASS(SharedCalendarScreenTest)
+#include "test_shared_calendar_screen.moc"
