@@ -395,31 +395,44 @@ bool AccessPolicy::insertApproved(const QString& t, const QJsonObject& row) {
 }
 
 bool AccessPolicy::publicChildRegistration(const QJsonObject& row) {
+    const QString schoolId = str(row, u"school_id"_s);
+    // An unapproved parent of the school, made by an anonymous sign-up less than 30 minutes ago and not
+    // yet heading or guarding any child.
+    const auto freshFamilyAccount = [&](const QString& profileId) {
+        const auto profile = profileById(profileId);
+        if (!profile || str(*profile, u"role"_s) != u"PARENT"_s ||
+            profile->value(u"is_approved"_s).toBool() || str(*profile, u"school_id"_s) != schoolId)
+            return false;
+        const auto registered = m_store.query(
+            u"SELECT created_at FROM auth_public_registrations WHERE profile_id = ?"_s, {profileId});
+        if (registered.isEmpty()) return false;
+        const auto canonical = ValueCodec::canonicalTimestamp(registered.first().first().toString(), true);
+        if (!canonical) return false;
+        QDateTime at = QDateTime::fromString(canonical->left(19), Qt::ISODate);
+        at.setTimeZone(QTimeZone::utc());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (!at.isValid() || at > now.addSecs(60) || at.secsTo(now) >= 30 * 60) return false;
+        const auto existing =
+            m_store.query(u"SELECT 1 FROM children WHERE parent_id = ? OR EXISTS "
+                          "(SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?) LIMIT 1"_s,
+                          {profileId, profileId});
+        return existing.isEmpty();
+    };
+
     const QString parentId = str(row, u"parent_id"_s);
-    const auto parent = profileById(parentId);
-    if (!parent || str(*parent, u"role"_s) != u"PARENT"_s || parent->value(u"is_approved"_s).toBool() ||
-        str(*parent, u"school_id"_s) != str(row, u"school_id"_s))
-        return false;
     if (!row.value(u"assigned_class_id"_s).isNull()) return false;
     const QJsonValue guardians = row.value(u"guardian_ids"_s);
     if (!guardians.isNull()) {
         const QJsonArray g = guardians.toArray();
-        if (!(g.isEmpty() || (g.size() == 1 && g.first().toString() == parentId))) return false;
+        if (!g.isEmpty() && g.first().toString() != parentId) return false;
+        if (g.size() > 2) return false;
+        // The second parent registered in the same family registration.
+        if (g.size() == 2) {
+            const QString second = g.at(1).toString();
+            if (second == parentId || !freshFamilyAccount(second)) return false;
+        }
     }
-    const auto registered =
-        m_store.query(u"SELECT created_at FROM auth_public_registrations WHERE profile_id = ?"_s, {parentId});
-    if (registered.isEmpty()) return false;
-    const auto canonical = ValueCodec::canonicalTimestamp(registered.first().first().toString(), true);
-    if (!canonical) return false;
-    QDateTime at = QDateTime::fromString(canonical->left(19), Qt::ISODate);
-    at.setTimeZone(QTimeZone::utc());
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (!at.isValid() || at > now.addSecs(60) || at.secsTo(now) >= 30 * 60) return false;
-    const auto existing =
-        m_store.query(u"SELECT 1 FROM children WHERE parent_id = ? OR EXISTS "
-                      "(SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?) LIMIT 1"_s,
-                      {parentId, parentId});
-    return existing.isEmpty();
+    return freshFamilyAccount(parentId);
 }
 
 // ---- updates ----
