@@ -84,9 +84,9 @@ private Q_SLOTS:
         QTest::newRow("two days on") << day(u"2024-04-03"_s) << day(u"2024-04-05"_s) << false;
         QTest::newRow("the day before") << day(u"2024-04-03"_s) << day(u"2024-04-02"_s) << false;
         QTest::newRow("over the year's end") << day(u"2024-12-31"_s) << day(u"2025-01-01"_s) << true;
-        // Midnight to midnight is 23 hours here: counting hours would see no whole day.
-        QTest::newRow("spring clock change")
+        QTest::newRow("eve of the spring change")
             << at(2024, 3, 30, 0, 0, rome) << at(2024, 3, 31, 0, 0, rome) << true;
+        // Midnight to midnight is 23 hours here: counting hours would see no whole day.
         QTest::newRow("night of the spring change")
             << at(2024, 3, 31, 0, 0, rome) << at(2024, 4, 1, 0, 0, rome) << true;
         // 25 hours from midnight to midnight.
