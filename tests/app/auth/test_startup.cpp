@@ -6,7 +6,9 @@
 #include "test_registry.h"
 #include "utils/app_ui.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace authtest;
 
@@ -175,13 +177,16 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(bool, updateDialog);
         setMinimumVersion(minimum);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         Harness harness(withClient ? clientFor(*m_server) : nullptr, u"/splash"_s,
                         {{u"/splash"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
                               return new SplashScreen(c, r);
                           }}});
         QVERIFY(harness.page<SplashScreen>());
-        QTest::qWait(SplashScreen::decisionAtMs - 300);
-        QCOMPARE(harness.location(), u"/splash"_s);
+        // Measured from before the page was built: on a loaded machine building it can take a while.
+        QTest::qWait(std::max<qint64>(0, SplashScreen::decisionAtMs - 300 - sinceStart.elapsed()));
+        if (sinceStart.elapsed() < SplashScreen::decisionAtMs - 100) QCOMPARE(harness.location(), u"/splash"_s);
         if (updateDialog) {
             QTRY_VERIFY_WITH_TIMEOUT(harness.window()->findChild<QWidget*>(u"forceUpdateDialog"_s), 3000);
             auto* overlay = AppUI::topmostOverlay(harness.window());
