@@ -1,0 +1,37 @@
+#pragma once
+
+// The message composer at the bottom of a writable chat room: a rounded, growing multi-line field
+// (Enter starts a new line) and a round orange send button, the only way to send. The button is always
+// enabled; the page decides what a press does.
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QToolButton;
+
+class ChatComposer : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString hint = QStringLiteral("Scrivi un messaggio...");
+    static constexpr int maxVisibleLines = 6; // more lines scroll inside the field
+
+    explicit ChatComposer(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    void clear();
+
+    QPlainTextEdit* field() const { return m_field; }
+    QToolButton* sendButton() const { return m_send; }
+
+Q_SIGNALS:
+    void sendRequested();
+
+private:
+    void fitHeight();
+
+    QPlainTextEdit* m_field = nullptr;
+    QToolButton* m_send = nullptr;
+};

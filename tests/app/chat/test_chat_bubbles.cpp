@@ -1,0 +1,155 @@
+// What each bubble shows, from the rows of the message model: whose message it is, the time, the read
+// mark, and where the bubble stands. No backend: the rows are made here.
+
+#include "screens/chat/chat_bubble_delegate.h"
+#include "screens/chat/chat_message_model.h"
+#include "test_registry.h"
+
+#include <QTest>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString me = u"user_me"_s;
+
+ChatMessage message(const QString& id, const QString& sender, const QStringList& readBy = {},
+                    const QString& text = u"Ciao"_s,
+                    const QDateTime& createdAt = QDateTime::currentDateTime()) {
+    ChatMessage m;
+    m.id = id;
+    m.schoolId = u"S"_s;
+    m.senderId = sender;
+    m.content = text;
+    m.createdAt = createdAt;
+    m.readBy = readBy;
+    return m;
+}
+
+} // namespace
+
+class ChatBubbleTest : public QObject {
+    Q_OBJECT
+
+    QByteArray m_zone;
+
+private Q_SLOTS:
+    void readMark_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("readBy");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<ChatMessageModel::ReadMark>("mark");
+        QTest::newRow("own, read by someone")
+            << me << QStringList{u"parent_1"_s} << true << ChatMessageModel::ReadMark::read;
+        QTest::newRow("own, read by nobody")
+            << me << QStringList{} << true << ChatMessageModel::ReadMark::unread;
+        QTest::newRow("someone else's, read")
+            << u"other"_s << QStringList{me} << false << ChatMessageModel::ReadMark::none;
+        QTest::newRow("someone else's, unread")
+            << u"other"_s << QStringList{} << false << ChatMessageModel::ReadMark::none;
+    }
+    void readMark() {
+        QFETCH(QString, sender);
+        QFETCH(QStringList, readBy);
+        QFETCH(bool, own);
+        QFETCH(ChatMessageModel::ReadMark, mark);
+        ChatMessageModel model(nullptr);
+        model.setOwnUserId(me);
+        model.setMessages({message(u"1"_s, sender, readBy)});
+        const QModelIndex row = model.index(0);
+        QCOMPARE(row.data(ChatMessageModel::IsOwnRole).toBool(), own);
+        QCOMPARE(row.data(ChatMessageModel::ReadMarkRole).value<ChatMessageModel::ReadMark>(), mark);
+        QCOMPARE(row.data(ChatMessageModel::SenderNameRole).isValid(), !own);
+    }
+
+    // Local hours and minutes only, also for a message of an earlier day.
+    void timeIsLocalHoursAndMinutes_data() {
+        // A zone away from UTC, so that showing the stored time unconverted shows.
+        m_zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Rome");
+        tzset();
+        QTest::addColumn<QDateTime>("createdAt");
+        QTest::addColumn<QString>("shown");
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        QTest::newRow("yesterday 18:05, stored in UTC")
+            << QDateTime(yesterday, QTime(18, 5), Qt::LocalTime).toUTC() << u"18:05"_s;
+        QTest::newRow("20 days ago 07:30 local")
+            << QDateTime(yesterday.addDays(-19), QTime(7, 30), Qt::LocalTime) << u"07:30"_s;
+    }
+    void timeIsLocalHoursAndMinutes() {
+        QFETCH(QDateTime, createdAt);
+        QFETCH(QString, shown);
+        ChatMessageModel model(nullptr);
+        model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ciao"_s, createdAt)});
+        QCOMPARE(model.index(0).data(ChatMessageModel::TimeTextRole).toString(), shown);
+        QVERIFY(createdAt.toUTC().time().toString(u"HH:mm"_s) != shown);
+    }
+    void cleanupTestCase() {
+        if (m_zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_zone);
+        tzset();
+    }
+
+    // The signed-in profile can become known after the messages: ownership follows it.
+    void ownershipFollowsTheSignedInUser() {
+        ChatMessageModel model(nullptr);
+        model.setMessages({message(u"1"_s, me)});
+        QVERIFY(!model.index(0).data(ChatMessageModel::IsOwnRole).toBool());
+        model.setOwnUserId(me);
+        QVERIFY(model.index(0).data(ChatMessageModel::IsOwnRole).toBool());
+    }
+
+    // A delivery that extends the list inserts rows; one that differs in the middle resets.
+    void deliveriesBecomeInsertsChangesOrResets() {
+        ChatMessageModel model(nullptr);
+        model.setOwnUserId(me);
+        model.setMessages({message(u"1"_s, me), message(u"2"_s, me)});
+        int inserted = 0, changed = 0, resets = 0;
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&] { ++inserted; });
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&] { ++changed; });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+
+        model.setMessages({message(u"1"_s, me), message(u"2"_s, me, {u"x"_s}), message(u"3"_s, me)});
+        QCOMPARE(inserted, 1);
+        QCOMPARE(changed, 1);
+        QCOMPARE(resets, 0);
+        QCOMPARE(model.index(1).data(ChatMessageModel::ReadMarkRole).value<ChatMessageModel::ReadMark>(),
+                 ChatMessageModel::ReadMark::read);
+        model.setMessages({message(u"1"_s, me), message(u"9"_s, me)});
+        QCOMPARE(resets, 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1).data(ChatMessageModel::MessageIdRole).toString(), u"9"_s);
+    }
+
+    void bubblesStandOnTheirSideWithinThreeQuarters() {
+        ChatMessageModel model(nullptr);
+        model.setOwnUserId(me);
+        const QString longText =
+            QString(u"parola "_s).repeated(80) + u"unaparolalunghissimasenzaspazi"_s.repeated(8);
+        model.setMessages({message(u"1"_s, me, {}, longText), message(u"2"_s, u"other"_s, {}, longText),
+                           message(u"3"_s, u"other"_s, {}, u"Ok"_s)});
+        ChatBubbleDelegate delegate(nullptr);
+        const int width = 400;
+        const auto own = delegate.geometry(model.index(0), width);
+        const auto other = delegate.geometry(model.index(1), width);
+        const auto shortOne = delegate.geometry(model.index(2), width);
+
+        QVERIFY(own.bubble.width() <= width * 3 / 4);
+        QVERIFY(other.bubble.width() <= width * 3 / 4);
+        QCOMPARE(own.bubble.right(), width - ChatBubbleDelegate::sideMargin - 1);
+        QCOMPARE(other.bubble.left(), ChatBubbleDelegate::sideMargin);
+        // Wrapped text makes the bubble taller, never wider; a short one is only as wide as it needs.
+        QVERIFY(own.text.height() > 5 * QFontMetrics(ChatBubbleDelegate::textFont()).height());
+        QVERIFY(shortOne.bubble.width() < width / 3);
+        // Other people's bubbles carry the sender line above the text; one's own does not.
+        QVERIFY(own.sender.isEmpty());
+        QVERIFY(!other.sender.isEmpty() && other.sender.bottom() < other.text.top());
+        QVERIFY(other.footer.top() > other.text.bottom());
+    }
+};
+
+PIMBROOK_TEST_CLASS(ChatBubbleTest)
+#include "test_chat_bubbles.moc"

@@ -1,0 +1,219 @@
+// The chat room against the in-process server: live messages between two desks, the 30-day window,
+// sending and its failures, and the read-only page.
+
+#include "chat_fixture.h"
+#include "screens/chat/chat_composer.h"
+#include "screens/chat/chat_message_list.h"
+#include "screens/chat/chat_message_model.h"
+#include "test_registry.h"
+#include "utils/clock.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using namespace chattest;
+
+namespace {
+
+QStringList contents(const ChatRoomScreen* room) {
+    QStringList texts;
+    for (const ChatMessage& message : room->model()->messages())
+        texts.append(message.content);
+    return texts;
+}
+
+bool isOwn(const ChatRoomScreen* room, int row) {
+    return room->model()->index(row).data(ChatMessageModel::IsOwnRole).toBool();
+}
+
+void type(ChatRoomScreen* room, const QString& text) {
+    room->composer()->setText(text);
+}
+
+void pressSend(ChatRoomScreen* room) {
+    QTest::mouseClick(room->composer()->sendButton(), Qt::LeftButton);
+}
+
+} // namespace
+
+class ChatRoomTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testsupport::TestServer> m_server;
+    std::unique_ptr<School> m_school;
+
+    int storedMessages() { return int(m_server->rows(u"chat_messages"_s).size()); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<testsupport::TestServer>();
+        m_server->backend().setLogSink([](const QString&) {});
+        m_school = std::make_unique<School>(*m_server);
+    }
+    void init() {
+        m_server->send("DELETE", u"/rest/v1/chat_messages?id=not.is.null"_s,
+                       {{"apikey", m_server->serviceKey().toLatin1()},
+                        {"authorization", "Bearer " + m_server->serviceKey().toLatin1()}});
+    }
+    void cleanup() { Clock::reset(); }
+
+    void educatorAndParentSeeEachOthersMessagesLive() {
+        Desk educatorDesk(*m_server, m_school->educator);
+        Desk parentDesk(*m_server, m_school->parent);
+        ChatRoomScreen* educator = educatorDesk.open(ChatScope::family, m_school->anna);
+        ChatRoomScreen* parent = parentDesk.open(ChatScope::family, m_school->anna);
+        QVERIFY(educator && parent);
+        QCOMPARE(parent->areaText(), ChatRoomScreen::emptyText);
+
+        type(educator, u"  Anna ha mangiato tutto  "_s);
+        pressSend(educator);
+        QCOMPARE(educator->composer()->text(), QString()); // cleared before the insert returns
+        QTRY_COMPARE(contents(parent), QStringList{u"Anna ha mangiato tutto"_s});
+        QTRY_COMPARE(contents(educator), QStringList{u"Anna ha mangiato tutto"_s});
+        QCOMPARE(parent->area(), ChatRoomScreen::Area::messages);
+
+        type(parent, u"Grazie!\nA domani"_s);
+        pressSend(parent);
+        QTRY_COMPARE(contents(educator), (QStringList{u"Anna ha mangiato tutto"_s, u"Grazie!\nA domani"_s}));
+        QTRY_COMPARE(contents(parent).size(), 2);
+
+        // Each desk counts its own messages as its own.
+        QVERIFY(isOwn(educator, 0) && !isOwn(educator, 1));
+        QVERIFY(!isOwn(parent, 0) && isOwn(parent, 1));
+        // The stored row carries the backend's id, not the provisional one, and nobody has read it.
+        const QJsonArray rows = m_server->rows(u"chat_messages"_s);
+        QCOMPARE(rows.size(), 2);
+        for (const auto& row : rows) {
+            QVERIFY(!row[u"id"_s].toString().startsWith(u"msg_"_s));
+            QCOMPARE(row[u"read_by"_s].toArray(), QJsonArray());
+            QCOMPARE(row[u"target_id"_s].toString(), m_school->anna);
+            QCOMPARE(row[u"school_id"_s].toString(), m_school->schoolId);
+        }
+        // Two short messages stand at the bottom of the list, the free space above them.
+        QTRY_VERIFY(parent->messageList()->topGap() > 0);
+    }
+
+    // Messages are listed for 30 days after they were written, counted from when the page opens.
+    void onlyTheLastThirtyDaysAreListed_data() {
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("29 days later") << 29 << QStringList{u"Gita al parco"_s};
+        QTest::newRow("31 days later") << 31 << QStringList{};
+    }
+    void onlyTheLastThirtyDaysAreListed() {
+        QFETCH(int, daysLater);
+        QFETCH(QStringList, listed);
+        m_server->seed(u"chat_messages"_s,
+                       QJsonArray{m_school->messageRow(m_school->admin.id, ChatScope::classGroup,
+                                                       m_school->classA, u"Gita al parco"_s)});
+        Desk desk(*m_server, m_school->educator);
+        Clock::setNow(QDateTime::currentDateTime().addDays(daysLater));
+        ChatRoomScreen* room = desk.open(ChatScope::classGroup, m_school->classA);
+        QVERIFY(room);
+        QCOMPARE(contents(room), listed);
+        QCOMPARE(room->areaText(), listed.isEmpty() ? ChatRoomScreen::emptyText : QString());
+    }
+
+    void blankTextAndSecondPressSendNothing() {
+        Desk desk(*m_server, m_school->educator);
+        ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt);
+        QVERIFY(room);
+
+        const QString blanks = u"   \n\t \n  "_s;
+        type(room, blanks);
+        pressSend(room);
+        QCOMPARE(room->composer()->text(), blanks);
+
+        // The composer is empty while the first insert runs, so a quick second press sends nothing.
+        type(room, u"Riunione alle 17"_s);
+        pressSend(room);
+        pressSend(room);
+        QTRY_COMPARE(contents(room), QStringList{u"Riunione alle 17"_s});
+        QTest::qWait(200);
+        QCOMPARE(storedMessages(), 1);
+        QVERIFY(desk.snackbars().isEmpty());
+    }
+
+    void failedSendGivesTheTextBackWithTheError_data() {
+        QTest::addColumn<bool>("stopServer");
+        // Parents may not write in the school-wide chat.
+        QTest::newRow("refused by the backend") << false;
+        QTest::newRow("server not answering") << true;
+    }
+    void failedSendGivesTheTextBackWithTheError() {
+        QFETCH(bool, stopServer);
+        Desk desk(*m_server, m_school->parent);
+        ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt, false);
+        QVERIFY(room);
+        if (stopServer) m_server->backend().stop();
+
+        const QString typed = u"  Domani Anna esce prima  "_s;
+        type(room, typed);
+        pressSend(room);
+        QCOMPARE(room->composer()->text(), QString());
+        QTRY_COMPARE(desk.snackbars().size(), 1);
+        const QString shown = desk.snackbars().first();
+        QVERIFY2(shown.startsWith(u"Errore invio: "_s) && shown.size() > 14, qPrintable(shown));
+        QCOMPARE(room->composer()->text(), typed);
+        QVERIFY(contents(room).isEmpty());
+
+        if (stopServer) m_server->restart();
+        QCOMPARE(storedMessages(), 0);
+    }
+
+    void textTypedWhileSendingFailsIsKept() {
+        Desk desk(*m_server, m_school->parent);
+        ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt, false);
+        QVERIFY(room);
+        type(room, u"Primo"_s);
+        pressSend(room);
+        type(room, u"Secondo, scritto nel frattempo"_s);
+        QTRY_COMPARE(desk.snackbars().size(), 1);
+        QVERIFY(desk.snackbars().first().startsWith(u"Errore invio: "_s));
+        QCOMPARE(room->composer()->text(), u"Secondo, scritto nel frattempo"_s);
+    }
+
+    void readOnlyRoomShowsTheNoteInsteadOfTheComposer_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only") << true;
+        QTest::newRow("writable") << false;
+    }
+    void readOnlyRoomShowsTheNoteInsteadOfTheComposer() {
+        QFETCH(bool, readOnly);
+        Desk desk(*m_server, m_school->parent);
+        ChatRoomScreen* room =
+            desk.open(ChatScope::classGroup, m_school->classA, readOnly, u"Bacheca di Sezione"_s);
+        QVERIFY(room);
+        QCOMPARE(room->findChild<QLabel*>(u"chatRoomTitle"_s)->text(), u"Bacheca di Sezione"_s);
+        auto* note = room->findChild<QLabel*>(u"chatReadOnlyNote"_s);
+        QCOMPARE(note != nullptr, readOnly);
+        QCOMPARE(room->findChild<ChatComposer*>() != nullptr, !readOnly);
+        QCOMPARE(room->findChild<QPlainTextEdit*>() != nullptr, !readOnly);
+        if (readOnly) {
+            QCOMPARE(note->text(), ChatRoomScreen::readOnlyNote);
+            QVERIFY(note->isVisible());
+            // The note sits below the message area, at the bottom of the page.
+            QVERIFY(note->mapTo(room, QPoint(0, 0)).y() >
+                    room->messageList()->parentWidget()->geometry().bottom());
+        } else {
+            QCOMPARE(room->composer()->field()->placeholderText(), u"Scrivi un messaggio..."_s);
+            QCOMPARE(room->composer()->sendButton()->accessibleName(), u"Invia"_s);
+        }
+    }
+
+    void backButtonClosesTheRoom() {
+        Desk desk(*m_server, m_school->educator);
+        ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt);
+        QVERIFY(room);
+        QPointer<ChatRoomScreen> guard(room);
+        auto* back = room->findChild<QToolButton*>(u"backButton"_s);
+        QCOMPARE(back->accessibleName(), u"Indietro"_s);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
+    }
+};
+
+PIMBROOK_TEST_CLASS(ChatRoomTest)
+#include "test_chat_room.moc"
