@@ -75,7 +75,10 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     m_confirm = new ProgressButton(u"Elimina definitivamente"_s, this);
     m_confirm->setObjectName(u"confirmDeleteButton"_s);
     m_confirm->setProperty("variant", u"danger"_s);
-    m_confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
+    m_confirm->setStyleSheet(
+        u"QPushButton { padding: 8px 16px; font-size: 14px; border-radius: 14px; letter-spacing: 0px; }"
+        "QPushButton:disabled { background: %1; color: %2; }"_s.arg(AppTheme::css(AppTheme::divider),
+                                                                    AppTheme::css(AppTheme::textGrey)));
     row->addWidget(m_confirm);
     column->addLayout(row);
 

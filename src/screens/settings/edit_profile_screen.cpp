@@ -81,7 +81,6 @@ EditProfileScreen::EditProfileScreen(state::ProviderContainer& container, Router
     m_genderBox = new QComboBox(this);
     m_genderBox->setObjectName(u"genderComboBox"_s);
     m_genderBox->setAccessibleName(u"Sesso / Genere"_s);
-    m_genderBox->setPlaceholderText(u"Sesso / Genere"_s);
     m_genderBox->setFont(AppTheme::bodyLarge());
     m_genderBox->addItem(u"Maschio"_s, u"M"_s);
     m_genderBox->addItem(u"Femmina"_s, u"F"_s);
