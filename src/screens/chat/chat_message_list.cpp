@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 namespace {
 // How close to the end counts as being at the bottom.
 constexpr int bottomSlack = 4;
+// Room between the newest bubble and the composer.
+constexpr int bottomPadding = 8;
 } // namespace
 
 ChatMessageList::ChatMessageList(QWidget* parent)
@@ -26,6 +28,7 @@ ChatMessageList::ChatMessageList(QWidget* parent)
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(u"ChatMessageList { background: transparent; }"_s);
+    setViewportMargins(0, 0, 0, bottomPadding);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatMessageList::followScroll);
 }
 
@@ -38,9 +41,9 @@ void ChatMessageList::updateGeometries() {
     QListView::updateGeometries();
     if (m_anchoring) return;
     m_anchoring = true;
-    const int available = contentsRect().height();
+    const int available = contentsRect().height() - bottomPadding;
     const int gap = std::max(0, available - contentsSize().height());
-    if (gap != viewportMargins().top()) setViewportMargins(0, gap, 0, 0);
+    if (gap != viewportMargins().top()) setViewportMargins(0, gap, 0, bottomPadding);
     if (m_followBottom) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     m_anchoring = false;
 }
