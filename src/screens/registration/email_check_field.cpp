@@ -123,6 +123,7 @@ void EmailCheckField::refresh() {
     m_status->setToolTip(m_inUse ? inUseNotice : u"Email disponibile"_s);
     m_status->setVisible(showStatus);
     m_field->setErrorText(m_inUse ? inUseNotice : QString());
+    Q_EMIT statusChanged();
 }
 
 bool EmailCheckField::eventFilter(QObject* watched, QEvent* event) {

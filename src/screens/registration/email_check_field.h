@@ -39,6 +39,9 @@ public:
     QString email() const;
 
     bool isChecking() const { return m_checking; }
+    // The progress circle and the in-use / free icon at the end of the field.
+    ProgressCircle* progressCircle() const { return m_spinner; }
+    UniversalIcon* statusIcon() const { return m_status; }
     bool isInUse() const { return m_inUse; }
 
     // While inactive, changes ask nothing (the second parent's field while its form is hidden).
@@ -54,6 +57,8 @@ Q_SIGNALS:
     void checkStarted(const QString& email);
     // The answer to the latest question was applied (or the check failed).
     void checkFinished();
+    // What the field shows about the e-mail (checking, in use, free) may have changed.
+    void statusChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -18,7 +18,6 @@
 #include "theme/material_icons.h"
 #include "utils/error_handler.h"
 #include "widgets/chip_group.h"
-#include "widgets/progress_button.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -123,7 +122,9 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     connect(m_back, &QPushButton::clicked, this, &UnifiedRegistrationScreen::prevPage);
     row->addWidget(m_back);
 
-    m_main = new ProgressButton(QString(), bar);
+    // A plain button: the steps move at once, and while the family is submitted the whole body is a
+    // progress circle.
+    m_main = new QPushButton(bar);
     m_main->setObjectName(u"nextStepButton"_s);
     m_main->setCursor(Qt::PointingHandCursor);
     m_main->setMinimumHeight(50);
@@ -132,7 +133,10 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     m_main->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
                           " padding: 0 18px; } QPushButton:disabled { background: %2; }"_s.arg(
                               AppTheme::css(AppTheme::primary), AppTheme::css(AppTheme::divider)));
-    m_main->setAction([this] { return nextPage(); });
+    connect(m_main, &QPushButton::clicked, this, [this] {
+        auto task = nextPage();
+        Q_UNUSED(task)
+    });
     row->addWidget(m_main, 1);
     return bar;
 }

@@ -21,7 +21,6 @@ class BillingStep;
 class ChildStep;
 class FamilyRegistration;
 class ParentStep;
-class ProgressButton;
 class QPushButton;
 class QStackedWidget;
 class RegistrationStepBand;
@@ -51,7 +50,7 @@ public:
     ChildStep* childStep() const { return m_childStep; }
     RegistrationStepBand* stepBand() const { return m_band; }
     QPushButton* backButton() const { return m_back; }
-    ProgressButton* mainButton() const { return m_main; }
+    QPushButton* mainButton() const { return m_main; }
 
     // What the main button runs: validates the current step and moves on, or submits on the last.
     QCoro::Task<> nextPage();
@@ -83,7 +82,7 @@ private:
     BillingStep* m_billingStep = nullptr;
     ChildStep* m_childStep = nullptr;
     QPushButton* m_back = nullptr;
-    ProgressButton* m_main = nullptr;
+    QPushButton* m_main = nullptr;
     QString m_fullBillingAddress;
     bool m_submitting = false;
 };

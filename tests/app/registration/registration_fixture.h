@@ -13,10 +13,10 @@
 #include "screens/registration/registration_fields.h"
 #include "screens/registration/second_parent_form.h"
 #include "screens/registration/unified_registration_screen.h"
-#include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QStringList>
 
