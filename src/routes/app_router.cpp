@@ -8,9 +8,13 @@
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/calendar/child_history_calendar_screen.h"
+#include "screens/calendar/shared_calendar_screen.h"
 #include "screens/main_shell.h"
 #include "screens/placeholder_screen.h"
 #include "screens/school_transition_screen.h"
+#include "screens/settings/edit_profile_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/splash_screen.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +23,11 @@ namespace {
 
 using Args = PlaceholderScreen::Arguments;
 using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
+
+// A built screen whose only arguments are the container and the router.
+template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
+    return [c](const RouteState&) -> QWidget* { return new Screen(c.container(), c.router()); };
+}
 
 // A screen that is not built yet, with no arguments.
 PageBuilder later(const QString& screen) {
@@ -70,19 +79,20 @@ RouteTable appRoutes(const AppRouteContext& c) {
         return [name](const RouteState& s) { return Args{{name, s.pathParameter(name)}}; };
     };
     const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
+    const auto childHistory = [c](const RouteState& s) -> QWidget* {
+        return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.container(), c.router());
+    };
     const auto frame = [c](NavigationShell& shell) -> QWidget* {
         return new MainShell(shell, c.container());
     };
 
     return RouteTable{
         // Start-up and account flows, and the delegate's plain page.
-        GoRoute{u"/splash"_s, [c](const RouteState&) -> QWidget* { return new SplashScreen(c.container(), c.router()); }},
-        GoRoute{u"/welcome"_s, [c](const RouteState&) -> QWidget* { return new WelcomeScreen(c.container(), c.router()); }},
-        GoRoute{u"/login"_s, [c](const RouteState&) -> QWidget* { return new LoginScreen(c.container(), c.router()); }},
-        GoRoute{u"/force_password_change"_s,
-                [c](const RouteState&) -> QWidget* { return new ForcePasswordChangeScreen(c.container(), c.router()); }},
-        GoRoute{u"/change_password"_s,
-                [c](const RouteState&) -> QWidget* { return new ChangePasswordScreen(c.container(), c.router()); }},
+        GoRoute{u"/splash"_s, screen<SplashScreen>(c)},
+        GoRoute{u"/welcome"_s, screen<WelcomeScreen>(c)},
+        GoRoute{u"/login"_s, screen<LoginScreen>(c)},
+        GoRoute{u"/force_password_change"_s, screen<ForcePasswordChangeScreen>(c)},
+        GoRoute{u"/change_password"_s, screen<ChangePasswordScreen>(c)},
         GoRoute{u"/admin_onboarding"_s, later(u"AdminOnboardingScreen"_s)},
         GoRoute{u"/register"_s,
                 laterWith(u"UnifiedRegistrationScreen"_s, fixed({{u"isAdminMode"_s, false}}))},
@@ -122,10 +132,10 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              }}}},
              Branch{{
                  GoRoute{u"/admin_settings"_s,
-                         later(u"SettingsScreen"_s),
+                         screen<SettingsScreen>(c),
                          {
                              GoRoute{u"school_profile"_s, later(u"AdminSchoolProfileScreen"_s)},
-                             GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)},
+                             GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                          }},
                  // "/admin" has no child "calendar", so this page lives in the settings branch.
                  GoRoute{u"/admin/calendar"_s, later(u"AdminCalendarScreen"_s)},
@@ -140,7 +150,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                  {
                      GoRoute{u"scanner"_s, later(u"ScannerScreen"_s)}, // a tour request is dropped
                      GoRoute{u"my_attendance"_s, later(u"MyAttendanceLogScreen"_s)},
-                     GoRoute{u"calendar"_s, later(u"SharedCalendarScreen"_s)},
+                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
                      GoRoute{u"communications"_s, laterWithTutorial(u"CommunicationsScreen"_s)},
                      GoRoute{u"documents"_s, later(u"DocumentsScreen"_s)},
                      GoRoute{u"chats"_s, laterWithTutorial(u"EducatorChatsScreen"_s)},
@@ -166,12 +176,11 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                        {u"autoStartTutorial"_s,
                                                         AppPaths::readAutoStartTutorial(s.extra)}};
                                        }),
-                             {GoRoute{u"history"_s,
-                                      laterWith(u"ChildHistoryCalendarScreen"_s, pathArg(u"childId"_s))}}},
+                             {GoRoute{u"history"_s, childHistory}}},
                  }}}},
              Branch{{GoRoute{u"/settings"_s,
-                             later(u"SettingsScreen"_s),
-                             {GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)}}}}}}},
+                             screen<SettingsScreen>(c),
+                             {GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)}}}}}}},
 
         // Parent.
         StatefulShellRoute{
@@ -188,18 +197,17 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"enrollment"_s,
                              laterWith(u"EnrollmentFormScreen"_s,
                                        fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
-                     GoRoute{u"child/:childId/history"_s,
-                             laterWith(u"ChildHistoryCalendarScreen"_s, pathArg(u"childId"_s))},
+                     GoRoute{u"child/:childId/history"_s, childHistory},
                      GoRoute{u"attendance_log"_s, later(u"ParentAttendanceScreen"_s)},
-                     GoRoute{u"calendar"_s, later(u"SharedCalendarScreen"_s)},
+                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
                      GoRoute{u"fees"_s, later(u"ParentFeesScreen"_s)},
                      GoRoute{u"billing"_s, later(u"BillingInfoScreen"_s)},
                  }}}},
              Branch{{GoRoute{u"/parent_settings"_s,
-                             later(u"SettingsScreen"_s),
+                             screen<SettingsScreen>(c),
                              {
                                  GoRoute{u"family"_s, later(u"FamilyManagementScreen"_s)},
-                                 GoRoute{u"edit_profile"_s, later(u"EditProfileScreen"_s)},
+                                 GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                              }}}}}},
     };
 }

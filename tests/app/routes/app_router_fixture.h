@@ -10,6 +10,7 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/calendar/child_history_calendar_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/school_transition_screen.h"
 #include "state/provider_container.h"
@@ -38,6 +39,8 @@ inline ShownScreen describeScreen(QWidget* page) {
     }
     if (auto* transition = qobject_cast<SchoolTransitionScreen*>(page))
         return {u"SchoolTransitionScreen"_s, {{u"role"_s, transition->role()}}};
+    if (auto* history = qobject_cast<ChildHistoryCalendarScreen*>(page))
+        return {u"ChildHistoryCalendarScreen"_s, {{u"childId"_s, history->childId()}}};
     if (!page) return {};
     // A real screen: its class; its arguments are checked by its own tests.
     return {QString::fromLatin1(page->metaObject()->className()), {}};
