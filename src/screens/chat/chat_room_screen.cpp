@@ -247,6 +247,7 @@ QCoro::Task<> ChatRoomScreen::sendMessage() {
     m_composer->clear();
 
     const QPointer<ChatRoomScreen> self(this);
+    // Holds the client for the insert even if the page and its container go meanwhile.
     const std::shared_ptr<supabase::SupabaseClient> client = m_container.read(supabaseClientProvider);
     QString failure;
     try {

@@ -203,6 +203,21 @@ private Q_SLOTS:
         }
     }
 
+    // Without a signed-in profile the area only waits; it shows the chat again once one is known.
+    void areaWaitsWhileNoProfileIsKnown() {
+        m_server->seed(u"chat_messages"_s,
+                       QJsonArray{m_school->messageRow(m_school->admin.id, ChatScope::global, std::nullopt,
+                                                       u"Avviso"_s)});
+        Desk desk(*m_server, m_school->educator);
+        ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt);
+        QVERIFY(room);
+        await(desk.client().auth().signOut());
+        QTRY_COMPARE(room->area(), ChatRoomScreen::Area::waiting);
+        await(desk.client().auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
+        QTRY_COMPARE(room->area(), ChatRoomScreen::Area::messages);
+        QCOMPARE(contents(room), QStringList{u"Avviso"_s});
+    }
+
     void backButtonClosesTheRoom() {
         Desk desk(*m_server, m_school->educator);
         ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt);
