@@ -317,6 +317,13 @@ private Q_SLOTS:
         QTest::newRow("with a class") << u"new1"_s << 5 << R"(,"assigned_class_id":"k1")"_ba << 403;
         QTest::newRow("with other guardians")
             << u"new1"_s << 5 << R"(,"guardian_ids":["new1","p1"])"_ba << 403;
+        QTest::newRow("second parent registered with the family")
+            << u"new1"_s << 5 << R"(,"guardian_ids":["new1","new2"])"_ba << 201;
+        QTest::newRow("second parent first")
+            << u"new1"_s << 5 << R"(,"guardian_ids":["new2","new1"])"_ba << 403;
+        QTest::newRow("parent twice") << u"new1"_s << 5 << R"(,"guardian_ids":["new1","new1"])"_ba << 403;
+        QTest::newRow("three guardians")
+            << u"new1"_s << 5 << R"(,"guardian_ids":["new1","new2","new2"])"_ba << 403;
         QTest::newRow("approved parent") << u"p2"_s << 5 << QByteArray() << 403;
         QTest::newRow("parent who already has a child") << u"p1"_s << 5 << QByteArray() << 403;
     }
@@ -327,6 +334,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         f->seed(u"profiles"_s, {person(u"new1"_s, u"S1"_s, u"PARENT"_s, false)});
         f->seed(u"profiles"_s, {person(u"p1"_s, u"S1"_s, u"PARENT"_s, false)});
+        // A second parent registered in the same family registration.
+        f->seed(u"profiles"_s, {person(u"new2"_s, u"S1"_s, u"PARENT"_s, false)});
+        registerPublicly(u"new2"_s, QDateTime::currentDateTimeUtc().addSecs(-60 * 4));
         if (registeredMinutesAgo >= 0)
             registerPublicly(parent, QDateTime::currentDateTimeUtc().addSecs(-60 * registeredMinutesAgo));
         const QByteArray body = "{\"school_id\":\"S1\",\"first_name\":\"Bimbo\",\"parent_id\":\"" +
