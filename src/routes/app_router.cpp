@@ -12,6 +12,7 @@
 #include "screens/calendar/shared_calendar_screen.h"
 #include "screens/main_shell.h"
 #include "screens/placeholder_screen.h"
+#include "screens/registration/unified_registration_screen.h"
 #include "screens/school_transition_screen.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -79,6 +80,11 @@ RouteTable appRoutes(const AppRouteContext& c) {
         return [name](const RouteState& s) { return Args{{name, s.pathParameter(name)}}; };
     };
     const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
+    const auto registration = [c](bool isAdminMode) -> PageBuilder {
+        return [c, isAdminMode](const RouteState&) -> QWidget* {
+            return new UnifiedRegistrationScreen(isAdminMode, c.container(), c.router());
+        };
+    };
     const auto childHistory = [c](const RouteState& s) -> QWidget* {
         return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.container(), c.router());
     };
@@ -94,8 +100,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         GoRoute{u"/force_password_change"_s, screen<ForcePasswordChangeScreen>(c)},
         GoRoute{u"/change_password"_s, screen<ChangePasswordScreen>(c)},
         GoRoute{u"/admin_onboarding"_s, later(u"AdminOnboardingScreen"_s)},
-        GoRoute{u"/register"_s,
-                laterWith(u"UnifiedRegistrationScreen"_s, fixed({{u"isAdminMode"_s, false}}))},
+        GoRoute{u"/register"_s, registration(false)},
         GoRoute{u"/school_transition"_s,
                 [c](const RouteState& s) -> QWidget* {
                     return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.container(),
@@ -126,8 +131,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                  GoRoute{u"therapies"_s, later(u"AdminTherapiesScreen"_s)},
                                  GoRoute{u"documents"_s, later(u"AdminDocumentsScreen"_s)},
                                  GoRoute{u"canteen"_s, later(u"AdminCanteenScreen"_s)},
-                                 GoRoute{u"register_family"_s, laterWith(u"UnifiedRegistrationScreen"_s,
-                                                                         fixed({{u"isAdminMode"_s, true}}))},
+                                 GoRoute{u"register_family"_s, registration(true)},
                                  GoRoute{u"fees"_s, laterWithTutorial(u"AdminFeesScreen"_s)},
                              }}}},
              Branch{{

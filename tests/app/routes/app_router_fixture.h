@@ -12,6 +12,7 @@
 #include "routes/class_page_host.h"
 #include "screens/calendar/child_history_calendar_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/registration/unified_registration_screen.h"
 #include "screens/school_transition_screen.h"
 #include "state/provider_container.h"
 
@@ -41,6 +42,8 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"SchoolTransitionScreen"_s, {{u"role"_s, transition->role()}}};
     if (auto* history = qobject_cast<ChildHistoryCalendarScreen*>(page))
         return {u"ChildHistoryCalendarScreen"_s, {{u"childId"_s, history->childId()}}};
+    if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
+        return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};
     // A real screen: its class; its arguments are checked by its own tests.
     return {QString::fromLatin1(page->metaObject()->className()), {}};
