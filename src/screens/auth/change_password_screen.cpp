@@ -7,6 +7,7 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/page_bar.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
@@ -29,7 +30,7 @@ ChangePasswordScreen::ChangePasswordScreen(state::ProviderContainer& container, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(passwordPageBar(u"Modifica Password"_s, true, this, [this] {
+    column->addWidget(new PageBar(u"Modifica Password"_s, [this] {
         if (m_router) m_router->pop();
     }));
 

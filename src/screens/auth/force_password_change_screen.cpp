@@ -8,6 +8,7 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/page_bar.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 
@@ -31,7 +32,7 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(passwordPageBar(u"Cambio Password Obbligatorio"_s, false, this));
+    column->addWidget(new PageBar(u"Cambio Password Obbligatorio"_s, PageBar::Look::light, this));
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);

@@ -108,37 +108,3 @@ void PasswordChangeForm::setFieldsReadOnly(bool readOnly) {
     for (TextField* field : {m_current, m_new, m_confirm})
         field->setReadOnly(readOnly);
 }
-
-QWidget* passwordPageBar(const QString& title, bool backArrow, QWidget* parent,
-                         std::function<void()> onBack) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(u"passwordPageBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"QWidget#passwordPageBar { background: white; border-bottom: 1px solid %1; }"_s.arg(
-        AppTheme::css(AppTheme::divider)));
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(backArrow ? 8 : 20, 0, 20, 0);
-    row->setSpacing(8);
-    if (backArrow) {
-        auto* back = new QToolButton(bar);
-        back->setObjectName(u"backButton"_s);
-        back->setToolTip(u"Indietro"_s);
-        back->setAccessibleName(u"Indietro"_s);
-        back->setAutoRaise(true);
-        back->setIcon(
-            UniversalIcon::toIcon(MaterialIcons::arrow_back, AppTheme::color(AppTheme::textDark), 24));
-        back->setIconSize(QSize(24, 24));
-        back->setCursor(Qt::PointingHandCursor);
-        QObject::connect(back, &QToolButton::clicked, bar, [onBack] {
-            if (onBack) onBack();
-        });
-        row->addWidget(back);
-    }
-    auto* label = new QLabel(title, bar);
-    label->setObjectName(u"pageTitleLabel"_s);
-    label->setFont(AppTheme::appBarTitle());
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
-    row->addWidget(label, 1);
-    return bar;
-}

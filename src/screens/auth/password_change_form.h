@@ -56,7 +56,3 @@ private:
     TextField* m_confirm;
     ProgressButton* m_submit;
 };
-
-// A plain page bar: optional back arrow, a title, the given colours.
-QWidget* passwordPageBar(const QString& title, bool backArrow, QWidget* parent,
-                         std::function<void()> onBack = {});

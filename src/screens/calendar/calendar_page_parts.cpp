@@ -12,35 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace calendarview {
 
-QWidget* pageBar(const QString& title, QWidget* parent, std::function<void()> onBack) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(u"calendarPageBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"QWidget#calendarPageBar { background: white; }"_s);
-    bar->setFixedHeight(60);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 20, 0);
-    row->setSpacing(8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(u"backButton"_s);
-    back->setToolTip(u"Indietro"_s);
-    back->setAccessibleName(u"Indietro"_s);
-    back->setAutoRaise(true);
-    back->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_back, AppTheme::color(AppTheme::textDark), 24));
-    back->setIconSize(QSize(24, 24));
-    back->setCursor(Qt::PointingHandCursor);
-    QObject::connect(back, &QToolButton::clicked, bar, [onBack] {
-        if (onBack) onBack();
-    });
-    row->addWidget(back);
-    auto* label = new QLabel(title, bar);
-    label->setObjectName(u"pageTitleLabel"_s);
-    label->setFont(AppTheme::appBarTitle());
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
-    row->addWidget(label, 1);
-    return bar;
-}
-
 QWidget* infoStrip(const QString& text, QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setObjectName(u"infoStrip"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
-// Pieces both calendar pages share: the white bar with the back arrow and the bold title, and the
-// white strip that explains a list.
+// Pieces both calendar pages share: the white strip that explains a list, and centred texts.
 
 #include <QColor>
 #include <QString>
@@ -11,8 +10,6 @@ class QWidget;
 
 namespace calendarview {
 
-// The back arrow ("Indietro") calls `onBack`.
-QWidget* pageBar(const QString& title, QWidget* parent, std::function<void()> onBack);
 // An information icon beside `text`, on white.
 QWidget* infoStrip(const QString& text, QWidget* parent = nullptr);
 // A centred, wrapped text in `color` (loading failures and empty lists).

@@ -14,6 +14,7 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
+#include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/universal_icon.h"
@@ -101,7 +102,7 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, state::P
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(calendarview::pageBar(u"Storico e Calendario"_s, this, [this] {
+    column->addWidget(new PageBar(u"Storico e Calendario"_s, [this] {
         if (m_router) m_router->pop();
     }));
     auto* bodyHolder = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/count_tab_bar.h"
+#include "widgets/page_bar.h"
 #include "widgets/universal_icon.h"
 
 #include <QStackedWidget>
@@ -30,7 +31,7 @@ SharedCalendarScreen::SharedCalendarScreen(state::ProviderContainer& container, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(calendarview::pageBar(u"Calendario e Orari"_s, this, [this] {
+    column->addWidget(new PageBar(u"Calendario e Orari"_s, [this] {
         if (m_router) m_router->pop();
     }));
 

@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
+#include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
@@ -107,35 +108,12 @@ QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(Router& router, state:
 }
 
 QWidget* ChatRoomScreen::buildBar() {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(u"chatRoomBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"QWidget#chatRoomBar { background: %1; border-bottom: 1px solid %2; }"_s.arg(
-        AppTheme::css(AppTheme::surface), AppTheme::css(AppTheme::divider)));
-    bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 16, 0);
-    row->setSpacing(8);
-
-    auto* back = new QToolButton(bar);
-    back->setObjectName(u"backButton"_s);
-    back->setToolTip(u"Indietro"_s);
-    back->setAccessibleName(u"Indietro"_s);
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    back->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_back, AppTheme::color(AppTheme::textDark), 24));
-    back->setIconSize(QSize(24, 24));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (m_router && m_router->canPop()) m_router->pop();
-    });
-    row->addWidget(back);
-
-    auto* title = new QLabel(m_title, bar);
-    title->setObjectName(u"chatRoomTitle"_s);
-    title->setFont(AppTheme::appBarTitle());
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
-    row->addWidget(title, 1);
-    return bar;
+    return new PageBar(
+        m_title,
+        [this] {
+            if (m_router && m_router->canPop()) m_router->pop();
+        },
+        this);
 }
 
 QWidget* ChatRoomScreen::buildReadOnlyNote() {

@@ -18,6 +18,7 @@
 #include "theme/material_icons.h"
 #include "utils/error_handler.h"
 #include "widgets/chip_group.h"
+#include "widgets/page_bar.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -56,7 +57,7 @@ UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, state::Pr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(passwordPageBar(u"Registrazione Famiglia"_s, true, this, [this] {
+    column->addWidget(new PageBar(u"Registrazione Famiglia"_s, [this] {
         if (m_router && m_router->canPop()) m_router->pop();
     }));
 

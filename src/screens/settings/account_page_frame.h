@@ -3,18 +3,18 @@
 // The frame shared by the account pages (settings and personal data): a dark title bar with white text,
 // an optional back arrow, and the page's body below it on the light page background.
 
+#include "widgets/page_bar.h"
+
+#include <QLabel>
 #include <QRgb>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 
-class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
-// The dark tones of the account pages: the title bar and the identity card.
+// The dark tones of the identity card, matching the dark page bar.
 namespace AccountPalette {
-inline constexpr QRgb barStart = 0xFF0F2027;
-inline constexpr QRgb barEnd = 0xFF203A43;
 inline constexpr QRgb cardStart = 0xFF203A43;
 inline constexpr QRgb cardEnd = 0xFF2C5364;
 } // namespace AccountPalette
@@ -30,13 +30,11 @@ public:
     // Replaces the body below the bar; the previous body is deleted.
     void setBody(QWidget* body);
     QWidget* body() const { return m_body; }
-    QLabel* titleLabel() const { return m_title; }
-    QToolButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_bar->titleLabel(); }
+    QToolButton* backButton() const { return m_bar->backButton(); }
 
 private:
     QVBoxLayout* m_column = nullptr;
-    QLabel* m_title = nullptr;
-    QToolButton* m_back = nullptr;
+    PageBar* m_bar = nullptr;
     QWidget* m_body = nullptr;
-    std::function<void()> m_onBack;
 };

@@ -186,7 +186,7 @@ private Q_SLOTS:
         ChatRoomScreen* room =
             desk.open(ChatScope::classGroup, m_school->classA, readOnly, u"Bacheca di Sezione"_s);
         QVERIFY(room);
-        QCOMPARE(room->findChild<QLabel*>(u"chatRoomTitle"_s)->text(), u"Bacheca di Sezione"_s);
+        QCOMPARE(room->findChild<QLabel*>(u"pageTitleLabel"_s)->text(), u"Bacheca di Sezione"_s);
         auto* note = room->findChild<QLabel*>(u"chatReadOnlyNote"_s);
         QCOMPARE(note != nullptr, readOnly);
         QCOMPARE(room->findChild<ChatComposer*>() != nullptr, !readOnly);

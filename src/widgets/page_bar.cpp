@@ -1,0 +1,65 @@
+#include "widgets/page_bar.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QRgb darkStart = 0xFF0F2027;
+constexpr QRgb darkEnd = 0xFF203A43;
+} // namespace
+
+PageBar::PageBar(const QString& title, Look look, QWidget* parent)
+    : QWidget(parent) {
+    const bool dark = look == Look::dark;
+    const QColor ink = dark ? QColor(Qt::white) : AppTheme::color(AppTheme::textDark);
+    setObjectName(u"pageBar"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        dark
+            ? u"PageBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }"_s.arg(
+                  AppTheme::css(darkStart), AppTheme::css(darkEnd))
+            : u"PageBar { background: white; border-bottom: 1px solid %1; }"_s.arg(
+                  AppTheme::css(AppTheme::divider)));
+    setFixedHeight(60);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 20, 0);
+    row->setSpacing(8);
+
+    m_back = new QToolButton(this);
+    m_back->setObjectName(u"backButton"_s);
+    m_back->setToolTip(u"Indietro"_s);
+    m_back->setAccessibleName(u"Indietro"_s);
+    m_back->setAutoRaise(true);
+    m_back->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_back, ink, 24));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (m_onBack) m_onBack();
+    });
+    row->addWidget(m_back);
+    row->addSpacing(12);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(u"pageTitleLabel"_s);
+    m_title->setFont(AppTheme::appBarTitle());
+    m_title->setStyleSheet(u"color: %1;"_s.arg(ink.name()));
+    row->addWidget(m_title, 1);
+}
+
+PageBar::PageBar(const QString& title, std::function<void()> onBack, QWidget* parent)
+    : PageBar(title, Look::light, parent) {
+    setBackAction(std::move(onBack));
+}
+
+void PageBar::setBackAction(std::function<void()> onBack) {
+    m_onBack = std::move(onBack);
+    m_back->setVisible(bool(m_onBack));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The title bar of a plain page: an optional back arrow ("Indietro") and a bold title, light (white, as
+// most pages) or dark (the account pages' gradient, white text).
+
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+class PageBar : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Look { light, dark };
+
+    explicit PageBar(const QString& title, Look look = Look::light, QWidget* parent = nullptr);
+    // The light bar with the back arrow that runs `onBack`.
+    PageBar(const QString& title, std::function<void()> onBack, QWidget* parent = nullptr);
+
+    // Shows the back arrow, which runs `onBack`; an empty function hides it.
+    void setBackAction(std::function<void()> onBack);
+    QLabel* titleLabel() const { return m_title; }
+    QToolButton* backButton() const { return m_back; }
+
+private:
+    QLabel* m_title = nullptr;
+    QToolButton* m_back = nullptr;
+    std::function<void()> m_onBack;
+};
