@@ -7,6 +7,8 @@
 // parent and a delegate of "Pronta"; a parent waiting for approval who must also change password; a parent
 // who must change password.
 
+#include "../router_window.h"
+#include "await_task.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "services/backend_client.h"
@@ -16,7 +18,6 @@
 #include "state/provider_container.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
-#include "await_task.h"
 #include "test_server.h"
 #include "tumbleweft_app.h"
 #include "utils/system_opener.h"
@@ -37,7 +38,9 @@ using namespace Qt::StringLiterals;
 
 // Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
 // error: QCoro::waitFor alone would never return from a task that throws.
-template <typename T> T await(QCoro::Task<T>&& task) { return testsupport::awaitTask(std::move(task)); }
+template <typename T> T await(QCoro::Task<T>&& task) {
+    return testsupport::awaitTask(std::move(task));
+}
 
 struct Accounts {
     QString readySchool, newSchool;
@@ -78,6 +81,14 @@ inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServ
                                 std::make_unique<supabase::MemorySessionStore>());
 }
 
+// A client already signed in as `user`.
+inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,
+                                                                const testsupport::SeededUser& user) {
+    auto client = clientFor(server);
+    await(client->auth().signInWithPassword(user.email, user.password));
+    return client;
+}
+
 // Fresh preferences (file and credential store) for each test.
 inline void resetPreferences(QTemporaryDir& dir) {
     QFile::remove(dir.filePath(u"preferences.ini"_s));
@@ -98,7 +109,7 @@ public:
         RouteTable table;
         for (const auto& [path, build] : pages)
             table.push_back(GoRoute{path, [this, build](const RouteState&) -> QWidget* {
-                                        return build(*m_container, *m_router);
+                                        return build(*m_container, m_view.router());
                                     }});
         for (const QString& path :
              {u"/splash"_s, u"/welcome"_s, u"/login"_s, u"/force_password_change"_s, u"/admin_onboarding"_s,
@@ -113,30 +124,19 @@ public:
                                         return page;
                                     }});
         }
-        m_router = std::make_unique<Router>(table, start);
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouterView(*m_router, m_window.get()));
-        m_window->resize(420, 860);
-        m_window->show();
-    }
-    ~Harness() {
-        m_window.reset();
-        m_router.reset();
+        m_view.open(table, start);
     }
 
     state::ProviderContainer& container() { return *m_container; }
-    Router& router() { return *m_router; }
-    QWidget* window() { return m_window.get(); }
-    QString location() const { return m_router->location(); }
-    template <typename T> T* page() const { return qobject_cast<T*>(m_router->currentPage()); }
-    QStringList messages() { return Snackbar::messages(m_window.get()); }
+    Router& router() { return m_view.router(); }
+    QWidget* window() { return m_view.window(); }
+    QString location() const { return m_view.location(); }
+    template <typename T> T* page() const { return m_view.page<T>(); }
+    QStringList messages() { return m_view.messages(); }
 
 private:
     std::unique_ptr<state::ProviderContainer> m_container;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_window;
+    RouterWindow m_view;
 };
 
 } // namespace authtest

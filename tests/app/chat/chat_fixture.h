@@ -5,6 +5,7 @@
 //
 // School "Margherite": class A with Anna; an administrator, an educator of class A, Anna's parent.
 
+#include "../router_window.h"
 #include "await_task.h"
 #include "models/chat_message.h"
 #include "router/router.h"
@@ -82,33 +83,24 @@ public:
         // The profile is known before any room opens, as it is in the workspaces.
         const auto profile = await(m_container->future(currentUserProfileProvider));
         if (!profile) qFatal("no profile for %s", qPrintable(user.email));
-        m_router = std::make_unique<Router>(RouteTable{GoRoute{u"/home"_s,
-                                                               [](const RouteState&) -> QWidget* {
-                                                                   auto* page = new QWidget;
-                                                                   page->setObjectName(u"home"_s);
-                                                                   return page;
-                                                               }}},
-                                            u"/home"_s);
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouterView(*m_router, m_window.get()));
-        m_window->resize(420, 760);
-        m_window->show();
-    }
-    ~Desk() {
-        m_window.reset();
-        m_router.reset();
-        m_container.reset();
+        m_view.open(RouteTable{GoRoute{u"/home"_s,
+                                       [](const RouteState&) -> QWidget* {
+                                           auto* page = new QWidget;
+                                           page->setObjectName(u"home"_s);
+                                           return page;
+                                       }}},
+                    u"/home"_s);
     }
 
     // Pushes a room as a hub does and waits until it shows its first list (or its empty text).
     ChatRoomScreen* open(ChatScope scope, std::optional<QString> target, bool readOnly = false,
                          const QString& title = u"Chat"_s) {
-        auto task = ChatRoomScreen::push(*m_router, *m_container, scope, std::move(target), title, readOnly);
+        auto task =
+            ChatRoomScreen::push(m_view.router(), *m_container, scope, std::move(target), title, readOnly);
         Q_UNUSED(task)
         ChatRoomScreen* room = nullptr;
-        if (!QTest::qWaitFor([&] { return (room = qobject_cast<ChatRoomScreen*>(m_router->currentPage())); }))
+        if (!QTest::qWaitFor(
+                [&] { return (room = qobject_cast<ChatRoomScreen*>(m_view.router().currentPage())); }))
             return nullptr;
         const bool listed = QTest::qWaitFor([room] {
             return room->area() == ChatRoomScreen::Area::messages ||
@@ -117,22 +109,22 @@ public:
         return listed ? room : nullptr;
     }
     void close() {
-        m_router->pop();
-        if (!QTest::qWaitFor([this] { return !qobject_cast<ChatRoomScreen*>(m_router->currentPage()); }))
+        m_view.router().pop();
+        if (!QTest::qWaitFor(
+                [this] { return !qobject_cast<ChatRoomScreen*>(m_view.router().currentPage()); }))
             qWarning("the chat room did not close");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     supabase::SupabaseClient& client() { return *m_client; }
     state::ProviderContainer& container() { return *m_container; }
-    QWidget* window() { return m_window.get(); }
-    QStringList snackbars() { return Snackbar::messages(m_window.get()); }
+    QWidget* window() { return m_view.window(); }
+    QStringList snackbars() { return m_view.messages(); }
 
 private:
     std::shared_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<state::ProviderContainer> m_container;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_window;
+    RouterWindow m_view;
 };
 
 } // namespace chattest

@@ -5,7 +5,8 @@
 // plain pages (objectName = location) for every other place those pages lead to. The backend is an
 // in-process server; preferences live in a temporary file.
 
-#include "await_task.h"
+#include "../auth/auth_fixture.h"
+#include "../router_window.h"
 #include "router/navigation_shell.h"
 #include "router/router.h"
 #include "router/router_view.h"
@@ -32,23 +33,9 @@ namespace settingstest {
 
 using namespace Qt::StringLiterals;
 
-template <typename T> T await(QCoro::Task<T>&& task) {
-    return testsupport::awaitTask(std::move(task));
-}
-
-inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,
-                                                                const testsupport::SeededUser& user) {
-    auto client = createSupabaseClient(server.url(), server.anonKey(),
-                                       std::make_unique<supabase::MemorySessionStore>());
-    await(client->auth().signInWithPassword(user.email, user.password));
-    return client;
-}
-
-inline void resetPreferences(QTemporaryDir& dir) {
-    QFile::remove(dir.filePath(u"preferences.ini"_s));
-    await(LocalStorageService::init(dir.filePath(u"preferences.ini"_s),
-                                    std::make_shared<MemoryCredentialStore>()));
-}
+using authtest::await;
+using authtest::resetPreferences;
+using authtest::signedInClient;
 
 class Harness {
 public:
@@ -62,10 +49,10 @@ public:
             return page;
         };
         const PageBuilder settings = [this](const RouteState&) -> QWidget* {
-            return new SettingsScreen(*m_container, *m_router);
+            return new SettingsScreen(*m_container, m_view.router());
         };
         const PageBuilder edit = [this](const RouteState&) -> QWidget* {
-            return new EditProfileScreen(*m_container, *m_router);
+            return new EditProfileScreen(*m_container, m_view.router());
         };
         const ShellFrameBuilder frame = [](NavigationShell& shell) -> QWidget* {
             auto* widget = new QWidget;
@@ -96,27 +83,15 @@ public:
                                  settings,
                                  {GoRoute{u"family"_s, plain}, GoRoute{u"edit_profile"_s, edit}}}}}}},
         };
-        m_router = std::make_unique<Router>(table, start);
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new RouterView(*m_router, m_window.get()));
-        m_window->resize(420, 860);
-        m_window->show();
-    }
-    ~Harness() {
-        m_window.reset();
-        m_router.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_container.reset();
+        m_view.open(table, start);
     }
 
     state::ProviderContainer& container() { return *m_container; }
-    Router& router() { return *m_router; }
-    QWidget* window() { return m_window.get(); }
-    QString location() const { return m_router->location(); }
-    template <typename T> T* page() const { return qobject_cast<T*>(m_router->currentPage()); }
-    QStringList messages() { return Snackbar::messages(m_window.get()); }
+    Router& router() { return m_view.router(); }
+    QWidget* window() { return m_view.window(); }
+    QString location() const { return m_view.location(); }
+    template <typename T> T* page() const { return m_view.page<T>(); }
+    QStringList messages() { return m_view.messages(); }
 
     // The settings page once it shows a profile (null if it does not within the QTRY timeout).
     SettingsScreen* settingsWithProfile() {
@@ -127,8 +102,7 @@ public:
 
 private:
     std::unique_ptr<state::ProviderContainer> m_container;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QWidget> m_window;
+    RouterWindow m_view;
 };
 
 } // namespace settingstest
