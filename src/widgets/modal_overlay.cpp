@@ -5,6 +5,7 @@
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
+#include <QApplication>
 #include <QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -265,6 +266,22 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !m_panel->isAncestorOf(start)) start = m_panel;
+    // The focus chain runs through the whole window; walk it until it comes back into the panel.
+    QWidget* candidate = start;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (m_panel->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate && candidate != start);
+    return true; // nothing focusable inside: focus stays where it is
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {

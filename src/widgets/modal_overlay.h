@@ -1,8 +1,8 @@
 #pragma once
 
 // A modal layer over a whole top-level window: a dimmed scrim and one panel (a bottom sheet or a
-// centred dialog). Tapping the scrim or pressing Escape closes it without a result. The result is
-// awaited as a task; nothing here runs a nested event loop.
+// centred dialog). Tapping the scrim or pressing Escape closes it without a result; Tab stays inside the
+// panel. The result is awaited as a task; nothing here runs a nested event loop.
 
 #include <QColor>
 #include <QCoroTask>
@@ -94,6 +94,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab cycle through the panel's controls only: the page beneath is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void finish(std::optional<QVariant> value);

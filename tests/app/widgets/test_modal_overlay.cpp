@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,6 +88,33 @@ private Q_SLOTS:
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<int>());
         QTRY_VERIFY(!guard);
+    }
+
+    void tabStaysInsideTheSheet_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("tab") << false;
+        QTest::newRow("shift+tab") << true;
+    }
+    void tabStaysInsideTheSheet() {
+        QFETCH(bool, backwards);
+        auto* beneath = new QPushButton(u"Sotto"_s, m_window.get());
+        beneath->show();
+        auto task = AppUI::showModalBottomSheet(m_window.get(), answerSheet);
+        ModalOverlay* sheet = openOverlay();
+        QVERIFY(sheet);
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 6; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY2(now && sheet->panel()->isAncestorOf(now), "focus left the sheet");
+            visited.insert(now);
+        }
+        // Both the answer button and the close button are reached.
+        QCOMPARE(visited.size(), 2);
+        sheet->dismiss();
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QVariant>());
     }
 
     void clickInsidePanelKeepsSheetOpen() {
