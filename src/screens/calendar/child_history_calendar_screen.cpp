@@ -167,8 +167,15 @@ void ChildHistoryCalendarScreen::render() {
 }
 
 QWidget* ChildHistoryCalendarScreen::buildContent() {
-    auto* content = new QWidget;
+    // On a wide window the month keeps a readable width, centred, instead of stretching its cells.
+    auto* holder = new QWidget;
+    holder->setObjectName(u"historyContentHolder"_s);
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(holder);
     content->setObjectName(u"historyContent"_s);
+    content->setMaximumWidth(calendarview::maxListWidth);
+    centring->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(12);
@@ -215,7 +222,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     scroll->setWidgetResizable(true);
     scroll->setWidget(summaryArea);
     column->addWidget(scroll, 1);
-    return content;
+    return holder;
 }
 
 void ChildHistoryCalendarScreen::refreshMonth() {

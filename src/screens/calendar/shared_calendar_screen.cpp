@@ -13,9 +13,11 @@
 #include "widgets/page_bar.h"
 #include "widgets/universal_icon.h"
 
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -35,15 +37,22 @@ SharedCalendarScreen::SharedCalendarScreen(state::ProviderContainer& container, 
         if (m_router) m_router->pop();
     }));
 
-    m_tabs = new CountTabBar(this);
+    // Tabs keep their natural width, centred: stretched tabs put the icon at the tab's far edge, away
+    // from its centred label.
+    auto* tabStrip = new QWidget(this);
+    auto* tabRow = new QHBoxLayout(tabStrip);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new CountTabBar(tabStrip);
     m_tabs->setObjectName(u"calendarTabBar"_s);
-    m_tabs->setExpanding(true);
-    const QColor iconColour = AppTheme::color(AppTheme::primary);
+    m_tabs->setExpanding(false);
     m_tabs->addCountTab(u"Orario Standard"_s);
-    m_tabs->setTabIcon(0, UniversalIcon::toIcon(MaterialIcons::schedule, iconColour, 20));
     m_tabs->addCountTab(u"Eccezioni"_s);
-    m_tabs->setTabIcon(1, UniversalIcon::toIcon(MaterialIcons::event_busy, iconColour, 20));
-    column->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    column->addWidget(tabStrip);
+    paintTabIcons();
+    connect(m_tabs, &QTabBar::currentChanged, this, &SharedCalendarScreen::paintTabIcons);
 
     m_stack = new QStackedWidget(this);
     m_hours = new WeeklyHoursView(m_stack);
@@ -58,6 +67,16 @@ SharedCalendarScreen::SharedCalendarScreen(state::ProviderContainer& container, 
     m_container.listen(
         supabaseSchoolCalendarProvider, this, [this](const auto&) { scheduleRebuild(); }, false);
     rebuild();
+}
+
+void SharedCalendarScreen::paintTabIcons() {
+    // The icon takes the colour of its label: primary when selected, grey otherwise.
+    const std::array<char32_t, 2> icons{MaterialIcons::schedule, MaterialIcons::event_busy};
+    for (int index = 0; index < int(icons.size()); ++index) {
+        const QColor colour =
+            AppTheme::color(index == m_tabs->currentIndex() ? AppTheme::primary : AppTheme::textGrey);
+        m_tabs->setTabIcon(index, UniversalIcon::toIcon(icons.at(index), colour, 20));
+    }
 }
 
 void SharedCalendarScreen::scheduleRebuild() {

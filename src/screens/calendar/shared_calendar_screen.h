@@ -27,6 +27,7 @@ public:
     CalendarExceptionsView* exceptionsView() const { return m_exceptions; }
 
 private:
+    void paintTabIcons();
     void scheduleRebuild();
     void rebuild();
 

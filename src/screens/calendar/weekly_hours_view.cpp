@@ -114,6 +114,9 @@ void WeeklyHoursView::showSchedule(const WeeklySchedule& schedule) {
     auto* scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // On a wide window the cards keep a readable width, centred.
+    list->setMaximumWidth(calendarview::maxListWidth);
+    scroll->setAlignment(Qt::AlignHCenter);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     setContent(page);
