@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -83,18 +84,20 @@ ChatBubbleDelegate::Geometry ChatBubbleDelegate::geometry(const QModelIndex& ind
     const QSizeF textSize = layOut(text, maxInner);
 
     const QFontMetrics timeMetrics(timeFont());
-    const int timeWidth =
-        timeMetrics.horizontalAdvance(index.data(ChatMessageModel::TimeTextRole).toString());
+    const int timeWidth = int(std::ceil(
+        QFontMetricsF(timeFont()).horizontalAdvance(index.data(ChatMessageModel::TimeTextRole).toString())));
     const int footerWidth = own ? timeWidth + tickGap + tickSize : timeWidth;
     const int footerHeight = own ? std::max(timeMetrics.height(), tickSize) : timeMetrics.height();
 
     int senderWidth = 0;
     int senderHeight = 0;
     if (!own) {
-        const QFontMetrics senderMetrics(senderFont());
-        senderWidth = std::min(maxInner, senderMetrics.horizontalAdvance(
-                                             index.data(ChatMessageModel::SenderNameRole).toString()));
-        senderHeight = senderMetrics.height();
+        // Measured in fractions and rounded up: a width rounded down elides a name that fits.
+        const QFontMetricsF senderMetrics(senderFont());
+        const qreal nameWidth =
+            senderMetrics.horizontalAdvance(index.data(ChatMessageModel::SenderNameRole).toString());
+        senderWidth = std::min(maxInner, int(std::ceil(nameWidth)) + 1);
+        senderHeight = int(std::ceil(senderMetrics.height()));
     }
 
     const int inner =

@@ -19,6 +19,7 @@
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -108,12 +109,29 @@ QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(Router& router, state:
 }
 
 QWidget* ChatRoomScreen::buildBar() {
-    return new PageBar(
+    auto* bar = new PageBar(
         m_title,
         [this] {
             if (m_router && m_router->canPop()) m_router->pop();
         },
         this);
+    // A chat's title can be long (a class or family name): it is cut with an ellipsis to the bar's
+    // width instead of widening the window.
+    m_titleLabel = bar->titleLabel();
+    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_titleLabel->setAccessibleName(m_title);
+    m_titleLabel->installEventFilter(this);
+    return bar;
+}
+
+bool ChatRoomScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_titleLabel && event->type() == QEvent::Resize) {
+        const QString shown =
+            m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, m_titleLabel->width());
+        m_titleLabel->setText(shown);
+        m_titleLabel->setToolTip(shown == m_title ? QString() : m_title);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ChatRoomScreen::buildReadOnlyNote() {

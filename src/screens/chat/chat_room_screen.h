@@ -68,6 +68,9 @@ public:
     // The send button's action: sends the composer's trimmed text as a new message.
     QCoro::Task<> sendMessage();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildBar();
     QWidget* buildReadOnlyNote();
@@ -89,6 +92,7 @@ private:
     std::optional<QString> m_streamError;
     Area m_area = Area::waiting;
 
+    QLabel* m_titleLabel = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_waiting = nullptr;
     QLabel* m_message = nullptr;

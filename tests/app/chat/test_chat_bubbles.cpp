@@ -3,6 +3,8 @@
 
 #include "screens/chat/chat_bubble_delegate.h"
 #include "screens/chat/chat_message_model.h"
+#include "screens/chat/sender_name_cache.h"
+#include "screens/chat/sender_name_resolver.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -16,7 +18,8 @@ const QString me = u"user_me"_s;
 
 ChatMessage message(const QString& id, const QString& sender, const QStringList& readBy = {},
                     const QString& text = u"Ciao"_s,
-                    const QDateTime& createdAt = QDateTime::currentDateTime()) {
+                    // Fixed, so that two rows made for one message compare equal.
+                    const QDateTime& createdAt = QDateTime(QDate(2024, 5, 6), QTime(9, 30))) {
     ChatMessage m;
     m.id = id;
     m.schoolId = u"S"_s;
@@ -148,6 +151,30 @@ private Q_SLOTS:
         QVERIFY(own.sender.isEmpty());
         QVERIFY(!other.sender.isEmpty() && other.sender.bottom() < other.text.top());
         QVERIFY(other.footer.top() > other.text.bottom());
+    }
+
+    // A short message's bubble is as wide as its sender's name, and the name is then drawn whole.
+    void senderNameFitsItsBubble_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("school") << u"Direzione Margherite (Scuola)"_s;
+        QTest::newRow("educator") << u"Giulia Verdi (Educatrice)"_s;
+        QTest::newRow("long parent") << u"Massimiliano Bartolomeo-Castellammare"_s;
+        QTest::newRow("narrow letters") << u"Ilaria Lilli (Educatrice)"_s;
+    }
+    void senderNameFitsItsBubble() {
+        QFETCH(QString, name);
+        SenderNameCache::instance().insert(u"other"_s, name);
+        SenderNameResolver names(nullptr);
+        ChatMessageModel model(&names);
+        model.setOwnUserId(me);
+        model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ok"_s)});
+        QCOMPARE(model.index(0).data(ChatMessageModel::SenderNameRole).toString(), name);
+        ChatBubbleDelegate delegate(&names);
+        const auto bubble = delegate.geometry(model.index(0), 800);
+        SenderNameCache::instance().clear();
+        QCOMPARE(QFontMetrics(ChatBubbleDelegate::senderFont())
+                     .elidedText(name, Qt::ElideRight, bubble.sender.width()),
+                 name);
     }
 };
 
