@@ -152,7 +152,10 @@ void AttachmentGalleryScreen::initializeVideo(int index) {
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
             [this, player, page, index](QMediaPlayer::MediaStatus s) {
                 if (player != m_player || index != m_currentIndex) return;
-                const bool prepared = s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia;
+                // Some backends report the media loaded right after failing to open it: an error
+                // means it was never prepared.
+                const bool prepared = (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) &&
+                                      player->error() == QMediaPlayer::NoError;
                 if (prepared && !page->isReady()) {
                     page->setReady(true);
                     player->play();

@@ -173,6 +173,20 @@ private Q_SLOTS:
         }
     }
 
+    // A video that cannot be opened is never shown as ready: its page keeps the progress circle.
+    void unreachableVideoKeepsItsProgressCircle() {
+        AttachmentGalleryScreen screen({asset(u"video"_s, u"gone.mp4"_s)});
+        screen.resize(400, 700);
+        screen.show();
+        auto* page = qobject_cast<GalleryVideoPage*>(screen.pager()->currentPage());
+        QVERIFY(page && screen.player());
+        QTRY_VERIFY(screen.player()->error() != QMediaPlayer::NoError);
+        QTest::qWait(100);
+        QVERIFY(!page->isReady());
+        QVERIFY(page->findChild<QWidget*>(u"videoProgressCircle"_s)->isVisible());
+        QVERIFY(!page->videoWidget()->isVisible());
+    }
+
     void downloadOpensOnlyWebAddresses_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("canOpen");
