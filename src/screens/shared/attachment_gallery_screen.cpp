@@ -70,7 +70,7 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
 }
 
 AttachmentGalleryScreen::~AttachmentGalleryScreen() {
-    releasePlayer();
+    releasePlayers();
 }
 
 bool AttachmentGalleryScreen::isVideo(const MediaAsset& asset) {
@@ -128,51 +128,57 @@ void AttachmentGalleryScreen::onPageChanged(int index) {
     m_title->setText(title());
     m_banner->setCreatedAt(m_assets.at(index).createdAt);
     placeBanner();
-    // The page left gives its player up, so one video at most is ever loaded.
-    releasePlayer();
+    pauseAllVideos();
     initializeVideo(index);
+    // A player prepared while its page was away starts again; one still preparing starts when ready.
+    if (QMediaPlayer* player = m_players.value(index)) {
+        auto* page = qobject_cast<GalleryVideoPage*>(m_pages.value(index));
+        if (page && page->isReady()) player->play();
+    }
+}
+
+void AttachmentGalleryScreen::pauseAllVideos() {
+    for (QMediaPlayer* player : std::as_const(m_players))
+        if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
 }
 
 void AttachmentGalleryScreen::initializeVideo(int index) {
     if (index < 0 || index >= m_assets.size() || !isVideo(m_assets.at(index))) return;
-    if (m_player && m_playerIndex == index) return;
+    // Each video page gets one player, once: a failed one is not prepared again.
+    if (m_players.contains(index)) return;
     auto* page = qobject_cast<GalleryVideoPage*>(m_pages.value(index));
     const QString url = m_assets.at(index).url;
     // Only web addresses are played: a stored address never reaches local files.
     if (!page || !isOpenableStoredLink(url)) return;
 
     VideoBackend::preferSelfContained();
-    m_player = new QMediaPlayer(this);
-    m_player->setObjectName(u"galleryVideoPlayer"_s);
-    m_playerIndex = index;
-    new QAudioOutput(m_player);
-    m_player->setAudioOutput(m_player->findChild<QAudioOutput*>());
-    m_player->setVideoOutput(page->videoWidget());
-    QMediaPlayer* player = m_player;
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+    auto* player = new QMediaPlayer(this);
+    player->setObjectName(u"galleryVideoPlayer"_s);
+    m_players.insert(index, player);
+    player->setAudioOutput(new QAudioOutput(player));
+    player->setVideoOutput(page->videoWidget());
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
             [this, player, page, index](QMediaPlayer::MediaStatus s) {
-                if (player != m_player || index != m_currentIndex) return;
                 // Some backends report the media loaded right after failing to open it: an error
                 // means it was never prepared.
                 const bool prepared = (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) &&
                                       player->error() == QMediaPlayer::NoError;
-                if (prepared && !page->isReady()) {
-                    page->setReady(true);
-                    player->play();
-                }
+                if (!prepared || page->isReady()) return;
+                page->setReady(true);
+                // Prepared while another page is shown: it waits, paused, for its page.
+                if (index == m_currentIndex) player->play();
             });
     // A video that cannot be prepared keeps its progress circle; nothing is reported.
-    m_player->setSource(QUrl(url.trimmed()));
+    player->setSource(QUrl(url.trimmed()));
 }
 
-void AttachmentGalleryScreen::releasePlayer() {
-    if (!m_player) return;
-    if (auto* page = qobject_cast<GalleryVideoPage*>(m_pages.value(m_playerIndex))) page->setReady(false);
-    m_player->stop();
-    m_player->setVideoOutput(nullptr);
-    delete m_player;
-    m_player = nullptr;
-    m_playerIndex = -1;
+void AttachmentGalleryScreen::releasePlayers() {
+    for (QMediaPlayer* player : std::as_const(m_players)) {
+        player->stop();
+        player->setVideoOutput(nullptr);
+        delete player;
+    }
+    m_players.clear();
 }
 
 void AttachmentGalleryScreen::downloadAttachment(const QString& url) {

@@ -2,11 +2,12 @@
 
 // Full-screen black pager over the photos and videos of one diary event. The bar counts the
 // pages and opens the current attachment in the browser; a banner counts down the days the
-// attachment stays available. Only the video page on screen has a player: it is made when the
-// page is shown and released when the page is left.
+// attachment stays available. A video page gets its player when first shown; players are paused
+// when their page is left and released with the gallery.
 
 #include "models/daily_event.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -31,8 +32,9 @@ public:
     QString title() const;
     Pager* pager() const { return m_pager; }
     AvailabilityBanner* banner() const { return m_banner; }
-    QMediaPlayer* player() const { return m_player; }
-    int playerIndex() const { return m_playerIndex; }
+    // The player of a video page, once the page has been shown; null otherwise.
+    QMediaPlayer* playerAt(int index) const { return m_players.value(index); }
+    QMediaPlayer* player() const { return playerAt(m_currentIndex); }
 
     // Opens the address in the browser when the system can; otherwise tells the user.
     void downloadAttachment(const QString& url);
@@ -44,7 +46,8 @@ private:
     QWidget* buildBar();
     void onPageChanged(int index);
     void initializeVideo(int index);
-    void releasePlayer();
+    void pauseAllVideos();
+    void releasePlayers();
     void placeBanner();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +58,5 @@ private:
     Pager* m_pager = nullptr;
     AvailabilityBanner* m_banner = nullptr;
     QWidget* m_body = nullptr;
-    QMediaPlayer* m_player = nullptr;
-    int m_playerIndex = -1;
+    QHash<int, QMediaPlayer*> m_players; // by page index
 };

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoWidget>
@@ -148,29 +149,34 @@ private Q_SLOTS:
         QCOMPARE(screen.findChildren<QMediaPlayer*>().size(), video ? 1 : 0);
     }
 
-    void onePlayerAtATime() {
+    void eachVideoPageKeepsOnePlayer() {
         const QList<MediaAsset> assets{asset(u"video"_s, u"first.mp4"_s), asset(u"photo"_s, u"b.jpg"_s),
                                        asset(u"video"_s, u"second.mp4"_s),
                                        MediaAsset{u"file:///tmp/local.mp4"_s, u"video"_s, now}};
-        AttachmentGalleryScreen screen(assets);
-        screen.resize(400, 700);
-        screen.show();
-        auto players = [&screen] { return screen.findChildren<QMediaPlayer*>(); };
-        // Page index → the source of the one player that should exist (empty: none).
-        const QList<std::pair<int, QString>> walk{{0, address(u"first.mp4"_s)},  {1, QString()},
-                                                  {2, address(u"second.mp4"_s)}, {0, address(u"first.mp4"_s)},
-                                                  {2, address(u"second.mp4"_s)}, {3, QString()}};
-        for (const auto& [index, source] : walk) {
-            screen.pager()->setCurrentIndex(index);
-            const QString step = u"page %1"_s.arg(index);
-            QVERIFY2(players().size() == (source.isEmpty() ? 0 : 1), qPrintable(step));
-            if (source.isEmpty()) continue;
-            QCOMPARE(screen.player()->source(), QUrl(source));
-            QCOMPARE(screen.playerIndex(), index);
-            QCOMPARE(screen.player()->videoOutput(),
+        auto screen = std::make_unique<AttachmentGalleryScreen>(assets);
+        screen->resize(400, 700);
+        screen->show();
+        auto players = [&screen] { return screen->findChildren<QMediaPlayer*>().size(); };
+        // Page shown → players existing afterwards: one per video page visited, never a second one for a
+        // page, none for a picture or a local file.
+        const QList<std::pair<int, int>> walk{{0, 1}, {1, 1}, {2, 2}, {0, 2}, {2, 2}, {3, 2}};
+        QHash<int, QMediaPlayer*> first;
+        for (const auto& [index, expected] : walk) {
+            screen->pager()->setCurrentIndex(index);
+            QVERIFY2(players() == expected, qPrintable(u"page %1"_s.arg(index)));
+            QMediaPlayer* player = screen->player();
+            QCOMPARE(player != nullptr, index == 0 || index == 2);
+            if (!player) continue;
+            QCOMPARE(player->source(), QUrl(address(index == 0 ? u"first.mp4"_s : u"second.mp4"_s)));
+            QCOMPARE(player->videoOutput(),
                      static_cast<QObject*>(
-                         qobject_cast<GalleryVideoPage*>(screen.pager()->currentPage())->videoWidget()));
+                         qobject_cast<GalleryVideoPage*>(screen->pager()->currentPage())->videoWidget()));
+            if (first.contains(index)) QCOMPARE(player, first.value(index)); // the same player comes back
+            first.insert(index, player);
         }
+        QPointer<QMediaPlayer> kept = screen->playerAt(0);
+        screen.reset();
+        QVERIFY(!kept); // released with the gallery
     }
 
     // A video that cannot be opened is never shown as ready: its page keeps the progress circle.
