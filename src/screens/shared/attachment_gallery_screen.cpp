@@ -1,5 +1,6 @@
 #include "screens/shared/attachment_gallery_screen.h"
 
+#include "router/router.h"
 #include "screens/shared/gallery/availability_banner.h"
 #include "screens/shared/gallery/gallery_picture_page.h"
 #include "screens/shared/gallery/gallery_video_page.h"
@@ -71,6 +72,18 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
 
 AttachmentGalleryScreen::~AttachmentGalleryScreen() {
     releasePlayers();
+}
+
+QCoro::Task<std::optional<QVariant>>
+AttachmentGalleryScreen::push(Router& router, QList<MediaAsset> mediaAssets, int initialIndex) {
+    QPointer<Router> guard(&router);
+    return router.pushPage([guard, mediaAssets, initialIndex]() -> QWidget* {
+        auto* gallery = new AttachmentGalleryScreen(mediaAssets, initialIndex);
+        QObject::connect(gallery, &AttachmentGalleryScreen::backRequested, gallery, [guard] {
+            if (guard && guard->canPop()) guard->pop();
+        });
+        return gallery;
+    });
 }
 
 bool AttachmentGalleryScreen::isVideo(const MediaAsset& asset) {

@@ -7,15 +7,19 @@
 
 #include "models/daily_event.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class AvailabilityBanner;
 class GalleryVideoPage;
 class Pager;
 class QLabel;
 class QMediaPlayer;
+class Router;
 
 class AttachmentGalleryScreen : public QWidget {
     Q_OBJECT
@@ -24,6 +28,10 @@ public:
     explicit AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, int initialIndex = 0,
                                      QWidget* parent = nullptr);
     ~AttachmentGalleryScreen() override;
+
+    // Pushes the gallery as a plain page whose back arrow closes it, as the diary pages open it.
+    static QCoro::Task<std::optional<QVariant>> push(Router& router, QList<MediaAsset> mediaAssets,
+                                                     int initialIndex = 0);
 
     // Only exactly "video" is a video; every other kind is shown as a picture.
     static bool isVideo(const MediaAsset& asset);

@@ -1,3 +1,4 @@
+#include "../router_window.h"
 #include "screens/shared/attachment_gallery_screen.h"
 #include "screens/shared/gallery/availability_banner.h"
 #include "screens/shared/gallery/gallery_picture_page.h"
@@ -177,6 +178,21 @@ private Q_SLOTS:
         QPointer<QMediaPlayer> kept = screen->playerAt(0);
         screen.reset();
         QVERIFY(!kept); // released with the gallery
+    }
+
+    void pushedGalleryClosesWithItsBackArrow() {
+        RouterWindow window;
+        window.open(
+            RouteTable{GoRoute{u"/diary"_s, [](const RouteState&) -> QWidget* { return new QLabel; }}},
+            u"/diary"_s);
+        auto pushed = AttachmentGalleryScreen::push(window.router(), {asset(u"photo"_s, u"a.jpg"_s)});
+        auto* gallery = window.page<AttachmentGalleryScreen>();
+        QVERIFY(gallery);
+        QCOMPARE(window.location(), u"/diary"_s);
+        gallery->findChild<QToolButton*>(u"backButton"_s)->click();
+        QTRY_VERIFY(!window.page<AttachmentGalleryScreen>());
+        QCOMPARE(window.location(), u"/diary"_s);
+        Q_UNUSED(pushed)
     }
 
     // A video that cannot be opened is never shown as ready: its page keeps the progress circle.
