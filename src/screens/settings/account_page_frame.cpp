@@ -3,9 +3,16 @@
 #include "theme/app_theme.h"
 #include "widgets/page_bar.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Wider than this, lines of entries and fields become hard to follow on a desktop screen.
+constexpr int maxColumnWidth = 720;
+} // namespace
 
 AccountPageFrame::AccountPageFrame(const QString& title, QWidget* parent)
     : QWidget(parent) {
@@ -35,4 +42,22 @@ void AccountPageFrame::setBody(QWidget* body) {
     // The old body may hold the widget that is handling the current event: delete it later.
     old->hide();
     old->deleteLater();
+}
+
+QScrollArea* AccountPageFrame::scrollingBody(QWidget* content, const QString& objectName) {
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    content->setMaximumWidth(maxColumnWidth);
+    row->addWidget(content, 1);
+    row->addStretch(0);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(holder);
+    return scroll;
 }

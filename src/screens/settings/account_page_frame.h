@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 // The dark tones of the identity card, matching the dark page bar.
@@ -30,6 +31,10 @@ public:
     // Replaces the body below the bar; the previous body is deleted.
     void setBody(QWidget* body);
     QWidget* body() const { return m_body; }
+    // A vertically scrolling body for `content`, which fills narrow windows and stays a readable column,
+    // centred, in wide ones.
+    static QScrollArea* scrollingBody(QWidget* content, const QString& objectName);
+
     QLabel* titleLabel() const { return m_bar->titleLabel(); }
     QToolButton* backButton() const { return m_bar->backButton(); }
 

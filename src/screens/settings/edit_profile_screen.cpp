@@ -57,6 +57,35 @@ QWidget* infoBox(QWidget* parent) {
     return box;
 }
 
+// A drop-down drawn like the page's text fields: its icon inside the box, before the value, and an arrow
+// at the end.
+class IconComboBox : public QComboBox {
+public:
+    IconComboBox(char32_t icon, QWidget* parent)
+        : QComboBox(parent) {
+        const QColor grey = AppTheme::color(AppTheme::textGrey);
+        m_icon = new UniversalIcon(IconData::material(icon), grey, 16, this);
+        m_arrow = new UniversalIcon(IconData::material(MaterialIcons::arrow_drop_down), grey, 24, this);
+        for (QWidget* decoration : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_arrow)}) {
+            decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
+            decoration->resize(decoration->sizeHint()); // outside a layout nothing else sizes it
+        }
+        setStyleSheet(u"QComboBox { padding-left: 46px; }"_s);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QComboBox::resizeEvent(event);
+        // Where the text fields' leading icons sit.
+        m_icon->move(15 - m_icon->width() / 2, (height() - m_icon->height()) / 2);
+        m_arrow->move(width() - m_arrow->width() - 14, (height() - m_arrow->height()) / 2);
+    }
+
+private:
+    UniversalIcon* m_icon = nullptr;
+    UniversalIcon* m_arrow = nullptr;
+};
+
 } // namespace
 
 EditProfileScreen::EditProfileScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
@@ -78,7 +107,7 @@ EditProfileScreen::EditProfileScreen(state::ProviderContainer& container, Router
     m_fiscalCode = buildField(u"Codice Fiscale"_s, MaterialIcons::badge, u"fiscalCodeLineEdit"_s);
     m_documentId = buildField(u"Documento d'Identità"_s, MaterialIcons::credit_card, u"documentIdLineEdit"_s);
 
-    m_genderBox = new QComboBox(this);
+    m_genderBox = new IconComboBox(MaterialIcons::wc, this);
     m_genderBox->setObjectName(u"genderComboBox"_s);
     m_genderBox->setAccessibleName(u"Sesso / Genere"_s);
     m_genderBox->setFont(AppTheme::bodyLarge());
@@ -135,6 +164,10 @@ void EditProfileScreen::loadUserData() {
     m_fiscalCode->setText(loaded.fiscalCode.value_or(QString()));
     m_documentId->setText(loaded.documentId.value_or(QString()));
     m_relation->setText(loaded.relation.value_or(QString()));
+    // A long value shows its beginning, not its end.
+    for (TextField* field :
+         {m_firstName, m_lastName, m_phone, m_address, m_fiscalCode, m_documentId, m_relation})
+        field->lineEdit()->setCursorPosition(0);
     m_gender = knownGender(loaded.gender);
     m_genderBox->setCurrentIndex(m_gender ? m_genderBox->findData(*m_gender) : -1);
     setBody(buildForm());
@@ -155,13 +188,12 @@ QWidget* EditProfileScreen::buildForm() {
     auto* genderLabel = new QLabel(u"Sesso / Genere"_s, content);
     genderLabel->setFont(AppTheme::font(14, QFont::DemiBold));
     genderLabel->setBuddy(m_genderBox);
-    column->addWidget(genderLabel);
-    auto* genderRow = new QHBoxLayout;
-    genderRow->setSpacing(10);
-    genderRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::wc),
-                                           AppTheme::color(AppTheme::textGrey), 22, content));
-    genderRow->addWidget(m_genderBox, 1);
-    column->addLayout(genderRow);
+    // Label and box as close together as in the text fields.
+    auto* gender = new QVBoxLayout;
+    gender->setSpacing(6);
+    gender->addWidget(genderLabel);
+    gender->addWidget(m_genderBox);
+    column->addLayout(gender);
 
     const bool family =
         m_loaded && (m_loaded->role == UserRole::parent || m_loaded->role == UserRole::delegate);
@@ -198,12 +230,7 @@ QWidget* EditProfileScreen::buildForm() {
     QWidget::setTabOrder(m_fiscalCode->lineEdit(), m_documentId->lineEdit());
     QWidget::setTabOrder(m_documentId->lineEdit(), m_save);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"profileScrollArea"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    return scroll;
+    return scrollingBody(content, u"profileScrollArea"_s);
 }
 
 void EditProfileScreen::setSaving(bool saving) {

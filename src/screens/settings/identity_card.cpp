@@ -12,6 +12,28 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A one-line label that shows as much of its text as fits and ends with "…", so a long e-mail never
+// widens the card (and the page) beyond the window. text() stays the whole text.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect box = contentsRect();
+        painter.drawText(box, int(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+} // namespace
+
 QString IdentityCard::roleName(UserRole role) {
     switch (role) {
     case UserRole::admin:
@@ -59,7 +81,8 @@ IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     name->setWordWrap(true);
     name->setStyleSheet(u"color: white;"_s);
     texts->addWidget(name);
-    auto* email = new QLabel(user.email, this);
+    auto* email = new ElidingLabel(user.email, this);
+    email->setToolTip(user.email);
     email->setObjectName(u"emailLabel"_s);
     email->setFont(AppTheme::bodyMedium());
     email->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(QColor(255, 255, 255, 190))));

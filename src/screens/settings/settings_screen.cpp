@@ -206,12 +206,7 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
     column->addWidget(remove);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"settingsScrollArea"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    return scroll;
+    return scrollingBody(content, u"settingsScrollArea"_s);
 }
 
 void SettingsScreen::push(const QString& location) {

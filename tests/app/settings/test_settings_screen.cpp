@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace settingstest;
 
@@ -54,6 +55,10 @@ private Q_SLOTS:
         m_users.insert(u"lowercase"_s,
                        m_server->createUser(m_school, u"PARENT"_s, u"anna@girasoli.it"_s, u"password123"_s,
                                             true, {{u"first_name"_s, u"anna"_s}}));
+        m_users.insert(
+            u"longEmail"_s,
+            m_server->createUser(m_school, u"EDUCATOR"_s,
+                                 u"un.indirizzo.di.posta.molto.lungo@scuola-dei-girasoli.example.it"_s));
     }
     void init() {
         resetPreferences(m_dir);
@@ -127,6 +132,17 @@ private Q_SLOTS:
         SettingsScreen* screen = h->settingsWithProfile();
         QVERIFY(screen);
         QCOMPARE(labelText(screen, u"avatarLabel"_s), letter);
+    }
+
+    // A long e-mail is shortened on the card rather than widening the page past a phone-sized window.
+    void longEmailKeepsThePageNarrow() {
+        auto h = signedIn(u"longEmail"_s, u"/settings"_s);
+        QVERIFY(h->settingsWithProfile());
+        auto* scroll = h->window()->findChild<QScrollArea*>(u"settingsScrollArea"_s);
+        QVERIFY(scroll);
+        QTRY_VERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+                     qPrintable(QString::number(scroll->widget()->width())));
+        QCOMPARE(labelText(h->window(), u"emailLabel"_s), m_users.value(u"longEmail"_s).email);
     }
 
     // "Dati Personali" opens the edit page of the shell whose settings are shown, on top of the settings.
