@@ -7,6 +7,7 @@
 #include "widgets/text_field.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -15,10 +16,17 @@ using namespace Qt::StringLiterals;
 
 namespace registration {
 
+namespace {
+constexpr int maxPageWidth = 760;
+}
+
 TextField* buildTextField(const QString& label, char32_t icon, const QString& editName, QWidget* parent,
                           bool isPassword, bool isRequired) {
     auto* field = new TextField(isRequired ? label + u" *"_s : label, editName, parent);
     field->setPrefixIcon(icon);
+    // Long labels (the invoice holder's) wrap instead of widening the page beyond a narrow window.
+    for (QLabel* caption : field->findChildren<QLabel*>())
+        if (caption->buddy() == field->lineEdit()) caption->setWordWrap(true);
     if (isPassword) {
         field->setPassword(true);
         field->setValidator([](const QString& text) {
@@ -83,6 +91,7 @@ RelationChoice::RelationChoice(const QString& initial, const QString& name, QWid
     m_combo->addItems({u"Madre"_s, u"Padre"_s, u"Altro"_s});
     m_combo->setCurrentText(initial);
     m_combo->setMinimumHeight(44);
+    m_combo->setFont(AppTheme::bodyLarge()); // as the text fields around it
     title->setBuddy(m_combo);
     column->addWidget(m_combo);
 }
@@ -112,6 +121,10 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
         column->addWidget(sub);
     }
     column->addWidget(content);
+    // White fields on a white card would not show where to type: they take the page colour, as in
+    // sheets and dialogs.
+    inner->setStyleSheet(
+        u"QLineEdit, QComboBox { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
     auto* card = new PremiumCard(inner, parent);
     card->setPadding(20);
     return card;
@@ -125,7 +138,15 @@ QWidget* scrollingPage(QWidget* content, const QString& name, QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
         AppTheme::css(AppTheme::background)));
-    scroll->setWidget(content);
+    // Full width in a narrow window; a readable column, centred, in a wide one.
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(0);
+    content->setMaximumWidth(maxPageWidth);
+    row->addWidget(content, 1);
+    row->addStretch(0);
+    scroll->setWidget(holder);
     return scroll;
 }
 

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
+#include <QPainter>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,69 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr QRgb bandBlue = 0xFF1565C0;
 const QStringList stepNames{u"Genitore"_s, u"Fatturazione"_s, u"Bambino & Famiglia"_s};
+constexpr int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+// A step name that wraps onto a second line in a narrow window and shows its "&" as written (a button
+// label would take it for a shortcut marker). It draws its own text: the page's button style does not
+// apply to it.
+class StepLabel : public QPushButton {
+public:
+    StepLabel(const QString& text, QWidget* parent)
+        : QPushButton(text, parent) {
+        setShortcut(QKeySequence());
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setLook(const QColor& colour, bool current, bool done) {
+        m_colour = colour;
+        m_font = AppTheme::font(12, current ? QFont::Bold : QFont::Medium);
+        m_font.setUnderline(done);
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return QFontMetrics(m_font)
+                   .boundingRect(QRect(0, 0, qMax(1, width), 1000), textFlags, text())
+                   .height() +
+               2 * padding;
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(m_font);
+        return {metrics.horizontalAdvance(text()) + 2 * padding, metrics.height() + 2 * padding};
+    }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(m_font).height() + 2 * padding}; }
+
+protected:
+    // The pages above do not all pass heights that depend on the width down to the band: the label asks
+    // for the height of its wrapped text itself.
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (minimumHeight() != needed) setMinimumHeight(needed);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(m_font);
+        painter.setPen(m_colour);
+        painter.drawText(rect().adjusted(padding, padding, -padding, -padding), textFlags, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+    }
+
+private:
+    static constexpr int padding = 2;
+    QColor m_colour = Qt::white;
+    QFont m_font = AppTheme::font(12);
+};
+
 } // namespace
 
 RegistrationStepBand::RegistrationStepBand(QWidget* parent)
@@ -30,11 +94,9 @@ RegistrationStepBand::RegistrationStepBand(QWidget* parent)
         m_segments.append(segment);
 
         const QString text = QString::number(i + 1) + u". "_s + stepNames.at(i);
-        auto* label = new QPushButton(text, this);
+        auto* label = new StepLabel(text, this);
         label->setObjectName(u"stepLabel%1"_s.arg(i));
         label->setAccessibleName(text);
-        label->setFlat(true);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         connect(label, &QPushButton::clicked, this, [this, i] {
             if (i < m_current) Q_EMIT stepTapped(i);
         });
@@ -70,12 +132,9 @@ void RegistrationStepBand::refresh() {
         // Only earlier steps can be tapped; the others are not buttons for the keyboard either.
         label->setEnabled(done);
         label->setCursor(done ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        const QString colour = current ? u"white"_s
-                               : done  ? AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.9))
-                                       : AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.45));
-        label->setStyleSheet(
-            u"QPushButton { color: %1; background: transparent; border: none; font-size: 12px;"
-            " font-weight: %2; text-decoration: %3; padding: 0; text-align: center; }"_s.arg(
-                colour, current ? u"700"_s : u"500"_s, done ? u"underline"_s : u"none"_s));
+        const QColor colour = current ? QColor(Qt::white)
+                              : done  ? AppTheme::withOpacity(0xFFFFFFFF, 0.9)
+                                      : AppTheme::withOpacity(0xFFFFFFFF, 0.45);
+        static_cast<StepLabel*>(label)->setLook(colour, current, done);
     }
 }

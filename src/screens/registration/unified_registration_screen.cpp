@@ -117,9 +117,10 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     m_back->setAccessibleName(u"Indietro"_s);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setMinimumHeight(50);
-    m_back->setStyleSheet(u"QPushButton { background: white; color: %1; border: 1px solid %2;"
-                          " border-radius: 14px; font-weight: 600; padding: 0 18px; }"_s.arg(
-                              AppTheme::css(AppTheme::textDark), AppTheme::css(AppTheme::divider)));
+    m_back->setStyleSheet(
+        u"QPushButton { background: white; color: %1; border: 1px solid %2;"
+        " border-radius: 14px; font-weight: 600; font-size: 15px; letter-spacing: 0px;"
+        " padding: 0 16px; }"_s.arg(AppTheme::css(AppTheme::textDark), AppTheme::css(AppTheme::divider)));
     connect(m_back, &QPushButton::clicked, this, &UnifiedRegistrationScreen::prevPage);
     row->addWidget(m_back);
 
@@ -131,8 +132,12 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     m_main->setMinimumHeight(50);
     m_main->setLayoutDirection(Qt::RightToLeft); // the icon after the label
     m_main->setFont(AppTheme::font(15, QFont::Bold));
+    // Letters closer than the page's default button, so that the longest label fits a phone-sized window;
+    // narrower still, the button gives way rather than widening the page.
+    m_main->setSizePolicy(QSizePolicy::Ignored, m_main->sizePolicy().verticalPolicy());
     m_main->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
-                          " padding: 0 18px; } QPushButton:disabled { background: %2; }"_s.arg(
+                          " font-size: 15px; letter-spacing: 0px; padding: 0 16px; }"
+                          " QPushButton:disabled { background: %2; }"_s.arg(
                               AppTheme::css(AppTheme::primary), AppTheme::css(AppTheme::divider)));
     connect(m_main, &QPushButton::clicked, this, [this] {
         auto task = nextPage();

@@ -222,6 +222,19 @@ private Q_SLOTS:
         QCOMPARE(page->currentStep(), 2);
         QCOMPARE(f->accountCalls(), 0);
     }
+
+    // A phone-sized window holds every step, the second parent's form open: long labels wrap instead of
+    // widening the page. The "&" of the last step's name is text, not a keyboard shortcut.
+    void fitsANarrowWindow() {
+        auto h = f->open(false);
+        UnifiedRegistrationScreen* page = pageOf(*h);
+        page->childStep()->secondParentSwitch()->setChecked(true);
+        h->window()->resize(420, 860);
+        QTRY_COMPARE(h->window()->width(), 420);
+        QVERIFY2(h->window()->minimumSizeHint().width() <= 420,
+                 qPrintable(QString::number(h->window()->minimumSizeHint().width())));
+        QVERIFY(page->stepBand()->stepButton(2)->shortcut().isEmpty());
+    }
 };
 
 PIMBROOK_TEST_CLASS(RegistrationWizardTest)
