@@ -30,7 +30,8 @@ StarButton::StarButton(int number, QWidget* parent)
     setAccessibleName(StarRatingRow::starName(number));
     setToolTip(StarRatingRow::starName(number));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with the keyboard only: a tap does not leave a focus frame around the star.
+    setFocusPolicy(Qt::TabFocus);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(kLookChangeMs);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -116,6 +117,8 @@ StarRatingRow::StarRatingRow(const QString& title, QWidget* parent)
     row->addStretch(1);
     for (int i = 1; i <= starCount; ++i) {
         auto* star = new StarButton(i, this);
+        // The two rows have stars of the same names; the row's title tells them apart.
+        star->setAccessibleDescription(title);
         connect(star, &QAbstractButton::clicked, this, [this, i] { Q_EMIT starChosen(i); });
         row->addWidget(star);
         m_stars << star;
