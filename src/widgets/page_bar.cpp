@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -47,8 +48,11 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
     row->addWidget(m_back);
     row->addSpacing(12);
 
+    m_fullTitle = title;
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"pageTitleLabel"_s);
+    m_title->setAccessibleName(title);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFont(AppTheme::appBarTitle());
     m_title->setStyleSheet(u"color: %1;"_s.arg(ink.name()));
     row->addWidget(m_title, 1);
@@ -62,4 +66,15 @@ PageBar::PageBar(const QString& title, std::function<void()> onBack, QWidget* pa
 void PageBar::setBackAction(std::function<void()> onBack) {
     m_onBack = std::move(onBack);
     m_back->setVisible(bool(m_onBack));
+}
+
+void PageBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTitle();
+}
+
+void PageBar::fitTitle() {
+    const QString shown = m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width());
+    m_title->setText(shown);
+    m_title->setToolTip(shown == m_fullTitle ? QString() : m_fullTitle);
 }

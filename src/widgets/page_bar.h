@@ -1,7 +1,8 @@
 #pragma once
 
 // The title bar of a plain page: an optional back arrow ("Indietro") and a bold title, light (white, as
-// most pages) or dark (the account pages' gradient, white text).
+// most pages) or dark (the account pages' gradient, white text). A title too long for the bar is cut with
+// an ellipsis (the whole title stays its accessible name and tooltip) instead of widening the window.
 
 #include <QWidget>
 #include <functional>
@@ -22,9 +23,16 @@ public:
     // Shows the back arrow, which runs `onBack`; an empty function hides it.
     void setBackAction(std::function<void()> onBack);
     QLabel* titleLabel() const { return m_title; }
+    QString title() const { return m_fullTitle; }
     QToolButton* backButton() const { return m_back; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitTitle();
+
+    QString m_fullTitle;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     std::function<void()> m_onBack;

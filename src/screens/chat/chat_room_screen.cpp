@@ -115,23 +115,7 @@ QWidget* ChatRoomScreen::buildBar() {
             if (m_router && m_router->canPop()) m_router->pop();
         },
         this);
-    // A chat's title can be long (a class or family name): it is cut with an ellipsis to the bar's
-    // width instead of widening the window.
-    m_titleLabel = bar->titleLabel();
-    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_titleLabel->setAccessibleName(m_title);
-    m_titleLabel->installEventFilter(this);
     return bar;
-}
-
-bool ChatRoomScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_titleLabel && event->type() == QEvent::Resize) {
-        const QString shown =
-            m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, m_titleLabel->width());
-        m_titleLabel->setText(shown);
-        m_titleLabel->setToolTip(shown == m_title ? QString() : m_title);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ChatRoomScreen::buildReadOnlyNote() {

@@ -69,8 +69,6 @@ public:
     QCoro::Task<> sendMessage();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* buildBar();
     QWidget* buildReadOnlyNote();
@@ -92,7 +90,6 @@ private:
     std::optional<QString> m_streamError;
     Area m_area = Area::waiting;
 
-    QLabel* m_titleLabel = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_waiting = nullptr;
     QLabel* m_message = nullptr;

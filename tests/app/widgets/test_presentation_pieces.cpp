@@ -2,6 +2,7 @@
 #include "theme/material_icons.h"
 #include "utils/error_handler.h"
 #include "widgets/emoji_explosion.h"
+#include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/universal_icon.h"
@@ -10,6 +11,8 @@
 #include <QLineF>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +21,33 @@ class PresentationPiecesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void pageBarCutsALongTitleInsteadOfWidening_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << u"Chat Privata"_s << false;
+        QTest::newRow("too long")
+            << u"Bacheca di Sezione della classe dei Girasoli e delle Margherite, anno 2026"_s << true;
+    }
+    void pageBarCutsALongTitleInsteadOfWidening() {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new PageBar(
+            title, [] {}, &window);
+        layout->addWidget(bar);
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 320); // the title never widens the window
+        QLabel* label = bar->titleLabel();
+        QCOMPARE(label->text() != title, cut);
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        QCOMPARE(label->toolTip(), cut ? title : QString());
+        QCOMPARE(label->accessibleName(), title);
+        QVERIFY(bar->backButton()->isVisible());
+    }
+
     void loadingWidgetKeepsItsFirstMessageAndAnimatesWhileShown() {
         QWidget window;
         auto* loading = new SchoolLoadingWidget(u"Caricamento classi..."_s, 80, false, &window);
