@@ -129,6 +129,16 @@ QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; font-weight: 700
 QCheckBox, QRadioButton { color: %4; spacing: 8px; }
 QToolTip { color: white; background: %5; border: none; padding: 6px; }
 )"_s.arg(css(withOpacity(primary, 0.10)), css(textGrey), primaryCss, css(textDark), css(infoDark));
+    // Thin rounded scroll bars without arrows, darker while dragged.
+    s += uR"(QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle { background: %1; border-radius: 3px; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 0 2px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+)"_s.arg(css(withOpacity(textGrey, 0.35)), css(withOpacity(textGrey, 0.6)));
     return s;
 }
 
