@@ -1,0 +1,23 @@
+#pragma once
+
+// The usual caption or heading: a label in a given font and text colour. The colour goes in the
+// label's own style sheet so that it wins over the application-wide `QLabel { color }` rule.
+
+#include <QColor>
+#include <QFont>
+#include <QRgb>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+QLabel* themedLabel(const QString& text, const QFont& font, QRgb colour, QWidget* parent = nullptr);
+QLabel* themedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
+
+// The same, breaking long text over several lines.
+QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidget* parent = nullptr);
+QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
+
+// Qt::white and friends would quietly turn into a tiny, transparent QRgb: spell them as QColor(Qt::white).
+QLabel* themedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;
+QLabel* wrappedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;
