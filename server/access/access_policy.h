@@ -26,6 +26,10 @@ public:
 
     AccessPolicy(RowStore& store, const Caller& caller);
 
+    // Whether a policy loads rows of `table` (the caller's profile, children, classes, looked-up
+    // rows): a write to it may change what an already built policy would decide.
+    static bool readsTable(const QString& table);
+
     Standing standing() const { return m_standing; }
     bool isService() const { return m_standing == Standing::Service; }
     bool isApproved() const { return m_standing == Standing::Approved; }

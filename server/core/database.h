@@ -26,6 +26,8 @@ public:
     // Runs `work` in a transaction; commits when it returns, rolls back and rethrows when it throws.
     // Nested calls join the outer transaction.
     void transaction(const std::function<void()>& work);
+    // Whether a transaction is open (its writes are visible here but not yet committed).
+    bool inTransaction() const { return m_depth > 0; }
 
     // Executes statements that take no parameters (schema creation). Throws std::runtime_error.
     void exec(const QString& sql);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A joined channel of one socket: its topic, join ref, the token it holds and its
-// postgres_changes bindings.
+// A joined channel of one socket: its topic, join ref, the token it holds (with the access
+// context kept for its caller) and its postgres_changes bindings.
 
+#include "access/kept_access.h"
 #include "realtime/change_filter.h"
 #include "realtime/channel_token.h"
 
@@ -32,6 +33,7 @@ struct RealtimeChannel {
     QJsonValue joinRef;
     QByteArray joinRefJson;
     ChannelToken token;
+    KeptAccess access;               // the token's caller's context, cleared whenever the token changes
     QList<RealtimeBinding> bindings; // only bindings that were accepted
 
     QString name() const { return topic.mid(9); } // without "realtime:"

@@ -182,6 +182,7 @@ void RealtimeConnection::updateToken(RealtimeChannel& channel, const PhoenixMess
     const auto checked = checkChannelToken(m_hub.jwt(), sent.toString().toUtf8(), now);
     if (const auto* token = std::get_if<ChannelToken>(&checked)) {
         channel.token = *token; // no reply on success
+        channel.access.clear(); // a refresh, another user or a sign-out: judged afresh
         return;
     }
     const TokenRefusal& refusal = std::get<TokenRefusal>(checked);
@@ -207,7 +208,7 @@ void RealtimeConnection::closeExpiredChannels(qint64 nowSecs) {
 
 void RealtimeConnection::deliver(ChangeEvent& event, qint64 nowSecs, const ReadCheck& mayRead) {
     if (m_finished) return;
-    for (const auto& channel : std::as_const(m_channels)) {
+    for (auto& channel : m_channels) {
         if (channel.bindings.isEmpty() || channel.token.expired(nowSecs)) continue;
         QByteArray ids;
         for (const auto& binding : channel.bindings) {
@@ -215,7 +216,7 @@ void RealtimeConnection::deliver(ChangeEvent& event, qint64 nowSecs, const ReadC
             if (!ids.isEmpty()) ids += ',';
             ids += QByteArray::number(binding.id);
         }
-        if (ids.isEmpty() || !mayRead(channel.token.caller)) continue;
+        if (ids.isEmpty() || !mayRead(channel)) continue;
         const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + event.dataJson() + '}';
         send(phoenix::encodeRaw(channel.joinRefJson, QByteArrayLiteral("null"), channel.topicJson,
                                 QByteArrayLiteral("\"postgres_changes\""), payload, m_vsn));

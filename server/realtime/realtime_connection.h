@@ -23,14 +23,14 @@ class RealtimeHub;
 class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
-    using ReadCheck = std::function<bool(const Caller&)>;
+    using ReadCheck = std::function<bool(RealtimeChannel&)>;
 
     RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, PhoenixVsn vsn,
                        QByteArray apiKey);
     ~RealtimeConnection() override;
 
     // Sends `event` on every channel with a binding it matches, when `mayRead` allows the
-    // channel's caller to read the row.
+    // channel's caller to read the row (it may refresh the channel's kept access context).
     void deliver(ChangeEvent& event, qint64 nowSecs, const ReadCheck& mayRead);
     // Closes, with a system error, the channels whose token has expired.
     void closeExpiredChannels(qint64 nowSecs);

@@ -112,11 +112,12 @@ void RealtimeHub::publish(const RowChange& change) {
         ChangeEvent event(change, *table, QDateTime::currentDateTimeUtc());
         // One access decision per caller and change, however many channels it holds.
         QHash<QString, bool> verdicts;
-        const RealtimeConnection::ReadCheck mayRead = [&](const Caller& caller) {
+        const RealtimeConnection::ReadCheck mayRead = [&](RealtimeChannel& channel) {
+            const Caller& caller = channel.token.caller;
             const QString key = QString::number(int(caller.role)) + u':' + caller.userId;
             auto it = verdicts.constFind(key);
             if (it != verdicts.constEnd()) return *it;
-            const bool readable = m_rest.canRead(caller, change.table, event.subjectRow());
+            const bool readable = m_rest.canRead(channel.access, caller, change.table, event.subjectRow());
             verdicts.insert(key, readable);
             return readable;
         };

@@ -1,6 +1,7 @@
 #include "rest/rest_api.h"
 
 #include "access/access_policy.h"
+#include "access/kept_access.h"
 #include "procedures/procedures.h"
 #include "rest/api_error.h"
 #include "rest/preferences.h"
@@ -21,6 +22,9 @@ struct RestApi::Impl {
     DataSettings settings;
     ChangeSink sink;
     RowStore store;
+    // Counts the writes to the tables access contexts are built from; kept contexts built at an
+    // older count are stale.
+    quint64 accessGeneration = 0;
 
     ApiResponse dispatch(const ApiRequest& request);
     ApiResponse callProcedure(const ApiRequest& request, const QString& name);
@@ -50,13 +54,23 @@ ApiResponse RestApi::handle(const ApiRequest& request) {
         response = d->dispatch(request);
     } catch (const ApiError& error) {
         d->store.discardChanges();
+        // Inside an outer transaction the rows written before the failure may still commit.
+        ++d->accessGeneration;
         return error.toResponse();
     } catch (const std::exception&) {
         d->store.discardChanges();
+        ++d->accessGeneration;
         return ApiError(ApiErrorKind::Internal, u"internal error"_s).toResponse();
     }
     // Published only now: the transaction has committed, and in the order the rows changed.
     const QList<RowChange> changes = d->store.takeChanges();
+    // Before any of them is published, so that even the change taking access away is judged
+    // by a context that knows it.
+    for (const auto& change : changes)
+        if (AccessPolicy::readsTable(change.table)) {
+            ++d->accessGeneration;
+            break;
+        }
     if (d->sink)
         for (const auto& change : changes)
             d->sink(change);
@@ -113,6 +127,16 @@ bool RestApi::canRead(const Caller& caller, const QString& table, const QJsonObj
     try {
         AccessPolicy access(d->store, caller);
         return access.canRead(table, row);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RestApi::canRead(KeptAccess& kept, const Caller& caller, const QString& table, const QJsonObject& row) {
+    if (!Schema::instance().table(table)) return false;
+    try {
+        // Uncommitted rows may yet be rolled back: a context that saw them is not kept.
+        return kept.canRead(d->store, caller, d->accessGeneration, !d->db.inTransaction(), table, row);
     } catch (const std::exception&) {
         return false;
     }

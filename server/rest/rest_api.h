@@ -14,6 +14,8 @@
 
 namespace server {
 
+class KeptAccess;
+
 struct DataSettings {
     int maxRows = 0; // 0 = no cap
 };
@@ -36,6 +38,9 @@ public:
 
     // Whether `caller` may read `row` of `table` under the access rules (realtime deliveries).
     bool canRead(const Caller& caller, const QString& table, const QJsonObject& row);
+    // The same decision from a subscriber's kept context, rebuilt first when a committed write
+    // may have changed what it was built from.
+    bool canRead(KeptAccess& kept, const Caller& caller, const QString& table, const QJsonObject& row);
 
 private:
     struct Impl;
