@@ -10,6 +10,7 @@
 
 #include "app/backend_server.h"
 #include "app/provisioning.h"
+#include "bench_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,10 +23,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -46,90 +44,46 @@ struct ServerInfo {
     QString anonKey;
     QString adminToken;
     QStringList memberTokens; // one per subscriber
-    QString error;
 };
 
-// The server lives on its own thread, as it would in its own process, so its event loop
-// and the subscribers' do not share time.
-class ServerThread : public QThread {
-public:
-    ServerThread(int members, ServerInfo& info, QSemaphore& ready)
-        : m_members(members)
-        , m_info(info)
-        , m_ready(ready) {}
-
-protected:
-    void run() override {
-        try {
-            QTemporaryDir dir;
-            server::ServerSettings settings;
-            settings.logRequests = false;
-            server::BackendServer backend(dir.path(), settings);
-            seed(backend);
-            m_info.port = backend.listen(QHostAddress::LocalHost, 0);
-            m_info.anonKey = backend.anonKey();
-            m_ready.release();
-            exec();
-            return;
-        } catch (const std::exception& error) {
-            m_info.error = QString::fromUtf8(error.what());
-        }
-        m_ready.release();
-    }
-
-private:
-    QString tokenFor(server::BackendServer& backend, const QString& userId) const {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        return backend.jwt().sign(QJsonObject{{u"sub"_s, userId},
-                                              {u"role"_s, u"authenticated"_s},
-                                              {u"aud"_s, u"authenticated"_s},
-                                              {u"iat"_s, now},
-                                              {u"exp"_s, now + 3600}});
-    }
-
-    // One administrator, a tenth educators with a class each, the rest parents with a child
-    // in one of those classes: every access rule path of a chat message runs.
-    void seed(server::BackendServer& backend) {
-        server::Provisioning provisioning(backend);
-        provisioning.createSchool(u"Scuola Benchmark"_s, kSchool);
-        QJsonArray profiles, classes, links, children;
-        const int educators = std::max(1, m_members / 10);
-        for (int i = 0; i < m_members; ++i) {
-            const QString id = u"member-%1"_s.arg(i);
-            const QString role = i == 0 ? u"ADMIN"_s : (i <= educators ? u"EDUCATOR"_s : u"PARENT"_s);
-            profiles.append(QJsonObject{{u"id"_s, id},
+// One administrator, a tenth educators with a class each, the rest parents with a child
+// in one of those classes: every access rule path of a chat message runs.
+void seedSchool(server::BackendServer& backend, int members, ServerInfo& info) {
+    server::Provisioning provisioning(backend);
+    provisioning.createSchool(u"Scuola Benchmark"_s, kSchool);
+    QJsonArray profiles, classes, links, children;
+    const int educators = std::max(1, members / 10);
+    for (int i = 0; i < members; ++i) {
+        const QString id = u"member-%1"_s.arg(i);
+        const QString role = i == 0 ? u"ADMIN"_s : (i <= educators ? u"EDUCATOR"_s : u"PARENT"_s);
+        profiles.append(QJsonObject{{u"id"_s, id},
+                                    {u"school_id"_s, kSchool},
+                                    {u"first_name"_s, u"Nome"_s},
+                                    {u"last_name"_s, u"Cognome"_s},
+                                    {u"email"_s, u"member%1@bench.it"_s.arg(i)},
+                                    {u"role"_s, role},
+                                    {u"is_approved"_s, true}});
+        const QString classId = u"class-%1"_s.arg(role == u"EDUCATOR"_s ? i : 1 + i % educators);
+        if (role == u"EDUCATOR"_s) {
+            classes.append(QJsonObject{{u"id"_s, classId},
+                                       {u"school_id"_s, kSchool},
+                                       {u"name"_s, u"Classe %1"_s.arg(i)},
+                                       {u"color"_s, 1}});
+            links.append(QJsonObject{{u"educator_id"_s, id}, {u"class_id"_s, classId}});
+        } else if (role == u"PARENT"_s) {
+            children.append(QJsonObject{{u"id"_s, u"child-%1"_s.arg(i)},
                                         {u"school_id"_s, kSchool},
-                                        {u"first_name"_s, u"Nome"_s},
-                                        {u"last_name"_s, u"Cognome"_s},
-                                        {u"email"_s, u"member%1@bench.it"_s.arg(i)},
-                                        {u"role"_s, role},
-                                        {u"is_approved"_s, true}});
-            const QString classId = u"class-%1"_s.arg(role == u"EDUCATOR"_s ? i : 1 + i % educators);
-            if (role == u"EDUCATOR"_s) {
-                classes.append(QJsonObject{{u"id"_s, classId},
-                                           {u"school_id"_s, kSchool},
-                                           {u"name"_s, u"Classe %1"_s.arg(i)},
-                                           {u"color"_s, 1}});
-                links.append(QJsonObject{{u"educator_id"_s, id}, {u"class_id"_s, classId}});
-            } else if (role == u"PARENT"_s) {
-                children.append(QJsonObject{{u"id"_s, u"child-%1"_s.arg(i)},
-                                            {u"school_id"_s, kSchool},
-                                            {u"parent_id"_s, id},
-                                            {u"assigned_class_id"_s, classId}});
-            }
-            m_info.memberTokens.append(tokenFor(backend, id));
+                                        {u"parent_id"_s, id},
+                                        {u"assigned_class_id"_s, classId}});
         }
-        provisioning.upsertRows(u"profiles"_s, profiles);
-        provisioning.upsertRows(u"school_classes"_s, classes);
-        provisioning.upsertRows(u"educator_classes"_s, links);
-        provisioning.upsertRows(u"children"_s, children);
-        m_info.adminToken = m_info.memberTokens.first();
+        info.memberTokens.append(BenchServer::tokenFor(backend, id));
     }
-
-    int m_members;
-    ServerInfo& m_info;
-    QSemaphore& m_ready;
-};
+    provisioning.upsertRows(u"profiles"_s, profiles);
+    provisioning.upsertRows(u"school_classes"_s, classes);
+    provisioning.upsertRows(u"educator_classes"_s, links);
+    provisioning.upsertRows(u"children"_s, children);
+    info.adminToken = info.memberTokens.first();
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
@@ -321,15 +275,13 @@ int main(int argc, char** argv) {
     const int subscribers = std::max(1, parser.value(subscribersOption).toInt());
 
     ServerInfo info;
-    QSemaphore ready;
-    ServerThread serverThread(subscribers, info, ready);
-    serverThread.start();
-    ready.acquire();
-    if (!info.error.isEmpty()) {
-        out << "server failed: " << info.error << "\n";
-        serverThread.wait();
+    BenchServer backend([&](server::BackendServer& seeded) { seedSchool(seeded, subscribers, info); });
+    if (!backend.startAndWait()) {
+        out << "server failed: " << backend.error() << "\n";
         return 1;
     }
+    info.port = backend.port();
+    info.anonKey = backend.anonKey();
 
     int status = 0;
     {
@@ -352,7 +304,5 @@ int main(int argc, char** argv) {
                 << subscribers << " subscribers (failed inserts: " << bench.failures() << ")\n";
         }
     }
-    serverThread.quit();
-    serverThread.wait();
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "app/backend_server.h"
 #include "app/provisioning.h"
+#include "bench_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,10 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QSemaphore>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <algorithm>
 #include <vector>
 
@@ -32,53 +30,20 @@ struct ServerInfo {
     quint16 port = 0;
     QString anonKey;
     QString adminToken;
-    QString error;
 };
 
-// The server runs on its own thread, as it would in its own process.
-class ServerThread : public QThread {
-public:
-    ServerThread(ServerInfo& info, QSemaphore& ready)
-        : m_info(info)
-        , m_ready(ready) {}
-
-protected:
-    void run() override {
-        try {
-            QTemporaryDir dir;
-            server::ServerSettings settings;
-            settings.logRequests = false;
-            server::BackendServer backend(dir.path(), settings);
-            server::Provisioning provisioning(backend);
-            provisioning.createSchool(u"Scuola Benchmark"_s, kSchool);
-            server::NewUser admin;
-            admin.schoolId = kSchool;
-            admin.role = u"ADMIN"_s;
-            admin.email = u"admin@bench.it"_s;
-            admin.password = u"password123"_s;
-            admin.firstName = u"Admin"_s;
-            const QString adminId = provisioning.createUser(admin);
-            const qint64 now = QDateTime::currentSecsSinceEpoch();
-            m_info.adminToken = backend.jwt().sign(QJsonObject{{u"sub"_s, adminId},
-                                                               {u"role"_s, u"authenticated"_s},
-                                                               {u"aud"_s, u"authenticated"_s},
-                                                               {u"iat"_s, now},
-                                                               {u"exp"_s, now + 3600}});
-            m_info.port = backend.listen(QHostAddress::LocalHost, 0);
-            m_info.anonKey = backend.anonKey();
-            m_ready.release();
-            exec();
-            return;
-        } catch (const std::exception& error) {
-            m_info.error = QString::fromUtf8(error.what());
-        }
-        m_ready.release();
-    }
-
-private:
-    ServerInfo& m_info;
-    QSemaphore& m_ready;
-};
+// One school with its administrator, whose token uploads.
+void seedSchool(server::BackendServer& backend, ServerInfo& info) {
+    server::Provisioning provisioning(backend);
+    provisioning.createSchool(u"Scuola Benchmark"_s, kSchool);
+    server::NewUser admin;
+    admin.schoolId = kSchool;
+    admin.role = u"ADMIN"_s;
+    admin.email = u"admin@bench.it"_s;
+    admin.password = u"password123"_s;
+    admin.firstName = u"Admin"_s;
+    info.adminToken = BenchServer::tokenFor(backend, provisioning.createUser(admin));
+}
 
 // Sends the request and waits for the whole answer; returns the HTTP status (0 on a network failure).
 int exchange(QNetworkReply* reply, QByteArray* body = nullptr) {
@@ -114,14 +79,13 @@ int main(int argc, char** argv) {
     const int rounds = std::max(1, parser.value(u"rounds"_s).toInt());
 
     ServerInfo info;
-    QSemaphore ready;
-    ServerThread serverThread(info, ready);
-    serverThread.start();
-    ready.acquire();
-    if (!info.error.isEmpty()) {
-        out << "server failed: " << info.error << "\n";
+    BenchServer backend([&](server::BackendServer& seeded) { seedSchool(seeded, info); });
+    if (!backend.startAndWait()) {
+        out << "server failed: " << backend.error() << "\n";
         return 1;
     }
+    info.port = backend.port();
+    info.anonKey = backend.anonKey();
 
     QByteArray payload(size, Qt::Uninitialized);
     QRandomGenerator generator(42);
@@ -162,7 +126,5 @@ int main(int argc, char** argv) {
     report("upload", uploads);
     report("public read", reads);
     out.flush();
-    serverThread.quit();
-    serverThread.wait();
     return 0;
 }
