@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "utils/app_ui.h"
 #include "utils/italian_date.h"
+#include "widgets/themed_label.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -17,10 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* helpLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = themedLabel(text, AppTheme::font(12, QFont::DemiBold), AppTheme::textGrey, parent);
     label->setObjectName(u"pickerHelpLabel"_s);
-    label->setFont(AppTheme::font(12, QFont::DemiBold));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/empty_state.h"
 
 #include "theme/app_theme.h"
+#include "widgets/themed_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,12 +23,9 @@ EmptyState::EmptyState(const IconData& icon, const QString& title, const QString
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     column->addWidget(m_title);
-    m_text = new QLabel(text, this);
+    m_text = wrappedLabel(text, AppTheme::bodyMedium(), AppTheme::textGrey, this);
     m_text->setObjectName(u"emptyStateTextLabel"_s);
-    m_text->setFont(AppTheme::bodyMedium());
-    m_text->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     m_text->setAlignment(Qt::AlignCenter);
-    m_text->setWordWrap(true);
     m_text->setVisible(!text.isEmpty());
     column->addWidget(m_text);
     column->addStretch(1);

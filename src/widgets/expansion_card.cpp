@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/premium_card.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -44,9 +45,7 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
     m_title = new QLabel(title, m_header);
     m_title->setFont(AppTheme::font(16, QFont::Bold));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_subtitle = new QLabel(subtitle, m_header);
-    m_subtitle->setFont(AppTheme::font(13));
-    m_subtitle->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    m_subtitle = themedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, m_header);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_title);

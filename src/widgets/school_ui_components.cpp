@@ -5,6 +5,7 @@
 #include "utils/error_handler.h"
 #include "widgets/progress_circle.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QEasingCurve>
@@ -198,22 +199,17 @@ SchoolErrorWidget::SchoolErrorWidget(const QString& message, std::function<void(
     column->addWidget(new WandCircle(card), 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    auto* title = new QLabel(u"Ops! Macchia d'inchiostro! 📝"_s, card);
+    auto* title = wrappedLabel(u"Ops! Macchia d'inchiostro! 📝"_s, AppTheme::font(18, QFont::Bold),
+                               AppTheme::errorCardTitle, card);
     title->setObjectName(u"errorTitleLabel"_s);
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    title->setFont(AppTheme::font(18, QFont::Bold));
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::errorCardTitle)));
     column->addWidget(title);
     column->addSpacing(8);
 
-    m_message = new QLabel(card);
+    m_message = wrappedLabel(QString(), AppTheme::font(13), AppTheme::errorCardMessage, card);
     m_message->setObjectName(u"errorMessageLabel"_s);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::RichText);
-    m_message->setFont(AppTheme::font(13));
-    m_message->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::errorCardMessage)));
     // Line height 1.4 through rich text; the plain message is kept for message().
     m_message->setProperty("plainText", message);
     m_message->setText(u"<p style=\"line-height: 140%;\">%1</p>"_s.arg(message.toHtmlEscaped()));
