@@ -10,6 +10,7 @@
 #include "utils/app_ui.h"
 #include "widgets/network_image.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QAbstractButton>
@@ -229,11 +230,8 @@ QWidget* infoRow(char32_t icon, const QString& text, const QString& name) {
     tile->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(
         AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.10))));
     layout->addWidget(tile);
-    auto* label = new QLabel(text);
+    auto* label = wrappedLabel(text, AppTheme::bodyLarge(), AppTheme::textDark);
     label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setFont(AppTheme::bodyLarge());
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label, 1);
     return row;
@@ -369,12 +367,10 @@ QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    auto* name = new QLabel(textOf(tenant, u"name"_s).value_or(u"Scuola Non Definita"_s));
+    auto* name = wrappedLabel(textOf(tenant, u"name"_s).value_or(u"Scuola Non Definita"_s),
+                              AppTheme::font(22, QFont::Bold), AppTheme::textDark);
     name->setObjectName(u"schoolInfoName"_s);
-    name->setFont(AppTheme::font(22, QFont::Bold));
-    name->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     name->setAlignment(Qt::AlignHCenter);
-    name->setWordWrap(true);
     layout->addWidget(name);
     layout->addSpacing(12);
 

@@ -3,6 +3,7 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "theme/app_theme.h"
+#include "widgets/themed_label.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -24,17 +25,12 @@ PlaceholderScreen::PlaceholderScreen(QString screenClass, Arguments arguments, Q
     layout->setContentsMargins(24, 48, 24, 24);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(m_screenClass, this);
+    auto* title = wrappedLabel(m_screenClass, AppTheme::titleLarge(), AppTheme::textDark, this);
     title->setObjectName(u"placeholderTitle"_s);
-    title->setFont(AppTheme::titleLarge());
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     title->setAlignment(Qt::AlignHCenter);
-    title->setWordWrap(true);
     layout->addWidget(title);
 
-    auto* note = new QLabel(u"Pagina in preparazione"_s, this);
-    note->setFont(AppTheme::bodyMedium());
-    note->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    auto* note = themedLabel(u"Pagina in preparazione"_s, AppTheme::bodyMedium(), AppTheme::textGrey, this);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
 

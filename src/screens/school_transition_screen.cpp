@@ -10,6 +10,7 @@
 #include "widgets/network_image.h"
 #include "widgets/progress_circle.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QCoroTask>
@@ -267,10 +268,8 @@ QWidget* SchoolTransitionScreen::buildSchool(const QJsonObject& tenant) {
     name->setMinimumHeight(44);
     layout->addWidget(name);
 
-    auto* status = new QLabel(u"Accesso in corso..."_s, box);
+    auto* status = themedLabel(u"Accesso in corso..."_s, AppTheme::font(16), QColor(255, 255, 255, 204), box);
     status->setObjectName(u"transitionStatus"_s);
-    status->setFont(AppTheme::font(16));
-    status->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(QColor(255, 255, 255, 204))));
     status->setAlignment(Qt::AlignCenter);
     layout->addWidget(status);
     layout->addStretch(1);
@@ -282,10 +281,8 @@ QWidget* SchoolTransitionScreen::buildMessage(const QString& text, const QColor&
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(20);
     layout->addStretch(1);
-    auto* label = new QLabel(text, box);
+    auto* label = themedLabel(text, AppTheme::font(20, QFont::Bold), colour, box);
     label->setObjectName(u"transitionMessage"_s);
-    label->setFont(AppTheme::font(20, QFont::Bold));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     if (withActions) {

@@ -1,6 +1,7 @@
 #include "screens/auth/password_heading.h"
 
 #include "theme/app_theme.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>
@@ -16,18 +17,13 @@ QWidget* passwordHeading(char32_t icon, const QString& title, const QString& tex
     column->addWidget(
         new UniversalIcon(IconData::material(icon), AppTheme::color(AppTheme::primary), 56, box), 0,
         Qt::AlignHCenter);
-    auto* titleLabel = new QLabel(title, box);
+    auto* titleLabel = themedLabel(title, AppTheme::titleLarge(), AppTheme::textDark, box);
     titleLabel->setObjectName(u"headingTitleLabel"_s);
-    titleLabel->setFont(AppTheme::titleLarge());
     titleLabel->setAlignment(Qt::AlignCenter);
-    titleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     column->addWidget(titleLabel);
-    auto* textLabel = new QLabel(text, box);
+    auto* textLabel = wrappedLabel(text, AppTheme::bodyLarge(), AppTheme::textGrey, box);
     textLabel->setObjectName(u"headingTextLabel"_s);
-    textLabel->setWordWrap(true);
     textLabel->setAlignment(Qt::AlignCenter);
-    textLabel->setFont(AppTheme::bodyLarge());
-    textLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     column->addWidget(textLabel);
     return box;
 }

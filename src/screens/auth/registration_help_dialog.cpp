@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/app_ui.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QFrame>
@@ -19,14 +20,6 @@ namespace {
 
 constexpr QRgb titleBlue = 0xFF2E3192;
 constexpr QRgb bodyGrey = 0xFF455A64;
-
-QLabel* wrapped(const QString& text, const QFont& font, QRgb colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
-    return label;
-}
 
 // A small round icon in the step's colour beside a bold title with its text under it.
 QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t icon, QRgb colour) {
@@ -47,8 +40,8 @@ QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t i
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(wrapped(title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, step));
-    texts->addWidget(wrapped(text, AppTheme::font(14), bodyGrey, step));
+    texts->addWidget(wrappedLabel(title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, step));
+    texts->addWidget(wrappedLabel(text, AppTheme::font(14), bodyGrey, step));
     row->addLayout(texts, 1);
     return step;
 }
@@ -76,8 +69,8 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
                                                       AppTheme::color(titleBlue), 26, circle),
                                     0, Qt::AlignCenter);
             header->addWidget(circle);
-            auto* title = wrapped(u"Come funziona la registrazione?"_s, AppTheme::font(19, QFont::Bold),
-                                  titleBlue, box);
+            auto* title = wrappedLabel(u"Come funziona la registrazione?"_s, AppTheme::font(19, QFont::Bold),
+                                       titleBlue, box);
             title->setObjectName(u"registrationHelpTitleLabel"_s);
             header->addWidget(title, 1);
             column->addLayout(header);
@@ -87,9 +80,9 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             bodyColumn->setContentsMargins(0, 0, 4, 0);
             bodyColumn->setSpacing(16);
             bodyColumn->addWidget(
-                wrapped(u"Per mantenere i dati al sicuro, l'app usa un sistema a \"Capofamiglia\". "
-                        "Ecco cosa devi sapere:"_s,
-                        AppTheme::font(14), bodyGrey, body));
+                wrappedLabel(u"Per mantenere i dati al sicuro, l'app usa un sistema a \"Capofamiglia\". "
+                             "Ecco cosa devi sapere:"_s,
+                             AppTheme::font(14), bodyGrey, body));
             bodyColumn->addWidget(buildTutorialStep(u"1. Solo un genitore si registra"_s,
                                                     u"Chi si registra per primo (es. la Mamma) crea il "
                                                     u"profilo e inserisce i dati del bambino. Sarà "
@@ -118,10 +111,10 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
                                                 AppTheme::color(0xFFFFA000), 22, tip),
                               0, Qt::AlignTop);
             tipRow->addWidget(
-                wrapped(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
-                        "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
-                        "il punto!"_s,
-                        AppTheme::font(13), 0xFF795548, tip),
+                wrappedLabel(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
+                             "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
+                             "il punto!"_s,
+                             AppTheme::font(13), 0xFF795548, tip),
                 1);
             bodyColumn->addWidget(tip);
             bodyColumn->addStretch(1);

@@ -11,6 +11,7 @@
 #include "tumbleweft_app.h"
 #include "utils/system_opener.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QDebug>
@@ -149,23 +150,17 @@ QWidget* WelcomeScreen::buildPage(const Page& page) {
     column->addWidget(new IconDisc(page.icon, page.colour, box), 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    auto* title = new QLabel(page.title, box);
-    title->setFont(AppTheme::font(32, QFont::Black));
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(page.colour)));
+    auto* title = wrappedLabel(page.title, AppTheme::font(32, QFont::Black), page.colour, box);
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
     column->addWidget(title);
     column->addSpacing(16);
 
-    auto* subtitle = new QLabel(box);
+    auto* subtitle = wrappedLabel(QString(), AppTheme::font(16), subtitleGrey, box);
     subtitle->setTextFormat(Qt::RichText);
     subtitle->setText(u"<div style=\"line-height: 150%;\">"_s +
                       page.subtitle.toHtmlEscaped().replace(u'\n', u"<br>"_s) + u"</div>"_s);
     subtitle->setAccessibleName(page.subtitle);
-    subtitle->setFont(AppTheme::font(16));
-    subtitle->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(subtitleGrey)));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setWordWrap(true);
     column->addWidget(subtitle);
     column->addStretch(1);
     return box;

@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/premium_card.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,23 +42,18 @@ PremiumCard* buildEventCard(const SchoolCalendarEvent& entry, QWidget* parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = new QLabel(entry.description, content);
+    auto* title =
+        wrappedLabel(entry.description, AppTheme::font(16, QFont::Bold), AppTheme::textDark, content);
     title->setObjectName(u"eventTitleLabel"_s);
-    title->setWordWrap(true);
-    title->setFont(AppTheme::font(16, QFont::Bold));
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     texts->addWidget(title);
-    auto* dateLine = new QLabel(exceptionDateLine(entry), content);
+    auto* dateLine =
+        wrappedLabel(exceptionDateLine(entry), AppTheme::bodyMedium(), colors::of(colors::darkGrey), content);
     dateLine->setObjectName(u"eventDateLabel"_s);
-    dateLine->setWordWrap(true);
-    dateLine->setFont(AppTheme::bodyMedium());
-    dateLine->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colors::of(colors::darkGrey))));
     texts->addWidget(dateLine);
     if (const auto hours = exceptionHoursLine(entry)) {
-        auto* hoursLine = new QLabel(*hours, content);
+        auto* hoursLine =
+            themedLabel(*hours, AppTheme::font(14, QFont::DemiBold), AppTheme::primary, content);
         hoursLine->setObjectName(u"eventHoursLabel"_s);
-        hoursLine->setFont(AppTheme::font(14, QFont::DemiBold));
-        hoursLine->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::primary)));
         texts->addWidget(hoursLine);
     }
     row->addLayout(texts, 1);

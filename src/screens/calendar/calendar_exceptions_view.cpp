@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "widgets/premium_card.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -20,10 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* heading(const QString& text, const QColor& color, const QString& name, int gapAbove) {
-    auto* label = new QLabel(text);
+    auto* label = themedLabel(text, AppTheme::font(18, QFont::Bold), color);
     label->setObjectName(name);
-    label->setFont(AppTheme::font(18, QFont::Bold));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(color)));
     label->setContentsMargins(0, gapAbove, 0, 12);
     return label;
 }

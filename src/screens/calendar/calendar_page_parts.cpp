@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -23,22 +24,16 @@ QWidget* infoStrip(const QString& text, QWidget* parent) {
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
                                      AppTheme::color(AppTheme::primary), 22, strip),
                    0, Qt::AlignTop);
-    auto* label = new QLabel(text, strip);
+    auto* label = wrappedLabel(text, AppTheme::font(13), AppTheme::textGrey, strip);
     label->setObjectName(u"infoStripText"_s);
-    label->setWordWrap(true);
-    label->setFont(AppTheme::font(13));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     row->addWidget(label, 1);
     return strip;
 }
 
 QWidget* centredText(const QString& text, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = wrappedLabel(text, AppTheme::bodyLarge(), color, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     label->setMargin(24);
-    label->setFont(AppTheme::bodyLarge());
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(color)));
     return label;
 }
 

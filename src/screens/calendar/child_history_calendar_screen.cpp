@@ -17,6 +17,7 @@
 #include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -53,10 +54,8 @@ QWidget* weekdayHeader(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(MonthGrid::cellGap);
     for (const QString& name : names) {
-        auto* label = new QLabel(name, header);
+        auto* label = themedLabel(name, AppTheme::font(13, QFont::Bold), AppTheme::textGrey, header);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(AppTheme::font(13, QFont::Bold));
-        label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
         row->addWidget(label, 1);
     }
     return header;
@@ -71,9 +70,7 @@ QWidget* legendEntry(QRgb colour, const QString& text, QWidget* parent) {
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(u"background: %1; border-radius: 5px;"_s.arg(AppTheme::css(colour)));
     row->addWidget(dot);
-    auto* label = new QLabel(text, entry);
-    label->setFont(AppTheme::font(12));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    auto* label = themedLabel(text, AppTheme::font(12), AppTheme::textGrey, entry);
     row->addWidget(label);
     return entry;
 }
@@ -184,11 +181,9 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     m_previous =
         chevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
     m_next = chevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
-    m_monthLabel = new QLabel(content);
+    m_monthLabel = themedLabel(QString(), AppTheme::font(18, QFont::Bold), AppTheme::textDark, content);
     m_monthLabel->setObjectName(u"monthLabel"_s);
     m_monthLabel->setAlignment(Qt::AlignCenter);
-    m_monthLabel->setFont(AppTheme::font(18, QFont::Bold));
-    m_monthLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     header->addWidget(m_previous);
     header->addWidget(m_monthLabel, 1);
     header->addWidget(m_next);

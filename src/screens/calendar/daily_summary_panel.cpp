@@ -4,6 +4,7 @@
 #include "screens/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "utils/italian_date.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,11 +23,10 @@ QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(12);
 
-    auto* time = new QLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s), row);
+    auto* time = themedLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s),
+                             AppTheme::font(13, QFont::DemiBold), AppTheme::textGrey, row);
     time->setObjectName(u"timelineTimeLabel"_s);
     time->setFixedWidth(44);
-    time->setFont(AppTheme::font(13, QFont::DemiBold));
-    time->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     line->addWidget(time, 0, Qt::AlignTop);
 
     auto* icon = new TintedIconCircle(item.icon, item.color, 36, row);
@@ -35,18 +35,12 @@ QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(item.title, row);
+    auto* title = wrappedLabel(item.title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, row);
     title->setObjectName(u"timelineTitleLabel"_s);
-    title->setWordWrap(true);
-    title->setFont(AppTheme::font(15, QFont::Bold));
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     texts->addWidget(title);
     if (!item.detail.isEmpty()) {
-        auto* detail = new QLabel(item.detail, row);
+        auto* detail = wrappedLabel(item.detail, AppTheme::bodyMedium(), AppTheme::textGrey, row);
         detail->setObjectName(u"timelineDetailLabel"_s);
-        detail->setWordWrap(true);
-        detail->setFont(AppTheme::bodyMedium());
-        detail->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
         texts->addWidget(detail);
     }
     line->addLayout(texts, 1);
@@ -75,10 +69,9 @@ QWidget* buildDailySummary(const QList<DailyEvent>& events, QDate day, QWidget* 
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(4);
-    auto* heading = new QLabel(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s), panel);
+    auto* heading = themedLabel(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s),
+                                AppTheme::font(18, QFont::Bold), AppTheme::textDark, panel);
     heading->setObjectName(u"summaryHeadingLabel"_s);
-    heading->setFont(AppTheme::font(18, QFont::Bold));
-    heading->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     column->addWidget(heading);
     column->addSpacing(8);
     for (const TimelineItem& item : items)

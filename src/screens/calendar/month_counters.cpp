@@ -5,6 +5,7 @@
 #include "screens/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,17 +23,13 @@ QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(new TintedIconCircle(icon, color, 40, counter), 0, Qt::AlignHCenter);
-    auto* number = new QLabel(QString::number(count), counter);
+    auto* number = themedLabel(QString::number(count), AppTheme::font(18, QFont::Bold), color, counter);
     number->setObjectName(u"statCountLabel"_s);
     number->setAlignment(Qt::AlignCenter);
-    number->setFont(AppTheme::font(18, QFont::Bold));
-    number->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(color)));
     column->addWidget(number);
-    auto* caption = new QLabel(label, counter);
+    auto* caption = themedLabel(label, AppTheme::font(12), AppTheme::textGrey, counter);
     caption->setObjectName(u"statLabel"_s);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setFont(AppTheme::font(12));
-    caption->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     column->addWidget(caption);
     return counter;
 }

@@ -17,6 +17,7 @@
 #include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QEvent>
@@ -59,13 +60,10 @@ ChatRoomScreen::ChatRoomScreen(state::ProviderContainer& container, Router& rout
     waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(m_waiting);
 
-    m_message = new QLabel(m_stack);
+    m_message = wrappedLabel(QString(), AppTheme::bodyMedium(), AppTheme::textGrey, m_stack);
     m_message->setObjectName(u"chatAreaMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
     m_message->setContentsMargins(24, 0, 24, 0);
-    m_message->setFont(AppTheme::bodyMedium());
-    m_message->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_stack->addWidget(m_message);
 
@@ -126,14 +124,11 @@ QWidget* ChatRoomScreen::buildReadOnlyNote() {
         u"QWidget#chatReadOnlyStrip { background: %1; }"_s.arg(AppTheme::css(AppTheme::surface)));
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(16, 16, 16, 16);
-    auto* note = new QLabel(readOnlyNote, strip);
-    note->setObjectName(u"chatReadOnlyNote"_s);
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
     QFont font = AppTheme::bodyMedium();
     font.setItalic(true);
-    note->setFont(font);
-    note->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(ChatColors::readOnlyNote)));
+    auto* note = wrappedLabel(readOnlyNote, font, ChatColors::readOnlyNote, strip);
+    note->setObjectName(u"chatReadOnlyNote"_s);
+    note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
     return strip;
 }

@@ -12,6 +12,7 @@
 #include "utils/system_opener.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QDebug>
@@ -50,11 +51,8 @@ qreal slideAt(qreal progress) {
 }
 
 QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
+    auto* label = wrappedLabel(text, font, color, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(color)));
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/text_field.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,8 @@ BillingStep::BillingStep(QWidget* parent)
         buildTextField(u"Codice Fiscale"_s, MaterialIcons::badge, u"billingFiscalCodeLineEdit"_s, form);
     column->addWidget(m_fiscalCode);
 
-    auto* heading = new QLabel(u"Indirizzo di Fatturazione"_s, form);
-    heading->setFont(AppTheme::font(15, QFont::Bold));
-    heading->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    auto* heading = themedLabel(u"Indirizzo di Fatturazione"_s, AppTheme::font(15, QFont::Bold),
+                                AppTheme::textDark, form);
     column->addWidget(heading);
     m_street = buildTextField(u"Via/Piazza e civico"_s, MaterialIcons::location_on,
                               u"billingStreetLineEdit"_s, form);

@@ -8,6 +8,7 @@
 #include "utils/clock.h"
 #include "widgets/date_pickers.h"
 #include "widgets/text_field.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QCheckBox>
@@ -75,10 +76,8 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     m_switch->setFont(AppTheme::font(15, QFont::DemiBold));
     m_switch->setCursor(Qt::PointingHandCursor);
     familyColumn->addWidget(m_switch);
-    auto* hint = new QLabel(u"Compila i dati del secondo tutore se desideri associarlo"_s, familyForm);
-    hint->setWordWrap(true);
-    hint->setFont(AppTheme::font(13));
-    hint->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    auto* hint = wrappedLabel(u"Compila i dati del secondo tutore se desideri associarlo"_s,
+                              AppTheme::font(13), AppTheme::textGrey, familyForm);
     familyColumn->addWidget(hint);
     m_secondParent = new SecondParentForm(std::move(checker), familyForm);
     m_secondParent->setVisible(false);

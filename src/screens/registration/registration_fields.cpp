@@ -5,6 +5,7 @@
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
 #include "widgets/text_field.h"
+#include "widgets/themed_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -108,16 +109,11 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     if (!title.isEmpty()) {
-        auto* heading = new QLabel(title, inner);
-        heading->setFont(AppTheme::font(18, QFont::Bold));
-        heading->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+        auto* heading = themedLabel(title, AppTheme::font(18, QFont::Bold), AppTheme::textDark, inner);
         column->addWidget(heading);
     }
     if (!subtitle.isEmpty()) {
-        auto* sub = new QLabel(subtitle, inner);
-        sub->setWordWrap(true);
-        sub->setFont(AppTheme::font(13));
-        sub->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        auto* sub = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, inner);
         column->addWidget(sub);
     }
     column->addWidget(content);

@@ -5,6 +5,7 @@
 #include "utils/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QDebug>
@@ -39,10 +40,8 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning), red, 26, this));
-    auto* title = new QLabel(u"Elimina Account"_s, this);
+    auto* title = themedLabel(u"Elimina Account"_s, AppTheme::font(20, QFont::Bold), red, this);
     title->setObjectName(u"deleteDialogTitleLabel"_s);
-    title->setFont(AppTheme::font(20, QFont::Bold));
-    title->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(red)));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
 

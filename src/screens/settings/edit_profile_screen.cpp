@@ -9,6 +9,7 @@
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QComboBox>
@@ -26,10 +27,8 @@ namespace {
 const QString requiredMessage = u"Campo obbligatorio"_s;
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = themedLabel(text, AppTheme::font(16, QFont::Bold), AppTheme::textDark, parent);
     label->setObjectName(u"formSectionLabel"_s);
-    label->setFont(AppTheme::font(16, QFont::Bold));
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     return label;
 }
 

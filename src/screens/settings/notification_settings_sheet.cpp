@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QFrame>
@@ -42,14 +43,9 @@ NotificationChoice::NotificationChoice(char32_t icon, QRgb color, const QString&
     row->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 28, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setFont(AppTheme::font(16, QFont::Bold));
-    titleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
+    auto* titleLabel = themedLabel(title, AppTheme::font(16, QFont::Bold), AppTheme::textDark, this);
     texts->addWidget(titleLabel);
-    auto* subtitleLabel = new QLabel(subtitle, this);
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setFont(AppTheme::font(13));
-    subtitleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, this);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     m_check =
@@ -92,13 +88,10 @@ NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
     title->setFont(AppTheme::font(20, QFont::Bold));
     column->addWidget(title);
     auto* text =
-        new QLabel(u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
-                   "novità, messaggi o avvisi importanti di Pimbrook?"_s,
-                   this);
+        wrappedLabel(u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
+                     "novità, messaggi o avvisi importanti di Pimbrook?"_s,
+                     AppTheme::bodyMedium(), AppTheme::textGrey, this);
     text->setObjectName(u"sheetTextLabel"_s);
-    text->setWordWrap(true);
-    text->setFont(AppTheme::bodyMedium());
-    text->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     column->addWidget(text);
     column->addSpacing(8);
 

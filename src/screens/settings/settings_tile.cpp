@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -40,16 +41,11 @@ SettingsTile::SettingsTile(char32_t icon, QRgb color, const QString& title, cons
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, content);
+    auto* titleLabel = themedLabel(title, AppTheme::font(16, QFont::DemiBold), AppTheme::textDark, content);
     titleLabel->setObjectName(u"tileTitleLabel"_s);
-    titleLabel->setFont(AppTheme::font(16, QFont::DemiBold));
-    titleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textDark)));
     texts->addWidget(titleLabel);
-    auto* subtitleLabel = new QLabel(subtitle, content);
+    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, content);
     subtitleLabel->setObjectName(u"tileSubtitleLabel"_s);
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setFont(AppTheme::font(13));
-    subtitleLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
 
