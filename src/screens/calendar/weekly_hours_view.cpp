@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,20 +127,15 @@ QWidget* WeeklyHoursView::buildDayCard(const QString& dayName, const DaySchedule
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(20, 16, 20, 16);
-    auto* name = new QLabel(dayName, content);
+    auto* name = themedLabel(dayName, AppTheme::font(18, QFont::Bold),
+                             day.isOpen ? AppTheme::textDark : AppTheme::textGrey, content);
     name->setObjectName(u"dayNameLabel"_s);
-    name->setFont(AppTheme::font(18, QFont::Bold));
-    name->setStyleSheet(
-        u"color: %1;"_s.arg(AppTheme::css(day.isOpen ? AppTheme::textDark : AppTheme::textGrey)));
     row->addWidget(name, 1);
 
-    auto* hours =
-        new QLabel(day.isOpen ? calendarview::timeRange(day.startTime, day.endTime) : u"Chiuso"_s, content);
+    auto* hours = themedLabel(day.isOpen ? calendarview::timeRange(day.startTime, day.endTime) : u"Chiuso"_s,
+                              AppTheme::font(16, QFont::Bold),
+                              day.isOpen ? AppTheme::primary : calendarview::colors::red, content);
     hours->setObjectName(u"dayHoursLabel"_s);
-    hours->setFont(AppTheme::font(16, QFont::Bold));
-    hours->setStyleSheet(
-        u"color: %1;"_s.arg(day.isOpen ? AppTheme::css(AppTheme::primary)
-                                       : AppTheme::css(calendarview::colors::of(calendarview::colors::red))));
     row->addWidget(hours, 0, Qt::AlignRight | Qt::AlignVCenter);
     return new PremiumCard(content, parent);
 }
