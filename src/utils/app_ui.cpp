@@ -1,6 +1,7 @@
 #include "utils/app_ui.h"
 
 #include "theme/app_theme.h"
+#include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,11 +66,8 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         titleLabel->setWordWrap(true);
         column->addWidget(titleLabel);
 
-        auto* textLabel = new QLabel(text, box);
+        auto* textLabel = wrappedLabel(text, AppTheme::bodyMedium(), AppTheme::textGrey, box);
         textLabel->setObjectName(u"confirmDialogTextLabel"_s);
-        textLabel->setWordWrap(true);
-        textLabel->setFont(AppTheme::bodyMedium());
-        textLabel->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
         column->addWidget(textLabel);
         column->addSpacing(8);
 
