@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,16 @@ namespace {
 constexpr QRgb darkStart = 0xFF0F2027;
 constexpr QRgb darkEnd = 0xFF203A43;
 } // namespace
+
+QVBoxLayout* pageColumn(QWidget* page) {
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(
+        u"QWidget#%1 { background: %2; }"_s.arg(page->objectName(), AppTheme::css(AppTheme::background)));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
 
 PageBar::PageBar(const QString& title, Look look, QWidget* parent)
     : QWidget(parent) {

@@ -9,6 +9,11 @@
 
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
+
+// Gives a plain page (named by its objectName) the page background and the zero-margin column its bar and
+// body stack in.
+QVBoxLayout* pageColumn(QWidget* page);
 
 class PageBar : public QWidget {
     Q_OBJECT

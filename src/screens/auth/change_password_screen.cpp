@@ -25,11 +25,7 @@ ChangePasswordScreen::ChangePasswordScreen(state::ProviderContainer& container, 
     , m_container(container)
     , m_router(&router) {
     setObjectName(u"ChangePasswordScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"ChangePasswordScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(new PageBar(u"Modifica Password"_s, [this] {
         if (m_router) m_router->pop();
     }));

@@ -26,12 +26,7 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& c
     , m_container(container)
     , m_router(&router) {
     setObjectName(u"ForcePasswordChangeScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"ForcePasswordChangeScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(new PageBar(u"Cambio Password Obbligatorio"_s, PageBar::Look::light, this));
 
     auto* content = new QWidget;

@@ -90,15 +90,10 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, state::P
     , m_container(container)
     , m_router(&router) {
     setObjectName(u"ChildHistoryCalendarScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"ChildHistoryCalendarScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
     const QDate today = Clock::today();
     m_month = QDate(today.year(), today.month(), 1);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(new PageBar(u"Storico e Calendario"_s, [this] {
         if (m_router) m_router->pop();
     }));

@@ -27,12 +27,7 @@ SharedCalendarScreen::SharedCalendarScreen(state::ProviderContainer& container, 
     , m_container(container)
     , m_router(&router) {
     setObjectName(u"SharedCalendarScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"SharedCalendarScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(new PageBar(u"Calendario e Orari"_s, [this] {
         if (m_router) m_router->pop();
     }));

@@ -39,17 +39,12 @@ ChatRoomScreen::ChatRoomScreen(state::ProviderContainer& container, Router& rout
     , m_title(std::move(title))
     , m_readOnly(readOnly) {
     setObjectName(u"ChatRoomScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"ChatRoomScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
-
     const std::shared_ptr<supabase::SupabaseClient> client = m_container.read(supabaseClientProvider);
     if (client) SenderNameCache::instance().clearOnAccountChange(client->auth());
     m_senderNames = new SenderNameResolver(client, this);
     m_model = new ChatMessageModel(m_senderNames, this);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(buildBar());
 
     m_stack = new QStackedWidget(this);

@@ -51,12 +51,7 @@ UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, state::Pr
     , m_router(&router)
     , m_registration(std::make_shared<FamilyRegistration>()) {
     setObjectName(u"UnifiedRegistrationScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"UnifiedRegistrationScreen { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = pageColumn(this);
     column->addWidget(new PageBar(u"Registrazione Famiglia"_s, [this] {
         if (m_router && m_router->canPop()) m_router->pop();
     }));
