@@ -4,7 +4,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPalette>
-#include <QStyleFactory>
+#include <QProxyStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +75,23 @@ QFont AppTheme::emojiFont(qreal pixelSize) {
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     return f;
 }
+
+namespace {
+
+// Fusion, with the text fields' leading and trailing icons at the size they are drawn for.
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle()
+        : QProxyStyle(u"Fusion"_s) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_LineEditIconSize) return 22;
+        if (metric == PM_LineEditIconMargin) return 8;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 QString AppTheme::styleSheet() {
     const QString primaryCss = css(primary);
@@ -155,7 +172,7 @@ void AppTheme::install(QApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 
     // Fusion draws style sheets the same on every desktop.
-    if (auto* fusion = QStyleFactory::create(u"Fusion"_s)) app.setStyle(fusion);
+    app.setStyle(new AppStyle);
 
     QPalette p = app.palette();
     p.setColor(QPalette::Window, color(background));
