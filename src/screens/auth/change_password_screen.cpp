@@ -10,6 +10,7 @@
 #include "widgets/page_bar.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
 #include <QDebug>
@@ -46,11 +47,7 @@ ChangePasswordScreen::ChangePasswordScreen(state::ProviderContainer& container, 
     body->addWidget(m_form);
     body->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    column->addWidget(scrollingColumn(content, 0, this), 1);
 
     connect(m_form->submitButton(), &QPushButton::clicked, this, [this] {
         auto task = updatePassword();

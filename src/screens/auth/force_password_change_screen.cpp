@@ -10,6 +10,7 @@
 #include "theme/material_icons.h"
 #include "widgets/page_bar.h"
 #include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
 #include <QDebug>
@@ -50,11 +51,7 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& c
     body->addWidget(m_alreadyChanged);
     body->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
+    column->addWidget(scrollingColumn(content, 0, this), 1);
 
     connect(m_form->submitButton(), &QPushButton::clicked, this, [this] {
         auto task = updatePassword();

@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "widgets/premium_card.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
@@ -95,13 +96,8 @@ void CalendarExceptionsView::showExceptions(const QList<SchoolCalendarEvent>& ex
         }
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     // On a wide window the cards keep a readable width, centred.
-    list->setMaximumWidth(calendarview::maxListWidth);
-    scroll->setAlignment(Qt::AlignHCenter);
-    scroll->setWidget(list);
+    auto* scroll = scrollingColumn(list, readableColumnWidth, page);
     column->addWidget(scroll, 1);
     setContent(page);
 }

@@ -10,9 +10,6 @@ class QWidget;
 
 namespace calendarview {
 
-// The widest the lists of cards grow on a desktop window.
-inline constexpr int maxListWidth = 720;
-
 // An information icon beside `text`, on white.
 QWidget* infoStrip(const QString& text, QWidget* parent = nullptr);
 // A centred, wrapped text in `color` (loading failures and empty lists).

@@ -17,6 +17,7 @@
 #include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -166,7 +167,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     centring->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget(holder);
     content->setObjectName(u"historyContent"_s);
-    content->setMaximumWidth(calendarview::maxListWidth);
+    content->setMaximumWidth(readableColumnWidth);
     centring->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 0);

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
@@ -112,13 +113,8 @@ void WeeklyHoursView::showSchedule(const WeeklySchedule& schedule) {
         cards->addWidget(card);
     }
     cards->addStretch(1);
-    auto* scroll = new QScrollArea(page);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     // On a wide window the cards keep a readable width, centred.
-    list->setMaximumWidth(calendarview::maxListWidth);
-    scroll->setAlignment(Qt::AlignHCenter);
-    scroll->setWidget(list);
+    auto* scroll = scrollingColumn(list, readableColumnWidth, page);
     column->addWidget(scroll, 1);
     setContent(page);
 }

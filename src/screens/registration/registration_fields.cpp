@@ -4,11 +4,11 @@
 #include "theme/app_theme.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -127,22 +127,10 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
 }
 
 QWidget* scrollingPage(QWidget* content, const QString& name, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+    QScrollArea* scroll = scrollingColumn(content, maxPageWidth, parent);
     scroll->setObjectName(name);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
         AppTheme::css(AppTheme::background)));
-    // Full width in a narrow window; a readable column, centred, in a wide one.
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(0);
-    content->setMaximumWidth(maxPageWidth);
-    row->addWidget(content, 1);
-    row->addStretch(0);
-    scroll->setWidget(holder);
     return scroll;
 }
 

@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "widgets/page_bar.h"
+#include "widgets/scrolling_column.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Wider than this, lines of entries and fields become hard to follow on a desktop screen.
-constexpr int maxColumnWidth = 720;
 } // namespace
 
 AccountPageFrame::AccountPageFrame(const QString& title, QWidget* parent)
@@ -45,19 +44,7 @@ void AccountPageFrame::setBody(QWidget* body) {
 }
 
 QScrollArea* AccountPageFrame::scrollingBody(QWidget* content, const QString& objectName) {
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(0);
-    content->setMaximumWidth(maxColumnWidth);
-    row->addWidget(content, 1);
-    row->addStretch(0);
-
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = scrollingColumn(content);
     scroll->setObjectName(objectName);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(holder);
     return scroll;
 }
