@@ -208,10 +208,17 @@ void FeedbackScreen::applyOpening(qreal progress) {
     if (m_openingEffect) m_openingEffect->setState(fadeAt(progress), slideAt(progress));
 }
 
+int FeedbackScreen::schoolRating() const {
+    return m_schoolStars->rating();
+}
+
+int FeedbackScreen::appRating() const {
+    return m_appStars->rating();
+}
+
 void FeedbackScreen::setSchoolRating(int stars) {
-    m_schoolRating = qBound(0, stars, StarRatingRow::starCount);
-    m_schoolStars->setRating(m_schoolRating);
-    if (m_schoolRating >= 1 && m_commentBlock->isHidden()) revealCommentBlock();
+    m_schoolStars->setRating(stars);
+    if (schoolRating() >= 1 && m_commentBlock->isHidden()) revealCommentBlock();
 }
 
 void FeedbackScreen::revealCommentBlock() {
@@ -228,9 +235,8 @@ void FeedbackScreen::revealCommentBlock() {
 }
 
 void FeedbackScreen::onAppRating(int stars) {
-    m_appRating = qBound(0, stars, StarRatingRow::starCount);
-    m_appStars->setRating(m_appRating);
-    m_appNote->setVisible(m_appRating >= 1);
+    m_appStars->setRating(stars);
+    m_appNote->setVisible(appRating() >= 1);
 
     // One star or five: the rating is not kept, it only leads to the store page.
     const QUrl store = InstallationSettings::url(InstallationSettings::iosStorePageUrl,
@@ -244,10 +250,10 @@ void FeedbackScreen::onAppRating(int stars) {
 }
 
 QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
-    if (m_schoolRating == 0 || m_sending) co_return;
+    if (schoolRating() == 0 || m_sending) co_return;
     QPointer<FeedbackScreen> self(this);
     state::ProviderContainer& container = m_container;
-    const int rating = m_schoolRating;
+    const int rating = schoolRating();
     const QString comment = m_comment->toPlainText();
     setSending(true);
 

@@ -40,8 +40,8 @@ public:
     // left out when blank. The backend assigns the id and the time.
     static SchoolFeedback feedbackFrom(const AppUser& profile, int rating, const QString& comment);
 
-    int schoolRating() const { return m_schoolRating; }
-    int appRating() const { return m_appRating; }
+    int schoolRating() const;
+    int appRating() const;
     bool isSending() const { return m_sending; }
 
     StarRatingRow* schoolStars() const { return m_schoolStars; }
@@ -81,8 +81,6 @@ private:
     QLabel* m_appNote = nullptr;
     QVariantAnimation* m_opening = nullptr;
     FadeSlideEffect* m_openingEffect = nullptr;
-    int m_schoolRating = 0;
-    int m_appRating = 0;
     bool m_sending = false;
     bool m_opened = false;
 };
