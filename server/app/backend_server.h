@@ -21,6 +21,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace server {
 
@@ -43,8 +44,14 @@ public:
     QString anonKey() const;
     QString serviceKey() const;
 
-    // One request exactly as the HTTP listener handles it (gateway, limits, dispatch).
+    // One request through the gateway, body limit and dispatch, answered on this thread
+    // (in-process callers; not rate-limited, hashing done here).
     ApiResponse handle(const HttpExchange& exchange);
+    // One request as the HTTP listener hands it over; `reply` is called with the answer.
+    void serve(HttpExchange exchange, HttpFrame::Reply reply);
+    // What a request may send, from its headers alone: the body limit of its service, and
+    // the refusal of a missing or bad key before any body is read.
+    HttpFrame::Admission admit(const HttpExchange& head) const;
 
     // Serves POST /functions/v1/<name> (the caller has passed the gateway).
     void registerFunction(const QString& name, FunctionHandler handler);
@@ -65,7 +72,15 @@ public:
     HttpFrame* http() { return m_http.get(); }
 
 private:
-    ApiResponse dispatch(const HttpExchange& exchange);
+    struct Routed {
+        Service service = Service::Unknown;
+        ApiRequest request;
+    };
+    // The request as its service will see it, or the answer given before any service runs.
+    std::variant<ApiResponse, Routed> route(const HttpExchange& exchange) const;
+    ApiResponse run(const Routed& routed);
+    // `work` with the errors that escape the services turned into answers.
+    ApiResponse guarded(const HeaderList& headers, const std::function<ApiResponse()>& work);
     qint64 bodyLimit(Service service) const;
     void syncProfileEmail(const QString& userId, const QString& email);
 

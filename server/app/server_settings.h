@@ -10,6 +10,13 @@ struct ServerSettings {
     qint64 maxBodyBytes = 10LL * 1024 * 1024;   // largest request body outside storage uploads
     int accessTokenLifetimeSecs = 3600;
     bool logRequests = true; // one line per request on stderr
+
+    // What one client may cost: connections, websocket messages.
+    qint64 maxHeaderBytes = 64 * 1024;             // request line and headers
+    int headerTimeoutMs = 10000;                   // for headers to arrive; longest pause inside a body
+    int idleTimeoutMs = 60000;                     // a keep-alive connection without a request
+    int maxConnectionsPerAddress = 128;            // websockets included
+    qint64 maxWebSocketMessageBytes = 1024 * 1024; // larger messages close the socket (1009)
 };
 
 } // namespace server
