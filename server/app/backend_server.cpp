@@ -42,7 +42,12 @@ QByteArray headerOf(const HttpExchange& exchange, const QByteArray& name) {
 BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QObject* parent)
     : QObject(parent)
     , m_dataDir(QDir(dataDir).absolutePath())
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_signInsByAddress(settings.signInAttemptsPerAddress, settings.rateLimitWindowSecs)
+    , m_signInsByEmail(settings.signInAttemptsPerEmail, settings.rateLimitWindowSecs)
+    , m_signUpsByAddress(settings.publicSignUpsPerAddress, settings.rateLimitWindowSecs) {
+    // Each argon2 run holds 32 MiB: two at a time bound the memory an attack on sign-in can take.
+    m_hashers.setMaxThreadCount(2);
     if (!QDir().mkpath(m_dataDir))
         throw std::runtime_error("cannot create data folder " + m_dataDir.toStdString());
     QFile::setPermissions(m_dataDir,
@@ -78,6 +83,7 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
 BackendServer::~BackendServer() {
     stop();
+    m_hashers.waitForDone();
 }
 
 quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {

@@ -2,12 +2,14 @@
 
 // The whole local backend in one object: the database and signing secret of a data
 // folder, the account store, the auth, data and storage services, and the HTTP listener
-// with its gateway. Runs on the thread that made it.
+// with its gateway. Runs on the thread that made it; over HTTP, password hashing runs on
+// worker threads and the answers come back to it.
 
 #include "app/server_settings.h"
 #include "auth/account_store.h"
 #include "auth/auth_api.h"
 #include "auth/jwt_codec.h"
+#include "auth/rate_limiter.h"
 #include "core/api_types.h"
 #include "core/database.h"
 #include "http/gateway.h"
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -47,7 +50,8 @@ public:
     // One request through the gateway, body limit and dispatch, answered on this thread
     // (in-process callers; not rate-limited, hashing done here).
     ApiResponse handle(const HttpExchange& exchange);
-    // One request as the HTTP listener hands it over; `reply` is called with the answer.
+    // One request as the HTTP listener hands it over: rate limits apply, and `reply` is
+    // called at once or later, once password work done off this thread is over.
     void serve(HttpExchange exchange, HttpFrame::Reply reply);
     // What a request may send, from its headers alone: the body limit of its service, and
     // the refusal of a missing or bad key before any body is read.
@@ -81,6 +85,8 @@ private:
     ApiResponse run(const Routed& routed);
     // `work` with the errors that escape the services turned into answers.
     ApiResponse guarded(const HeaderList& headers, const std::function<ApiResponse()>& work);
+    std::optional<ApiResponse> rateLimited(const Routed& routed, const QHostAddress& peer,
+                                           HttpFrame::Reply* reply);
     qint64 bodyLimit(Service service) const;
     void syncProfileEmail(const QString& userId, const QString& email);
 
@@ -99,6 +105,12 @@ private:
     HttpFrame::UpgradeHandler m_upgradeHandler;
     HttpFrame::LogSink m_logSink;
     quint16 m_port = 0;
+
+    RateLimiter m_signInsByAddress;
+    RateLimiter m_signInsByEmail;
+    RateLimiter m_signUpsByAddress;
+    // Last, so that it stops before anything its work uses goes away.
+    QThreadPool m_hashers;
 };
 
 } // namespace server

@@ -11,12 +11,16 @@ struct ServerSettings {
     int accessTokenLifetimeSecs = 3600;
     bool logRequests = true; // one line per request on stderr
 
-    // What one client may cost: connections, websocket messages.
+    // What one client may cost: connections, sign-in attempts, websocket messages.
     qint64 maxHeaderBytes = 64 * 1024;             // request line and headers
     int headerTimeoutMs = 10000;                   // for headers to arrive; longest pause inside a body
     int idleTimeoutMs = 60000;                     // a keep-alive connection without a request
     int maxConnectionsPerAddress = 128;            // websockets included
     qint64 maxWebSocketMessageBytes = 1024 * 1024; // larger messages close the socket (1009)
+    int signInAttemptsPerAddress = 30;             // unsuccessful password sign-ins per window, 0 = no cap
+    int signInAttemptsPerEmail = 10;               // the same, per e-mail signed in to
+    int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
+    int rateLimitWindowSecs = 300;
 };
 
 } // namespace server
