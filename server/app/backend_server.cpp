@@ -83,11 +83,15 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
 BackendServer::~BackendServer() {
     stop();
+    m_readers.reset();
     m_hashers.waitForDone();
 }
 
 quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
     stop();
+    if (!m_readers && m_settings.readWorkers > 0)
+        m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(),
+                                                  DataSettings{m_settings.maxRows}, m_settings.readWorkers);
     const HttpLimits limits{m_settings.maxHeaderBytes, m_settings.headerTimeoutMs, m_settings.idleTimeoutMs,
                             m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes};
     m_http = std::make_unique<HttpFrame>(

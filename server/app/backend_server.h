@@ -2,9 +2,10 @@
 
 // The whole local backend in one object: the database and signing secret of a data
 // folder, the account store, the auth, data and storage services, and the HTTP listener
-// with its gateway. Runs on the thread that made it; over HTTP, password hashing runs on
-// worker threads and the answers come back to it.
+// with its gateway. Runs on the thread that made it; over HTTP, data reads and password
+// hashing run on worker threads and their answers come back to it.
 
+#include "app/read_workers.h"
 #include "app/server_settings.h"
 #include "auth/account_store.h"
 #include "auth/auth_api.h"
@@ -51,7 +52,7 @@ public:
     // (in-process callers; not rate-limited, hashing done here).
     ApiResponse handle(const HttpExchange& exchange);
     // One request as the HTTP listener hands it over: rate limits apply, and `reply` is
-    // called at once or later, once password work done off this thread is over.
+    // called at once or later, once reads or password work done off this thread are over.
     void serve(HttpExchange exchange, HttpFrame::Reply reply);
     // What a request may send, from its headers alone: the body limit of its service, and
     // the refusal of a missing or bad key before any body is read.
@@ -109,8 +110,9 @@ private:
     RateLimiter m_signInsByAddress;
     RateLimiter m_signInsByEmail;
     RateLimiter m_signUpsByAddress;
-    // Last, so that it stops before anything its work uses goes away.
+    // Last, so that they stop before anything their work uses goes away.
     QThreadPool m_hashers;
+    std::unique_ptr<ReadWorkers> m_readers;
 };
 
 } // namespace server

@@ -1,5 +1,6 @@
-// How HTTP requests reach the services: the sign-in and sign-up rate limits, and the
-// password hashing that leaves the event loop before the answer comes back to it.
+// How HTTP requests reach the services: the sign-in and sign-up rate limits, and the work
+// that leaves the event loop (data reads to the read workers, password hashing to the
+// hashing threads) before the answer comes back to it.
 
 #include "app/backend_server.h"
 #include "app/password_prework.h"
@@ -23,6 +24,15 @@ bool isPublicSignUp(Service service, const ApiRequest& request) {
     if (service != Service::Functions || request.path != u"account-admin"_s || !request.caller.isAnon())
         return false;
     return QJsonDocument::fromJson(request.body).object().value(u"op"_s).toString() == u"sign_up_family"_s;
+}
+
+// A data API read of a table (procedures may write, so they stay on the event loop).
+bool isTableRead(Service service, const ApiRequest& request) {
+    if (service != Service::Rest || request.method != "GET") return false;
+    QString path = request.path;
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return !path.startsWith(u"rpc/"_s);
 }
 
 ApiResponse tooManyRequests(RateLimiter& limiter, const QString& key, const ApiRequest& request,
@@ -84,6 +94,11 @@ void BackendServer::serve(HttpExchange exchange, HttpFrame::Reply reply) {
     }
     if (auto refusal = rateLimited(*routed, exchange.peer, &reply)) {
         reply(*refusal);
+        return;
+    }
+
+    if (m_readers && isTableRead(routed->service, routed->request)) {
+        m_readers->submit(std::move(routed->request), std::move(reply));
         return;
     }
 

@@ -11,7 +11,8 @@ struct ServerSettings {
     int accessTokenLifetimeSecs = 3600;
     bool logRequests = true; // one line per request on stderr
 
-    // What one client may cost: connections, sign-in attempts, websocket messages.
+    // What one client may cost: connections, sign-in attempts, websocket messages; and the
+    // threads that answer data reads away from the event loop.
     qint64 maxHeaderBytes = 64 * 1024;             // request line and headers
     int headerTimeoutMs = 10000;                   // for headers to arrive; longest pause inside a body
     int idleTimeoutMs = 60000;                     // a keep-alive connection without a request
@@ -21,6 +22,7 @@ struct ServerSettings {
     int signInAttemptsPerEmail = 10;               // the same, per e-mail signed in to
     int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
     int rateLimitWindowSecs = 300;
+    int readWorkers = 4; // data reads answered off the event loop, 0 = on it
 };
 
 } // namespace server
