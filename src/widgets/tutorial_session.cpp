@@ -1,34 +1,14 @@
-#include "services/tutorial_session.h"
-
-#include "services/tour/qt_speech_engine.h"
-#include "services/tour/speech_engine.h"
-#include "services/tour/voice_choice.h"
+#include "widgets/tutorial_session.h"
 
 #include <QAbstractScrollArea>
 #include <QCoroTimer>
-#include <QDebug>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
-using namespace Qt::StringLiterals;
-
-const QString TutorialSession::completionSentence =
-    u"Presentazione completata. Tutte le funzioni principali sono state illustrate."_s;
-
 namespace {
-
-std::shared_ptr<SpeechEngine>& engineSlot() {
-    static std::shared_ptr<SpeechEngine> engine;
-    return engine;
-}
-
-bool& engineSetUp() {
-    static bool initialized = false;
-    return initialized;
-}
 
 QCoro::Task<> alreadyDone() {
     co_return;
@@ -96,84 +76,39 @@ QCoro::Task<> scrollIntoView(QPointer<QWidget> target) {
 } // namespace
 
 TutorialSession::TutorialSession(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    connect(&m_narrator, &TourNarrator::stopped, this, &TutorialSession::removeOverlay);
+}
 
 TutorialSession::~TutorialSession() {
     stop();
-}
-
-std::shared_ptr<SpeechEngine> TutorialSession::speechEngine() {
-    auto& engine = engineSlot();
-    if (!engine) engine = std::make_shared<QtSpeechEngine>();
-    return engine;
-}
-
-void TutorialSession::setSpeechEngine(std::shared_ptr<SpeechEngine> engine) {
-    engineSlot() = std::move(engine);
-    engineSetUp() = false;
-}
-
-bool TutorialSession::isSpeechEngineSetUp() {
-    return engineSetUp();
-}
-
-QCoro::Task<> TutorialSession::initTts() {
-    if (engineSetUp()) co_return;
-    // Marked before the first wait: a second tour started meanwhile does not set up again, and a
-    // failed set-up is not retried.
-    engineSetUp() = true;
-    const std::shared_ptr<SpeechEngine> engine = speechEngine();
-
-    try {
-        co_await engine->setLanguage(u"it-IT"_s);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Error setLanguage: "_s + QString::fromUtf8(e.what());
-    }
-
-    try {
-        co_await engine->setRate(0.45);
-        co_await engine->setVolume(1.0);
-        co_await engine->setPitch(1.0);
-    } catch (const std::exception&) {
-        // The engine's own values are good enough.
-    }
-
-    try {
-        const QList<SpeechVoice> voices = co_await engine->voices();
-        if (voices.isEmpty()) co_return;
-        if (const auto chosen = VoiceChoice::choose(voices))
-            co_await engine->setVoice(chosen->name, VoiceChoice::localeOf(*chosen));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Voice selection: "_s + QString::fromUtf8(e.what());
-    }
 }
 
 QCoro::Task<> TutorialSession::showTutorial(QWidget* context, QList<TourTarget> targets,
                                             QHash<QString, QString> texts, TutorialOptions options) {
     QPointer<TutorialSession> self(this);
     QPointer<QWidget> host(context);
-    co_await initTts();
+    co_await TourNarrator::setUpSpeech();
     if (!self || !host) co_return;
 
-    m_isStopped = false;
-    m_stopCalled = false;
+    QStringList ids;
+    for (const TourTarget& target : targets) ids.append(target.id);
+    m_narrator.begin(ids, std::move(texts), std::move(options));
     if (m_coachMark) m_coachMark->close();
     m_targets = targets;
-    m_texts = std::move(texts);
-    m_options = std::move(options);
 
     auto* controls = new TourControls;
     connect(controls, &TourControls::nextClicked, this, [this] { onNextPressed(); });
-    connect(controls, &TourControls::closeClicked, this, &TutorialSession::onClosePressed);
-    connect(controls, &TourControls::skipClicked, this, &TutorialSession::onClosePressed);
+    connect(controls, &TourControls::closeClicked, &m_narrator, &TourNarrator::cancel);
+    connect(controls, &TourControls::skipClicked, &m_narrator, &TourNarrator::cancel);
 
     TourOverlay::Hooks hooks;
     hooks.beforeFocus = [self](int index) { return self ? self->beforeFocus(index) : alreadyDone(); };
     hooks.targetTapped = [self](int index) {
-        if (self) self->onTargetTapped(index);
+        if (self) self->m_narrator.targetTapped(index);
     };
     hooks.shadeTapped = [self](int) {
-        if (self) self->stopSpeechWithoutWaiting();
+        if (self) self->m_narrator.stopSpeechWithoutWaiting();
     };
     hooks.finished = [self] {
         if (self) self->onTourEnded();
@@ -184,85 +119,35 @@ QCoro::Task<> TutorialSession::showTutorial(QWidget* context, QList<TourTarget> 
 }
 
 void TutorialSession::stop() {
-    if (m_stopCalled) return;
-    m_stopCalled = true;
-    m_isStopped = true;
-    stopSpeechWithoutWaiting();
+    m_narrator.stop();
+}
+
+void TutorialSession::removeOverlay() {
     if (m_coachMark) m_coachMark->close();
     m_coachMark = nullptr;
 }
 
-void TutorialSession::stopSpeechWithoutWaiting() {
-    speechEngine()->stop();
-}
-
 QCoro::Task<> TutorialSession::beforeFocus(int index) {
     QPointer<TutorialSession> self(this);
-    if (m_isStopped || index < 0 || index >= m_targets.size()) co_return;
-    const TourTarget target = m_targets.at(index);
-    const std::shared_ptr<SpeechEngine> engine = speechEngine();
-    try {
-        co_await engine->stop();
-    } catch (const std::exception&) {
-    }
+    if (m_narrator.isStopped() || index < 0 || index >= m_targets.size()) co_return;
+    const QPointer<QWidget> key = m_targets.at(index).key;
+    co_await m_narrator.silence();
     if (!self) co_return;
-    if (target.key) co_await scrollIntoView(target.key);
-    if (!self || m_isStopped) co_return;
-    m_currentTargetId = target.id;
-    if (const auto sentence = m_texts.constFind(target.id); sentence != m_texts.constEnd())
-        speak(*sentence); // not awaited: the highlight moves while the speech starts
+    if (key) co_await scrollIntoView(key);
+    if (!self) co_return;
+    m_narrator.enterTarget(index);
 }
 
 QCoro::Task<> TutorialSession::onNextPressed() {
     QPointer<TutorialSession> self(this);
-    stopSpeechWithoutWaiting();
-    if (m_options.onTargetSpoken && m_currentTargetId && !m_currentTargetId->isEmpty()) {
-        const auto ask = m_options.onTargetSpoken;
-        bool goOn = false;
-        try {
-            goOn = co_await ask(*m_currentTargetId);
-        } catch (const std::exception&) {
-            goOn = false;
-        }
-        if (!self || !goOn) co_return;
-    }
-    if (!m_isStopped && m_coachMark) m_coachMark->next();
-}
-
-void TutorialSession::onTargetTapped(int index) {
-    stopSpeechWithoutWaiting();
-    if (index < 0 || index >= m_targets.size()) return;
-    const QString id = m_targets.at(index).id;
-    if (m_options.onTargetSpoken && !id.isEmpty()) m_options.onTargetSpoken(id); // answer ignored
-}
-
-void TutorialSession::onClosePressed() {
-    const auto onCancel = m_options.onCancel;
-    stop();
-    if (onCancel) onCancel();
+    const bool advance = co_await m_narrator.nextRequested();
+    if (!self || !advance) co_return;
+    if (m_coachMark) m_coachMark->next();
 }
 
 void TutorialSession::onTourEnded() {
-    if (m_isStopped) return;
-    if (m_options.playCompletionSound) speak(completionSentence);
-    // The end mark does not cancel the completion sentence; a later stop() does.
-    m_isStopped = true;
+    if (m_narrator.isStopped()) return;
+    // The overlay removes itself once it has run out of targets.
     m_coachMark = nullptr;
-    const auto onFinish = m_options.onFinish;
-    if (onFinish) onFinish();
-}
-
-QCoro::Task<> TutorialSession::speak(QString text) {
-    QPointer<TutorialSession> self(this);
-    if (m_isStopped) co_return;
-    const std::shared_ptr<SpeechEngine> engine = speechEngine();
-    try {
-        co_await engine->stop();
-        co_await pause(80);
-        if (!self || m_stopCalled) co_return;
-        co_await engine->setVolume(1.0);
-        co_await engine->speak(text);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Speak error: "_s + QString::fromUtf8(e.what());
-    }
+    m_narrator.finish();
 }

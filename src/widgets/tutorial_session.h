@@ -1,44 +1,32 @@
 #pragma once
 
-// Runs one guided tour of one screen: coach marks over the screen's targets, one card per target,
-// and a spoken sentence per target through the process's one speech engine. A screen makes a new
-// session for each tour it starts and stops the previous one first.
+// Runs one guided tour of one screen: coach marks over the screen's targets, one card per target, and
+// the scroll that brings each target into view. What is spoken and when the tour moves on or ends is
+// decided by its TourNarrator. A screen makes a new session for each tour it starts and stops the
+// previous one first.
 //
 //   m_tour = std::make_unique<TutorialSession>();
 //   co_await m_tour->showTutorial(this, {TourTarget::step(u"approvazioni"_s, m_approvals, Below, title,
 //   text)},
 //                                 {{u"approvazioni"_s, sentence}}, {.onFinish = [this] { … }});
 
+#include "services/tour/tour_narrator.h"
 #include "widgets/tour_overlay.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class SpeechEngine;
 
-struct TutorialOptions {
-    // The user closed the tour ("CHIUDI" or a press on the control outside its buttons).
-    std::function<void()> onCancel;
-    // The tour ended after its last target, or at a target that is no longer on screen.
-    std::function<void()> onFinish;
-    // The user moved on from a target. After "AVANTI" the answer is awaited and the tour advances
-    // only on true (anything else means the screen has taken over); after a tap on the target the
-    // answer is ignored.
-    std::function<QCoro::Task<bool>(const QString& targetId)> onTargetSpoken;
-    // Whether the completion sentence is spoken when the tour ends after its last target.
-    bool playCompletionSound = true;
-};
-
 class TutorialSession : public QObject {
     Q_OBJECT
 
 public:
-    static const QString completionSentence;
+    static inline const QString& completionSentence = TourNarrator::completionSentence;
 
     explicit TutorialSession(QObject* parent = nullptr);
     // A session that goes away takes its tour with it (as stop()).
@@ -54,32 +42,25 @@ public:
     // nor cancel. Further calls do nothing more.
     void stop();
 
-    bool isStopped() const { return m_isStopped; }
-    std::optional<QString> currentTargetId() const { return m_currentTargetId; }
+    bool isStopped() const { return m_narrator.isStopped(); }
+    std::optional<QString> currentTargetId() const { return m_narrator.currentTargetId(); }
     TourOverlay* coachMark() const { return m_coachMark; }
 
-    // The process's speech engine, made on first use (QTextToSpeech, silent without an engine).
-    static std::shared_ptr<SpeechEngine> speechEngine();
-    // Replaces the process's engine and forgets that it was set up (tests, or a host that brings
-    // its own speaker).
-    static void setSpeechEngine(std::shared_ptr<SpeechEngine> engine);
-    static bool isSpeechEngineSetUp();
+    // The process's speech engine (see TourNarrator).
+    static std::shared_ptr<SpeechEngine> speechEngine() { return TourNarrator::speechEngine(); }
+    static void setSpeechEngine(std::shared_ptr<SpeechEngine> engine) {
+        TourNarrator::setSpeechEngine(std::move(engine));
+    }
+    static bool isSpeechEngineSetUp() { return TourNarrator::isSpeechEngineSetUp(); }
 
 private:
-    static QCoro::Task<> initTts();
     QCoro::Task<> beforeFocus(int index);
     QCoro::Task<> onNextPressed();
-    void onTargetTapped(int index);
-    void onClosePressed();
     void onTourEnded();
-    QCoro::Task<> speak(QString text);
-    void stopSpeechWithoutWaiting();
+    void removeOverlay();
 
     QPointer<TourOverlay> m_coachMark;
-    bool m_isStopped = false;
-    bool m_stopCalled = false;
-    std::optional<QString> m_currentTargetId;
     QList<TourTarget> m_targets;
-    QHash<QString, QString> m_texts;
-    TutorialOptions m_options;
+    // Last, so it goes first: its own stop on the way out finds the overlay pointer still there.
+    TourNarrator m_narrator;
 };
