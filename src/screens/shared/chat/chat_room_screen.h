@@ -68,7 +68,6 @@ public:
     // The send button's action: sends the composer's trimmed text as a new message.
     QCoro::Task<> sendMessage();
 
-protected:
 private:
     QWidget* buildBar();
     QWidget* buildReadOnlyNote();
