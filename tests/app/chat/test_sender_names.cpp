@@ -2,11 +2,11 @@
 // in view, once per process after a success, again after a failure, and afresh after a sign-out.
 
 #include "chat_fixture.h"
-#include "screens/chat/chat_message_list.h"
-#include "screens/chat/chat_message_model.h"
-#include "screens/chat/sender_name.h"
-#include "screens/chat/sender_name_cache.h"
-#include "screens/chat/sender_name_resolver.h"
+#include "screens/shared/chat/chat_message_list.h"
+#include "screens/shared/chat/chat_message_model.h"
+#include "services/sender_name.h"
+#include "services/sender_name_cache.h"
+#include "services/sender_name_resolver.h"
 #include "test_registry.h"
 
 #include <QScrollBar>
