@@ -1,6 +1,6 @@
-#include "screens/auth/account_landing.h"
+#include "services/account_landing.h"
 
-#include "routes/app_paths.h"
+#include "services/app_paths.h"
 #include "supabase/supabase_client.h"
 
 #include <QDebug>

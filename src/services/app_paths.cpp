@@ -1,4 +1,4 @@
-#include "routes/app_paths.h"
+#include "services/app_paths.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "screens/shared/gallery/attachment_availability.h"
+#include "services/attachment_availability.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "screens/calendar/calendar_exception_texts.h"
+#include "services/calendar_exception_texts.h"
 
 #include "utils/italian_date.h"
 

@@ -1,4 +1,4 @@
-#include "screens/calendar/child_month_summary.h"
+#include "services/child_month_summary.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "screens/registration/family_registration.h"
+#include "services/family_registration.h"
 
-#include "screens/registration/registration_rules.h"
+#include "services/registration_rules.h"
 #include "services/supabase_auth_service.h"
 #include "services/supabase_data_service.h"
 #include "utils/clock.h"

@@ -1,4 +1,4 @@
-#include "screens/calendar/group_consecutive_events.h"
+#include "services/group_consecutive_events.h"
 
 #include <algorithm>
 #include <optional>

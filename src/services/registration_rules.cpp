@@ -1,4 +1,4 @@
-#include "screens/registration/registration_rules.h"
+#include "services/registration_rules.h"
 
 using namespace Qt::StringLiterals;
 

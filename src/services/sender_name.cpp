@@ -1,4 +1,4 @@
-#include "screens/chat/sender_name.h"
+#include "services/sender_name.h"
 
 #include "supabase/supabase_client.h"
 

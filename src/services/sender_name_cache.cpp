@@ -1,4 +1,4 @@
-#include "screens/chat/sender_name_cache.h"
+#include "services/sender_name_cache.h"
 
 #include "supabase/auth_client.h"
 

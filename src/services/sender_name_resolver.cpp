@@ -1,7 +1,7 @@
-#include "screens/chat/sender_name_resolver.h"
+#include "services/sender_name_resolver.h"
 
-#include "screens/chat/sender_name.h"
-#include "screens/chat/sender_name_cache.h"
+#include "services/sender_name.h"
+#include "services/sender_name_cache.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "screens/splash/startup_decision.h"
+#include "services/startup_decision.h"
 
 #include "config/app_version.h"
-#include "screens/auth/account_landing.h"
+#include "services/account_landing.h"
 #include "services/local_storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "supabase/supabase_client.h"

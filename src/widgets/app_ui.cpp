@@ -1,4 +1,4 @@
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 
 #include "theme/app_theme.h"
 #include "widgets/themed_label.h"

@@ -1,4 +1,4 @@
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"

@@ -1,4 +1,4 @@
-#include "utils/file_picker.h"
+#include "widgets/file_picker.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>

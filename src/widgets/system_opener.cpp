@@ -1,4 +1,4 @@
-#include "utils/system_opener.h"
+#include "widgets/system_opener.h"
 
 #include <QDesktopServices>
 

@@ -1,10 +1,10 @@
 #include "auth_fixture.h"
 #include "config/app_version.h"
-#include "screens/auth/account_landing.h"
-#include "screens/splash/startup_decision.h"
-#include "screens/splash_screen.h"
+#include "screens/shared/startup/splash_screen.h"
+#include "services/account_landing.h"
+#include "services/startup_decision.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

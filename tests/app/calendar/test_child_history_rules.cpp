@@ -1,6 +1,6 @@
-#include "screens/calendar/child_month_summary.h"
-#include "screens/calendar/day_timeline.h"
-#include "screens/calendar/month_grid.h"
+#include "screens/shared/calendar/day_timeline.h"
+#include "screens/shared/calendar/month_grid.h"
+#include "services/child_month_summary.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 

@@ -1,9 +1,9 @@
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/euro_format.h"
-#include "utils/file_picker.h"
 #include "utils/italian_date.h"
-#include "utils/system_opener.h"
+#include "widgets/file_picker.h"
+#include "widgets/system_opener.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "screens/calendar/calendar_event_card.h"
+#include "screens/shared/calendar/calendar_event_card.h"
 
-#include "screens/calendar/calendar_colors.h"
-#include "screens/calendar/calendar_exception_texts.h"
-#include "screens/calendar/tinted_icon_circle.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "screens/shared/calendar/tinted_icon_circle.h"
+#include "services/calendar_exception_texts.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/premium_card.h"

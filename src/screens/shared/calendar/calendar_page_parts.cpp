@@ -1,4 +1,4 @@
-#include "screens/calendar/calendar_page_parts.h"
+#include "screens/shared/calendar/calendar_page_parts.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

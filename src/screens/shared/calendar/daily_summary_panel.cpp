@@ -1,7 +1,7 @@
-#include "screens/calendar/daily_summary_panel.h"
+#include "screens/shared/calendar/daily_summary_panel.h"
 
-#include "screens/calendar/day_timeline.h"
-#include "screens/calendar/tinted_icon_circle.h"
+#include "screens/shared/calendar/day_timeline.h"
+#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "utils/italian_date.h"
 #include "widgets/themed_label.h"

@@ -1,6 +1,6 @@
-#include "screens/calendar/day_timeline.h"
+#include "screens/shared/calendar/day_timeline.h"
 
-#include "screens/calendar/calendar_colors.h"
+#include "screens/shared/calendar/calendar_colors.h"
 #include "theme/material_icons.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "screens/calendar/month_counters.h"
+#include "screens/shared/calendar/month_counters.h"
 
 #include "models/event_type.h"
-#include "screens/calendar/calendar_colors.h"
-#include "screens/calendar/tinted_icon_circle.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/themed_label.h"

@@ -1,7 +1,7 @@
-#include "screens/calendar/month_grid.h"
+#include "screens/shared/calendar/month_grid.h"
 
-#include "screens/calendar/calendar_colors.h"
-#include "screens/calendar/child_month_summary.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "services/child_month_summary.h"
 #include "theme/app_theme.h"
 #include "utils/italian_date.h"
 

@@ -1,9 +1,9 @@
-#include "screens/calendar/shared_calendar_screen.h"
+#include "screens/shared/calendar/shared_calendar_screen.h"
 
 #include "router/router.h"
-#include "screens/calendar/calendar_exceptions_view.h"
-#include "screens/calendar/calendar_page_parts.h"
-#include "screens/calendar/weekly_hours_view.h"
+#include "screens/shared/calendar/calendar_exceptions_view.h"
+#include "screens/shared/calendar/calendar_page_parts.h"
+#include "screens/shared/calendar/weekly_hours_view.h"
 #include "services/calendar_providers.h"
 #include "services/providers.h"
 #include "state/provider_container.h"

@@ -1,4 +1,4 @@
-#include "screens/calendar/tinted_icon_circle.h"
+#include "screens/shared/calendar/tinted_icon_circle.h"
 
 #include "widgets/universal_icon.h"
 

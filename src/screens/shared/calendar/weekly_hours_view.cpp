@@ -1,9 +1,9 @@
-#include "screens/calendar/weekly_hours_view.h"
+#include "screens/shared/calendar/weekly_hours_view.h"
 
 #include "models/school_tenant.h"
-#include "screens/calendar/calendar_colors.h"
-#include "screens/calendar/calendar_exception_texts.h"
-#include "screens/calendar/calendar_page_parts.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "screens/shared/calendar/calendar_page_parts.h"
+#include "services/calendar_exception_texts.h"
 #include "services/supabase_data_service.h"
 #include "state/async_value.h"
 #include "theme/app_theme.h"

@@ -1,8 +1,8 @@
-#include "screens/chat/chat_bubble_delegate.h"
+#include "screens/shared/chat/chat_bubble_delegate.h"
 
-#include "screens/chat/chat_colors.h"
-#include "screens/chat/chat_message_model.h"
-#include "screens/chat/sender_name_resolver.h"
+#include "screens/shared/chat/chat_colors.h"
+#include "screens/shared/chat/chat_message_model.h"
+#include "services/sender_name_resolver.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 

@@ -1,6 +1,6 @@
-#include "screens/chat/chat_composer.h"
+#include "screens/shared/chat/chat_composer.h"
 
-#include "screens/chat/chat_colors.h"
+#include "screens/shared/chat/chat_colors.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/universal_icon.h"

@@ -1,4 +1,4 @@
-#include "screens/chat/chat_message_list.h"
+#include "screens/shared/chat/chat_message_list.h"
 
 #include <QScrollBar>
 

@@ -1,6 +1,6 @@
-#include "screens/chat/chat_message_model.h"
+#include "screens/shared/chat/chat_message_model.h"
 
-#include "screens/chat/sender_name_resolver.h"
+#include "services/sender_name_resolver.h"
 
 using namespace Qt::StringLiterals;
 

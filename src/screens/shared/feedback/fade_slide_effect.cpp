@@ -1,4 +1,4 @@
-#include "screens/feedback/fade_slide_effect.h"
+#include "screens/shared/feedback/fade_slide_effect.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "screens/feedback/star_rating_row.h"
+#include "screens/shared/feedback/star_rating_row.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -1,4 +1,4 @@
-#include "screens/shared/attachment_gallery_screen.h"
+#include "screens/shared/gallery/attachment_gallery_screen.h"
 
 #include "router/router.h"
 #include "screens/shared/gallery/availability_banner.h"
@@ -7,9 +7,9 @@
 #include "screens/shared/gallery/video_backend.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/system_opener.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
 #include <QAudioOutput>

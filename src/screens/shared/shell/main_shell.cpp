@@ -1,4 +1,4 @@
-#include "screens/main_shell.h"
+#include "screens/shared/shell/main_shell.h"
 
 #include "router/navigation_shell.h"
 #include "router/router.h"
@@ -7,7 +7,7 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/network_image.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"

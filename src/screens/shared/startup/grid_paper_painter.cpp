@@ -1,4 +1,4 @@
-#include "screens/splash/grid_paper_painter.h"
+#include "screens/shared/startup/grid_paper_painter.h"
 
 #include "theme/app_theme.h"
 

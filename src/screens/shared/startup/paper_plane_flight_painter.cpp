@@ -1,6 +1,6 @@
-#include "screens/splash/paper_plane_flight_painter.h"
+#include "screens/shared/startup/paper_plane_flight_painter.h"
 
-#include "screens/splash/splash_blur.h"
+#include "screens/shared/startup/splash_blur.h"
 #include "theme/app_theme.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "screens/school_transition_screen.h"
+#include "screens/shared/startup/school_transition_screen.h"
 
 #include "router/router.h"
-#include "routes/app_paths.h"
+#include "services/app_paths.h"
 #include "services/demo/demo_mode.h"
 #include "services/providers.h"
 #include "state/provider_container.h"

@@ -1,4 +1,4 @@
-#include "screens/splash/splash_blur.h"
+#include "screens/shared/startup/splash_blur.h"
 
 #include <QtMath>
 #include <array>
