@@ -1,0 +1,75 @@
+# Compiler cache and precompiled headers: repeated builds (CI, a second clone, a branch switch) compile
+# the heavy Qt, QCoro and standard headers once.
+#
+# ccache is used when installed; PIMBROOK_CCACHE=0 in the environment (at configure time) turns it off.
+# Hits are shared between clones in different folders: paths under the source tree are hashed relative to
+# it, and the build folder is not part of the hash.
+# PIMBROOK_PCH=OFF turns the precompiled headers off (for checking that every file includes what it uses).
+
+find_program(PIMBROOK_CCACHE_PROGRAM ccache)
+if(PIMBROOK_CCACHE_PROGRAM AND NOT "$ENV{PIMBROOK_CCACHE}" STREQUAL "0")
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+    env
+    CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+    CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${PIMBROOK_CCACHE_PROGRAM})
+endif()
+
+option(PIMBROOK_PCH "Precompile the heavy third-party headers" ON)
+
+# Four header sets, each compiled once by a small owner target and reused by every target of its kind.
+# A precompiled header is only valid where the compile definitions are a superset of its owner's, so each
+# owner links the fewest Qt modules its consumers all have. Project headers stay out: they change often.
+set(PIMBROOK_PCH_CORE_HEADERS
+  <algorithm> <functional> <memory> <optional> <utility> <vector>
+  <QtCore/QCoreApplication> <QtCore/QDate> <QtCore/QMetaType> <QtCore/QRegularExpression> <QtCore/QSet> <QtCore/QTime>
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDebug> <QtCore/QHash> <QtCore/QJsonArray>
+  <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList> <QtCore/QMap>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer>
+  <QtCore/QUrl> <QtCore/QUrlQuery> <QtCore/QVariant>
+  <QCoroTask>)
+set(PIMBROOK_PCH_UI_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QPixmap>
+  <QtWidgets/QBoxLayout> <QtWidgets/QFrame> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QPushButton> <QtWidgets/QScrollArea> <QtWidgets/QStackedWidget> <QtWidgets/QToolButton>
+  <QtWidgets/QWidget>)
+set(PIMBROOK_PCH_TEST_HEADERS ${PIMBROOK_PCH_UI_HEADERS}
+  <QtTest/QSignalSpy> <QtTest/QTest>)
+# Tests of the core library link no Qt Widgets: their header set leaves the widget headers out.
+set(PIMBROOK_PCH_CORE_TEST_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
+  <QtTest/QSignalSpy> <QtTest/QTest>)
+
+# Qt's test module defines the test's build and source folders as absolute paths, different in every clone
+# and every test folder: they would defeat both the cache and the shared header. No test looks data up
+# through them (QFINDTESTDATA), so only the module's own marker stays.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+
+function(pimbrook_pch_owner name headers)
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Holds the shared precompiled header.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${${headers}})
+endfunction()
+
+if(PIMBROOK_PCH)
+  pimbrook_pch_owner(pimbrook_pch_core PIMBROOK_PCH_CORE_HEADERS Qt6::Core QCoro6::Core)
+  pimbrook_pch_owner(pimbrook_pch_ui PIMBROOK_PCH_UI_HEADERS Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
+  # QtTest adds its network helpers when the network module is there: every test links it (test_support).
+  pimbrook_pch_owner(pimbrook_pch_test PIMBROOK_PCH_TEST_HEADERS
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core)
+  pimbrook_pch_owner(pimbrook_pch_core_test PIMBROOK_PCH_CORE_TEST_HEADERS
+    Qt6::Core Qt6::Network Qt6::Test QCoro6::Core)
+endif()
+
+# pimbrook_use_pch(<target> CORE|UI|TEST|CORE_TEST): the target compiles with that kind's precompiled header.
+function(pimbrook_use_pch target kind)
+  if(PIMBROOK_PCH)
+    string(TOLOWER ${kind} kind)
+    target_precompile_headers(${target} REUSE_FROM pimbrook_pch_${kind})
+  endif()
+endfunction()
