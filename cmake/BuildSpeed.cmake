@@ -36,7 +36,8 @@ set(PIMBROOK_PCH_UI_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
   <QtWidgets/QWidget>)
 set(PIMBROOK_PCH_TEST_HEADERS ${PIMBROOK_PCH_UI_HEADERS}
   <QtTest/QSignalSpy> <QtTest/QTest>)
-# Tests of the core library link no Qt Widgets: their header set leaves the widget headers out.
+# Tests of the core library link no Qt Widgets: their header set leaves the widget headers out (Gui stays:
+# the core has it, and QtTest's headers read its marker).
 set(PIMBROOK_PCH_CORE_TEST_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
   <QtTest/QSignalSpy> <QtTest/QTest>)
 
@@ -63,7 +64,7 @@ if(PIMBROOK_PCH)
   pimbrook_pch_owner(pimbrook_pch_test PIMBROOK_PCH_TEST_HEADERS
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core)
   pimbrook_pch_owner(pimbrook_pch_core_test PIMBROOK_PCH_CORE_TEST_HEADERS
-    Qt6::Core Qt6::Network Qt6::Test QCoro6::Core)
+    Qt6::Core Qt6::Gui Qt6::Network Qt6::Test QCoro6::Core)
 endif()
 
 # pimbrook_use_pch(<target> CORE|UI|TEST|CORE_TEST): the target compiles with that kind's precompiled header.

@@ -10,6 +10,7 @@
 #include "models/chat_message.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screens/shared/chat/chat_message_model.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/backend_client.h"
 #include "services/providers.h"
