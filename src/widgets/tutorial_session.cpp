@@ -92,7 +92,8 @@ QCoro::Task<> TutorialSession::showTutorial(QWidget* context, QList<TourTarget> 
     if (!self || !host) co_return;
 
     QStringList ids;
-    for (const TourTarget& target : targets) ids.append(target.id);
+    for (const TourTarget& target : targets)
+        ids.append(target.id);
     m_narrator.begin(ids, std::move(texts), std::move(options));
     if (m_coachMark) m_coachMark->close();
     m_targets = targets;

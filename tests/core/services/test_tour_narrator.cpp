@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("spoken");
         const QStringList completion{TourNarrator::completionSentence};
         QTest::newRow("finished") << u"finish"_s << true << QStringList{u"finish"_s} << completion;
-        QTest::newRow("finished quietly") << u"finish"_s << false << QStringList{u"finish"_s} << QStringList{};
+        QTest::newRow("finished quietly")
+            << u"finish"_s << false << QStringList{u"finish"_s} << QStringList{};
         QTest::newRow("cancelled") << u"cancel"_s << true << QStringList{u"stopped"_s, u"cancel"_s}
                                    << QStringList{};
         QTest::newRow("stopped") << u"stop"_s << true << QStringList{u"stopped"_s} << QStringList{};
@@ -118,9 +119,12 @@ private Q_SLOTS:
         options.playCompletionSound = completionSound;
         narrator.begin({u"staff"_s}, {}, options);
 
-        if (way == u"finish"_s) narrator.finish();
-        else if (way == u"cancel"_s) narrator.cancel();
-        else narrator.stop();
+        if (way == u"finish"_s)
+            narrator.finish();
+        else if (way == u"cancel"_s)
+            narrator.cancel();
+        else
+            narrator.stop();
         // The overlay reporting its end afterwards changes nothing.
         narrator.finish();
 
