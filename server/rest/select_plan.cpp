@@ -137,10 +137,18 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
         JsonWriter::appendString(k, c.key);
         keys.append(k + ':');
     }
+    // Rows of one table are alike in size: once a few are written, their average sizes the rest of the
+    // body, so it is allocated about once rather than regrown (each regrowth copies all written so far).
+    constexpr qsizetype kFirstGuess = 1024;
+    qsizetype rowGuess = kFirstGuess;
     QByteArray out;
-    out.reserve(int(rows.size()) * 256 + 2);
+    out.reserve(qMin<qsizetype>(rows.size(), 16) * kFirstGuess + 2);
     out.append('[');
     for (int r = 0; r < rows.size(); ++r) {
+        if (out.capacity() - out.size() < 2 * rowGuess) {
+            rowGuess = r == 0 ? kFirstGuess : out.size() / r + 1;
+            out.reserve(out.size() + (rows.size() - r) * rowGuess * 5 / 4 + 2 * rowGuess + 2);
+        }
         const QVariantList& row = rows.at(r);
         if (r > 0) out.append(',');
         out.append('{');
