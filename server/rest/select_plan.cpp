@@ -133,16 +133,16 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
 
     QList<QByteArray> keys;
     for (const auto& c : m_columns) {
-        QByteArray k;
+        JsonBuffer k;
         JsonWriter::appendString(k, c.key);
-        keys.append(k + ':');
+        k.append(':');
+        keys.append(k.take());
     }
     // Rows of one table are alike in size: once a few are written, their average sizes the rest of the
     // body, so it is allocated about once rather than regrown (each regrowth copies all written so far).
     constexpr qsizetype kFirstGuess = 1024;
     qsizetype rowGuess = kFirstGuess;
-    QByteArray out;
-    out.reserve(qMin<qsizetype>(rows.size(), 16) * kFirstGuess + 2);
+    JsonBuffer out(qMin<qsizetype>(rows.size(), 16) * kFirstGuess + 2);
     out.append('[');
     for (int r = 0; r < rows.size(); ++r) {
         if (out.capacity() - out.size() < 2 * rowGuess) {
@@ -163,12 +163,15 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
             JsonWriter::appendString(out, m_embeds.at(i).key);
             out.append(':');
             const auto it = embedded.at(i).find(row.at(embedIndex.at(i)).toString());
-            out.append(it == embedded.at(i).end() ? QByteArray("null") : it.value());
+            if (it == embedded.at(i).end())
+                out.append("null", 4);
+            else
+                out.append(it.value());
         }
         out.append('}');
     }
     out.append(']');
-    return out;
+    return out.take();
 }
 
 } // namespace server
