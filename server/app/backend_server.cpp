@@ -58,7 +58,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
-    m_rest = std::make_unique<RestApi>(m_db, *m_accounts, DataSettings{m_settings.maxRows});
+    m_rest = std::make_unique<RestApi>(m_db, *m_accounts,
+                                       DataSettings{m_settings.maxRows, m_settings.queryLimits});
     m_storage = std::make_unique<StorageApi>(
         m_db,
         StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes});
@@ -91,7 +92,8 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
     stop();
     if (!m_readers && m_settings.readWorkers > 0)
         m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(),
-                                                  DataSettings{m_settings.maxRows}, m_settings.readWorkers);
+                                                  DataSettings{m_settings.maxRows, m_settings.queryLimits},
+                                                  m_settings.readWorkers);
     const HttpLimits limits{m_settings.maxHeaderBytes, m_settings.headerTimeoutMs, m_settings.idleTimeoutMs,
                             m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes};
     m_http = std::make_unique<HttpFrame>(
