@@ -156,7 +156,8 @@ private Q_SLOTS:
         startServer(4);
         const QByteArray anon = m_server->anonKey().toLatin1();
         std::vector<std::unique_ptr<RawHttp>> guessers;
-        for (int i = 0; i < 8; ++i) {
+        // Two hashing threads take at least six rounds of checks for these.
+        for (int i = 0; i < 12; ++i) {
             guessers.push_back(std::make_unique<RawHttp>(m_server->url()));
             const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, u"admin@letture.it"_s},
                                                               {u"password"_s, u"guess-%1"_s.arg(i)}})
