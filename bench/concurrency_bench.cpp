@@ -1,8 +1,10 @@
-// Measures how long a small request waits while the server writes a large answer: a real
+// Measures how long a small request waits while the server produces a large answer: a real
 // server process on a fresh data folder with one school (500 children, a diary of
 // --events rows), its administrator signed in. One thread asks for the school's whole
 // diary again and again; meanwhile the main thread sends 20-row requests one after the
-// other and records their times. Give --server an older build to compare.
+// other and records their times, apart for the two phases of the large answer: while the
+// server builds it (nothing of it received yet) and while it is sent. Give --server an
+// older build to compare.
 //
 // Usage: concurrency_bench [--server PATH] [--events 200000] [--rounds 5]
 // BENCH_SERVER_LOG=FILE keeps the server's request log (one line per request, with its time).
@@ -118,17 +120,19 @@ void line(const QString& name, const std::vector<double>& samples) {
         << Qt::flush;
 }
 
-// Asks for the whole diary `rounds` times on its own connection and event loop.
+// Asks for the whole diary `rounds` times on its own connection and event loop, telling
+// which phase its request is in: built by the server (nothing received yet) or being sent.
 class LargeReader : public QThread {
 public:
-    LargeReader(QString baseUrl, QByteArray apiKey, QByteArray token, QString path, int rounds)
-        : m_baseUrl(std::move(baseUrl))
+    enum Phase { Idle, Built, Sent };
+
+    LargeReader(QString url, QByteArray apiKey, QByteArray token, int rounds)
+        : m_url(std::move(url))
         , m_apiKey(std::move(apiKey))
         , m_token(std::move(token))
-        , m_path(std::move(path))
         , m_rounds(rounds) {}
 
-    std::atomic<bool> inFlight{false};
+    std::atomic<int> phase{Idle};
     std::atomic<bool> done{false};
     std::vector<double> millis;
     qint64 bytes = 0;
@@ -136,29 +140,32 @@ public:
 
 protected:
     void run() override {
-        Client client;
-        client.baseUrl = m_baseUrl;
-        client.apiKey = m_apiKey;
-        client.token = m_token;
+        QNetworkAccessManager manager;
         for (int i = 0; i < m_rounds; ++i) {
+            QNetworkRequest request{QUrl(m_url)};
+            request.setRawHeader("apikey", m_apiKey);
+            request.setRawHeader("authorization", "Bearer " + m_token);
             QElapsedTimer clock;
             clock.start();
-            inFlight = true;
-            const Reply reply = client.send("GET", m_path);
-            inFlight = false;
+            phase = Built;
+            std::unique_ptr<QNetworkReply> reply(manager.get(request));
+            QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [this] { phase = Sent; });
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            phase = Idle;
             millis.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-            bytes = reply.body.size();
-            failures += reply.status != 200;
+            bytes = reply->readAll().size();
+            failures += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200;
             msleep(50); // a gap, so that each round starts from a quiet server
         }
         done = true;
     }
 
 private:
-    QString m_baseUrl;
+    QString m_url;
     QByteArray m_apiKey;
     QByteArray m_token;
-    QString m_path;
     int m_rounds;
 };
 
@@ -209,20 +216,21 @@ void benchmark(const QString& exe, int events, int rounds) {
         expect(reply, 200, "20-row request");
     }
 
-    LargeReader large(small.baseUrl, small.apiKey, small.token,
-                      u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId, rounds);
-    std::vector<double> during;
+    LargeReader large(small.baseUrl + u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId,
+                      small.apiKey, small.token, rounds);
+    std::vector<double> whileBuilt, whileSent;
     large.start();
     while (!large.done) {
-        if (!large.inFlight) {
+        const int phase = large.phase;
+        if (phase == LargeReader::Idle) {
             QThread::usleep(200);
             continue;
         }
         clock.restart();
         const Reply reply = small.send("GET", smallPath);
-        const double millis = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         expect(reply, 200, "20-row request");
-        during.push_back(millis);
+        (phase == LargeReader::Built ? whileBuilt : whileSent)
+            .push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     large.wait();
 
@@ -232,7 +240,8 @@ void benchmark(const QString& exe, int events, int rounds) {
     line(u"whole diary (%1 rows, %2 MB)"_s.arg(events).arg(double(large.bytes) / 1e6, 0, 'f', 1),
          large.millis);
     line(u"20-row request, nothing else running"_s, alone);
-    line(u"20-row request while the diary is written"_s, during);
+    line(u"20-row request while the diary is built"_s, whileBuilt);
+    line(u"20-row request while the diary is sent"_s, whileSent);
     if (large.failures > 0) out << large.failures << " large requests failed\n";
 }
 
