@@ -2,6 +2,7 @@
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
 #include "utils/dotenv.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
     TumbleweftApp::Options options;
     options.environment = environment;
     TumbleweftApp root(options);
-    root.resize(420, 860);
+    WindowPlacement::restore(root);
+    WindowPlacement::rememberOnClose(root);
     root.show();
-    return app.exec();
+    const int status = app.exec();
+    QCoro::waitFor(LocalStorageService::flush());
+    return status;
 }
