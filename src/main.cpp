@@ -2,6 +2,7 @@
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
 #include "utils/dotenv.h"
+#include "widgets/scroll_area_accessible.h"
 #include "widgets/window_placement.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslations);
     // Italian locale for dates and numbers, palette, fonts and style sheet.
     AppTheme::install(app);
+    installScrollAreaAccessible();
 
     QCoro::waitFor(LocalStorageService::init());
 
