@@ -1,27 +1,14 @@
 #pragma once
 
-// Leaving the account, the one way every "Esci" does it: demo mode off, the session ended (the local copy
-// first, so a person can always leave a shared computer, then the backend), then the login page.
-//
-//   co_await signOutToLogin(container, router);   // throws when the backend sign-out failed
-//
-// A failed backend sign-out is thrown only after the page has moved on: the person is out on this
-// machine either way, and the caller decides how to tell them that the server did not confirm it.
+// Leaving the account, the part every "Esci" shares: demo mode off, then the session ended, the local
+// copy first (so a person can always leave a shared computer), then the backend. A failure of the
+// backend's part is thrown once the local part has happened. The UI side, which then goes to the login
+// page, is routes/sign_out_to_login.h.
 
 #include <QCoroTask>
-#include <QPointer>
 
-class QWidget;
-class Router;
 namespace state {
 class ProviderContainer;
 }
 
-QCoro::Task<> signOutToLogin(state::ProviderContainer& container, QPointer<Router> router);
-
-// signOutToLogin for a button: a failure is shown as a snackbar in the window of `page` (which is
-// usually gone by then; the window is not).
-QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router);
-
-// The snackbar text for a backend sign-out that failed after the local session was dropped.
-QString signOutFailureMessage(const std::exception& error);
+QCoro::Task<> signOutOfAccount(state::ProviderContainer& container);

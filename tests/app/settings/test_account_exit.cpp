@@ -3,8 +3,8 @@
 #include "settings_fixture.h"
 #include "refusing_front.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
-#include "utils/error_handler.h"
+#include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 
 #include <QLineEdit>
