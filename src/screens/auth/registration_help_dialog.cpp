@@ -3,7 +3,7 @@
 #include "services/local_storage_service.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -124,6 +124,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setAccessibleName(u"Come funziona la registrazione"_s);
             scroll->setMinimumHeight(260);
             scroll->setMaximumHeight(440);
             column->addWidget(scroll, 1);

@@ -4,20 +4,20 @@
 #include "screens/auth/password_change_form.h"
 #include "screens/registration/billing_step.h"
 #include "screens/registration/child_step.h"
-#include "screens/registration/family_registration.h"
 #include "screens/registration/parent_step.h"
 #include "screens/registration/registration_fields.h"
-#include "screens/registration/registration_rules.h"
 #include "screens/registration/registration_step_band.h"
 #include "screens/registration/second_parent_form.h"
 #include "screens/registration/sliding_step_stack.h"
+#include "services/family_registration.h"
 #include "services/local_storage_service.h"
 #include "services/providers.h"
+#include "services/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
 #include "widgets/chip_group.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_bar.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
@@ -99,6 +99,7 @@ QWidget* UnifiedRegistrationScreen::buildWizard() {
 QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     auto* bar = new QWidget;
     bar->setObjectName(u"registrationBottomBar"_s);
+    Snackbar::keepClear(bar);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(
         u"QWidget#registrationBottomBar { background: white; border-top: 1px solid %1; }"_s.arg(
