@@ -9,6 +9,7 @@
 // it by appRouter() right after it is made and before any page is built.
 
 #include "router/router.h"
+#include "widgets/screen_context.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,8 @@ public:
     // The router the table belongs to; only valid once appRouter() has made it.
     Router& router() const { return **m_router; }
     void setRouter(Router* router) const { *m_router = router; }
+    // What a screen's constructor takes; only once appRouter() has made the router.
+    ScreenContext screen() const { return {*m_container, router()}; }
 
 private:
     state::ProviderContainer* m_container;

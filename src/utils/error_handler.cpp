@@ -91,18 +91,42 @@ void ErrorHandler::showMessage(QWidget* context, const QString& message) {
                    MaterialIcons::error_outline);
 }
 
-void ErrorHandler::showError(QWidget* context, const std::exception& error) {
+void ErrorHandler::showError(QWidget* context, const std::exception& error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
-    showMessage(context, getMessage(error));
+    showMessage(context, prefix + getMessage(error));
 }
 
-void ErrorHandler::showError(QWidget* context, std::exception_ptr error) {
+void ErrorHandler::showError(QWidget* context, std::exception_ptr error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
-    showMessage(context, getMessage(error));
+    logError(u"Errore mostrato all'utente: "_s, error);
+    showMessage(context, prefix + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, const QString& text) {
     if (!context || !context->isVisible()) return;
     showMessage(context, getMessage(text));
+}
+
+void ErrorHandler::logError(const QString& prefix, const std::exception& error) {
+    qDebug().noquote() << prefix + QString::fromUtf8(error.what());
+}
+
+void ErrorHandler::logError(const QString& prefix, std::exception_ptr error) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        logError(prefix, e);
+    } catch (const QString& text) {
+        qDebug().noquote() << prefix + text;
+    } catch (...) {
+        qDebug().noquote() << prefix + u"(errore sconosciuto)"_s;
+    }
+}
+
+QString ErrorHandler::passwordChangeMessage(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
+    return getMessage(text);
 }

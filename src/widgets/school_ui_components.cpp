@@ -276,3 +276,9 @@ QWidget* asyncErrorView(std::exception_ptr error, QWidget* parent) {
     view->setText(ErrorHandler::getMessage(error));
     return view;
 }
+
+QWidget* asyncErrorView(std::exception_ptr error, const QString& prefix, QWidget* parent) {
+    auto* view = static_cast<QLabel*>(asyncErrorView(QString(), parent));
+    view->setText(prefix + ErrorHandler::getMessage(error));
+    return view;
+}

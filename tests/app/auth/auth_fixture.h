@@ -7,7 +7,7 @@
 // parent and a delegate of "Pronta"; a parent waiting for approval who must also change password; a parent
 // who must change password.
 
-#include "../router_window.h"
+#include "screen_harness.h"
 #include "await_task.h"
 #include "router/router.h"
 #include "router/router_view.h"
@@ -36,11 +36,8 @@ namespace authtest {
 
 using namespace Qt::StringLiterals;
 
-// Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
-// error: QCoro::waitFor alone would never return from a task that throws.
-template <typename T> T await(QCoro::Task<T>&& task) {
-    return testsupport::awaitTask(std::move(task));
-}
+using testsupport::await;
+using testsupport::clientFor;
 
 struct Accounts {
     QString readySchool, newSchool;
@@ -75,11 +72,6 @@ struct Accounts {
         return {};
     }
 };
-
-inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServer& server) {
-    return createSupabaseClient(server.url(), server.anonKey(),
-                                std::make_unique<supabase::MemorySessionStore>());
-}
 
 // A client already signed in as `user`.
 inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,

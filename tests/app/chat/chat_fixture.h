@@ -5,7 +5,7 @@
 //
 // School "Margherite": class A with Anna; an administrator, an educator of class A, Anna's parent.
 
-#include "../router_window.h"
+#include "screen_harness.h"
 #include "await_task.h"
 #include "models/chat_message.h"
 #include "router/router.h"

@@ -1,4 +1,4 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/calendar_providers.h"
 #include "services/canteen_providers.h"
 #include "services/fee_providers.h"
@@ -9,9 +9,9 @@
 
 #include <QMap>
 
-using namespace datatest;
+using namespace testsupport;
 
-class SchoolDataRefreshTest : public DataTestBase {
+class SchoolDataRefreshTest : public ServerTest {
     Q_OBJECT
 
     struct Track {
@@ -49,10 +49,10 @@ class SchoolDataRefreshTest : public DataTestBase {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { startClient(); }
+    void init() { newClient(); }
     void cleanup() {
         m_tracks.clear();
-        stopClient();
+        dropClient();
     }
 
     void reloadsEverySchoolListButNotTheProfile() {

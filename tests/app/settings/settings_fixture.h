@@ -6,7 +6,7 @@
 // in-process server; preferences live in a temporary file.
 
 #include "../auth/auth_fixture.h"
-#include "../router_window.h"
+#include "screen_harness.h"
 #include "router/navigation_shell.h"
 #include "router/router.h"
 #include "router/router_view.h"
