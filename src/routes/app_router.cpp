@@ -27,7 +27,12 @@ using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteS
 
 // A built screen whose only arguments are the container and the router.
 template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
-    return [c](const RouteState&) -> QWidget* { return new Screen(c.container(), c.router()); };
+    return [c](const RouteState&) -> QWidget* {
+        if constexpr (std::is_constructible_v<Screen, const ScreenContext&>)
+            return new Screen(c.screen());
+        else
+            return new Screen(c.container(), c.router());
+    };
 }
 
 // A screen that is not built yet, with no arguments.
@@ -86,7 +91,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         };
     };
     const auto childHistory = [c](const RouteState& s) -> QWidget* {
-        return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.container(), c.router());
+        return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.screen());
     };
     const auto frame = [c](NavigationShell& shell) -> QWidget* {
         return new MainShell(shell, c.container());
