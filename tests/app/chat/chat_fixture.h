@@ -95,8 +95,7 @@ public:
     // Pushes a room as a hub does and waits until it shows its first list (or its empty text).
     ChatRoomScreen* open(ChatScope scope, std::optional<QString> target, bool readOnly = false,
                          const QString& title = u"Chat"_s) {
-        auto task =
-            ChatRoomScreen::push(m_view.router(), *m_container, scope, std::move(target), title, readOnly);
+        auto task = ChatRoomScreen::push({*m_container, m_view.router()}, scope, std::move(target), title, readOnly);
         Q_UNUSED(task)
         ChatRoomScreen* room = nullptr;
         if (!QTest::qWaitFor(
