@@ -43,13 +43,24 @@ void surface(QWidget* widget, const Surface& surface) {
     else
         rules += u" border: none;"_s;
     if (surface.text.isValid()) rules += u" color: %1;"_s.arg(AppTheme::css(surface.text));
-    if (surface.padding > 0) rules += u" padding: %1px;"_s.arg(surface.padding);
+    if (!surface.padding.isNull())
+        rules += u" padding: %1px %2px %3px %4px;"_s.arg(surface.padding.top())
+                     .arg(surface.padding.right())
+                     .arg(surface.padding.bottom())
+                     .arg(surface.padding.left());
     widget->setAttribute(Qt::WA_StyledBackground);
     widget->setStyleSheet(u"%1 { %2 }"_s.arg(selectorFor(widget), rules));
 }
 
 void textColour(QWidget* label, const QColor& colour) {
     label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
+}
+
+QWidget* dividerLine(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    surface(line, {.background = AppTheme::color(AppTheme::divider)});
+    return line;
 }
 
 void fieldsOnWhite(QWidget* container) {

@@ -6,12 +6,14 @@
 //   Style::surface(strip, {.background = Qt::white});
 //   Style::surface(box, {.background = Palette::slate100, .radius = 16, .border = Palette::slate200});
 //   Style::surface(sheet, {.background = Qt::white, .radius = 28, .roundTopOnly = true});
-//   Style::surface(note, {.background = Palette::orange50, .radius = 10, .text = Palette::cocoa, .padding =
-//   10}); Style::textColour(label, Qt::white);
+//   Style::surface(note, {.background = Palette::orange50, .radius = 10, .text = Palette::cocoa,
+//                         .padding = {10, 10, 10, 10}});                      // labels: text and room
+//   Style::textColour(label, Qt::white);
 //
 // The rules apply to that widget alone, never to its children.
 
 #include <QColor>
+#include <QMargins>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,7 +27,7 @@ struct Surface {
     QColor border;                // none: no border
     bool borderOnTopOnly = false; // a rule along the top edge (bottom bars)
     QColor text;                  // labels: the text colour
-    int padding = 0;              // labels: room around the text
+    QMargins padding;             // labels: room around the text (left, top, right, bottom)
 };
 
 namespace Style {
@@ -33,6 +35,8 @@ namespace Style {
 void surface(QWidget* widget, const Surface& surface);
 // A label's text colour; it wins over the application's `QLabel { color }` rule.
 void textColour(QWidget* label, const QColor& colour);
+// A one-pixel rule in the divider colour across its parent.
+QWidget* dividerLine(QWidget* parent = nullptr);
 
 // White fields on a white card would not show where to type: inside `container` they take the page colour.
 void fieldsOnWhite(QWidget* container);

@@ -49,10 +49,10 @@ public:
             return page;
         };
         const PageBuilder settings = [this](const RouteState&) -> QWidget* {
-            return new SettingsScreen(*m_container, m_view.router());
+            return new SettingsScreen({*m_container, m_view.router()});
         };
         const PageBuilder edit = [this](const RouteState&) -> QWidget* {
-            return new EditProfileScreen(*m_container, m_view.router());
+            return new EditProfileScreen({*m_container, m_view.router()});
         };
         const ShellFrameBuilder frame = [](NavigationShell& shell) -> QWidget* {
             auto* widget = new QWidget;
