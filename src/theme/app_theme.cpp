@@ -45,20 +45,34 @@ QFont AppTheme::font(TextStyle style, int weight) {
     };
     const Step step = [style]() -> Step {
         switch (style) {
-        case TextStyle::micro: return {10, QFont::Normal};
-        case TextStyle::caption: return {12, QFont::Normal};
-        case TextStyle::footnote: return {13, QFont::Normal};
-        case TextStyle::body: return {14, QFont::Normal};
-        case TextStyle::callout: return {15, QFont::Normal};
-        case TextStyle::bodyLarge: return {16, QFont::Normal};
-        case TextStyle::action: return {17, QFont::Bold};
-        case TextStyle::title: return {18, QFont::Bold};
-        case TextStyle::headline: return {20, QFont::Bold};
-        case TextStyle::headlineLarge: return {22, QFont::Bold};
-        case TextStyle::titleLarge: return {24, QFont::Bold};
-        case TextStyle::display: return {28, QFont::Bold};
-        case TextStyle::displayLarge: return {32, QFont::Black};
-        case TextStyle::hero: return {48, QFont::Black};
+        case TextStyle::micro:
+            return {10, QFont::Normal};
+        case TextStyle::caption:
+            return {12, QFont::Normal};
+        case TextStyle::footnote:
+            return {13, QFont::Normal};
+        case TextStyle::body:
+            return {14, QFont::Normal};
+        case TextStyle::callout:
+            return {15, QFont::Normal};
+        case TextStyle::bodyLarge:
+            return {16, QFont::Normal};
+        case TextStyle::action:
+            return {17, QFont::Bold};
+        case TextStyle::title:
+            return {18, QFont::Bold};
+        case TextStyle::headline:
+            return {20, QFont::Bold};
+        case TextStyle::headlineLarge:
+            return {22, QFont::Bold};
+        case TextStyle::titleLarge:
+            return {24, QFont::Bold};
+        case TextStyle::display:
+            return {28, QFont::Bold};
+        case TextStyle::displayLarge:
+            return {32, QFont::Black};
+        case TextStyle::hero:
+            return {48, QFont::Black};
         }
         return {14, QFont::Normal};
     }();
@@ -130,8 +144,8 @@ QString AppTheme::styleSheet() {
     // Raised buttons: the default look of every QPushButton; the others by their "variant" property, with
     // the rules Style::button gives a single button.
     s += Style::buttonRules(u"QPushButton"_s, ButtonVariant::primary);
-    for (const ButtonVariant variant : {ButtonVariant::text, ButtonVariant::danger, ButtonVariant::outlined,
-                                        ButtonVariant::secondary})
+    for (const ButtonVariant variant :
+         {ButtonVariant::text, ButtonVariant::danger, ButtonVariant::outlined, ButtonVariant::secondary})
         s += Style::buttonRules(u"QPushButton[variant=\"%1\"]"_s.arg(Style::variantName(variant)), variant);
     s += Style::buttonRules(u"QPushButton[variant=\"compact\"]"_s, ButtonVariant::primary,
                             {.size = ButtonSize::compact});

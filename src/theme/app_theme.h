@@ -34,7 +34,7 @@ public:
     static constexpr QRgb errorRed = 0xFFD50000; // red accent 700
     static constexpr QRgb successGreen = Palette::green600;
     static constexpr QRgb warningOrange = 0xFFFB8C00;
-    static constexpr QRgb infoDark = 0xFF323232;  // plain snackbar
+    static constexpr QRgb infoDark = 0xFF323232;       // plain snackbar
     static constexpr QRgb dangerRed = Palette::red600; // confirm buttons of destructive actions
     static constexpr QRgb divider = 0xFFE3E8EF;
 

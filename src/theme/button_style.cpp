@@ -42,8 +42,8 @@ QString filled(const QString& s, const QColor& colour, int radius, const Metrics
            "%1:disabled { background: %9; color: %10; }\n"_s.arg(s, fill(colour, gradientTo))
                .arg(radius)
                .arg(m.padding, m.font, hover, pressed, AppTheme::css(colour.darker(150)),
-                    AppTheme::css(AppTheme::divider))
-               .arg(AppTheme::css(AppTheme::textGrey));
+                    AppTheme::css(AppTheme::withOpacity(colour.rgba(), 0.45)))
+               .arg(AppTheme::css(AppTheme::withOpacity(Palette::white, 0.85)));
 }
 
 } // namespace
@@ -145,8 +145,12 @@ QString buttonRules(const QString& s, ButtonVariant variant, const ButtonLook& l
 
 void button(QAbstractButton* button, ButtonVariant variant, const ButtonLook& look) {
     const QString selector = qobject_cast<QToolButton*>(button) ? u"QToolButton"_s : u"QPushButton"_s;
-    int height = button->minimumHeight();
-    if (height <= 0) height = button->sizeHint().height();
+    // Only the fully round looks need the height (and a button may not know its size hint yet).
+    int height = 0;
+    if (variant == ButtonVariant::pill || variant == ButtonVariant::round) {
+        height = button->minimumHeight();
+        if (height <= 0) height = button->sizeHint().height();
+    }
     button->setProperty("variant", variantName(variant));
     button->setStyleSheet(buttonRules(selector, variant, look, height));
     if (variant != ButtonVariant::link && button->cursor().shape() == Qt::ArrowCursor)

@@ -7,8 +7,9 @@
 //   Style::button(back, ButtonVariant::secondary, {.size = ButtonSize::compact});
 //   Style::button(login, ButtonVariant::pill, {.colour = a, .gradientTo = b});    // set the height first
 //
-// Every variant has its hover, pressed, focus and disabled states; radii come in two sizes only (regular 16,
-// compact 12) plus the fully round pill and round variants. The button's "variant" property names the look.
+// Every variant has its hover, pressed, focus and disabled states (a filled button that is busy or not yet
+// allowed keeps its colour, paler); radii come in two sizes only (regular 16, compact 12) plus the fully
+// round pill and round variants. The button's "variant" property names the look.
 
 #include <QColor>
 #include <QString>

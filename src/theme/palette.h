@@ -65,7 +65,6 @@ inline constexpr QRgb sky400 = 0xFF38BDF8;
 inline constexpr QRgb sand100 = 0xFFFEF3C7;
 inline constexpr QRgb honey500 = 0xFFF59E0B;
 inline constexpr QRgb cocoa = 0xFF8A4B00; // text on orange50
-inline constexpr QRgb denim = 0xFF90A4C8; // a busy blue800 button
 
 // The school transition page's night sky and its three glows.
 inline constexpr QRgb night = 0xFF0F111A;
@@ -75,9 +74,7 @@ inline constexpr QRgb iris600 = 0xFF4F46E5;
 
 // The brand's navy and cyan (welcome page and registration help).
 inline constexpr QRgb brandNavy = 0xFF2E3192;
-inline constexpr QRgb brandNavyDeep = 0xFF1A1D6B;
 inline constexpr QRgb brandCyan = 0xFF1BFFFF;
-inline constexpr QRgb brandCyanDeep = 0xFF17D8E0;
 inline constexpr QRgb mist = 0xFFF5F7FA;
 inline constexpr QRgb skyWash = 0xFFD6E9FB;
 

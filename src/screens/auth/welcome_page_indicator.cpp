@@ -1,12 +1,14 @@
 #include "screens/auth/welcome_page_indicator.h"
 
+#include "theme/palette.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
 constexpr qreal barHeight = 8, shortWidth = 8, longWidth = 24, sideGap = 4;
-const QColor activeColour = QColor::fromRgba(0xFF2E3192);
-const QColor idleColour = QColor::fromRgba(0xFFE0E0E0);
+const QColor activeColour = QColor::fromRgba(Palette::brandNavy);
+const QColor idleColour = QColor::fromRgba(Palette::grey300);
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,

@@ -52,7 +52,7 @@ private:
             std::move(client), u"/force_password_change"_s,
             QList<QPair<QString, Harness::Builder>>{
                 {u"/force_password_change"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                     return new ForcePasswordChangeScreen(c, r);
+                     return new ForcePasswordChangeScreen({c, r});
                  }}});
     }
 
@@ -92,13 +92,13 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> page;
         PasswordChangeForm* form = nullptr;
         if (forced) {
-            auto* p = new ForcePasswordChangeScreen(container, router);
+            auto* p = new ForcePasswordChangeScreen({container, router});
             page.reset(p);
             form = p->form();
             fill(form, input[0], input[1], input[2]);
             await(p->updatePassword());
         } else {
-            auto* p = new ChangePasswordScreen(container, router);
+            auto* p = new ChangePasswordScreen({container, router});
             page.reset(p);
             form = p->form();
             fill(form, input[0], input[1], input[2]);
@@ -182,7 +182,7 @@ private Q_SLOTS:
         await(client->auth().signInWithPassword(user.email, user.password));
         Harness h(client, u"/settings"_s,
                   {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen(c, r);
+                        return new ChangePasswordScreen({c, r});
                     }}});
         auto pushed = h.router().push(u"/change_password"_s);
         Q_UNUSED(pushed)
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void voluntaryChangeWithoutSignedInUser() {
         Harness h(clientFor(*m_server), u"/change_password"_s,
                   {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen(c, r);
+                        return new ChangePasswordScreen({c, r});
                     }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
