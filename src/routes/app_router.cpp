@@ -87,7 +87,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
     const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
     const auto registration = [c](bool isAdminMode) -> PageBuilder {
         return [c, isAdminMode](const RouteState&) -> QWidget* {
-            return new UnifiedRegistrationScreen(isAdminMode, c.container(), c.router());
+            return new UnifiedRegistrationScreen(isAdminMode, c.screen());
         };
     };
     const auto childHistory = [c](const RouteState& s) -> QWidget* {
