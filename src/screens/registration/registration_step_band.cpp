@@ -31,7 +31,7 @@ public:
 
     void setLook(const QColor& colour, bool current, bool done) {
         m_colour = colour;
-        m_font = AppTheme::font(12, current ? QFont::Bold : QFont::Medium);
+        m_font = AppTheme::font(TextStyle::caption, current ? QFont::Bold : QFont::Medium);
         m_font.setUnderline(done);
         updateGeometry();
         update();
