@@ -48,6 +48,16 @@ void AsyncBody::start(std::unique_ptr<detail::AsyncBodySource> source) {
     render();
 }
 
+std::function<QWidget*()> AsyncBody::loadingBadge(const QString& message) {
+    return [message] { return new SchoolLoadingWidget(message); };
+}
+
+std::function<QWidget*(const QString&, std::function<void()>)> AsyncBody::errorCard(const QString& message) {
+    return [message](const QString&, std::function<void()> retry) {
+        return new SchoolErrorWidget(message, std::move(retry));
+    };
+}
+
 void AsyncBody::retry() {
     m_source->invalidate(m_context.container());
     scheduleRender();
@@ -85,20 +95,16 @@ void AsyncBody::render() {
 
     if (reading == Reading::loading) {
         if (m_shown == Shown::loading) return;
-        present(Shown::loading, State::loading,
-                m_options.loadingMessage.isEmpty() ? asyncLoadingView()
-                                                   : new SchoolLoadingWidget(m_options.loadingMessage));
+        present(Shown::loading, State::loading, m_options.loading ? m_options.loading() : asyncLoadingView());
         return;
     }
     if (reading == Reading::error) {
-        const bool card = !m_options.errorCard.isEmpty();
-        const QString text =
-            card ? m_options.errorCard : m_options.errorPrefix + ErrorHandler::getMessage(error);
+        const QString text = m_options.errorPrefix + ErrorHandler::getMessage(error);
         if (m_shown == Shown::error && text == m_errorText) return;
         m_errorText = text;
         present(Shown::error, State::error,
-                card ? new SchoolErrorWidget(text, [this] { retry(); })
-                     : asyncErrorView(error, m_options.errorPrefix));
+                m_options.error ? m_options.error(text, [this] { retry(); })
+                                : asyncErrorView(error, m_options.errorPrefix));
         return;
     }
 

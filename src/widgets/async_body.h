@@ -3,9 +3,9 @@
 // A page body over one or more asynchronous providers: the only loading / error / empty / data switch of
 // the application. It listens to the providers, renders at most once per turn of the event loop however
 // many of them change, and shows
-//   - loading: a centred progress circle (SchoolLoadingWidget when `loadingMessage` is given);
-//   - error: `errorPrefix` and ErrorHandler's Italian sentence, centred; or, with `errorCard`, the
-//     SchoolErrorWidget card with that text and its retry button, which invalidates the providers;
+//   - loading: a centred progress circle, or what `loading` makes;
+//   - error: `errorPrefix` and ErrorHandler's Italian sentence as centred text, or what `error` makes of
+//     that text and of the retry action (which invalidates the providers);
 //   - empty: what `empty` makes, when the first provider's value has no rows (isEmpty());
 //   - data: what `build` makes from the values, in the providers' order.
 //
@@ -13,7 +13,9 @@
 //       [](const QList<ChildProfile>& children) { return new ChildrenList(children); },
 //       {.empty = [] { return new EmptyState(icon, u"Nessun bambino"_s); }}));
 //   new AsyncBody(context, watchAll(supabaseClassesProvider, supabaseChildrenProvider),
-//       [](const QList<SchoolClass>& classes, const QList<ChildProfile>& children) { … });
+//       [](const QList<SchoolClass>& classes, const QList<ChildProfile>& children) { … },
+//       {.loading = AsyncBody::loadingBadge(u"Caricamento classi..."_s),
+//        .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s)});
 //
 // While a provider refreshes, the content stays as it is; `build` runs again only when a new value arrives.
 // It may then return view(), the widget it returned before, after updating it in place: a page that keeps
@@ -41,12 +43,12 @@
 class QVBoxLayout;
 
 struct AsyncBodyOptions {
-    // Put before ErrorHandler's sentence in the error view.
+    // Put before ErrorHandler's sentence in the error text.
     QString errorPrefix = QStringLiteral("Errore: ");
-    // When set: the SchoolErrorWidget card with this text and a retry button, instead of the centred text.
-    QString errorCard;
-    // When set: the SchoolLoadingWidget badge with this text, instead of the progress circle.
-    QString loadingMessage;
+    // The loading view instead of the centred progress circle.
+    std::function<QWidget*()> loading;
+    // The error view instead of the centred text: made from that text and the retry action.
+    std::function<QWidget*(const QString& text, std::function<void()> retry)> error;
     // Shown instead of `build`'s view when the first provider's value is empty.
     std::function<QWidget*()> empty;
     // Shows a progress circle while no profile is signed in.
@@ -179,13 +181,18 @@ public:
 
     ~AsyncBody() override;
 
+    // The badge with its message (SchoolLoadingWidget) and the card with its fixed text and its retry
+    // button (SchoolErrorWidget): the lists' shared panels.
+    static std::function<QWidget*()> loadingBadge(const QString& message);
+    static std::function<QWidget*(const QString&, std::function<void()>)> errorCard(const QString& message);
+
     State state() const { return m_state; }
     // What the body shows now: a state view or the view `build` returned.
     QWidget* view() const { return m_view; }
-    // The text of the error view; empty unless state() is error.
+    // errorPrefix and ErrorHandler's sentence for the error shown; empty unless state() is error.
     QString errorText() const { return m_state == State::error ? m_errorText : QString(); }
 
-    // What the error card's button does: reads every provider again.
+    // What a retry button does: reads every provider again.
     void retry();
 
 Q_SIGNALS:

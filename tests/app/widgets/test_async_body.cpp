@@ -119,14 +119,14 @@ private Q_SLOTS:
 
     // The card's button reads the provider again; the card it sits in goes only after the click is over.
     void errorCardRetriesFromInsideItself() {
-        std::unique_ptr<AsyncBody> page(body({.errorCard = u"Errore nel recupero delle famiglie."_s}));
+        std::unique_ptr<AsyncBody> page(
+            body({.error = AsyncBody::errorCard(u"Errore nel recupero delle famiglie."_s)}));
         page->show();
         m_rows->fail(u"connection reset by peer"_s);
         QTRY_COMPARE(page->state(), AsyncBody::State::error);
         auto* card = qobject_cast<SchoolErrorWidget*>(page->view());
         QVERIFY(card);
         QCOMPARE(card->message(), u"Errore nel recupero delle famiglie."_s);
-        QCOMPARE(page->errorText(), u"Errore nel recupero delle famiglie."_s);
 
         const QPointer<SchoolErrorWidget> guard(card);
         QTest::mouseClick(card->retryButton(), Qt::LeftButton);
