@@ -181,7 +181,7 @@ private Q_SLOTS:
         sinceStart.start();
         Harness harness(withClient ? clientFor(*m_server) : nullptr, u"/splash"_s,
                         {{u"/splash"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                              return new SplashScreen(c, r);
+                              return new SplashScreen({c, r});
                           }}});
         QVERIFY(harness.page<SplashScreen>());
         // Measured from before the page was built: on a loaded machine building it can take a while.
