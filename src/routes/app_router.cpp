@@ -108,8 +108,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         GoRoute{u"/register"_s, registration(false)},
         GoRoute{u"/school_transition"_s,
                 [c](const RouteState& s) -> QWidget* {
-                    return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.container(),
-                                                      c.router());
+                    return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
         GoRoute{u"/delegate"_s,
                 later(u"DelegateDashboard"_s),
