@@ -25,14 +25,9 @@ namespace {
 using Args = PlaceholderScreen::Arguments;
 using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
 
-// A built screen whose only arguments are the container and the router.
+// A built screen whose only argument is its ScreenContext (the container and the router).
 template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
-    return [c](const RouteState&) -> QWidget* {
-        if constexpr (std::is_constructible_v<Screen, const ScreenContext&>)
-            return new Screen(c.screen());
-        else
-            return new Screen(c.container(), c.router());
-    };
+    return [c](const RouteState&) -> QWidget* { return new Screen(c.screen()); };
 }
 
 // A screen that is not built yet, with no arguments.

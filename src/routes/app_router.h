@@ -5,8 +5,9 @@
 // branch 0 home, branch 1 settings). One line per route: swapping a placeholder for the real screen is
 // a change of that line only.
 //
-// Builders reach the state container and the router through an AppRouteContext; the router is set in
-// it by appRouter() right after it is made and before any page is built.
+// Builders reach the state container and the router through an AppRouteContext and hand screens the
+// ScreenContext it gives; the router is set in it by appRouter() right after it is made and before any page
+// is built.
 
 #include "router/router.h"
 #include "widgets/screen_context.h"
