@@ -89,9 +89,10 @@ void AsyncBody::render() {
 
     std::exception_ptr error;
     Reading reading = m_source->read(m_context.container(), error);
-    if (reading == Reading::error && m_options.keepContentOnError && m_shown == Shown::data &&
-        m_source->hasValues())
-        reading = Reading::data;
+    if (reading == Reading::error && m_options.keepContentOnError && m_shown == Shown::data) {
+        m_settledSinceBuild = false; // the failure brought nothing to build
+        return;
+    }
 
     if (reading == Reading::loading) {
         if (m_shown == Shown::loading) return;

@@ -77,7 +77,6 @@ public:
     // Reads the providers now: an error that is not being retried first, then data once every provider has
     // a value (also while refreshing), else loading. `error` is set for an error.
     virtual Reading read(state::ProviderContainer& container, std::exception_ptr& error) = 0;
-    virtual bool hasValues() const = 0;
     virtual bool readIsEmpty() const = 0;
     // Builds from the values read.
     virtual QWidget* build() = 0;
@@ -133,8 +132,6 @@ public:
         if (settledError) return Reading::error;
         return allValues ? Reading::data : Reading::loading;
     }
-
-    bool hasValues() const override { return m_read.has_value(); }
 
     bool readIsEmpty() const override {
         using First = std::tuple_element_t<0, Values>;

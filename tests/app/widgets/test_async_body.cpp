@@ -200,6 +200,26 @@ private Q_SLOTS:
         QVERIFY(list->isVisible() == page->isVisible());
     }
 
+    // A failed reload replaces the content with the error, unless the body hosts a whole page.
+    void failedReload_data() {
+        QTest::addColumn<bool>("keepContent");
+        QTest::newRow("list") << false;
+        QTest::newRow("hosted page") << true;
+    }
+    void failedReload() {
+        QFETCH(bool, keepContent);
+        std::unique_ptr<AsyncBody> page(body({.keepContentOnError = keepContent}));
+        m_rows->answer({u"Anna"_s});
+        QTRY_COMPARE(page->state(), AsyncBody::State::data);
+        const QPointer<QWidget> shown = page->view();
+        m_container->invalidate(rowsProvider);
+        QTRY_COMPARE(m_rows->computations, 2);
+        m_rows->fail(u"timeout"_s);
+        QTest::qWait(20);
+        QCOMPARE(page->state(), keepContent ? AsyncBody::State::data : AsyncBody::State::error);
+        QCOMPARE(page->view() == shown.data(), keepContent);
+    }
+
     // Two providers that settle in the same turn give one build with both new values, never one with a new
     // value beside a stale one.
     void oneRenderPerTurn() {
