@@ -75,10 +75,14 @@ public:
 
     // A desk with its own client on `server`, signed in as `user` when given.
     explicit ScreenHarness(TestServer& server, const std::optional<SeededUser>& user = std::nullopt)
-        : m_client(clientFor(server))
-        , m_container(std::make_unique<state::ProviderContainer>()) {
-        m_container->setState(supabaseClientProvider, m_client);
+        : ScreenHarness(clientFor(server)) {
         if (user) signIn(*user);
+    }
+    // A desk over a client made by the test (signed in or not); none: no backend client at all.
+    explicit ScreenHarness(std::shared_ptr<supabase::SupabaseClient> client)
+        : m_client(std::move(client))
+        , m_container(std::make_unique<state::ProviderContainer>()) {
+        if (m_client) m_container->setState(supabaseClientProvider, m_client);
     }
     ~ScreenHarness() {
         m_window.reset();
@@ -96,25 +100,37 @@ public:
     void open(const QList<QPair<QString, Page>>& pages, const QString& start, const QStringList& plain = {}) {
         RouteTable table;
         for (const auto& [path, build] : pages)
-            table.push_back(
-                GoRoute{path, [this, build](const RouteState&) -> QWidget* { return build(context()); }});
+            table.push_back(GoRoute{path, pageBuilder(build)});
         for (const QString& path : plain)
-            table.push_back(GoRoute{path, [](const RouteState& state) -> QWidget* {
-                                        auto* page = new QWidget;
-                                        page->setObjectName(state.location);
-                                        return page;
-                                    }});
+            table.push_back(GoRoute{path, plainPage()});
+        open(table, start);
+    }
+    // A router over a table of the test's own (shells), made of pageBuilder() and plainPage().
+    void open(const RouteTable& table, const QString& start) {
         m_window = std::make_unique<RouterWindow>();
         m_window->open(table, start);
     }
+    PageBuilder pageBuilder(Page build) {
+        return [this, build](const RouteState&) -> QWidget* { return build(context()); };
+    }
+    // A blank page whose object name is its location.
+    static PageBuilder plainPage() {
+        return [](const RouteState& state) -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(state.location);
+            return page;
+        };
+    }
 
     // Pushes a page built by `build` over a blank home page ("/home") and hands it back.
-    template <typename Screen> Screen* show(Page build = {}) {
+    template <typename Screen> Screen* show(Page build) {
         if (!m_window) open({}, u"/home"_s, {u"/home"_s});
-        if (!build) build = [](const ScreenContext& c) -> QWidget* { return new Screen(c); };
         auto pushed = m_window->router().pushPage([this, build]() -> QWidget* { return build(context()); });
         (void)pushed;
         return page<Screen>();
+    }
+    template <typename Screen> Screen* show() {
+        return show<Screen>([](const ScreenContext& c) -> QWidget* { return new Screen(c); });
     }
 
     ScreenContext context() {

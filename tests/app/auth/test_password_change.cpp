@@ -51,8 +51,8 @@ private:
         return std::make_unique<Harness>(
             std::move(client), u"/force_password_change"_s,
             QList<QPair<QString, Harness::Builder>>{
-                {u"/force_password_change"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                     return new ForcePasswordChangeScreen({c, r});
+                {u"/force_password_change"_s, [](const ScreenContext& c) -> QWidget* {
+                     return new ForcePasswordChangeScreen(c);
                  }}});
     }
 
@@ -181,8 +181,8 @@ private Q_SLOTS:
         auto client = clientFor(*m_server);
         await(client->auth().signInWithPassword(user.email, user.password));
         Harness h(client, u"/settings"_s,
-                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen({c, r});
+                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                        return new ChangePasswordScreen(c);
                     }}});
         auto pushed = h.router().push(u"/change_password"_s);
         Q_UNUSED(pushed)
@@ -200,8 +200,8 @@ private Q_SLOTS:
     // As after demo access: nobody signed in, so the generic message and nothing changes.
     void voluntaryChangeWithoutSignedInUser() {
         Harness h(clientFor(*m_server), u"/change_password"_s,
-                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen({c, r});
+                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                        return new ChangePasswordScreen(c);
                     }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);

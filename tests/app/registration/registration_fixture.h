@@ -94,10 +94,10 @@ public:
             std::make_unique<Harness>(client, below,
                                       QList<QPair<QString, Harness::Builder>>{
                                           {path,
-                                           [adminMode](state::ProviderContainer& c, Router& r) -> QWidget* {
-                                               return new UnifiedRegistrationScreen(adminMode, {c, r});
+                                           [adminMode](const ScreenContext& c) -> QWidget* {
+                                               return new UnifiedRegistrationScreen(adminMode, c);
                                            }},
-                                          {u"/admin"_s, [](state::ProviderContainer&, Router&) -> QWidget* {
+                                          {u"/admin"_s, [](const ScreenContext&) -> QWidget* {
                                                auto* page = new QWidget;
                                                page->setObjectName(u"/admin"_s);
                                                return page;

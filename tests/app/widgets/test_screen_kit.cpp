@@ -2,6 +2,7 @@
 
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screen_harness.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "widgets/page_scaffold.h"
@@ -77,6 +78,25 @@ private Q_SLOTS:
         QCOMPARE(back->accessibleName(), u"Indietro"_s);
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(shown.location(), u"/"_s);
+    }
+
+    // The screen-test desk: signed in as the school's parent, a page pushed over its home, closed by its
+    // arrow.
+    void deskShowsAPageOverItsHome() {
+        testsupport::TestServer server;
+        server.backend().setLogSink([](const QString&) {});
+        const testsupport::FixtureSchool school(server);
+        testsupport::ScreenHarness desk(server, school.parent);
+        const auto profile = testsupport::await(desk.container().future(currentUserProfileProvider));
+        QCOMPARE(profile ? profile->id : QString(), school.parent.id);
+        auto* page =
+            desk.show<ScaffoldedPage>([](const ScreenContext& c) { return new ScaffoldedPage(c, true); });
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QTest::mouseClick(page->findChild<PageBar*>()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.page<ScaffoldedPage>());
+        QCOMPARE(desk.location(), u"/home"_s);
+        QVERIFY(desk.messages().isEmpty());
     }
 
     // A value goes to `then` only while the context lives; an error that nobody caught is logged.
