@@ -117,7 +117,7 @@ protected:
 
         // A soft line of shadow along the top edge, following the notch.
         for (int i = 0; i < 4; ++i) {
-            p.setPen(QPen(QColor(0, 0, 0, 10 - 2 * i), 2 + 2 * i));
+            p.setPen(QPen(AppTheme::color(Palette::withAlpha(Palette::black, 10 - 2 * i)), 2 + 2 * i));
             p.setBrush(Qt::NoBrush);
             p.drawPath(shape);
         }
@@ -181,7 +181,8 @@ protected:
         p.setTransform(turn);
 
         const QRectF circle(margin, margin, MainShell::logoDiameter, MainShell::logoDiameter);
-        SoftShadow::paint(p, circle, circle.width() / 2, QColor(0, 0, 0, 50), 10, QPointF(0, 4));
+        SoftShadow::paint(p, circle, circle.width() / 2,
+                          AppTheme::color(Palette::withAlpha(Palette::black, 50)), 10, QPointF(0, 4));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);

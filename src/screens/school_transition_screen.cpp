@@ -118,7 +118,7 @@ protected:
         p.setFont(font());
         const int flags = Qt::AlignCenter | Qt::TextWordWrap;
         for (int i = 3; i >= 1; --i) {
-            p.setPen(QColor(0, 0, 0, 40));
+            p.setPen(AppTheme::color(Palette::withAlpha(Palette::black, 40)));
             p.drawText(rect().translated(0, i + 1), flags, text());
         }
         p.setPen(palette().color(QPalette::WindowText));
@@ -154,7 +154,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(margin, margin, diameter, diameter);
-        SoftShadow::paint(p, circle, diameter / 2.0, QColor(0, 0, 0, 90), 20, QPointF(0, 10));
+        SoftShadow::paint(p, circle, diameter / 2.0, AppTheme::color(Palette::withAlpha(Palette::black, 90)),
+                          20, QPointF(0, 10));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);

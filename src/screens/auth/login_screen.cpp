@@ -207,10 +207,11 @@ QWidget* LoginScreen::buildForm() {
 
     // The building glyph sits inside the text, so the whole link wraps as one line of text on narrow pages.
     auto* institute = new LinkButton(
-        u"<span style=\"color:%1;\"><span style=\"font-family:'%2'; font-size:18px;\">%3</span>&nbsp; Sei un "
+        u"<span style=\"color:%1;\"><span style=\"font-family:'%2'; font-size:%3px;\">%4</span>&nbsp; Sei un "
         u"istituto? "
-        "Porta Pimbrook nella tua scuola</span>"_s.arg(AppTheme::css(accent), AppTheme::iconFontFamily(),
-                                                       QString(QChar(char16_t(MaterialIcons::business)))),
+        "Porta Pimbrook nella tua scuola</span>"_s.arg(AppTheme::css(accent), AppTheme::iconFontFamily())
+            .arg(AppTheme::font(TextStyle::title).pixelSize())
+            .arg(QString(QChar(char16_t(MaterialIcons::business)))),
         u"Sei un istituto? Porta Pimbrook nella tua scuola"_s, form);
     institute->setObjectName(u"instituteLinkButton"_s);
     institute->label()->setFont(AppTheme::font(TextStyle::body, QFont::DemiBold));

@@ -65,7 +65,7 @@ protected:
         painter.setPen(m_colour);
         painter.drawText(rect().adjusted(padding, padding, -padding, -padding), textFlags, text());
         if (hasFocus()) {
-            painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+            painter.setPen(QPen(AppTheme::color(Palette::withAlpha(Palette::white, 160)), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
