@@ -18,8 +18,9 @@
 //        .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s)});
 //
 // While a provider refreshes, the content stays as it is; `build` runs again only when a new value arrives.
-// It may then return view(), the widget it returned before, after updating it in place: a page that keeps
-// its scroll position, a selection or a model does so (and a page whose value did not really change). A
+// It may then return view(), the widget it returned before, after updating it in place (check that view() is
+// that widget: after an error or a sign-out it is not): a page that keeps its scroll position, a selection
+// or a model does so (and a page whose value did not really change). A
 // replaced view is taken out of the body at once and deleted later, so a button inside it (retry) may
 // replace its own view. With `waitForProfile`, a progress circle (named "profileProgress") stands in while
 // nobody is signed in.
