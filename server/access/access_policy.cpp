@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +178,18 @@ QString AccessPolicy::schoolOf(const QString& table, const QJsonObject& row) {
 
 // ---- reads ----
 
-std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table) {
+namespace {
+
+bool filtersPin(const QList<FilterNode>& filters, const QString& column, const QString& value) {
+    return std::any_of(filters.begin(), filters.end(), [&](const FilterNode& f) {
+        return f.type == FilterNode::Type::Condition && !f.negated && f.op == FilterOp::Eq &&
+               f.column == column && f.value == value;
+    });
+}
+
+} // namespace
+
+std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const QList<FilterNode>& filters) {
     const QString& t = table.name;
     if (m_standing == Standing::Service || t == u"app_config"_s) return SqlFragment{};
     QString school;
@@ -204,7 +216,7 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table) {
             {school, school}};
     else if (t == u"document_submissions"_s)
         scope = {u"\"document_id\" IN (SELECT id FROM school_documents WHERE school_id = ?)"_s, {school}};
-    else
+    else if (!filtersPin(filters, u"school_id"_s, school))
         scope = {u"\"school_id\" = ?"_s, {school}};
     if (m_standing == Standing::Anon || isAdmin()) return scope;
 
@@ -320,12 +332,23 @@ bool AccessPolicy::canInsert(const QString& table, const QJsonObject& row) {
     case Standing::Anon:
         if (table == u"children"_s && publicChildRegistration(row)) return true;
         return table != u"profiles"_s && table != u"school_tenants"_s && table != u"app_config"_s &&
-               schoolOf(table, row) == kDemo;
+               inSchool(table, row, kDemo);
     case Standing::Approved:
-        return schoolOf(table, row) == m_schoolId && insertApproved(table, row);
+        return inSchool(table, row, m_schoolId) && insertApproved(table, row);
     default:
         return false;
     }
+}
+
+bool AccessPolicy::inSchool(const QString& table, const QJsonObject& row, const QString& school) {
+    if (school.isEmpty()) return false;
+    if (schoolOf(table, row) != school) return false;
+    // A link's school is its educator's, and its class must be of the same school.
+    if (table == u"educator_classes"_s) {
+        const auto schoolClass = classById(str(row, u"class_id"_s));
+        if (schoolClass && str(*schoolClass, u"school_id"_s) != school) return false;
+    }
+    return true;
 }
 
 bool AccessPolicy::insertApproved(const QString& t, const QJsonObject& row) {
@@ -523,11 +546,17 @@ AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJ
             (c.startsWith(u"stripe_"_s) || c == u"payments_enabled"_s || c == u"payouts_enabled"_s))
             return UpdateVerdict::ColumnDenied;
     }
-    if (changed.isEmpty() || m_standing == Standing::Anon) return UpdateVerdict::Allowed;
+    if (changed.isEmpty()) return UpdateVerdict::Allowed;
+
+    // The new row stays where the old one was: in the demo school for anonymous callers, in the
+    // caller's school otherwise, also where the school follows another column (a link's educator
+    // or class, a submission's document).
+    const auto broken = UpdateVerdict::RowRuleBroken;
+    if (!inSchool(t, newRow, m_standing == Standing::Anon ? kDemo : m_schoolId)) return broken;
+    if (m_standing == Standing::Anon) return UpdateVerdict::Allowed;
 
     // Row rules on the new values.
     const bool admin = m_role == u"ADMIN"_s;
-    const auto broken = UpdateVerdict::RowRuleBroken;
     if (t == u"profiles"_s) {
         if (changed.contains(u"requires_password_change"_s) &&
             newRow.value(u"requires_password_change"_s).toBool())

@@ -50,6 +50,7 @@ inline constexpr QRgb brown500 = 0xFF795548;
 inline constexpr QRgb grey300 = 0xFFE0E0E0;
 inline constexpr QRgb grey500 = 0xFF9E9E9E;
 inline constexpr QRgb grey700 = 0xFF616161;
+inline constexpr QRgb pebble = 0xFFA7B1BE; // a grey that still shows on light blue
 inline constexpr QRgb blueGrey500 = 0xFF607D8B;
 inline constexpr QRgb blueGrey700 = 0xFF455A64;
 

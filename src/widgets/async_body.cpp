@@ -1,7 +1,7 @@
 #include "widgets/async_body.h"
 
 #include "services/providers.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
 
@@ -88,7 +88,11 @@ void AsyncBody::render() {
     }
 
     std::exception_ptr error;
-    Reading reading = m_source->read(m_context.container(), error);
+    bool refreshing = false;
+    Reading reading = m_source->read(m_context.container(), error, refreshing);
+    const bool showing = m_shown == Shown::data || m_shown == Shown::empty;
+    if (reading == Reading::data && refreshing && m_options.settledFirst && !showing)
+        reading = Reading::loading;
     if (reading == Reading::error && m_options.keepContentOnError && m_shown == Shown::data) {
         m_settledSinceBuild = false; // the failure brought nothing to build
         return;

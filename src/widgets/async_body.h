@@ -56,6 +56,9 @@ struct AsyncBodyOptions {
     bool waitForProfile = false;
     // A failed refresh leaves the content shown (a host of a whole page that must not lose its state).
     bool keepContentOnError = false;
+    // The first content waits for settled values: a value still being recomputed may be stale (the
+    // previous account's). Later refreshes keep the content as usual.
+    bool settledFirst = false;
 };
 
 // Several providers for one body: watchAll(supabaseClassesProvider, supabaseChildrenProvider).
@@ -76,8 +79,10 @@ public:
                         std::function<void(bool)> changed) = 0;
     virtual void invalidate(state::ProviderContainer& container) = 0;
     // Reads the providers now: an error that is not being retried first, then data once every provider has
-    // a value (also while refreshing), else loading. `error` is set for an error.
-    virtual Reading read(state::ProviderContainer& container, std::exception_ptr& error) = 0;
+    // a value (also while refreshing), else loading. `error` is set for an error; `refreshing` tells
+    // whether any provider is computing.
+    virtual Reading read(state::ProviderContainer& container, std::exception_ptr& error,
+                         bool& refreshing) = 0;
     virtual bool readIsEmpty() const = 0;
     // Builds from the values read.
     virtual QWidget* build() = 0;
@@ -112,7 +117,7 @@ public:
         std::apply([&](const auto*... provider) { (container.invalidate(*provider), ...); }, m_providers);
     }
 
-    Reading read(state::ProviderContainer& container, std::exception_ptr& error) override {
+    Reading read(state::ProviderContainer& container, std::exception_ptr& error, bool& refreshing) override {
         auto states =
             std::apply([&](const auto*... provider) { return std::make_tuple(container.read(*provider)...); },
                        m_providers);
@@ -124,6 +129,7 @@ public:
                 error = value.error();
             }
             allValues = allValues && value.hasValue();
+            refreshing = refreshing || value.isLoading();
         };
         std::apply([&](const auto&... value) { (look(value), ...); }, states);
         if (allValues)

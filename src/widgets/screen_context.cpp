@@ -1,7 +1,7 @@
 #include "widgets/screen_context.h"
 
 #include "router/router.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 
 ScreenContext::ScreenContext(state::ProviderContainer& container, Router& router)
     : m_container(&container)

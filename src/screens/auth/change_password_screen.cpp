@@ -7,11 +7,12 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
+#include "utils/error_log.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
@@ -69,7 +70,7 @@ QCoro::Task<> ChangePasswordScreen::updatePassword() {
         context.pop();
         co_return;
     } catch (const std::exception& error) {
-        ErrorHandler::logError(u"Cambio password non riuscito: "_s, error);
+        logError(u"Cambio password non riuscito: "_s, error);
         message = PasswordChange::failureMessage(error);
     }
     if (!self) co_return;

@@ -1,18 +1,19 @@
 #include "screens/auth/force_password_change_screen.h"
 
 #include "router/router.h"
-#include "routes/app_paths.h"
 #include "screens/auth/password_change_form.h"
 #include "screens/auth/password_heading.h"
+#include "services/app_paths.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/error_handler.h"
+#include "utils/error_log.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
@@ -90,7 +91,7 @@ QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
         context.go(AppPaths::splash);
         co_return;
     } catch (const std::exception& error) {
-        ErrorHandler::logError(u"Cambio password non riuscito: "_s, error);
+        logError(u"Cambio password non riuscito: "_s, error);
         message = PasswordChange::failureMessage(error);
     }
     if (!self) co_return;

@@ -2,9 +2,10 @@
 
 #include "config/installation_settings.h"
 #include "router/router.h"
-#include "screens/auth/account_landing.h"
 #include "screens/auth/link_button.h"
 #include "screens/auth/registration_help_dialog.h"
+#include "services/account_landing.h"
+#include "services/app_environment.h"
 #include "services/local_storage_service.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
@@ -13,11 +14,13 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "tumbleweft_app.h"
-#include "utils/error_handler.h"
-#include "utils/system_opener.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
-#include "widgets/run_detached.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -51,6 +54,10 @@ constexpr QRgb accent = Palette::blue800;
 enum WebPage { ProductWebsite, PrivacyPolicy, CookiePolicy, TermsPage };
 
 const QString failedSignIn = u"Credenziali non valide o errore di connessione."_s;
+const QString cannotRememberMessage =
+    u"Questo computer non può ricordare l'accesso: al prossimo avvio dovrai inserire di nuovo email e "
+    "password."_s;
+constexpr int formColumnWidth = 560; // a sign-in form reads best narrower than the account pages
 
 // The white sheet under the header: rounded top corners only.
 class Sheet : public QWidget {
@@ -88,12 +95,9 @@ LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
     auto* sheet = new Sheet(this);
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 12, 0, 0);
-    auto* scroll = new QScrollArea(sheet);
+    // In a wide window the form keeps a readable centred column instead of stretching across it.
+    auto* scroll = scrollingColumn(buildForm(), formColumnWidth, sheet);
     scroll->setObjectName(u"loginScrollArea"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(buildForm());
     sheetLayout->addWidget(scroll);
     column->addWidget(sheet, 1);
 
@@ -229,6 +233,7 @@ QWidget* LoginScreen::buildForm() {
 QWidget* LoginScreen::buildDemoBox() {
     auto* box = new QFrame;
     box->setObjectName(u"demoBox"_s);
+    Snackbar::keepClear(box);
     Style::surface(box, {.background = AppTheme::color(Palette::slate100),
                          .radius = 16,
                          .border = AppTheme::color(Palette::slate200)});
@@ -321,6 +326,10 @@ void LoginScreen::saveCredentials(const QString& email, const QString& password)
         LocalStorageService::setValue(Preferences::savedEmail, email);
         LocalStorageService::setValue(Preferences::savedPassword, password);
         LocalStorageService::setValue(Preferences::autoLogin, true);
+        // Nothing is ever written in plain text instead, so the person has to know that the box did not
+        // work here (once per run, not at every sign-in).
+        if (LocalStorageService::takeSecretsNotKeptNotice())
+            Snackbar::show(this, cannotRememberMessage, SnackbarKind::Warning, 8000);
     } else {
         LocalStorageService::remove(Preferences::savedEmail.name);
         LocalStorageService::remove(Preferences::savedPassword.name);
@@ -365,7 +374,12 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
         const AccountLanding::Step step = AccountLanding::stepFor(*profile);
         if (step == AccountLanding::Step::NotApproved) {
-            co_await auth.signOut();
+            try {
+                co_await auth.signOut();
+            } catch (const std::exception& error) {
+                // The session is already gone from this machine; the waiting account is what to tell.
+                logError(u"Uscita non confermata dal server: "_s, error);
+            }
             if (!self) co_return;
             Snackbar::show(this, u"Il tuo account è in attesa di approvazione dall'amministratore."_s,
                            SnackbarKind::Warning);
@@ -395,7 +409,7 @@ QCoro::Task<> LoginScreen::handleLogin() {
         }
     } catch (const std::exception& error) {
         // The detail goes to the debug log only; the user sees one sentence.
-        ErrorHandler::logError(u"Accesso non riuscito: "_s, error);
+        logError(u"Accesso non riuscito: "_s, error);
     }
     if (!self) co_return;
     setLoading(false);

@@ -5,7 +5,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -126,6 +126,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setAccessibleName(u"Come funziona la registrazione"_s);
             scroll->setMinimumHeight(260);
             scroll->setMaximumHeight(440);
             column->addWidget(scroll, 1);

@@ -4,7 +4,7 @@
 // The step takes and gives the parent as a value; its e-mail field stays reachable for its live check.
 
 #include "screens/registration/email_check_field.h"
-#include "screens/registration/family_registration.h"
+#include "services/family_registration.h"
 
 #include <QWidget>
 

@@ -4,25 +4,26 @@
 #include "screens/auth/password_change_form.h"
 #include "screens/registration/billing_step.h"
 #include "screens/registration/child_step.h"
-#include "screens/registration/family_registration.h"
 #include "screens/registration/parent_step.h"
 #include "screens/registration/registration_fields.h"
-#include "screens/registration/registration_rules.h"
 #include "screens/registration/registration_step_band.h"
 #include "screens/registration/second_parent_form.h"
 #include "screens/registration/sliding_step_stack.h"
+#include "services/family_registration.h"
 #include "services/local_storage_service.h"
 #include "services/providers.h"
+#include "services/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/app_ui.h"
-#include "utils/error_handler.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/run_detached.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -95,6 +96,7 @@ QWidget* UnifiedRegistrationScreen::buildWizard() {
 QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     auto* bar = new QWidget;
     bar->setObjectName(u"registrationBottomBar"_s);
+    Snackbar::keepClear(bar);
     Style::surface(
         bar,
         {.background = Qt::white, .border = AppTheme::color(AppTheme::divider), .borderOnTopOnly = true});

@@ -3,10 +3,11 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
+#include "utils/error_log.h"
+#include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -104,7 +105,7 @@ QCoro::Task<> DeleteAccountDialog::confirm() {
         Q_EMIT deleted();
         co_return;
     } catch (const std::exception& error) {
-        ErrorHandler::logError(u"Eliminazione account non riuscita: "_s, error);
+        logError(u"Eliminazione account non riuscita: "_s, error);
         message = ErrorHandler::getMessage(error);
     }
     if (!self) co_return;

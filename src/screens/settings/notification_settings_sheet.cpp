@@ -5,7 +5,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/modal_overlay.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 

@@ -2,24 +2,27 @@
 
 #include "config/installation_settings.h"
 #include "router/router.h"
+#include "routes/sign_out_to_login.h"
 #include "screens/settings/delete_account_dialog.h"
 #include "screens/settings/identity_card.h"
 #include "screens/settings/notification_settings_sheet.h"
 #include "screens/settings/settings_tile.h"
+#include "services/app_environment.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "tumbleweft_app.h"
-#include "utils/app_ui.h"
-#include "utils/error_handler.h"
-#include "utils/system_opener.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/run_detached.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>
@@ -32,15 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum WebPage { PrivacyPolicy, CookiePolicy, TermsPage };
-
-QCoro::Task<> signOutQuietly(SupabaseAuthService auth) {
-    try {
-        co_await auth.signOut();
-    } catch (const std::exception& error) {
-        // The page has already moved on; the failure is only logged.
-        ErrorHandler::logError(u"Logout non riuscito: "_s, error);
-    }
-}
 
 QPushButton* bottomButton(const QString& text, char32_t icon, bool outlined, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -218,16 +212,9 @@ void SettingsScreen::openLink(const QUrl& address) {
 }
 
 void SettingsScreen::signOut() {
-    state::ProviderContainer& container = m_context.container();
-    container.setState(isDemoModeProvider, false);
-    container.setState(demoRoleProvider, std::optional<UserRole>());
-    try {
-        runDetached(this, signOutQuietly(container.read(supabaseAuthServiceProvider)));
-    } catch (const std::exception& error) {
-        // No backend client (never the case once the application has started): nothing to end.
-        ErrorHandler::logError(u"Logout non riuscito: "_s, error);
-    }
-    m_context.go(u"/login"_s);
+    // Pressed once: the page leaves as soon as the sign-out has run.
+    if (auto* button = signOutButton()) button->setEnabled(false);
+    runDetached(this, signOutFromPage(this, m_context.container(), m_context.router()));
 }
 
 QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {

@@ -3,7 +3,7 @@
 
 #include "state/provider.h"
 #include "test_registry.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/async_body.h"
 #include "widgets/school_ui_components.h"
 

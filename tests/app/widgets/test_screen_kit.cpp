@@ -6,7 +6,7 @@
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/run_detached.h"
+#include "utils/run_detached.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTimer>

@@ -1,0 +1,283 @@
+// Announcements, school documents, returned copies and the two generic uploads, against the in-process
+// server. A few cases need the backend to refuse one kind of request: they talk to it through a front
+// that hands every other request to the same server unchanged.
+
+#include "server_test.h"
+#include "refusing_front.h"
+#include "services/announcement_providers.h"
+#include "supabase/storage_client.h"
+#include "test_registry.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+using testsupport::RefusingFront;
+
+// Announcement reads that join the authors' profiles.
+bool joinsProfiles(const server::HttpExchange& e) {
+    return QUrl::fromPercentEncoding(e.rawQuery).contains(u"profiles("_s);
+}
+
+} // namespace
+
+class BoardServiceTest : public ServerTest {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+
+    Announcement announcement(const QString& id, const QDateTime& date, const QString& authorId) const {
+        Announcement a;
+        a.id = id;
+        a.title = u"Gita"_s;
+        a.content = u"Al parco"_s;
+        a.date = date;
+        a.author = authorId;
+        return a;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(m_files.filePath(name));
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(name));
+        f.write(bytes);
+        return f.fileName();
+    }
+    // A client of the same server reached through `front`, signed in as `user`.
+    SupabaseDataService serviceThrough(RefusingFront& front, const testsupport::SeededUser& user) {
+        m_client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                        std::make_unique<supabase::MemorySessionStore>());
+        signInAs(user);
+        return SupabaseDataService(*m_client);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        const QDateTime day(QDate(2025, 3, 1), QTime(9, 0));
+        auto withAudience = [](Announcement a, TargetAudience audience, std::optional<QString> classId) {
+            a.targetAudience = audience;
+            a.targetClassId = classId;
+            return a;
+        };
+        newClient();
+        signInAs(m_school->educator);
+        Announcement first = withAudience(announcement(u"an_edu"_s, day, m_school->educator.id),
+                                          TargetAudience::specificClass, m_school->classA);
+        first.isImportant = true;
+        first.attachmentUrl = u"http://127.0.0.1/storage/v1/object/public/documents/x/1.pdf"_s;
+        await(service().insertAnnouncement(m_school->schoolId, first));
+        signInAs(m_school->admin);
+        await(service().insertAnnouncement(m_school->schoolId,
+                                           announcement(u"an_admin"_s, day.addDays(2), m_school->admin.id)));
+        // Rows whose author has no profile, or none at all (as older rows may be).
+        QJsonObject ghost =
+            announcement(u"an_ghost"_s, day.addDays(1), u"ghost_id"_s).toInsertJson(m_school->schoolId);
+        QJsonObject anonymous =
+            announcement(u"an_anon"_s, day.addDays(-1), QString()).toInsertJson(m_school->schoolId);
+        anonymous.insert(u"author_id"_s, QJsonValue::Null);
+        anonymous.remove(u"target_audience"_s);
+        m_server->seed(u"announcements"_s, QJsonArray{ghost, anonymous});
+        dropClient();
+    }
+    void init() { newClient(); }
+    void cleanup() { dropClient(); }
+
+    void announcementsNewestFirstWithAuthorNames() {
+        signInAs(m_school->admin);
+        const auto list = value(supabaseAnnouncementsProvider);
+        QCOMPARE(idsOf(list), (QStringList{u"an_admin"_s, u"an_ghost"_s, u"an_edu"_s, u"an_anon"_s}));
+        QCOMPARE(list.at(0).author, u"Test Admin"_s);
+        QCOMPARE(list.at(1).author, u"ghost_id"_s);
+        QCOMPARE(list.at(2).author, u"Test Educator"_s);
+        QCOMPARE(list.at(3).author, u"Sconosciuto"_s);
+        QCOMPARE(list.at(3).targetAudience, TargetAudience::all);
+        const Announcement& edu = list.at(2);
+        QCOMPARE(edu.targetAudience, TargetAudience::specificClass);
+        QCOMPARE(edu.targetClassId, m_school->classA);
+        QVERIFY(edu.isImportant);
+        QCOMPARE(edu.attachmentUrl, u"http://127.0.0.1/storage/v1/object/public/documents/x/1.pdf"_s);
+        QCOMPARE(edu.date, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+        QCOMPARE(list.at(0).attachmentUrl, std::nullopt);
+    }
+
+    void announcementsFallBackWithoutTheJoin_data() {
+        QTest::addColumn<bool>("refuseEverything");
+        QTest::newRow("join refused: authors by id") << false;
+        QTest::newRow("second read refused too: its error reaches the caller") << true;
+    }
+    void announcementsFallBackWithoutTheJoin() {
+        QFETCH(bool, refuseEverything);
+        RefusingFront front(*m_server, [refuseEverything](const server::HttpExchange& e) {
+            return e.path.endsWith(u"/announcements"_s) &&
+                   (refuseEverything || joinsProfiles(e));
+        });
+        const SupabaseDataService through = serviceThrough(front, m_school->admin);
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(u"^Errore in getAnnouncements con join profiles: .*refused"_s));
+        if (refuseEverything) {
+            QVERIFY_THROWS_EXCEPTION(supabase::PostgrestError,
+                                     await(through.getAnnouncements(m_school->schoolId)));
+            return;
+        }
+        const auto list = await(through.getAnnouncements(m_school->schoolId));
+        QCOMPARE(idsOf(list), (QStringList{u"an_admin"_s, u"an_ghost"_s, u"an_edu"_s, u"an_anon"_s}));
+        QCOMPARE(list.at(0).author, m_school->admin.id);
+        QCOMPARE(list.at(2).author, m_school->educator.id);
+        QCOMPARE(list.at(3).author, u"Sconosciuto"_s);
+    }
+
+    void deletingAnAnnouncementLeavesOthers() {
+        signInAs(m_school->admin);
+        await(service().insertAnnouncement(
+            m_school->schoolId, announcement(u"an_tmp"_s, QDateTime::currentDateTime(), m_school->admin.id)));
+        QCOMPARE(await(service().getAnnouncements(m_school->schoolId)).size(), 5);
+        await(service().deleteAnnouncement(u"an_tmp"_s));
+        QCOMPARE(await(service().getAnnouncements(m_school->schoolId)).size(), 4);
+    }
+
+    void uploadingTwiceReplacesTheObject() {
+        signInAs(m_school->educator);
+        const QString path = m_school->schoolId + u"/1741170000000.pdf"_s;
+        const QString first = await(
+            service().uploadDocument(u"school_documents"_s, path, writeFile(u"a.pdf"_s, "%PDF-1.4 first")));
+        const QString second = await(
+            service().uploadDocument(u"school_documents"_s, path, writeFile(u"b.pdf"_s, "%PDF-1.4 second")));
+        QCOMPARE(second, first);
+        QCOMPARE(first, m_client->storage().getPublicUrl(u"school_documents"_s, path).toString());
+        const auto served = fetchPublic(first);
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.body, QByteArray("%PDF-1.4 second"));
+        QCOMPARE(served.header("content-type"), QByteArray("application/pdf"));
+        QCOMPARE(served.header("cache-control"), QByteArray("max-age=3600"));
+    }
+
+    void compressedImageKeepsThePickedExtensionInItsPath() {
+        signInAs(m_school->admin);
+        QImage image(50, 40, QImage::Format_ARGB32);
+        image.fill(QColor(10, 200, 10, 100));
+        const QString file = m_files.filePath(u"logo.png"_s);
+        QVERIFY(image.save(file, "png"));
+        const QString path = u"logo_"_s + m_school->schoolId + u".png"_s;
+        const QString address = await(service().uploadCompressedImage(u"avatars"_s, path, file));
+        QVERIFY(address.endsWith(u"/avatars/"_s + path));
+        const auto served = fetchPublic(address);
+        QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
+        QVERIFY(served.body.startsWith("\xFF\xD8\xFF"));
+    }
+
+    void uploadsReportTheirFailures() {
+        signInAs(m_school->parent); // parents may not write announcement attachments
+        const QString file = writeFile(u"c.txt"_s, "testo");
+        QVERIFY_THROWS_EXCEPTION(
+            supabase::StorageError,
+            await(service().uploadDocument(u"documents"_s, m_school->schoolId + u"/1.txt"_s, file)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            await(service().uploadCompressedImage(u"documents"_s, m_school->schoolId + u"/1.png"_s, file)));
+    }
+
+    void documentsAndSubmissionsRoundTrip() {
+        signInAs(m_school->educator);
+        const QString path = m_school->schoolId + u"/1741170000999.pdf"_s;
+        SchoolDocument doc;
+        doc.id = u"doc_form"_s;
+        doc.title = u"Modulo uscite"_s;
+        doc.fileType = u"pdf"_s;
+        doc.url = await(
+            service().uploadDocument(u"school_documents"_s, path, writeFile(u"m.pdf"_s, "%PDF modulo")));
+        doc.uploadDate = QDateTime(QDate(2025, 3, 2), QTime(11, 0));
+        doc.requiresSubmission = true;
+        doc.authorId = m_school->educator.id;
+        await(service().insertSchoolDocument(m_school->schoolId, doc));
+
+        const auto docs = value(supabaseSchoolDocumentsProvider);
+        QCOMPARE(docs.size(), 1);
+        SchoolDocument expected = doc;
+        expected.authorName = u"Test Educator"_s;
+        QCOMPARE(docs.first(), expected);
+
+        signInAs(m_school->parent);
+        DocumentSubmission older{u"sub_1"_s,
+                                 doc.id,
+                                 m_school->parent.id,
+                                 u"Test Parent"_s,
+                                 u"Anna"_s,
+                                 u"http://x.invalid/1.pdf"_s,
+                                 QDateTime(QDate(2025, 3, 3), QTime(8, 0))};
+        DocumentSubmission newer = older;
+        newer.id = u"sub_2"_s;
+        newer.submissionDate = older.submissionDate.addDays(1);
+        await(service().insertDocumentSubmission(older));
+        await(service().insertDocumentSubmission(newer));
+        // A row written elsewhere without names.
+        m_server->seed(u"document_submissions"_s,
+                       QJsonArray{QJsonObject{{u"id"_s, u"sub_0"_s},
+                                              {u"document_id"_s, doc.id},
+                                              {u"parent_id"_s, m_school->parent.id},
+                                              {u"file_url"_s, u"u"_s},
+                                              {u"submission_date"_s, u"2025-03-01T08:00:00"_s}}});
+        const auto submissions = value(supabaseDocumentSubmissionsProvider(doc.id));
+        QCOMPARE(idsOf(submissions), (QStringList{u"sub_2"_s, u"sub_1"_s, u"sub_0"_s}));
+        QCOMPARE(submissions.at(1), older);
+        QCOMPARE(submissions.at(2).parentName, u"Sconosciuto"_s);
+        QCOMPARE(submissions.at(2).childName, QString());
+
+        // Deleting the document removes its file, then its row.
+        signInAs(m_school->admin);
+        await(service().deleteSchoolDocument(doc.id));
+        QVERIFY(m_server->rows(u"school_documents"_s, u"id=eq.doc_form"_s).isEmpty());
+        QCOMPARE(fetchPublic(doc.url).object().value(u"statusCode"_s), QJsonValue(u"404"_s));
+    }
+
+    void deletingADocumentAlwaysDeletesItsRow_data() {
+        QTest::addColumn<QString>("bucket");
+        QTest::addColumn<bool>("refuseRemoval");
+        QTest::addColumn<bool>("fileStays");
+        QTest::newRow("file outside the documents bucket is not touched") << u"documents"_s << false << true;
+        QTest::newRow("failed removal is logged, row deleted") << u"school_documents"_s << true << true;
+    }
+    void deletingADocumentAlwaysDeletesItsRow() {
+        QFETCH(QString, bucket);
+        QFETCH(bool, refuseRemoval);
+        QFETCH(bool, fileStays);
+        RefusingFront front(*m_server, [refuseRemoval](const server::HttpExchange& e) {
+            return refuseRemoval && e.method == "DELETE" && e.path.startsWith(u"/storage/"_s);
+        });
+        const SupabaseDataService through = serviceThrough(front, m_school->admin);
+        const QString address = await(through.uploadDocument(
+            bucket, m_school->schoolId + u"/1741170001111.pdf"_s, writeFile(u"d.pdf"_s, "%PDF keep")));
+        SchoolDocument doc;
+        doc.id = u"doc_del"_s;
+        doc.title = u"Da eliminare"_s;
+        doc.fileType = u"pdf"_s;
+        doc.url = address;
+        doc.uploadDate = QDateTime::currentDateTime();
+        doc.authorId = m_school->admin.id;
+        await(through.insertSchoolDocument(m_school->schoolId, doc));
+        if (refuseRemoval)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression(u"^Errore eliminazione file dallo storage: "_s));
+
+        await(through.deleteSchoolDocument(doc.id));
+
+        QVERIFY(m_server->rows(u"school_documents"_s, u"id=eq.doc_del"_s).isEmpty());
+        const QString base = front.url().toString();
+        QCOMPARE(m_server->send("GET", address.mid(base.size())).status == 200, fileStays);
+    }
+
+    void demoModeListsNoDocuments() {
+        signInAs(m_school->admin);
+        m_container->setState(isDemoModeProvider, true);
+        m_container->setState(demoRoleProvider, std::optional<UserRole>(UserRole::admin));
+        QVERIFY(value(supabaseSchoolDocumentsProvider).isEmpty());
+        QVERIFY(value(supabaseDocumentSubmissionsProvider(u"any"_s)).isEmpty());
+    }
+};
+
+PIMBROOK_TEST_CLASS(BoardServiceTest)
+#include "test_board_service.moc"
