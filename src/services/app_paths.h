@@ -13,6 +13,15 @@ namespace AppPaths {
 inline const QString splash = QStringLiteral("/splash");
 inline const QString login = QStringLiteral("/login");
 
+// The educator's pages reached from the home's tiles and chat card.
+inline const QString educatorScanner = QStringLiteral("/educator/scanner");
+inline const QString educatorMyAttendance = QStringLiteral("/educator/my_attendance");
+inline const QString educatorCommunications = QStringLiteral("/educator/communications");
+inline const QString educatorDocuments = QStringLiteral("/educator/documents");
+inline const QString educatorCalendar = QStringLiteral("/educator/calendar");
+inline const QString educatorAppointments = QStringLiteral("/educator/appointments");
+inline const QString educatorChats = QStringLiteral("/educator/chats");
+
 // "/educator/class/<name>", the class page of the class with that exact name.
 QString educatorClass(const QString& className);
 // The class page's diary entry for many children: its own path followed by "/bulk".

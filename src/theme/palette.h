@@ -53,6 +53,13 @@ inline constexpr QRgb grey700 = 0xFF616161;
 inline constexpr QRgb pebble = 0xFFA7B1BE; // a grey that still shows on light blue
 inline constexpr QRgb blueGrey500 = 0xFF607D8B;
 inline constexpr QRgb blueGrey700 = 0xFF455A64;
+inline constexpr QRgb purple700 = 0xFF7B1FA2;
+inline constexpr QRgb purple900 = 0xFF4A148C;
+inline constexpr QRgb indigo700 = 0xFF303F9F;
+inline constexpr QRgb teal700 = 0xFF00796B;
+inline constexpr QRgb green700 = 0xFF388E3C;
+inline constexpr QRgb pinkA200 = 0xFFFF4081;
+inline constexpr QRgb grey600 = 0xFF757575;
 
 // Slate greys and sky blues of the sign-in, splash and school pages.
 inline constexpr QRgb slate50 = 0xFFF8FAFC;

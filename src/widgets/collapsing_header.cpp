@@ -24,6 +24,11 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_bar->addStretch(1);
     column->addLayout(m_bar);
     column->addStretch(1);
+    m_overline = new QLabel(this);
+    m_overline->setObjectName(u"headerOverlineLabel"_s);
+    m_overline->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
+    m_overline->hide();
+    column->addWidget(m_overline);
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"headerTitleLabel"_s);
     m_title->setStyleSheet(u"color: white;"_s);
@@ -46,6 +51,11 @@ QString CollapsingHeader::title() const {
 
 void CollapsingHeader::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
+    relayout();
+}
+
+void CollapsingHeader::setOverline(const QString& overline) {
+    m_overline->setText(overline);
     relayout();
 }
 
@@ -88,6 +98,8 @@ void CollapsingHeader::relayout() {
     m_title->setFont(AppTheme::font(26 - 6 * m_collapse, QFont::Bold));
     m_subtitle->setFont(AppTheme::font(14));
     m_subtitle->setVisible(!m_subtitle->text().isEmpty() && m_collapse < 0.5);
+    m_overline->setFont(AppTheme::font(TextStyle::bodyLarge));
+    m_overline->setVisible(!m_overline->text().isEmpty() && m_collapse < 0.5);
     update();
 }
 

@@ -18,6 +18,8 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
+    // A short line above the title (a greeting); it fades out with the subtitle.
+    void setOverline(const QString& overline);
     void setGradient(const QColor& from, const QColor& to);
     void setHeights(int expanded, int collapsed);
     // Widgets at the right of the bar (icon buttons); the header takes ownership.
@@ -36,6 +38,7 @@ protected:
 private:
     void relayout();
 
+    QLabel* m_overline;
     QLabel* m_title;
     QLabel* m_subtitle;
     QHBoxLayout* m_bar;

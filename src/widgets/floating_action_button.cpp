@@ -18,16 +18,29 @@ FloatingActionButton::FloatingActionButton(char32_t materialIcon, const QString&
     setAccessibleName(label.isEmpty() ? tooltip : label);
     if (!tooltip.isEmpty()) setToolTip(tooltip);
     setFont(AppTheme::font(15, QFont::Bold));
-    const int shadowRoom = 8;
-    if (label.isEmpty()) {
-        setFixedSize(56 + shadowRoom * 2, 56 + shadowRoom * 2);
-    } else {
-        const int width = 20 + 24 + 10 + QFontMetrics(font()).horizontalAdvance(label) + 24;
-        setFixedSize(width + shadowRoom * 2, 56 + shadowRoom * 2);
-    }
+    fitSize();
     if (anchor) anchor->installEventFilter(this);
     reposition();
     raise();
+}
+
+void FloatingActionButton::setContent(char32_t materialIcon, const QString& label) {
+    m_icon = materialIcon;
+    setText(label);
+    if (!label.isEmpty()) setAccessibleName(label);
+    fitSize();
+    reposition();
+    update();
+}
+
+void FloatingActionButton::fitSize() {
+    const int shadowRoom = 8;
+    if (text().isEmpty()) {
+        setFixedSize(56 + shadowRoom * 2, 56 + shadowRoom * 2);
+    } else {
+        const int width = 20 + 24 + 10 + QFontMetrics(font()).horizontalAdvance(text()) + 24;
+        setFixedSize(width + shadowRoom * 2, 56 + shadowRoom * 2);
+    }
 }
 
 void FloatingActionButton::setMargin(int margin) {

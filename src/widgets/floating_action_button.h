@@ -13,6 +13,8 @@ public:
     FloatingActionButton(char32_t materialIcon, const QString& label, QWidget* anchor,
                          const QString& tooltip = {});
 
+    // A new icon and label (a page whose action changes with the user's role); keeps the anchor corner.
+    void setContent(char32_t materialIcon, const QString& label);
     void setMargin(int margin);
     void setColors(const QColor& background, const QColor& foreground);
     void reposition();
@@ -22,6 +24,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fitSize();
+
     char32_t m_icon;
     int m_margin = 16;
     QColor m_background;

@@ -79,6 +79,18 @@ PageBar::PageBar(const QString& title, std::function<void()> onBack, QWidget* pa
     setBackAction(std::move(onBack));
 }
 
+void PageBar::setTitle(const QString& title) {
+    m_fullTitle = title;
+    m_title->setAccessibleName(title);
+    fitTitle();
+}
+
+void PageBar::setTint(const QColor& background) {
+    setStyleSheet(u"PageBar { background: %1; }"_s.arg(AppTheme::css(background)));
+    m_title->setStyleSheet(u"color: white;"_s);
+    m_back->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_back, QColor(Qt::white), 24));
+}
+
 void PageBar::setBackAction(std::function<void()> onBack) {
     m_onBack = std::move(onBack);
     m_back->setVisible(bool(m_onBack));

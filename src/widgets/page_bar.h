@@ -25,6 +25,9 @@ public:
     // The light bar with the back arrow that runs `onBack`.
     PageBar(const QString& title, std::function<void()> onBack, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    // A bar filled with `background` (a class's own colour), its title and arrow in white.
+    void setTint(const QColor& background);
     // Shows the back arrow, which runs `onBack`; an empty function hides it.
     void setBackAction(std::function<void()> onBack);
     QLabel* titleLabel() const { return m_title; }

@@ -71,7 +71,7 @@ void TextField::setPrefixIcon(char32_t codePoint) {
 }
 
 void TextField::updateTextMargins() {
-    m_edit->setTextMargins(m_prefix ? prefixRoom : 0, 0, m_eye ? 36 : 0, 0);
+    m_edit->setTextMargins(m_prefix ? prefixRoom : 0, 0, (m_eye || m_clear) ? 36 : 0, 0);
 }
 
 void TextField::placeSideWidgets() {
@@ -79,7 +79,9 @@ void TextField::placeSideWidgets() {
         const QSize size = m_prefix->sizeHint();
         m_prefix->setGeometry(prefixLeft, (m_edit->height() - size.height()) / 2, size.width(), size.height());
     }
-    if (m_eye) m_eye->move(m_edit->width() - m_eye->width() - 10, (m_edit->height() - m_eye->height()) / 2);
+    for (QToolButton* button : {m_eye, m_clear})
+        if (button)
+            button->move(m_edit->width() - button->width() - 10, (m_edit->height() - button->height()) / 2);
 }
 
 void TextField::setPassword(bool password) {
@@ -115,6 +117,27 @@ void TextField::setPassword(bool password) {
         refresh();
     });
     m_eye->resize(32, 32);
+    updateTextMargins();
+    placeSideWidgets();
+}
+
+void TextField::setClearable(const QString& name) {
+    if (m_clear) return;
+    m_clear = new QToolButton(m_edit);
+    m_clear->setObjectName(m_edit->objectName().isEmpty() ? u"clearButton"_s
+                                                          : m_edit->objectName() + u"ClearButton"_s);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setFocusPolicy(Qt::TabFocus);
+    m_clear->setToolTip(name);
+    m_clear->setAccessibleName(name);
+    m_clear->setAutoRaise(true);
+    m_clear->setIcon(UniversalIcon::toIcon(MaterialIcons::clear, AppTheme::color(AppTheme::textGrey), 20));
+    m_clear->resize(32, 32);
+    m_clear->setVisible(!m_edit->text().isEmpty());
+    connect(m_edit, &QLineEdit::textChanged, m_clear, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+    });
+    connect(m_clear, &QToolButton::clicked, m_edit, &QLineEdit::clear);
     updateTextMargins();
     placeSideWidgets();
 }

@@ -31,6 +31,10 @@ public:
     // Hides the text and adds the eye toggle ("Mostra password" / "Nascondi password").
     void setPassword(bool password);
     bool isPasswordVisible() const { return m_edit->echoMode() == QLineEdit::Normal; }
+    // A clear button at the end, shown only while the field holds text; `name` is its tooltip and
+    // accessible name ("Cancella ricerca").
+    void setClearable(const QString& name);
+    QToolButton* clearButton() const { return m_clear; }
     void setReadOnly(bool readOnly);
     void setValidator(Validator validator) { m_validator = std::move(validator); }
 
@@ -68,5 +72,6 @@ private:
 
     UniversalIcon* m_prefix = nullptr;
     QToolButton* m_eye = nullptr;
+    QToolButton* m_clear = nullptr;
     Validator m_validator;
 };

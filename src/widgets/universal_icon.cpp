@@ -16,6 +16,11 @@ IconData IconData::emoji(char32_t codePoint) {
     return {codePoint, u"Emoji"_s, {}};
 }
 
+IconData IconData::from(const IconDescriptor& stored) {
+    const auto codePoint = char32_t(stored.codePoint);
+    return stored.isEmoji() ? emoji(codePoint) : material(codePoint);
+}
+
 IconData IconData::emoji(const QString& text) {
     const auto ucs4 = text.toUcs4();
     return emoji(ucs4.isEmpty() ? char32_t(0) : ucs4.first());

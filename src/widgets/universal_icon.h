@@ -3,6 +3,8 @@
 // Draws either a glyph of the bundled Material icon font or an emoji, so that a record can carry
 // either as its picture. An icon whose font family is "Emoji" is an emoji by its Unicode scalar value.
 
+#include "models/icon_descriptor.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -18,6 +20,8 @@ struct IconData {
     static IconData emoji(char32_t codePoint);
     // The first character of `text` (surrogate pairs joined) as an emoji.
     static IconData emoji(const QString& text);
+    // A stored glyph (a class's icon): an emoji when its family says so, else a glyph of the icon font.
+    static IconData from(const IconDescriptor& stored);
 
     bool isEmoji() const;
     bool isNull() const { return codePoint == 0; }

@@ -10,6 +10,8 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/educator/class_detail_screen.h"
+#include "screens/educator/educator_chats_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
@@ -42,6 +44,12 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"SchoolTransitionScreen"_s, {{u"role"_s, transition->role()}}};
     if (auto* history = qobject_cast<ChildHistoryCalendarScreen*>(page))
         return {u"ChildHistoryCalendarScreen"_s, {{u"childId"_s, history->childId()}}};
+    if (auto* classPage = qobject_cast<ClassDetailScreen*>(page))
+        return {u"ClassDetailScreen"_s,
+                {{u"schoolClass"_s, QVariant::fromValue(classPage->schoolClass())},
+                 {u"autoStartTutorial"_s, classPage->autoStartTutorial()}}};
+    if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
+        return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
         return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};
