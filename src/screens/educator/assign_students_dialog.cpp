@@ -1,0 +1,159 @@
+#include "screens/educator/assign_students_dialog.h"
+
+#include "services/class_assignment.h"
+#include "services/people_providers.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* childRow(const ChildProfile& child, bool inClass, bool ticked, QWidget* parent,
+                  std::function<void(bool)> toggled) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 6, 4, 6);
+    layout->setSpacing(12);
+    auto* box = new QCheckBox(row);
+    box->setObjectName(u"childCheckBox"_s);
+    box->setAccessibleName(child.childInfo.fullName());
+    box->setChecked(ticked);
+    QObject::connect(box, &QCheckBox::toggled, row, std::move(toggled));
+    layout->addWidget(box);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = themedLabel(child.childInfo.fullName(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                             AppTheme::textDark, row);
+    name->setBuddy(box);
+    texts->addWidget(name);
+    auto* status = themedLabel(inClass ? u"Già in classe"_s : u"Nuovo"_s, AppTheme::font(TextStyle::footnote),
+                               AppTheme::textGrey, row);
+    status->setObjectName(u"childStatusLabel"_s);
+    texts->addWidget(status);
+    layout->addLayout(texts, 1);
+    return row;
+}
+
+QLabel* nothingListed() {
+    auto* text =
+        themedLabel(u"Nessun alunno nel registro."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+    text->setObjectName(u"noChildrenLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    return text;
+}
+
+} // namespace
+
+AssignStudentsDialog::AssignStudentsDialog(const ScreenContext& context, const SchoolClass& schoolClass,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_class(schoolClass) {
+    setObjectName(u"AssignStudentsDialog"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    auto* title = themedLabel(u"Assegna a "_s + schoolClass.name, AppTheme::font(TextStyle::titleLarge),
+                              AppTheme::textDark, this);
+    title->setObjectName(u"assignTitleLabel"_s);
+    column->addWidget(title);
+    column->addWidget(wrappedLabel(
+        u"Seleziona i bambini dal registro per assegnarli a questa classe. Togli la spunta per rimuoverli."_s,
+        AppTheme::font(TextStyle::body), AppTheme::textGrey, this));
+
+    m_body = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children) { return buildList(children); },
+        {.empty = [] { return nothingListed(); }, .keepContentOnError = true}, this);
+    column->addWidget(m_body, 1);
+
+    m_save = new ProgressButton(u"Salva Assegnazioni"_s, this);
+    m_save->setObjectName(u"saveAssignmentsButton"_s);
+    m_save->setMinimumHeight(54);
+    Style::button(m_save, ButtonVariant::primary, {.colour = schoolClass.color});
+    m_save->setAction([this] { return save(); });
+    column->addWidget(m_save);
+}
+
+QCoro::Task<> AssignStudentsDialog::open(QWidget* page, const ScreenContext& context,
+                                         const SchoolClass& schoolClass) {
+    // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
+    AppUI::Builder build = [context, schoolClass](ModalOverlay&) -> QWidget* {
+        return new AssignStudentsDialog(context, schoolClass);
+    };
+    AppUI::SheetOptions options;
+    options.isScrollControlled = true;
+    options.topRadius = 30;
+    options.heightFactor = 0.8;
+    auto sheet = AppUI::showModalBottomSheet(page, std::move(build), options);
+    co_await std::move(sheet);
+}
+
+QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {
+    // The ticks start from the first list the sheet sees (a sheet opened while the list was still loading
+    // would otherwise offer the pupils unticked, and a save would take them out of the class).
+    if (!m_preselected) {
+        m_selected = assignment::pupilIds(children, m_class.id);
+        m_preselected = true;
+    }
+    const QList<ChildProfile> listed = assignment::assignableChildren(children, m_class.id);
+    if (listed.isEmpty()) return nothingListed();
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const ChildProfile& child : listed) {
+        const QString id = child.id;
+        rows->addWidget(childRow(child, child.assignedClassId == m_class.id, m_selected.contains(id), list,
+                                 [this, id](bool ticked) {
+                                     if (ticked)
+                                         m_selected.insert(id);
+                                     else
+                                         m_selected.remove(id);
+                                 }));
+    }
+    rows->addStretch(1);
+    return scrollingColumn(list, 0);
+}
+
+QCoro::Task<> AssignStudentsDialog::save() {
+    QPointer<AssignStudentsDialog> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const auto children = container.read(supabaseChildrenProvider);
+    const QList<ChildProfile> listed = assignment::assignableChildren(
+        children.hasValue() ? children.value() : QList<ChildProfile>{}, m_class.id);
+    const QList<assignment::ClassWrite> writes = assignment::classWrites(listed, m_selected, m_class.id);
+    const QPointer<QWidget> window = this->window();
+
+    std::exception_ptr failure;
+    if (!writes.isEmpty()) {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        // Each write is its own request: one refused child does not keep the others from being written.
+        for (const assignment::ClassWrite& write : writes) {
+            try {
+                co_await data.updateChildClass(write.childId, write.classId);
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        container.invalidate(supabaseChildrenProvider);
+    }
+    if (failure && window) ErrorHandler::showError(window, failure, u"Errore durante il salvataggio: "_s);
+    if (self) ModalOverlay::closeWith(self, true);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The sheet in which an administrator picks, from the children register, the pupils of one class: the
+// children without a class and those already in it, the latter ticked. Saving writes the class of every
+// ticked child and takes the unticked pupils out; a failed write is reported and the children reload.
+
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+class AsyncBody;
+class ProgressButton;
+
+class AssignStudentsDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    AssignStudentsDialog(const ScreenContext& context, const SchoolClass& schoolClass,
+                         QWidget* parent = nullptr);
+
+    // Opens the sheet over the window of `page`; completes when it closes.
+    static QCoro::Task<> open(QWidget* page, const ScreenContext& context, const SchoolClass& schoolClass);
+
+    QSet<QString> selectedChildIds() const { return m_selected; }
+    AsyncBody* body() const { return m_body; }
+    ProgressButton* saveButton() const { return m_save; }
+
+    // "Salva Assegnazioni": the writes, one after the other, then the children reload and the sheet closes.
+    QCoro::Task<> save();
+
+private:
+    QWidget* buildList(const QList<ChildProfile>& children);
+
+    ScreenContext m_context;
+    SchoolClass m_class;
+    QSet<QString> m_selected;
+    bool m_preselected = false;
+    AsyncBody* m_body = nullptr;
+    ProgressButton* m_save = nullptr;
+};

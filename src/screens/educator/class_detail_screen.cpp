@@ -1,0 +1,197 @@
+#include "screens/educator/class_detail_screen.h"
+
+#include "router/router.h"
+#include "screens/educator/assign_students_dialog.h"
+#include "screens/educator/class_day_band.h"
+#include "screens/educator/class_roster_card.h"
+#include "services/app_paths.h"
+#include "services/canteen_providers.h"
+#include "services/diary_providers.h"
+#include "services/people_providers.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/premium_card.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/tutorial_session.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString tourTarget = u"alunno"_s;
+
+QLabel* emptyRoster() {
+    auto* text = themedLabel(u"Nessun alunno in questa sezione."_s, AppTheme::font(TextStyle::bodyLarge),
+                             AppTheme::textGrey);
+    text->setObjectName(u"emptyRosterLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    return text;
+}
+
+template <typename T> QList<T> valueOrEmpty(const state::AsyncValue<QList<T>>& value) {
+    return value.hasValue() ? value.value() : QList<T>{};
+}
+
+} // namespace
+
+ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolClass& schoolClass,
+                                     bool autoStartTutorial, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_class(schoolClass)
+    , m_autoStartTutorial(autoStartTutorial) {
+    PageScaffold scaffold(this, u"Sezione "_s + schoolClass.name, context);
+    m_bar = scaffold.bar();
+    m_bar->setTint(schoolClass.color);
+    m_band = new ClassDayBand(schoolClass, this);
+    scaffold.column()->addWidget(m_band);
+
+    state::ProviderContainer& container = context.container();
+    m_body = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children) { return buildRoster(children); },
+        {.empty = [] { return emptyRoster(); }, .keepContentOnError = true}, this);
+    scaffold.setBody(m_body);
+
+    m_action = new FloatingActionButton(MaterialIcons::fact_check, u"Diario di Sezione"_s, this);
+    m_action->setObjectName(u"classActionButton"_s);
+    m_action->setColors(schoolClass.color, Qt::white);
+    connect(m_action, &QPushButton::clicked, this, &ClassDetailScreen::act);
+
+    // The counts are worked out once per change of any list, never while painting.
+    container.listen(supabaseChildrenProvider, this,
+                     [this](const state::AsyncValue<QList<ChildProfile>>& value) {
+                         if (!value.hasValue()) return;
+                         m_children = value.value();
+                         recount();
+                     });
+    container.listen(supabaseDailyEventsProvider(std::nullopt), this,
+                     [this](const state::AsyncValue<QList<DailyEvent>>& value) {
+                         if (!value.hasValue()) return;
+                         m_events = value.value();
+                         recount();
+                     });
+    container.listen(supabaseLunchBookingsProvider, this,
+                     [this](const state::AsyncValue<QList<LunchBooking>>& value) {
+                         if (!value.hasValue()) return;
+                         m_bookings = value.value();
+                         recount();
+                     });
+    container.listen(
+        currentUserProfileProvider, this, [this](const state::AsyncValue<std::optional<AppUser>>& profile) {
+            // Until the profile is known the page offers the educators' action.
+            showRole(profile.hasValue() && profile.value() && profile.value()->role == UserRole::admin);
+        });
+}
+
+ClassDetailScreen::~ClassDetailScreen() = default;
+
+void ClassDetailScreen::setSchoolClass(const SchoolClass& schoolClass) {
+    m_class = schoolClass;
+    m_bar->setTitle(u"Sezione "_s + schoolClass.name);
+    m_bar->setTint(schoolClass.color);
+    m_band->setSchoolClass(schoolClass);
+    m_action->setColors(schoolClass.color, Qt::white);
+    recount();
+}
+
+QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
+    const QList<ChildProfile> pupils = roster::childrenOfClass(children, m_class.id);
+    m_firstCard = nullptr;
+    if (pupils.isEmpty()) return emptyRoster();
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    // Room at the bottom so the last row is not hidden under the action button.
+    rows->setContentsMargins(20, 20, 20, 96);
+    rows->setSpacing(0);
+    const QDate today = Clock::today();
+    for (const ChildProfile& child : pupils) {
+        PremiumCard* card = classRosterCard(child, m_class.color, today, list);
+        const QString path = AppPaths::educatorChild(child.id);
+        connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
+        if (!m_firstCard) m_firstCard = card;
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    if (m_autoStartTutorial && !m_tutorialStarted)
+        QTimer::singleShot(0, this, &ClassDetailScreen::maybeStartTutorial);
+    return scrollingColumn(list);
+}
+
+void ClassDetailScreen::recount() {
+    m_counts = roster::dayCounts(roster::childrenOfClass(m_children, m_class.id), m_events, m_bookings,
+                                 Clock::today());
+    m_band->setCounts(m_counts);
+}
+
+void ClassDetailScreen::showRole(bool isAdministrator) {
+    m_isAdministrator = isAdministrator;
+    if (isAdministrator)
+        m_action->setContent(MaterialIcons::person_add, u"Aggiungi Alunni"_s);
+    else
+        m_action->setContent(MaterialIcons::fact_check, u"Diario di Sezione"_s);
+}
+
+void ClassDetailScreen::act() {
+    if (m_isAdministrator) {
+        runDetached(this, AssignStudentsDialog::open(this, m_context, m_class));
+        return;
+    }
+    m_context.push(AppPaths::educatorClassBulk(m_class.name), QVariant::fromValue(m_class));
+}
+
+void ClassDetailScreen::maybeStartTutorial() {
+    if (m_tutorialStarted || !m_firstCard || !isVisible()) return;
+    m_tutorialStarted = true;
+    runDetached(this, startTutorial());
+}
+
+QCoro::Task<> ClassDetailScreen::startTutorial() {
+    forgetTour();
+    m_tour = std::make_unique<TutorialSession>();
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
+    const QList<TourTarget> targets{
+        TourTarget::step(tourTarget, m_firstCard, TourTarget::CardSide::Below, u"👦 Profilo Alunno"_s,
+                         u"Tocca il nome dell'alunno per gestire presenze, pasti e diario."_s)};
+    const QHash<QString, QString> spoken{
+        {tourTarget, u"Entrando nella classe, vedi la lista degli alunni. Per ognuno di essi puoi gestire le "
+                     "attività giornaliere individuali. Entriamo nel profilo di un alunno per capire come "
+                     "funziona."_s}};
+    co_await m_tour->showTutorial(this, targets, spoken, options);
+}
+
+void ClassDetailScreen::forgetTour() {
+    if (!m_tour) return;
+    m_tour->stop();
+    // The session may be the one calling us: it goes once its own call has returned.
+    m_tour.release()->deleteLater();
+}
+
+QCoro::Task<bool> ClassDetailScreen::onTargetSpoken(QString targetId) {
+    if (targetId != tourTarget) co_return true;
+    QPointer<ClassDetailScreen> self(this);
+    forgetTour();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    if (!self || !isVisible()) co_return false;
+    const auto children = m_context.container().read(supabaseChildrenProvider);
+    const QList<ChildProfile> pupils = roster::childrenOfClass(valueOrEmpty(children), m_class.id);
+    if (!pupils.isEmpty())
+        m_context.push(AppPaths::educatorChild(pupils.first().id), AppPaths::autoStartTutorialExtra());
+    co_return false;
+}

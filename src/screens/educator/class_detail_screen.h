@@ -1,0 +1,73 @@
+#pragma once
+
+// The page of one class for educators ("/educator/class/:className"): today's counts, the roster of the
+// class's children, and one action: "Diario di Sezione" for educators, "Aggiungi Alunni" (the assign
+// sheet) for an administrator. Opened with the tour request, it runs a one-step tour as soon as its first
+// child is on screen and hands the tour over to that child's page.
+
+#include "models/child_profile.h"
+#include "models/daily_event.h"
+#include "models/lunch_booking.h"
+#include "models/school_class.h"
+#include "routes/class_page_host.h"
+#include "services/class_roster.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class AsyncBody;
+class ClassDayBand;
+class FloatingActionButton;
+class PageBar;
+class TutorialSession;
+
+class ClassDetailScreen : public QWidget, public SchoolClassView {
+    Q_OBJECT
+
+public:
+    ClassDetailScreen(const ScreenContext& context, const SchoolClass& schoolClass,
+                      bool autoStartTutorial = false, QWidget* parent = nullptr);
+    ~ClassDetailScreen() override;
+
+    void setSchoolClass(const SchoolClass& schoolClass) override;
+
+    const SchoolClass& schoolClass() const { return m_class; }
+    bool autoStartTutorial() const { return m_autoStartTutorial; }
+    roster::DayCounts counts() const { return m_counts; }
+    ClassDayBand* band() const { return m_band; }
+    AsyncBody* body() const { return m_body; }
+    FloatingActionButton* actionButton() const { return m_action; }
+    TutorialSession* tour() const { return m_tour.get(); }
+
+private:
+    QWidget* buildRoster(const QList<ChildProfile>& children);
+    void recount();
+    void showRole(bool isAdministrator);
+    void act();
+    void maybeStartTutorial();
+    QCoro::Task<> startTutorial();
+    QCoro::Task<bool> onTargetSpoken(QString targetId);
+    void forgetTour();
+
+    ScreenContext m_context;
+    SchoolClass m_class;
+    const bool m_autoStartTutorial;
+    bool m_tutorialStarted = false;
+    bool m_isAdministrator = false;
+
+    // The last lists delivered; a list that has delivered nothing yet counts as empty.
+    QList<ChildProfile> m_children;
+    QList<DailyEvent> m_events;
+    QList<LunchBooking> m_bookings;
+    roster::DayCounts m_counts;
+
+    PageBar* m_bar = nullptr;
+    ClassDayBand* m_band = nullptr;
+    AsyncBody* m_body = nullptr;
+    FloatingActionButton* m_action = nullptr;
+    QPointer<QWidget> m_firstCard;
+    std::unique_ptr<TutorialSession> m_tour;
+};

@@ -1,0 +1,340 @@
+#include "screens/educator/educator_dashboard.h"
+
+#include "router/router.h"
+#include "routes/sign_out_to_login.h"
+#include "screens/educator/educator_home_cards.h"
+#include "screens/shared/feedback/feedback_screen.h"
+#include "services/app_paths.h"
+#include "services/chat_providers.h"
+#include "services/local_storage_service.h"
+#include "services/people_providers.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/collapsing_header.h"
+#include "widgets/page_bar.h"
+#include "widgets/premium_card.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/tutorial_session.h"
+#include "widgets/universal_icon.h"
+
+#include <QCoroTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Tool {
+    const char* target;
+    char32_t icon;
+    QString title;
+    QString subtitle;
+    QRgb from;
+    QRgb to;
+    const QString* path;
+};
+
+const QList<Tool>& tools() {
+    static const QList<Tool> list{
+        {"scanner", MaterialIcons::qr_code_scanner, u"Scanner QR"_s, u"Timbra Presenza"_s, Palette::blue500,
+         Palette::blue800, &AppPaths::educatorScanner},
+        {"registro", MaterialIcons::history, u"Il Mio Registro"_s, u"Storico Orari"_s, Palette::teal500,
+         Palette::teal700, &AppPaths::educatorMyAttendance},
+        {"comunicazioni", MaterialIcons::campaign, u"Comunicazioni"_s, u"Bacheca Avvisi"_s,
+         Palette::orange500, Palette::deepOrange500, &AppPaths::educatorCommunications},
+        {"documenti", MaterialIcons::folder_open, u"Documenti"_s, u"Archivio File"_s, Palette::indigo500,
+         Palette::indigo700, &AppPaths::educatorDocuments},
+        {"calendario", MaterialIcons::event_note, u"Calendario"_s, u"Aperture e Orari"_s, Palette::green500,
+         Palette::green700, &AppPaths::educatorCalendar},
+        {"appuntamenti", MaterialIcons::event_available, u"Richieste Appuntamenti"_s, u"Agenda & Colloqui"_s,
+         Palette::purple500, Palette::purple700, &AppPaths::educatorAppointments},
+    };
+    return list;
+}
+
+struct TourStep {
+    const char* id;
+    TourTarget::CardSide side;
+    QString title;
+    QString text;
+    QString spoken;
+};
+
+const QList<TourStep>& tourSteps() {
+    using Side = TourTarget::CardSide;
+    static const QList<TourStep> steps{
+        {"scanner", Side::Below, u"📷 Scanner Presenze"_s,
+         u"Scansiona il QR della struttura per timbrare la tua entrata/uscita."_s,
+         u"Benvenuto nell'area Educatore. Il pulsante Scanner QR ti permette di timbrare la tua entrata o "
+         "uscita giornaliera scansionando il QR code della struttura."_s},
+        {"registro", Side::Below, u"🕒 Il Mio Registro"_s, u"Consulta il tuo storico presenze lavorative."_s,
+         u"Qui hai a disposizione 'Il Mio Registro' per consultare il riepilogo dei tuoi orari di lavoro."_s},
+        {"comunicazioni", Side::Below, u"📢 Bacheca Avvisi"_s,
+         u"Pubblica comunicazioni visibili a tutti i genitori della scuola."_s,
+         u"La Bacheca Avvisi permette di pubblicare comunicazioni ufficiali destinate a tutti i genitori "
+         "degli alunni iscritti."_s},
+        {"documenti", Side::Below, u"📁 Documenti"_s, u"Archivio di materiale didattico e modulistica."_s,
+         u"Il pulsante 'Documenti' è un archivio sicuro dove conservare materiale didattico o modulistica "
+         "utile."_s},
+        {"calendario", Side::Below, u"📅 Calendario"_s,
+         u"Controlla le aperture, le festività e gli eventi della scuola."_s,
+         u"La sezione Calendario ti mostra tutti gli eventi, i giorni di chiusura e le festività previste "
+         "dalla scuola."_s},
+        {"appuntamenti", Side::Below, u"🤝 Richieste Appuntamenti"_s,
+         u"Gestisci i colloqui e gli appuntamenti con i genitori."_s,
+         u"In Richieste Appuntamenti puoi gestire tutte le prenotazioni di colloqui ricevute dai genitori e "
+         "organizzare la tua agenda."_s},
+        {"chat", Side::Above, u"💬 Chat e Messaggi"_s,
+         u"Comunica in tempo reale con le famiglie e i colleghi."_s,
+         u"Nella sezione Chat e Messaggi, puoi dialogare in tempo reale con i genitori o il resto dello "
+         "staff."_s},
+        {"classi", Side::Above, u"🏫 Gestione Classi"_s,
+         u"Accedi alla tua classe per presenze, diario e armadietto."_s,
+         u"Infine, scorrendo verso il basso sono elencate le classi a te assegnate. Entriamo nella tua prima "
+         "classe per vedere come si gestiscono gli alunni."_s},
+    };
+    return steps;
+}
+
+const EducatorProfile* findEducator(const QList<EducatorProfile>& educators, const QString& id) {
+    for (const EducatorProfile& educator : educators)
+        if (educator.id == id) return &educator;
+    return nullptr;
+}
+
+// Everything the home shows, so that a reload bringing the same data keeps the page (and its scroll).
+QString homeKey(const AppUser& profile, const EducatorProfile& educator) {
+    QStringList parts{profile.id, profile.gender.value_or(u"-"_s), educator.name};
+    for (const SchoolClass& c : educator.assignedClasses)
+        parts << c.id << c.name << QString::number(c.color.rgba()) << QString::number(c.icon.codePoint)
+              << c.icon.fontFamily.value_or(QString());
+    return parts.join(u'\x1f');
+}
+
+QToolButton* headerAction(char32_t icon, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+QLabel* sectionHeading(const QString& text, QWidget* parent) {
+    return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
+}
+
+} // namespace
+
+EducatorDashboard::EducatorDashboard(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName(u"EducatorDashboard"_s);
+    auto* column = pageColumn(this);
+    m_body = new AsyncBody(
+        context, watchAll(currentUserProfileProvider, supabaseEducatorsProvider),
+        [this](const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators) {
+            return build(profile, educators);
+        },
+        {.errorPrefix = u"Errore di caricamento: "_s, .waitForProfile = true, .settledFirst = true}, this);
+    column->addWidget(m_body, 1);
+
+    context.container().listen(hasUnreadChatsProvider, this, [this](const state::AsyncValue<bool>& unread) {
+        m_unread = unread.hasValue() && unread.value();
+        if (m_chatCard) m_chatCard->setUnread(m_unread);
+    });
+}
+
+EducatorDashboard::~EducatorDashboard() = default;
+
+QString EducatorDashboard::greeting(const std::optional<QString>& gender) {
+    return gender == u"M"_s ? u"Bentornato,"_s : u"Bentornata,"_s;
+}
+
+QWidget* EducatorDashboard::build(const std::optional<AppUser>& profile,
+                                  const QList<EducatorProfile>& educators) {
+    if (!profile) return asyncLoadingView();
+    const EducatorProfile* educator = findEducator(educators, profile->id);
+    if (!educator) {
+        m_shownKey.clear();
+        return buildNotFound();
+    }
+    const QString key = homeKey(*profile, *educator);
+    if (key == m_shownKey && m_body && m_body->view()) return m_body->view();
+    m_shownKey = key;
+    return buildHome(*profile, *educator);
+}
+
+QWidget* EducatorDashboard::buildNotFound() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PageBar(u"Area Educatore"_s, PageBar::Look::light, page));
+    auto* text = themedLabel(u"Profilo educatore non trovato."_s, AppTheme::font(TextStyle::bodyLarge),
+                             AppTheme::textDark, page);
+    text->setObjectName(u"educatorNotFoundLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text, 1);
+    return page;
+}
+
+QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProfile& educator) {
+    m_targets.clear();
+    auto* home = new QWidget;
+    home->setObjectName(u"educatorHome"_s);
+    auto* column = new QVBoxLayout(home);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = static_cast<CollapsingHeader*>(buildHeader(profile, educator));
+    column->addWidget(header);
+
+    auto* content = new QWidget;
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(20, 24, 20, 40);
+    list->setSpacing(16);
+
+    list->addWidget(sectionHeading(u"Strumenti Rapidi"_s, content));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(20);
+    int index = 0;
+    for (const Tool& tool : tools()) {
+        auto* tile = new EducatorToolTile(tool.icon, tool.title, tool.subtitle, tool.from, tool.to, content);
+        tile->setObjectName(QString::fromLatin1(tool.target) + u"Tile"_s);
+        const QString path = *tool.path;
+        connect(tile, &QAbstractButton::clicked, this, [this, path] { m_context.push(path); });
+        m_targets.insert(QString::fromLatin1(tool.target), tile);
+        grid->addWidget(tile, index / 2, index % 2);
+        ++index;
+    }
+    list->addLayout(grid);
+
+    auto* chat = new EducatorChatCard(content);
+    chat->setUnread(m_unread);
+    connect(chat, &QAbstractButton::clicked, this, &EducatorDashboard::openChats);
+    m_chatCard = chat;
+    m_targets.insert(u"chat"_s, chat);
+    list->addSpacing(8);
+    list->addWidget(chat);
+
+    list->addSpacing(8);
+    auto* classesHeading = sectionHeading(u"Le tue Classi"_s, content);
+    classesHeading->setObjectName(u"classesHeading"_s);
+    m_targets.insert(u"classi"_s, classesHeading);
+    list->addWidget(classesHeading);
+    list->addWidget(buildClasses(educator, content));
+    list->addStretch(1);
+
+    auto* scroll = scrollingColumn(content, readableColumnWidth, home);
+    header->attach(scroll);
+    column->addWidget(scroll, 1);
+    return home;
+}
+
+QWidget* EducatorDashboard::buildHeader(const AppUser& profile, const EducatorProfile& educator) {
+    auto* header = new CollapsingHeader(educator.name);
+    header->setOverline(greeting(profile.gender));
+    header->setHeights(180, 56);
+    header->setGradient(AppTheme::color(AppTheme::primary), AppTheme::color(Palette::blue800));
+
+    auto* tutorial = headerAction(MaterialIcons::help_outline, u"Tutorial"_s, header);
+    tutorial->setObjectName(u"tutorialButton"_s);
+    connect(tutorial, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
+    auto* feedback = headerAction(MaterialIcons::star, u"Feedback"_s, header);
+    feedback->setObjectName(u"feedbackButton"_s);
+    connect(feedback, &QToolButton::clicked, this,
+            [this] { FeedbackScreen::open(this, m_context.container()); });
+    auto* exit = headerAction(MaterialIcons::logout, u"Esci"_s, header);
+    exit->setObjectName(u"signOutButton"_s);
+    connect(exit, &QToolButton::clicked, this,
+            [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
+    for (QToolButton* action : {tutorial, feedback, exit})
+        header->addAction(action);
+    return header;
+}
+
+QWidget* EducatorDashboard::buildClasses(const EducatorProfile& educator, QWidget* parent) {
+    if (educator.assignedClasses.isEmpty()) {
+        auto* panel = new QWidget(parent);
+        Style::surface(panel, {.background = Qt::white, .radius = 16});
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(20, 24, 20, 24);
+        auto* text = themedLabel(u"Nessuna classe assegnata."_s, AppTheme::font(TextStyle::body),
+                                 AppTheme::textGrey, panel);
+        text->setObjectName(u"noClassesLabel"_s);
+        text->setAlignment(Qt::AlignCenter);
+        layout->addWidget(text);
+        return panel;
+    }
+    auto* holder = new QWidget(parent);
+    auto* cards = new QVBoxLayout(holder);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(0);
+    for (const SchoolClass& schoolClass : educator.assignedClasses) {
+        PremiumCard* card = educatorClassCard(schoolClass, holder);
+        const QString path = AppPaths::educatorClass(schoolClass.name);
+        connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
+        cards->addWidget(card);
+    }
+    return holder;
+}
+
+void EducatorDashboard::openChats() {
+    // Written for a later reader of the time the hub was last opened; nothing waits for the store.
+    LocalStorageService::setValue(Preferences::lastCheckedChats, Clock::now().toString(Qt::ISODateWithMs));
+    m_context.push(AppPaths::educatorChats);
+}
+
+QCoro::Task<> EducatorDashboard::startTutorial() {
+    forgetTour();
+    m_tour = std::make_unique<TutorialSession>();
+    QList<TourTarget> targets;
+    QHash<QString, QString> spoken;
+    for (const TourStep& step : tourSteps()) {
+        const QString id = QString::fromLatin1(step.id);
+        targets.append(TourTarget::step(id, m_targets.value(id), step.side, step.title, step.text));
+        spoken.insert(id, step.spoken);
+    }
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
+    co_await m_tour->showTutorial(this, targets, spoken, options);
+}
+
+void EducatorDashboard::forgetTour() {
+    if (!m_tour) return;
+    m_tour->stop();
+    // The session may be the one calling us: it goes once its own call has returned.
+    m_tour.release()->deleteLater();
+}
+
+QCoro::Task<bool> EducatorDashboard::onTargetSpoken(QString targetId) {
+    if (targetId != u"classi"_s) co_return true;
+    QPointer<EducatorDashboard> self(this);
+    forgetTour();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    if (!self || !isVisible()) co_return false;
+    state::ProviderContainer& container = m_context.container();
+    const auto profile = container.read(currentUserProfileProvider);
+    const auto educators = container.read(supabaseEducatorsProvider);
+    if (!profile.hasValue() || !profile.value() || !educators.hasValue()) co_return false;
+    const EducatorProfile* educator = findEducator(educators.value(), profile.value()->id);
+    if (!educator || educator->assignedClasses.isEmpty()) co_return false;
+    m_context.push(AppPaths::educatorClass(educator->assignedClasses.first().name),
+                   AppPaths::autoStartTutorialExtra());
+    co_return false;
+}

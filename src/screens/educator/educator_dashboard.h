@@ -1,0 +1,55 @@
+#pragma once
+
+// The educator's home ("/educator"): a greeting with the educator's name, six tool tiles, the chat card
+// with its unread dot, and the educator's classes. Its guided tour is the first of three chained tours:
+// at its last step it opens the first class's page with the tour request, which goes on to a child.
+
+#include "models/app_user.h"
+#include "models/educator_profile.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AsyncBody;
+class EducatorChatCard;
+class TutorialSession;
+
+class EducatorDashboard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EducatorDashboard(const ScreenContext& context, QWidget* parent = nullptr);
+    ~EducatorDashboard() override;
+
+    // "Bentornato," only for the gender "M" exactly; "Bentornata," for anything else or none.
+    static QString greeting(const std::optional<QString>& gender);
+
+    AsyncBody* body() const { return m_body; }
+    // The running tour, if any.
+    TutorialSession* tour() const { return m_tour.get(); }
+    // The "Tutorial" action: a new tour over the eight targets of the home.
+    QCoro::Task<> startTutorial();
+
+private:
+    QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators);
+    QWidget* buildNotFound();
+    QWidget* buildHome(const AppUser& profile, const EducatorProfile& educator);
+    QWidget* buildHeader(const AppUser& profile, const EducatorProfile& educator);
+    QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
+    QCoro::Task<bool> onTargetSpoken(QString targetId);
+    void forgetTour();
+    void openChats();
+
+    ScreenContext m_context;
+    AsyncBody* m_body = nullptr;
+    std::unique_ptr<TutorialSession> m_tour;
+    QHash<QString, QPointer<QWidget>> m_targets;
+    QPointer<EducatorChatCard> m_chatCard;
+    bool m_unread = false;
+    QString m_shownKey; // what the home shows; a reload that changes nothing keeps it
+};
