@@ -1,0 +1,227 @@
+#include "screens/educator/educator_chats_screen.h"
+
+#include "models/chat_message.h"
+#include "router/router.h"
+#include "screens/educator/chat_hub_card.h"
+#include "screens/shared/chat/chat_room_screen.h"
+#include "services/family_chat_groups.h"
+#include "services/people_providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/premium_card.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/tutorial_session.h"
+
+#include <QLabel>
+#include <QLayoutItem>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* greyHeading(const QString& text, QWidget* parent = nullptr) {
+    auto* label =
+        themedLabel(text, AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, parent);
+    label->setObjectName(u"sectionHeadingLabel"_s);
+    return label;
+}
+
+QLabel* greyNote(const QString& text, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool autoStartTutorial,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_autoStartTutorial(autoStartTutorial) {
+    PageScaffold scaffold(this, u"Messaggi e Chat"_s, context);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 40);
+    column->setSpacing(12);
+
+    PremiumCard* global = chatHubCard(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
+                                      u"Comunicazioni generali (solo lettura per genitori)"_s, content);
+    global->setObjectName(u"globalChatCard"_s);
+    connect(global, &PremiumCard::clicked, this,
+            [this] { openChat(ChatScope::global, std::nullopt, u"Chat Globale Scuola"_s); });
+    m_globalCard = global;
+    column->addWidget(global);
+
+    column->addWidget(greyHeading(u"BACHECHE SEZIONI ASSEGNATE"_s, content));
+    m_classes = new AsyncBody(
+        context, supabaseClassesProvider,
+        [this](const QList<SchoolClass>& classes) { return buildClassCards(classes); },
+        {.loading = AsyncBody::loadingBadge(u"Caricamento sezioni..."_s),
+         .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s),
+         .empty = [] { return greyNote(u"Non hai ancora sezioni assegnate."_s, u"noClassesLabel"_s); }},
+        content);
+    m_classes->setObjectName(u"classSection"_s);
+    column->addWidget(m_classes);
+
+    m_search = new TextField(QString(), u"searchLineEdit"_s, content);
+    m_search->lineEdit()->setAccessibleName(u"Cerca per nome bambino o famiglia"_s);
+    m_search->setHint(u"Cerca per nome bambino o famiglia..."_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search->setClearable(u"Cancella ricerca"_s);
+    connect(m_search, &TextField::textChanged, this, [this](const QString& text) {
+        m_searchText = text.toLower();
+        fillFamilies();
+    });
+    column->addSpacing(8);
+    column->addWidget(m_search);
+
+    m_families = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children) { return buildFamilies(children); },
+        {.loading = AsyncBody::loadingBadge(u"Caricamento famiglie..."_s),
+         .error = AsyncBody::errorCard(u"Errore nel recupero delle famiglie."_s),
+         .empty =
+             [] {
+                 return greyNote(u"Nessuna famiglia iscritta nelle tue sezioni."_s, u"noFamiliesLabel"_s);
+             }},
+        content);
+    m_families->setObjectName(u"familySection"_s);
+    column->addWidget(m_families);
+    column->addStretch(1);
+    scaffold.setBody(scrollingColumn(content));
+
+    // The family headings name the classes: a new class list renames them.
+    context.container().listen(
+        supabaseClassesProvider, this, [this](const auto&) { fillFamilies(); }, false);
+
+    // The tour's second step points at the first class card: it starts once the classes have settled.
+    if (autoStartTutorial) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_classes->state() != AsyncBody::State::loading) {
+                runDetached(this, showChatTutorial());
+                return;
+            }
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(m_classes, &AsyncBody::stateChanged, this, [this, once](AsyncBody::State state) {
+                if (state == AsyncBody::State::loading) return;
+                disconnect(*once);
+                runDetached(this, showChatTutorial());
+            });
+        });
+    }
+}
+
+EducatorChatsScreen::~EducatorChatsScreen() = default;
+
+QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes) {
+    auto* holder = new QWidget;
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_firstClassCard = nullptr;
+    for (const SchoolClass& schoolClass : classes) {
+        const QString title = u"Sezione "_s + schoolClass.name;
+        PremiumCard* card = chatHubCard(MaterialIcons::groups, Palette::orange500, title,
+                                        u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
+        card->setObjectName(u"classChatCard"_s);
+        const QString id = schoolClass.id;
+        connect(card, &PremiumCard::clicked, this,
+                [this, id, title] { openChat(ChatScope::classGroup, id, title); });
+        if (!m_firstClassCard) m_firstClassCard = card;
+        rows->addWidget(card);
+    }
+    return holder;
+}
+
+QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children) {
+    m_children = children;
+    auto* holder = new QWidget;
+    m_familyRows = new QVBoxLayout(holder);
+    m_familyRows->setContentsMargins(0, 0, 0, 0);
+    m_familyRows->setSpacing(0);
+    m_familyHolder = holder;
+    fillFamilies();
+    return holder;
+}
+
+void EducatorChatsScreen::fillFamilies() {
+    if (!m_familyHolder || !m_familyRows) return;
+    while (QLayoutItem* item = m_familyRows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto classes = m_context.container().read(supabaseClassesProvider);
+    const auto groups = familychats::familyGroups(
+        m_children, classes.hasValue() ? classes.value() : QList<SchoolClass>{}, m_searchText);
+    if (groups.isEmpty()) {
+        m_familyRows->addWidget(greyNote(u"Nessun risultato trovato."_s, u"noResultsLabel"_s));
+        return;
+    }
+    for (const familychats::FamilyGroup& group : groups) {
+        m_familyRows->addSpacing(8);
+        auto* heading = greyHeading(group.heading, m_familyHolder);
+        heading->setObjectName(u"familyGroupHeading"_s);
+        m_familyRows->addWidget(heading);
+        m_familyRows->addSpacing(8);
+        for (const ChildProfile& child : group.children) {
+            PremiumCard* card = chatHubCard(MaterialIcons::family_restroom, Palette::purple500,
+                                            familychats::familyCardTitle(child),
+                                            u"Chat privata con i genitori"_s, m_familyHolder);
+            card->setObjectName(u"familyChatCard"_s);
+            const QString id = child.id;
+            const QString title = familychats::familyRoomTitle(child);
+            connect(card, &PremiumCard::clicked, this,
+                    [this, id, title] { openChat(ChatScope::family, id, title); });
+            m_familyRows->addWidget(card);
+        }
+    }
+}
+
+void EducatorChatsScreen::openChat(ChatScope scope, std::optional<QString> targetId, const QString& title) {
+    runDetached(this, ChatRoomScreen::push(m_context, scope, std::move(targetId), title, false));
+}
+
+QCoro::Task<> EducatorChatsScreen::showChatTutorial() {
+    if (m_tour) m_tour->stop();
+    m_tour = std::make_unique<TutorialSession>();
+    using Side = TourTarget::CardSide;
+    const QList<TourTarget> targets{
+        TourTarget::step(u"global"_s, m_globalCard, Side::Below, u"🌍 Chat Globale"_s,
+                         u"Questa è la chat di tutta la scuola. Tu e l'amministratore potete scrivere "
+                         "comunicazioni, mentre i genitori possono solo leggere."_s),
+        TourTarget::step(u"section"_s, m_firstClassCard, Side::Below, u"👥 Chat di Sezione"_s,
+                         u"Ogni classe ha la sua chat dedicata. Ideale per comunicazioni dirette a tutti i "
+                         "genitori di quella sezione."_s)};
+    const QHash<QString, QString> spoken{
+        {u"global"_s, u"Benvenuto nell'area Messaggi. In alto trovi la Chat Globale. Qui puoi inserire "
+                      "comunicazioni rivolte a tutti i genitori della scuola. I genitori riceveranno una "
+                      "notifica e potranno solo leggere i tuoi messaggi."_s},
+        {u"section"_s,
+         u"Subito sotto troverai le chat delle sezioni a cui sei assegnato. Sono molto utili per "
+         "comunicare direttamente con le famiglie di quella specifica classe. Cliccando invece "
+         "sul profilo di un singolo bambino nella dashboard potrai avviare una chat privata con "
+         "i suoi genitori."_s}};
+    TutorialOptions options;
+    QPointer<EducatorChatsScreen> self(this);
+    options.onFinish = [self] {
+        if (!self || !self->isVisible()) return;
+        // The finished session goes on speaking its closing sentence after the page has closed, so it is
+        // handed to the window instead of going with the page.
+        if (self->m_tour) self->m_tour.release()->setParent(self->window());
+        self->m_context.pop();
+    };
+    co_await m_tour->showTutorial(this, targets, spoken, options);
+}

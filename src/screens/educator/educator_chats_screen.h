@@ -1,0 +1,56 @@
+#pragma once
+
+// The educator's chats ("/educator/chats"): the school-wide chat, one board per assigned class, and one
+// private chat per family (per child of the educator's classes), grouped by class and searchable by the
+// children's names. Each section loads, fails and retries on its own.
+
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AsyncBody;
+class QVBoxLayout;
+class TextField;
+class TutorialSession;
+enum class ChatScope;
+
+class EducatorChatsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    EducatorChatsScreen(const ScreenContext& context, bool autoStartTutorial = false,
+                        QWidget* parent = nullptr);
+    ~EducatorChatsScreen() override;
+
+    bool autoStartTutorial() const { return m_autoStartTutorial; }
+    AsyncBody* classSection() const { return m_classes; }
+    AsyncBody* familySection() const { return m_families; }
+    TextField* searchField() const { return m_search; }
+    TutorialSession* tour() const { return m_tour.get(); }
+
+private:
+    QWidget* buildClassCards(const QList<SchoolClass>& classes);
+    QWidget* buildFamilies(const QList<ChildProfile>& children);
+    void fillFamilies();
+    void openChat(ChatScope scope, std::optional<QString> targetId, const QString& title);
+    QCoro::Task<> showChatTutorial();
+
+    ScreenContext m_context;
+    const bool m_autoStartTutorial;
+    QString m_searchText; // the field's content in lower case, not trimmed
+    QList<ChildProfile> m_children;
+    QPointer<QWidget> m_globalCard;
+    QPointer<QWidget> m_firstClassCard;
+    QPointer<QWidget> m_familyHolder;
+    QVBoxLayout* m_familyRows = nullptr;
+    AsyncBody* m_classes = nullptr;
+    AsyncBody* m_families = nullptr;
+    TextField* m_search = nullptr;
+    std::unique_ptr<TutorialSession> m_tour;
+};
