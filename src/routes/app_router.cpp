@@ -7,6 +7,11 @@
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/educator/class_detail_screen.h"
+#include "screens/educator/educator_chats_screen.h"
+#include "screens/educator/educator_dashboard.h"
+#include "screens/educator/my_attendance_log_screen.h"
+#include "screens/educator/scanner_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
@@ -107,7 +112,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                 }},
         GoRoute{u"/delegate"_s,
                 later(u"DelegateDashboard"_s),
-                {GoRoute{u"scanner"_s, later(u"ScannerScreen"_s)}}},
+                {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
 
         // Administrator.
         StatefulShellRoute{
@@ -149,22 +154,23 @@ RouteTable appRoutes(const AppRouteContext& c) {
             frame,
             {Branch{{GoRoute{
                  u"/educator"_s,
-                 later(u"EducatorDashboard"_s),
+                 screen<EducatorDashboard>(c),
                  {
-                     GoRoute{u"scanner"_s, later(u"ScannerScreen"_s)}, // a tour request is dropped
-                     GoRoute{u"my_attendance"_s, later(u"MyAttendanceLogScreen"_s)},
+                     GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}, // a tour request is dropped
+                     GoRoute{u"my_attendance"_s, screen<MyAttendanceLogScreen>(c)},
                      GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
                      GoRoute{u"communications"_s, laterWithTutorial(u"CommunicationsScreen"_s)},
                      GoRoute{u"documents"_s, later(u"DocumentsScreen"_s)},
-                     GoRoute{u"chats"_s, laterWithTutorial(u"EducatorChatsScreen"_s)},
+                     GoRoute{u"chats"_s,
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new EducatorChatsScreen(c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                             }},
                      GoRoute{u"appointments"_s, later(u"EducatorAppointmentsScreen"_s)},
                      GoRoute{u"class/:className"_s,
                              classPage(c,
-                                       [](const SchoolClass& sc, const RouteState& s) -> QWidget* {
-                                           return new ClassPlaceholder(
-                                               u"ClassDetailScreen"_s, sc,
-                                               {{u"autoStartTutorial"_s,
-                                                 AppPaths::readAutoStartTutorial(s.extra)}});
+                                       [c](const SchoolClass& sc, const RouteState& s) -> QWidget* {
+                                           return new ClassDetailScreen(c.screen(), sc,
+                                                                        AppPaths::readAutoStartTutorial(s.extra));
                                        }),
                              {GoRoute{u"bulk"_s,
                                       classPage(c,
