@@ -163,14 +163,15 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"documents"_s, later(u"DocumentsScreen"_s)},
                      GoRoute{u"chats"_s,
                              [c](const RouteState& s) -> QWidget* {
-                                 return new EducatorChatsScreen(c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                                 return new EducatorChatsScreen(c.screen(),
+                                                                AppPaths::readAutoStartTutorial(s.extra));
                              }},
                      GoRoute{u"appointments"_s, later(u"EducatorAppointmentsScreen"_s)},
                      GoRoute{u"class/:className"_s,
                              classPage(c,
                                        [c](const SchoolClass& sc, const RouteState& s) -> QWidget* {
-                                           return new ClassDetailScreen(c.screen(), sc,
-                                                                        AppPaths::readAutoStartTutorial(s.extra));
+                                           return new ClassDetailScreen(
+                                               c.screen(), sc, AppPaths::readAutoStartTutorial(s.extra));
                                        }),
                              {GoRoute{u"bulk"_s,
                                       classPage(c,

@@ -57,8 +57,8 @@ void TextField::setPrefixIcon(char32_t codePoint) {
     // Decoration only: a painted glyph, not a line-edit action, which would be an unnamed button that a
     // screen reader announces and a click can land on.
     if (!m_prefix) {
-        m_prefix = new UniversalIcon(IconData::material(codePoint), AppTheme::color(AppTheme::textGrey), 22,
-                                     m_edit);
+        m_prefix =
+            new UniversalIcon(IconData::material(codePoint), AppTheme::color(AppTheme::textGrey), 22, m_edit);
         m_prefix->setObjectName(u"fieldPrefixIcon"_s);
         m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_prefix->setFocusPolicy(Qt::NoFocus);
@@ -77,7 +77,8 @@ void TextField::updateTextMargins() {
 void TextField::placeSideWidgets() {
     if (m_prefix) {
         const QSize size = m_prefix->sizeHint();
-        m_prefix->setGeometry(prefixLeft, (m_edit->height() - size.height()) / 2, size.width(), size.height());
+        m_prefix->setGeometry(prefixLeft, (m_edit->height() - size.height()) / 2, size.width(),
+                              size.height());
     }
     for (QToolButton* button : {m_eye, m_clear})
         if (button)
@@ -134,9 +135,8 @@ void TextField::setClearable(const QString& name) {
     m_clear->setIcon(UniversalIcon::toIcon(MaterialIcons::clear, AppTheme::color(AppTheme::textGrey), 20));
     m_clear->resize(32, 32);
     m_clear->setVisible(!m_edit->text().isEmpty());
-    connect(m_edit, &QLineEdit::textChanged, m_clear, [this](const QString& text) {
-        m_clear->setVisible(!text.isEmpty());
-    });
+    connect(m_edit, &QLineEdit::textChanged, m_clear,
+            [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
     connect(m_clear, &QToolButton::clicked, m_edit, &QLineEdit::clear);
     updateTextMargins();
     placeSideWidgets();
