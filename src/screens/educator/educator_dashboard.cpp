@@ -200,7 +200,7 @@ QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProf
     auto* column = new QVBoxLayout(home);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = static_cast<CollapsingHeader*>(buildHeader(profile, educator));
+    CollapsingHeader* header = buildHeader(profile, educator);
     column->addWidget(header);
 
     auto* content = new QWidget;
@@ -245,7 +245,7 @@ QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProf
     return home;
 }
 
-QWidget* EducatorDashboard::buildHeader(const AppUser& profile, const EducatorProfile& educator) {
+CollapsingHeader* EducatorDashboard::buildHeader(const AppUser& profile, const EducatorProfile& educator) {
     auto* header = new CollapsingHeader(educator.name);
     header->setOverline(greeting(profile.gender));
     header->setHeights(180, 56);

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AsyncBody;
+class CollapsingHeader;
 class EducatorChatCard;
 class TutorialSession;
 
@@ -39,7 +40,7 @@ private:
     QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators);
     QWidget* buildNotFound();
     QWidget* buildHome(const AppUser& profile, const EducatorProfile& educator);
-    QWidget* buildHeader(const AppUser& profile, const EducatorProfile& educator);
+    CollapsingHeader* buildHeader(const AppUser& profile, const EducatorProfile& educator);
     QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
     QCoro::Task<bool> onTargetSpoken(QString targetId);
     void forgetTour();

@@ -2,6 +2,7 @@
 // ways (a ticked newcomer joins, an unticked pupil leaves), while closing writes nothing.
 
 #include "educator_fixture.h"
+#include "refusing_front.h"
 #include "screens/educator/assign_students_dialog.h"
 #include "screens/educator/class_detail_screen.h"
 #include "server_test.h"
@@ -101,6 +102,36 @@ private Q_SLOTS:
                                                              {u"school_id"_s, m_school->schoolId},
                                                              {u"assigned_class_id"_s, m_school->classA}},
                                                  QJsonObject{{u"id"_s, u"k_carla"_s},
+                                                             {u"school_id"_s, m_school->schoolId},
+                                                             {u"assigned_class_id"_s, QJsonValue::Null}}});
+    }
+
+    // One refused write is reported, the other writes still happen, and the page shows what the server holds.
+    void aFailedWriteIsReported() {
+        const QString anna = m_school->anna;
+        testsupport::RefusingFront front(*m_server, [anna](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/children"_s) &&
+                   e.rawQuery.contains(anna.toUtf8());
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(
+            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
+        testsupport::ScreenHarness desk(client);
+        AssignStudentsDialog* sheet = openSheet(desk);
+        box(sheet, u"Anna Rossi"_s)->click();
+        box(sheet, u"Carla Gialli"_s)->click();
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<AssignStudentsDialog*>());
+        QCOMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(u"Errore durante il salvataggio: "_s),
+                 qPrintable(desk.messages().first()));
+        const auto classes = classesOnServer(*m_server);
+        QCOMPARE(classes.value(anna), m_school->classA);
+        QCOMPARE(classes.value(u"k_carla"_s), m_school->classA);
+        QTRY_COMPARE(testsupport::sorted(texts(desk.page<ClassDetailScreen>(), u"childNameLabel"_s)),
+                     (QStringList{u"Anna Rossi"_s, u"Carla Gialli"_s}));
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_carla"_s},
                                                              {u"school_id"_s, m_school->schoolId},
                                                              {u"assigned_class_id"_s, QJsonValue::Null}}});
     }
