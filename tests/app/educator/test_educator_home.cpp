@@ -186,6 +186,18 @@ private Q_SLOTS:
             QCOMPARE(LocalStorageService::value(Preferences::lastCheckedChats), u"2025-03-05T10:15:30.000"_s);
     }
 
+    void exitSignsOutThenShowsTheLogin() {
+        testsupport::ScreenHarness desk(*m_server, m_marco);
+        desk.open(
+            {{u"/educator"_s, [](const ScreenContext& c) -> QWidget* { return new EducatorDashboard(c); }}},
+            u"/educator"_s, {u"/login"_s});
+        auto* page = desk.page<EducatorDashboard>();
+        QTRY_VERIFY(named<QToolButton>(page, u"Esci"_s));
+        QTest::mouseClick(named<QToolButton>(page, u"Esci"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.location(), u"/login"_s);
+        QVERIFY(!desk.client().auth().currentSession());
+    }
+
     void unreadDotFollowsTheChatCounters() {
         testsupport::ScreenHarness desk(*m_server, m_marco);
         auto* page = home(desk);
