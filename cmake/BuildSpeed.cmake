@@ -18,7 +18,7 @@ endif()
 
 option(PIMBROOK_PCH "Precompile the heavy third-party headers" ON)
 
-# Three header sets, each compiled once by a small owner target and reused by every target of its kind.
+# Four header sets, each compiled once by a small owner target and reused by every target of its kind.
 # A precompiled header is only valid where the compile definitions are a superset of its owner's, so each
 # owner links the fewest Qt modules its consumers all have. Project headers stay out: they change often.
 set(PIMBROOK_PCH_CORE_HEADERS
@@ -35,6 +35,10 @@ set(PIMBROOK_PCH_UI_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
   <QtWidgets/QPushButton> <QtWidgets/QScrollArea> <QtWidgets/QStackedWidget> <QtWidgets/QToolButton>
   <QtWidgets/QWidget>)
 set(PIMBROOK_PCH_TEST_HEADERS ${PIMBROOK_PCH_UI_HEADERS}
+  <QtTest/QSignalSpy> <QtTest/QTest>)
+# Tests of the core library link no Qt Widgets: their header set leaves the widget headers out (Gui stays:
+# the core has it, and QtTest's headers read its marker).
+set(PIMBROOK_PCH_CORE_TEST_HEADERS ${PIMBROOK_PCH_CORE_HEADERS}
   <QtTest/QSignalSpy> <QtTest/QTest>)
 
 # Qt's test module defines the test's build and source folders as absolute paths, different in every clone
@@ -59,9 +63,11 @@ if(PIMBROOK_PCH)
   # QtTest adds its network helpers when the network module is there: every test links it (test_support).
   pimbrook_pch_owner(pimbrook_pch_test PIMBROOK_PCH_TEST_HEADERS
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core)
+  pimbrook_pch_owner(pimbrook_pch_core_test PIMBROOK_PCH_CORE_TEST_HEADERS
+    Qt6::Core Qt6::Gui Qt6::Network Qt6::Test QCoro6::Core)
 endif()
 
-# pimbrook_use_pch(<target> CORE|UI|TEST): the target compiles with that kind's precompiled header.
+# pimbrook_use_pch(<target> CORE|UI|TEST|CORE_TEST): the target compiles with that kind's precompiled header.
 function(pimbrook_use_pch target kind)
   if(PIMBROOK_PCH)
     string(TOLOWER ${kind} kind)

@@ -5,7 +5,7 @@
 // not connect to the backend itself; the first page (the splash) does, from the ".env" values that the
 // root publishes in `appEnvironmentProvider`. Everything it starts goes away with it.
 
-#include "state/provider.h"
+#include "services/app_environment.h"
 
 #include <QHash>
 #include <QString>
@@ -17,10 +17,6 @@
 class QTimer;
 class Router;
 class RouterView;
-
-// The ".env" values loaded at process start ("SUPABASE_URL", "SUPABASE_ANON_KEY").
-inline const state::StateProvider<QHash<QString, QString>> appEnvironmentProvider{"appEnvironment",
-                                                                                  QHash<QString, QString>()};
 
 class TumbleweftApp : public QWidget {
     Q_OBJECT

@@ -320,12 +320,23 @@ bool AccessPolicy::canInsert(const QString& table, const QJsonObject& row) {
     case Standing::Anon:
         if (table == u"children"_s && publicChildRegistration(row)) return true;
         return table != u"profiles"_s && table != u"school_tenants"_s && table != u"app_config"_s &&
-               schoolOf(table, row) == kDemo;
+               inSchool(table, row, kDemo);
     case Standing::Approved:
-        return schoolOf(table, row) == m_schoolId && insertApproved(table, row);
+        return inSchool(table, row, m_schoolId) && insertApproved(table, row);
     default:
         return false;
     }
+}
+
+bool AccessPolicy::inSchool(const QString& table, const QJsonObject& row, const QString& school) {
+    if (school.isEmpty()) return false;
+    if (schoolOf(table, row) != school) return false;
+    // A link's school is its educator's, and its class must be of the same school.
+    if (table == u"educator_classes"_s) {
+        const auto schoolClass = classById(str(row, u"class_id"_s));
+        if (schoolClass && str(*schoolClass, u"school_id"_s) != school) return false;
+    }
+    return true;
 }
 
 bool AccessPolicy::insertApproved(const QString& t, const QJsonObject& row) {
@@ -523,11 +534,17 @@ AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJ
             (c.startsWith(u"stripe_"_s) || c == u"payments_enabled"_s || c == u"payouts_enabled"_s))
             return UpdateVerdict::ColumnDenied;
     }
-    if (changed.isEmpty() || m_standing == Standing::Anon) return UpdateVerdict::Allowed;
+    if (changed.isEmpty()) return UpdateVerdict::Allowed;
+
+    // The new row stays where the old one was: in the demo school for anonymous callers, in the
+    // caller's school otherwise, also where the school follows another column (a link's educator
+    // or class, a submission's document).
+    const auto broken = UpdateVerdict::RowRuleBroken;
+    if (!inSchool(t, newRow, m_standing == Standing::Anon ? kDemo : m_schoolId)) return broken;
+    if (m_standing == Standing::Anon) return UpdateVerdict::Allowed;
 
     // Row rules on the new values.
     const bool admin = m_role == u"ADMIN"_s;
-    const auto broken = UpdateVerdict::RowRuleBroken;
     if (t == u"profiles"_s) {
         if (changed.contains(u"requires_password_change"_s) &&
             newRow.value(u"requires_password_change"_s).toBool())

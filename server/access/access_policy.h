@@ -77,6 +77,8 @@ private:
     bool isFamilyProfileOfSchool(const QJsonValue& profileId);
     bool childOfSchool(const QJsonValue& childId);
     bool publicChildRegistration(const QJsonObject& row);
+    // Whether `row` of `table` belongs to `school` (for a link, with its class of that school too).
+    bool inSchool(const QString& table, const QJsonObject& row, const QString& school);
     void loadFamilySets();
     void loadEducatorSets();
 

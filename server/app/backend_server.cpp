@@ -57,7 +57,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
-    m_rest = std::make_unique<RestApi>(m_db, *m_accounts, DataSettings{m_settings.maxRows});
+    m_rest = std::make_unique<RestApi>(m_db, *m_accounts,
+                                       DataSettings{m_settings.maxRows, m_settings.queryLimits});
     m_storage = std::make_unique<StorageApi>(
         m_db,
         StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes});

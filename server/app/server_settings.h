@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rest/query_limits.h"
+
 #include <QtGlobal>
 
 namespace server {
@@ -10,6 +12,10 @@ struct ServerSettings {
     qint64 maxBodyBytes = 10LL * 1024 * 1024;   // largest request body outside storage uploads
     int accessTokenLifetimeSecs = 3600;
     bool logRequests = true; // one line per request on stderr
+
+    // Data API query limits (query length, nesting, conditions, list values, order terms, select width,
+    // embeddings): a query beyond them is refused with 400 PGRST100. Defaults in rest/query_limits.h.
+    QueryLimits queryLimits;
 };
 
 } // namespace server

@@ -98,10 +98,13 @@ ApiResponse ApiError::toResponse() const {
     const auto orNull = [](const QString& s) {
         return s.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
     };
-    return ApiResponse::json(httpStatus(), QJsonObject{{u"code"_s, code()},
-                                                       {u"message"_s, m_message},
-                                                       {u"details"_s, orNull(m_details)},
-                                                       {u"hint"_s, orNull(m_hint)}});
+    // A server failure never tells its cause: whatever the engine said stays in the server's log.
+    const bool internal = httpStatus() >= 500;
+    return ApiResponse::json(
+        httpStatus(), QJsonObject{{u"code"_s, code()},
+                                  {u"message"_s, internal ? u"internal error"_s : m_message},
+                                  {u"details"_s, internal ? QJsonValue(QJsonValue::Null) : orNull(m_details)},
+                                  {u"hint"_s, internal ? QJsonValue(QJsonValue::Null) : orNull(m_hint)}});
 }
 
 ApiError ApiError::unknownColumn(const QString& table, const QString& column) {

@@ -90,9 +90,11 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request) {
         throw ApiError(ApiErrorKind::UnknownTable,
                        u"Could not find the table 'public.%1' in the schema cache"_s.arg(path));
 
+    ParsedQuery query = QueryParser::parse(request.rawQuery, settings.queryLimits);
+    settings.queryLimits.checkSelect(*table, query.select);
     AccessPolicy access(store, request.caller);
-    TableHandler handler(store, access, *table, QueryParser::parse(request.rawQuery),
-                         Preferences::from(request), settings.maxRows);
+    TableHandler handler(store, access, *table, std::move(query), Preferences::from(request),
+                         settings.maxRows);
     const QByteArray method = request.method.toUpper();
     if (method == "GET") return handler.read();
     if (method == "HEAD") {

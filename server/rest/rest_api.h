@@ -8,6 +8,7 @@
 #include "core/api_types.h"
 #include "core/database.h"
 #include "core/row_change.h"
+#include "rest/query_limits.h"
 
 #include <QJsonObject>
 #include <memory>
@@ -18,6 +19,7 @@ class KeptAccess;
 
 struct DataSettings {
     int maxRows = 0; // 0 = no cap
+    QueryLimits queryLimits;
 };
 
 class RestApi {

@@ -3,6 +3,7 @@
 #include "rest/api_error.h"
 #include "schema/value_codec.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -50,9 +51,11 @@ QSqlQuery& RowStore::prepared(const QString& sql) {
     if (m_statements.size() > 512) m_statements.clear();
     QSqlQuery query(m_db.connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw ApiError(ApiErrorKind::Internal, u"statement could not be prepared"_s,
-                       query.lastError().text());
+    if (!query.prepare(sql)) {
+        // The engine's words stay in the log: a client only learns that the server failed.
+        qWarning().noquote() << "data API: statement could not be prepared:" << query.lastError().text();
+        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+    }
     return m_statements.insert(sql, query).value();
 }
 
@@ -63,7 +66,8 @@ QSqlQuery& RowStore::run(const QString& sql, const QVariantList& binds) {
     if (!query.exec()) {
         const QString error = query.lastError().text();
         query.finish();
-        throw ApiError(ApiErrorKind::Internal, u"statement failed"_s, error);
+        qWarning().noquote() << "data API: statement failed:" << error;
+        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
     }
     return query;
 }

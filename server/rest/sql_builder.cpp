@@ -4,6 +4,9 @@
 #include "rest/row_store.h"
 #include "schema/value_codec.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 using namespace Qt::StringLiterals;
 
 namespace server {
@@ -18,6 +21,20 @@ const ColumnDef& requireColumn(const TableDef& table, const QString& name) {
 
 bool isArrayKind(ColumnKind kind) {
     return kind == ColumnKind::TextArray || kind == ColumnKind::JsonArray;
+}
+
+QString jsonText(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// SQLite refuses LIKE and GLOB patterns over 50,000 bytes (SQLITE_MAX_LIKE_PATTERN_LENGTH).
+constexpr qsizetype kMaxPatternBytes = 50000;
+
+QString checkedPattern(const QString& pattern) {
+    if (pattern.toUtf8().size() > kMaxPatternBytes)
+        throw ApiError::parse(u"pattern too long"_s,
+                              u"like and ilike patterns may have at most %1 bytes"_s.arg(kMaxPatternBytes));
+    return pattern;
 }
 
 } // namespace
@@ -87,10 +104,10 @@ SqlFragment SqlBuilder::condition(const TableDef& table, const FilterNode& node)
             out = {id + u" <= ?"_s, {ValueCodec::filterValue(column, node.value)}};
             break;
         case FilterOp::Like:
-            out = {id + u" GLOB ?"_s, {globPattern(node.value)}};
+            out = {id + u" GLOB ?"_s, {checkedPattern(globPattern(node.value))}};
             break;
         case FilterOp::Ilike:
-            out = {id + u" LIKE ? ESCAPE '\\'"_s, {likePattern(node.value)}};
+            out = {id + u" LIKE ? ESCAPE '\\'"_s, {checkedPattern(likePattern(node.value))}};
             break;
         case FilterOp::Is:
             if (node.value == u"null"_s || node.value == u"unknown"_s)
@@ -105,23 +122,23 @@ SqlFragment SqlBuilder::condition(const TableDef& table, const FilterNode& node)
                 out.sql = u"0"_s;
                 break;
             }
-            QStringList marks;
-            for (const auto& v : node.values) {
-                marks.append(u"?"_s);
-                out.binds.append(ValueCodec::filterValue(column, v));
-            }
-            out.sql = id + u" IN ("_s + marks.join(u", "_s) + u')';
+            // The whole list is one bound JSON array: one parameter whatever its length.
+            QJsonArray list;
+            for (const auto& v : node.values)
+                list.append(QJsonValue::fromVariant(ValueCodec::filterValue(column, v)));
+            out = {id + u" IN (SELECT value FROM json_each(?))"_s, {jsonText(list)}};
             break;
         }
         case FilterOp::Cs: {
             if (!isArrayKind(column.kind))
                 throw ApiError::parse(u"operator cs needs an array column"_s, column.name);
-            QStringList parts{id + u" IS NOT NULL"_s};
-            for (const auto& v : node.values) {
-                parts.append(u"EXISTS (SELECT 1 FROM json_each("_s + id + u") WHERE value = ?)"_s);
-                out.binds.append(v);
-            }
-            out.sql = parts.join(u" AND "_s);
+            out.sql = id + u" IS NOT NULL"_s;
+            if (node.values.isEmpty()) break;
+            // No wanted value is missing from the row's array.
+            out.sql += u" AND NOT EXISTS (SELECT 1 FROM json_each(?) AS wanted WHERE NOT EXISTS "
+                       "(SELECT 1 FROM json_each("_s +
+                       id + u") AS held WHERE held.value = wanted.value))"_s;
+            out.binds.append(jsonText(QJsonArray::fromStringList(node.values)));
             break;
         }
         }

@@ -2,6 +2,7 @@
 
 #include "models/enum_names.h"
 #include "models/json_reader.h"
+#include "utils/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +45,7 @@ AppointmentRequest AppointmentRequest::fromJson(const QJsonObject& row) {
         a.status = *status;
     }
     a.scheduledDateTime = r.lenientDateTime(u"scheduled_date_time"_s);
-    a.createdAt = r.lenientDateTime(u"created_at"_s).value_or(QDateTime::currentDateTime());
+    a.createdAt = r.lenientDateTime(u"created_at"_s).value_or(Clock::now());
     a.cancellationReason = r.lenientText(u"cancellation_reason"_s);
     return a;
 }

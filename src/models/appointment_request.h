@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/clock.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
@@ -38,7 +40,7 @@ struct AppointmentRequest {
     QString note; // the parent's message
     AppointmentStatus status = AppointmentStatus::pending;
     std::optional<QDateTime> scheduledDateTime; // set when the educator confirms
-    QDateTime createdAt = QDateTime::currentDateTime();
+    QDateTime createdAt = Clock::now();
     std::optional<QString> cancellationReason;
 
     // Lenient like TherapyAppointment::fromJson; a missing status reads as pending and a missing

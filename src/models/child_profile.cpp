@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "models/json_reader.h"
+#include "utils/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,8 +75,7 @@ ChildProfile ChildProfile::fromJson(const QJsonObject& row) {
         r.optionalTextList(u"guardian_ids"_s).value_or(parentId ? QStringList{*parentId} : QStringList());
     child.childInfo = ChildInfo::fromJson(row);
     child.assignedClassId = r.optionalText(u"assigned_class_id"_s);
-    child.registrationDate =
-        r.optionalDateTime(u"registration_date"_s).value_or(QDateTime::currentDateTime());
+    child.registrationDate = r.optionalDateTime(u"registration_date"_s).value_or(Clock::now());
     return child;
 }
 

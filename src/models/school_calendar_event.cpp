@@ -3,6 +3,7 @@
 #include "models/enum_names.h"
 #include "models/iso_date_time.h"
 #include "models/json_reader.h"
+#include "utils/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,7 @@ SchoolCalendarEvent SchoolCalendarEvent::fromJson(const QJsonObject& row) {
     SchoolCalendarEvent e;
     e.id = r.lenientText(u"id"_s).value_or(QString());
     e.schoolId = r.lenientText(u"school_id"_s).value_or(QString());
-    e.date = r.lenientDateTime(u"date"_s).value_or(QDateTime::currentDateTime());
+    e.date = r.lenientDateTime(u"date"_s).value_or(Clock::now());
     e.endDate = r.lenientDateTime(u"end_date"_s);
     if (const auto name = r.lenientText(u"type"_s)) {
         const auto type = calendarEventTypeFromName(*name);

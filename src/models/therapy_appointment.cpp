@@ -3,6 +3,7 @@
 #include "models/enum_names.h"
 #include "models/iso_date_time.h"
 #include "models/json_reader.h"
+#include "utils/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ QString TherapyStatusExt::displayName(TherapyStatus status) {
 
 TherapyAppointment TherapyAppointment::fromJson(const QJsonObject& row) {
     const models::JsonReader r(row, u"therapy_appointments"_s);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     TherapyAppointment a;
     a.id = r.lenientText(u"id"_s).value_or(QString());
     a.schoolId = r.lenientText(u"school_id"_s).value_or(QString());

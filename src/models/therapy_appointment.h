@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/clock.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMetaType>
@@ -32,7 +34,7 @@ struct TherapyAppointment {
     QDateTime scheduledDateTime;
     TherapyStatus status = TherapyStatus::scheduled;
     QString notes;
-    QDateTime createdAt = QDateTime::currentDateTime();
+    QDateTime createdAt = Clock::now();
 
     // Lenient: every value is taken as its text and absent values fall back (texts to "", times to the
     // moment of reading, the status to scheduled). A status that names no enumerator exactly, or a

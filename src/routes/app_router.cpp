@@ -2,21 +2,21 @@
 
 #include "models/child_profile.h"
 #include "models/school_class.h"
-#include "routes/app_paths.h"
 #include "routes/class_page_host.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
-#include "screens/calendar/child_history_calendar_screen.h"
-#include "screens/calendar/shared_calendar_screen.h"
-#include "screens/main_shell.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
-#include "screens/school_transition_screen.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/splash_screen.h"
+#include "screens/shared/calendar/child_history_calendar_screen.h"
+#include "screens/shared/calendar/shared_calendar_screen.h"
+#include "screens/shared/shell/main_shell.h"
+#include "screens/shared/startup/school_transition_screen.h"
+#include "screens/shared/startup/splash_screen.h"
+#include "services/app_paths.h"
 
 using namespace Qt::StringLiterals;
 

@@ -56,7 +56,6 @@ struct UserProfileUpdate {
     std::optional<QString> relation;
 };
 
-class QObject;
 class SchoolFeeStream;
 
 // The payment columns `updateSchoolFeePayment` writes: only those given.

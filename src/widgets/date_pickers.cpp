@@ -1,8 +1,9 @@
 #include "widgets/date_pickers.h"
 
 #include "theme/app_theme.h"
-#include "utils/app_ui.h"
+#include "utils/clock.h"
 #include "utils/italian_date.h"
+#include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 
 #include <QCalendarWidget>
@@ -72,7 +73,7 @@ QPushButton* addButtons(QVBoxLayout* column, ModalOverlay& dialog, QWidget* pare
 }
 
 QDate clamp(QDate date, QDate first, QDate last) {
-    if (!date.isValid()) date = QDate::currentDate();
+    if (!date.isValid()) date = Clock::today();
     if (first.isValid() && date < first) date = first;
     if (last.isValid() && date > last) date = last;
     return date;

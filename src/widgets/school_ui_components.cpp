@@ -2,7 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
@@ -65,10 +65,8 @@ private:
     SchoolLoadingWidget* m_owner;
 };
 
-SchoolLoadingWidget::SchoolLoadingWidget(const QString& message, int size, bool flag, QWidget* parent)
+SchoolLoadingWidget::SchoolLoadingWidget(const QString& message, QWidget* parent)
     : QWidget(parent) {
-    Q_UNUSED(size);
-    Q_UNUSED(flag);
     setObjectName(u"schoolLoadingWidget"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);

@@ -16,9 +16,8 @@ class SchoolLoadingWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // `size` and `flag` are accepted for callers that pass them; the badge is always 80 wide.
-    explicit SchoolLoadingWidget(const QString& message, int size = 80, bool flag = false,
-                                 QWidget* parent = nullptr);
+    // The badge is always 80 wide.
+    explicit SchoolLoadingWidget(const QString& message, QWidget* parent = nullptr);
 
     // Ignored once the widget has been shown: the first message stays.
     void setMessage(const QString& message);

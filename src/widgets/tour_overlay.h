@@ -3,7 +3,7 @@
 // Coach marks for a guided tour: a shade over the host screen with a pulsing hole around one
 // target at a time, the target's card above or below it and a control in the bottom-right corner.
 // The overlay is a child of the host screen (the layer nearest to it), follows its size and
-// removes itself when the tour ends. What the tour says and decides lives in TutorialSession.
+// removes itself when the tour ends. What the tour says and decides lives in TourNarrator.
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,13 +1,21 @@
-# add_qt_test(<name> SOURCES <files…> [LIBS <targets…>] [TIMEOUT <seconds>])
+# add_qt_test(<name> SOURCES <files…> [LIBS <targets…>] [TIMEOUT <seconds>] [CORE])
 #
 # One executable per area: every test class in SOURCES registers itself with
 # PIMBROOK_TEST_CLASS (tests/support/test_registry.h) and the shared main runs
-# them all. Tests run offscreen, so no display is needed.
+# them all. Tests run offscreen, so no display is needed. CORE runs them on a QCoreApplication without
+# Qt Widgets (test_support_core) instead of a QApplication (test_support).
 function(add_qt_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE test_support Qt6::Test ${ARG_LIBS})
-  pimbrook_use_pch(${name} TEST)
+  if(ARG_CORE)
+    set(support test_support_core)
+    set(pch CORE_TEST)
+  else()
+    set(support test_support)
+    set(pch TEST)
+  endif()
+  target_link_libraries(${name} PRIVATE ${support} Qt6::Test ${ARG_LIBS})
+  pimbrook_use_pch(${name} ${pch})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)

@@ -1,8 +1,16 @@
 #include "test_registry.h"
 
-#include <QApplication>
 #include <QStringList>
 #include <QTest>
+
+// Core tests run on a plain QCoreApplication, so nothing they reach can need a window.
+#ifdef PIMBROOK_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 namespace testsupport {
 
@@ -15,7 +23,7 @@ std::vector<TestClassEntry>& testClasses() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("pimbrook-tests"));
 
     QStringList args = app.arguments();

@@ -1,9 +1,9 @@
 #include "screens/auth/force_password_change_screen.h"
 
 #include "router/router.h"
-#include "routes/app_paths.h"
 #include "screens/auth/password_change_form.h"
 #include "screens/auth/password_heading.h"
+#include "services/app_paths.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"

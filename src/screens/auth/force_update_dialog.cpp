@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/app_ui.h"
-#include "utils/system_opener.h"
+#include "widgets/app_ui.h"
+#include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
 #include <QDebug>

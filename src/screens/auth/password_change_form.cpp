@@ -4,7 +4,7 @@
 #include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/progress_circle.h"
 #include "widgets/text_field.h"

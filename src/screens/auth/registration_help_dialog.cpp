@@ -3,7 +3,7 @@
 #include "services/local_storage_service.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 

@@ -1,8 +1,8 @@
 #include "screens/registration/child_step.h"
 
 #include "screens/registration/registration_fields.h"
-#include "screens/registration/registration_rules.h"
 #include "screens/registration/second_parent_form.h"
+#include "services/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"

@@ -1,7 +1,7 @@
 #include "screens/registration/email_check_field.h"
 
 #include "screens/registration/registration_fields.h"
-#include "screens/registration/registration_rules.h"
+#include "services/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/progress_circle.h"

@@ -1,6 +1,6 @@
 #include "screens/registration/registration_fields.h"
 
-#include "screens/registration/registration_rules.h"
+#include "services/registration_rules.h"
 #include "theme/app_theme.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"

@@ -9,10 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Wider than this, lines of entries and fields become hard to follow on a desktop screen.
-} // namespace
-
 AccountPageFrame::AccountPageFrame(const QString& title, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);

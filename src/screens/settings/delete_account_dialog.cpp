@@ -2,7 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/themed_label.h"

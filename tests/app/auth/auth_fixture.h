@@ -20,8 +20,8 @@
 #include "supabase/supabase_client.h"
 #include "test_server.h"
 #include "tumbleweft_app.h"
-#include "utils/system_opener.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

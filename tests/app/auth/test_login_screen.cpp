@@ -1,7 +1,7 @@
 #include "auth_fixture.h"
 #include "screens/auth/login_screen.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>

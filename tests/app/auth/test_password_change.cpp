@@ -3,7 +3,7 @@
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/password_change_form.h"
 #include "test_registry.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 

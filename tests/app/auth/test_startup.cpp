@@ -1,10 +1,9 @@
 #include "auth_fixture.h"
 #include "config/app_version.h"
-#include "screens/auth/account_landing.h"
-#include "screens/splash/startup_decision.h"
-#include "screens/splash_screen.h"
+#include "screens/shared/startup/splash_screen.h"
+#include "services/startup_decision.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -132,34 +131,6 @@ private Q_SLOTS:
         await(client->auth().signInWithPassword(m_accounts->parent.email, m_accounts->parent.password));
         QCOMPARE(decide(client, false).kind, StartupOutcome::Kind::Stop);
         QVERIFY(!client->auth().currentSession());
-    }
-
-    // The server stores only the four roles, so a role without a workspace is checked on the record.
-    void landingByProfile_data() {
-        QTest::addColumn<UserRole>("role");
-        QTest::addColumn<bool>("approved");
-        QTest::addColumn<bool>("mustChange");
-        QTest::addColumn<int>("step");
-        using S = AccountLanding::Step;
-        QTest::newRow("unknown role") << UserRole::unknown << true << false << int(S::UnknownRole);
-        QTest::newRow("unknown role, forced change")
-            << UserRole::unknown << true << true << int(S::ChangePassword);
-        QTest::newRow("not approved beats forced change")
-            << UserRole::admin << false << true << int(S::NotApproved);
-        QTest::newRow("administrator") << UserRole::admin << true << false << int(S::Administrator);
-        QTest::newRow("delegate") << UserRole::delegate << true << false << int(S::RoleHome);
-    }
-    void landingByProfile() {
-        QFETCH(UserRole, role);
-        QFETCH(bool, approved);
-        QFETCH(bool, mustChange);
-        QFETCH(int, step);
-        AppUser user;
-        user.role = role;
-        user.isApproved = approved;
-        user.requiresPasswordChange = mustChange;
-        QCOMPARE(int(AccountLanding::stepFor(user)), step);
-        QCOMPARE(AccountLanding::transitionFor(UserRole::unknown), QString());
     }
 
     // The whole page: intro, then the decision at 3.9 s.

@@ -1,6 +1,6 @@
 #include "config/app_version.h"
 #include "config/installation_settings.h"
-#include "screens/splash/paper_plane_flight_painter.h"
+#include "screens/shared/startup/paper_plane_flight_painter.h"
 #include "test_registry.h"
 
 #include <QCoreApplication>

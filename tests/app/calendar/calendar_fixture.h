@@ -3,7 +3,7 @@
 // The calendar pages over the in-process server's "Girasoli" school, signed in as Anna's parent, with a
 // router whose only page is a blank root (the pages' back arrow pops it).
 
-#include "../data2/data2_fixture.h"
+#include "../../core/data2/data2_fixture.h"
 #include "router/router.h"
 
 #include <QLabel>

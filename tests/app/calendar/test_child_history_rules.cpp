@@ -1,31 +1,13 @@
-#include "screens/calendar/child_month_summary.h"
-#include "screens/calendar/day_timeline.h"
-#include "screens/calendar/month_grid.h"
+#include "../../core/models/calendar_rows.h"
+#include "screens/shared/calendar/day_timeline.h"
+#include "screens/shared/calendar/month_grid.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-DailyEvent diaryEvent(EventType type, const QDateTime& date, const QString& title = {},
-                      const QString& description = {}) {
-    DailyEvent e;
-    e.id = u"e_"_s + QString::number(date.toMSecsSinceEpoch()) + storedName(type);
-    e.type = type;
-    e.date = date;
-    e.title = title;
-    e.description = description;
-    return e;
-}
-
-QDateTime at(int y, int m, int d, int h = 9, int min = 0) {
-    return QDateTime(QDate(y, m, d), QTime(h, min));
-}
-
-} // namespace
+using namespace calendarrows;
 
 class ChildHistoryRulesTest : public QObject {
     Q_OBJECT
@@ -56,78 +38,6 @@ private Q_SLOTS:
         // Laid out again for another month, nothing of the first one stays.
         grid.setMonth(QDate(2024, 4, 1), {});
         QCOMPARE(grid.findChildren<MonthDayCell*>().size(), 30);
-    }
-
-    void shiftMonth_data() {
-        QTest::addColumn<QDate>("from");
-        QTest::addColumn<int>("delta");
-        QTest::addColumn<QDate>("to");
-        QTest::newRow("back from January") << QDate(2024, 1, 1) << -1 << QDate(2023, 12, 1);
-        QTest::newRow("on from December") << QDate(2024, 12, 1) << 1 << QDate(2025, 1, 1);
-        QTest::newRow("from the 31st to a short month") << QDate(2024, 1, 31) << 1 << QDate(2024, 2, 1);
-    }
-    void shiftMonth() {
-        QFETCH(QDate, from);
-        QFETCH(int, delta);
-        QFETCH(QDate, to);
-        QCOMPARE(calendarview::shiftMonth(from, delta), to);
-    }
-
-    void counters_data() {
-        QTest::addColumn<QList<DailyEvent>>("events");
-        QTest::addColumn<int>("presenceDays");
-        QTest::addColumn<int>("absences");
-        QTest::addColumn<int>("meals");
-        QTest::addColumn<int>("media");
-
-        QTest::newRow("entry and exit count one day")
-            << QList{diaryEvent(EventType::presence, at(2024, 2, 5, 8, 30)),
-                     diaryEvent(EventType::presence, at(2024, 2, 5, 16)),
-                     diaryEvent(EventType::presence, at(2024, 2, 6))}
-            << 2 << 0 << 0 << 0;
-        QTest::newRow("absences count each event")
-            << QList{diaryEvent(EventType::absence, at(2024, 2, 12, 9)),
-                     diaryEvent(EventType::absence, at(2024, 2, 12, 10))}
-            << 0 << 2 << 0 << 0;
-        QTest::newRow("other months are left out") << QList{diaryEvent(EventType::meal, at(2024, 1, 31, 12)),
-                                                            diaryEvent(EventType::meal, at(2024, 2, 1, 12)),
-                                                            diaryEvent(EventType::meal, at(2025, 2, 1, 12)),
-                                                            diaryEvent(EventType::presence, at(2024, 3, 1))}
-                                                   << 0 << 0 << 1 << 0;
-        auto photo = diaryEvent(EventType::activity, at(2024, 2, 7));
-        photo.imageUrl = u"http://127.0.0.1/p.jpg"_s;
-        auto emptyUrl = diaryEvent(EventType::activity, at(2024, 2, 7));
-        emptyUrl.imageUrl = QString();
-        auto onlyAssets = diaryEvent(EventType::activity, at(2024, 2, 7));
-        onlyAssets.mediaAssets = {MediaAsset{u"http://127.0.0.1/v.mp4"_s, MediaAsset::video, at(2024, 2, 7)}};
-        auto mealPhoto = diaryEvent(EventType::meal, at(2024, 2, 8, 12));
-        mealPhoto.imageUrl = u"http://127.0.0.1/m.jpg"_s;
-        QTest::newRow("media needs a non-empty image address")
-            << QList{photo, emptyUrl, onlyAssets, mealPhoto} << 0 << 0 << 1 << 2;
-    }
-    void counters() {
-        QFETCH(QList<DailyEvent>, events);
-        QFETCH(int, presenceDays);
-        QFETCH(int, absences);
-        QFETCH(int, meals);
-        QFETCH(int, media);
-        const auto counters = calendarview::monthCounters(events, QDate(2024, 2, 1));
-        QCOMPARE(counters.presenceDays, presenceDays);
-        QCOMPARE(counters.absences, absences);
-        QCOMPARE(counters.meals, meals);
-        QCOMPARE(counters.media, media);
-    }
-
-    void dayMarks() {
-        const QList<DailyEvent> events{diaryEvent(EventType::presence, at(2024, 2, 5, 8)),
-                                       diaryEvent(EventType::meal, at(2024, 2, 6, 12)),
-                                       diaryEvent(EventType::sleep, at(2024, 2, 7, 23, 59))};
-        using Marks = calendarview::DayMarks;
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 5)), (Marks{true, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 6)), (Marks{false, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 7)), (Marks{false, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 8)), (Marks{false, false}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2025, 2, 5)), (Marks{false, false}));
     }
 
     void timelineItem_data() {

@@ -10,7 +10,8 @@
 #include "models/chat_message.h"
 #include "router/router.h"
 #include "router/router_view.h"
-#include "screens/chat/chat_room_screen.h"
+#include "screens/shared/chat/chat_message_model.h"
+#include "screens/shared/chat/chat_room_screen.h"
 #include "services/backend_client.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
@@ -19,6 +20,7 @@
 #include "test_server.h"
 #include "widgets/snackbar.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -102,6 +104,9 @@ public:
         if (!QTest::qWaitFor(
                 [&] { return (room = qobject_cast<ChatRoomScreen*>(m_view.router().currentPage())); }))
             return nullptr;
+        // Every change of the room's rows is checked against the item model contract as it happens.
+        new QAbstractItemModelTester(room->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     room);
         const bool listed = QTest::qWaitFor([room] {
             return room->area() == ChatRoomScreen::Area::messages ||
                    room->area() == ChatRoomScreen::Area::empty;

@@ -1,12 +1,13 @@
 // What each bubble shows, from the rows of the message model: whose message it is, the time, the read
 // mark, and where the bubble stands. No backend: the rows are made here.
 
-#include "screens/chat/chat_bubble_delegate.h"
-#include "screens/chat/chat_message_model.h"
-#include "screens/chat/sender_name_cache.h"
-#include "screens/chat/sender_name_resolver.h"
+#include "screens/shared/chat/chat_bubble_delegate.h"
+#include "screens/shared/chat/chat_message_model.h"
+#include "services/sender_name_cache.h"
+#include "services/sender_name_resolver.h"
 #include "test_registry.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <ctime>
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
         QFETCH(bool, own);
         QFETCH(ChatMessageModel::ReadMark, mark);
         ChatMessageModel model(nullptr);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
         model.setMessages({message(u"1"_s, sender, readBy)});
         const QModelIndex row = model.index(0);
@@ -84,6 +86,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, createdAt);
         QFETCH(QString, shown);
         ChatMessageModel model(nullptr);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ciao"_s, createdAt)});
         QCOMPARE(model.index(0).data(ChatMessageModel::TimeTextRole).toString(), shown);
         QVERIFY(createdAt.toUTC().time().toString(u"HH:mm"_s) != shown);
@@ -99,6 +102,7 @@ private Q_SLOTS:
     // The signed-in profile can become known after the messages: ownership follows it.
     void ownershipFollowsTheSignedInUser() {
         ChatMessageModel model(nullptr);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setMessages({message(u"1"_s, me)});
         QVERIFY(!model.index(0).data(ChatMessageModel::IsOwnRole).toBool());
         model.setOwnUserId(me);
@@ -108,6 +112,7 @@ private Q_SLOTS:
     // A delivery that extends the list inserts rows; one that differs in the middle resets.
     void deliveriesBecomeInsertsChangesOrResets() {
         ChatMessageModel model(nullptr);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
         model.setMessages({message(u"1"_s, me), message(u"2"_s, me)});
         int inserted = 0, changed = 0, resets = 0;
@@ -129,6 +134,7 @@ private Q_SLOTS:
 
     void bubblesStandOnTheirSideWithinThreeQuarters() {
         ChatMessageModel model(nullptr);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
         const QString longText =
             QString(u"parola "_s).repeated(80) + u"unaparolalunghissimasenzaspazi"_s.repeated(8);
@@ -166,6 +172,7 @@ private Q_SLOTS:
         SenderNameCache::instance().insert(u"other"_s, name);
         SenderNameResolver names(nullptr);
         ChatMessageModel model(&names);
+        const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
         model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ok"_s)});
         QCOMPARE(model.index(0).data(ChatMessageModel::SenderNameRole).toString(), name);

@@ -2,9 +2,9 @@
 // sending and its failures, and the read-only page.
 
 #include "chat_fixture.h"
-#include "screens/chat/chat_composer.h"
-#include "screens/chat/chat_message_list.h"
-#include "screens/chat/chat_message_model.h"
+#include "screens/shared/chat/chat_composer.h"
+#include "screens/shared/chat/chat_message_list.h"
+#include "screens/shared/chat/chat_message_model.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 

@@ -2,11 +2,10 @@
 // in view, once per process after a success, again after a failure, and afresh after a sign-out.
 
 #include "chat_fixture.h"
-#include "screens/chat/chat_message_list.h"
-#include "screens/chat/chat_message_model.h"
-#include "screens/chat/sender_name.h"
-#include "screens/chat/sender_name_cache.h"
-#include "screens/chat/sender_name_resolver.h"
+#include "screens/shared/chat/chat_message_list.h"
+#include "screens/shared/chat/chat_message_model.h"
+#include "services/sender_name_cache.h"
+#include "services/sender_name_resolver.h"
 #include "test_registry.h"
 
 #include <QScrollBar>
@@ -52,33 +51,6 @@ private Q_SLOTS:
                        {{"apikey", m_server->serviceKey().toLatin1()},
                         {"authorization", "Bearer " + m_server->serviceKey().toLatin1()}});
         SenderNameCache::instance().clear();
-    }
-
-    void displayName_data() {
-        QTest::addColumn<QJsonObject>("row");
-        QTest::addColumn<QString>("name");
-        const auto row = [](const QJsonValue& role, const QJsonValue& gender) {
-            QJsonObject r{{u"first_name"_s, u"Giulia"_s}, {u"last_name"_s, u"Verdi"_s}, {u"role"_s, role}};
-            if (!gender.isUndefined()) r.insert(u"gender"_s, gender);
-            return r;
-        };
-        QTest::newRow("educator, gender m") << row(u"EDUCATOR"_s, u"m"_s) << u"Giulia Verdi (Educatore)"_s;
-        QTest::newRow("educator, gender Maschio")
-            << row(u"EDUCATOR"_s, u"Maschio"_s) << u"Giulia Verdi (Educatore)"_s;
-        QTest::newRow("educator, no gender")
-            << row(u"EDUCATOR"_s, QJsonValue::Undefined) << u"Giulia Verdi (Educatrice)"_s;
-        QTest::newRow("educator, null gender")
-            << row(u"EDUCATOR"_s, QJsonValue::Null) << u"Giulia Verdi (Educatrice)"_s;
-        QTest::newRow("educator, gender F") << row(u"EDUCATOR"_s, u"F"_s) << u"Giulia Verdi (Educatrice)"_s;
-        QTest::newRow("administrator") << row(u"ADMIN"_s, u"M"_s) << u"Giulia Verdi (Scuola)"_s;
-        QTest::newRow("parent") << row(u"PARENT"_s, u"M"_s) << u"Giulia Verdi"_s;
-        QTest::newRow("delegate") << row(u"DELEGATE"_s, QJsonValue::Undefined) << u"Giulia Verdi"_s;
-        QTest::newRow("role in lower case") << row(u"educator"_s, u"M"_s) << u"Giulia Verdi"_s;
-    }
-    void displayName() {
-        QFETCH(QJsonObject, row);
-        QFETCH(QString, name);
-        QCOMPARE(senderDisplayName(row), name);
     }
 
     void othersAreNamedFromTheirProfileAndOwnMessagesHaveNoSenderLine() {

@@ -1,6 +1,6 @@
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
-#include "utils/error_handler.h"
+#include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
 #include <QLabel>

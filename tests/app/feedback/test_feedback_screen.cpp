@@ -1,9 +1,9 @@
 #include "app/provisioning.h"
 #include "await_task.h"
 #include "config/installation_settings.h"
-#include "screens/feedback/fade_slide_effect.h"
-#include "screens/feedback/feedback_screen.h"
-#include "screens/feedback/star_rating_row.h"
+#include "screens/shared/feedback/fade_slide_effect.h"
+#include "screens/shared/feedback/feedback_screen.h"
+#include "screens/shared/feedback/star_rating_row.h"
 #include "services/backend_client.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
@@ -11,10 +11,10 @@
 #include "test_registry.h"
 #include "test_server.h"
 #include "tumbleweft_app.h"
-#include "utils/app_ui.h"
-#include "utils/system_opener.h"
+#include "widgets/app_ui.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

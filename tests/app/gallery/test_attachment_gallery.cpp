@@ -1,13 +1,13 @@
 #include "../router_window.h"
-#include "screens/shared/attachment_gallery_screen.h"
+#include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "screens/shared/gallery/availability_banner.h"
 #include "screens/shared/gallery/gallery_picture_page.h"
 #include "screens/shared/gallery/gallery_video_page.h"
 #include "test_registry.h"
 #include "utils/clock.h"
-#include "utils/system_opener.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
 
 #include <QLabel>
 #include <QMediaPlayer>

@@ -10,10 +10,10 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
-#include "screens/calendar/child_history_calendar_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
-#include "screens/school_transition_screen.h"
+#include "screens/shared/calendar/child_history_calendar_screen.h"
+#include "screens/shared/startup/school_transition_screen.h"
 #include "state/provider_container.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "app_router_fixture.h"
-#include "routes/app_paths.h"
+#include "services/app_paths.h"
 #include "services/backend_client.h"
 #include "services/demo/demo_mode.h"
 #include "services/people_providers.h"

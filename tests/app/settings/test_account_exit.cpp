@@ -2,8 +2,8 @@
 #include "services/demo/demo_mode.h"
 #include "settings_fixture.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
-#include "utils/error_handler.h"
+#include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 
 #include <QLineEdit>

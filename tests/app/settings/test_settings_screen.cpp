@@ -2,8 +2,8 @@
 #include "settings_fixture.h"
 #include "test_registry.h"
 #include "tumbleweft_app.h"
-#include "utils/app_ui.h"
-#include "utils/system_opener.h"
+#include "widgets/app_ui.h"
+#include "widgets/system_opener.h"
 
 #include <QLabel>
 #include <QPushButton>

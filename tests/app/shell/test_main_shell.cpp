@@ -1,8 +1,8 @@
 #include "../routes/app_router_fixture.h"
-#include "screens/main_shell.h"
+#include "screens/shared/shell/main_shell.h"
 #include "services/demo/demo_mode.h"
 #include "test_registry.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/network_image.h"
 
 #include <QAbstractButton>

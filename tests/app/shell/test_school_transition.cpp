@@ -1,5 +1,5 @@
 #include "../routes/app_router_fixture.h"
-#include "screens/main_shell.h"
+#include "screens/shared/shell/main_shell.h"
 #include "services/backend_client.h"
 #include "services/providers.h"
 #include "supabase/memory_session_store.h"

@@ -1,10 +1,10 @@
 #include "recording_speech_engine.h"
 #include "services/tour/qt_speech_engine.h"
 #include "services/tour/voice_choice.h"
-#include "services/tutorial_session.h"
 #include "test_registry.h"
 #include "widgets/tour_overlay.h"
 #include "widgets/tour_step_card.h"
+#include "widgets/tutorial_session.h"
 
 #include <QCoroTask>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "test_registry.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 
 #include <QCoroTask>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "test_registry.h"
 #include "theme/material_icons.h"
-#include "utils/app_ui.h"
+#include "widgets/app_ui.h"
 #include "widgets/badge.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/date_pickers.h"

@@ -1,7 +1,7 @@
 #include "test_registry.h"
 #include "theme/material_icons.h"
-#include "utils/error_handler.h"
 #include "widgets/emoji_explosion.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_bar.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
@@ -50,7 +50,7 @@ private Q_SLOTS:
 
     void loadingWidgetKeepsItsFirstMessageAndAnimatesWhileShown() {
         QWidget window;
-        auto* loading = new SchoolLoadingWidget(u"Caricamento classi..."_s, 80, false, &window);
+        auto* loading = new SchoolLoadingWidget(u"Caricamento classi..."_s, &window);
         loading->setMessage(u"Prima di mostrarlo"_s); // still allowed: not shown yet
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

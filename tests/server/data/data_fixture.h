@@ -61,8 +61,8 @@ inline server::Caller user(const QString& id) {
 
 class DataFixture {
 public:
-    DataFixture()
-        : api(std::make_unique<server::RestApi>(db, accounts)) {
+    explicit DataFixture(const server::DataSettings& settings = {})
+        : api(std::make_unique<server::RestApi>(db, accounts, settings)) {
         db.open(QStringLiteral(":memory:"));
         api->ensureSchema();
         api->setChangeSink([this](const server::RowChange& c) { changes.append(c); });

@@ -2,9 +2,9 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/system_opener.h"
 #include "widgets/network_image.h"
 #include "widgets/progress_circle.h"
+#include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>

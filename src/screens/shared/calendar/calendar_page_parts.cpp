@@ -1,0 +1,40 @@
+#include "screens/shared/calendar/calendar_page_parts.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace calendarview {
+
+QWidget* infoStrip(const QString& text, QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(u"infoStrip"_s);
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(u"QWidget#infoStrip { background: white; }"_s);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
+                                     AppTheme::color(AppTheme::primary), 22, strip),
+                   0, Qt::AlignTop);
+    auto* label = wrappedLabel(text, AppTheme::font(13), AppTheme::textGrey, strip);
+    label->setObjectName(u"infoStripText"_s);
+    row->addWidget(label, 1);
+    return strip;
+}
+
+QWidget* centredText(const QString& text, const QColor& color, QWidget* parent) {
+    auto* label = wrappedLabel(text, AppTheme::bodyLarge(), color, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(24);
+    return label;
+}
+
+} // namespace calendarview

@@ -1,0 +1,257 @@
+#include "screens/shared/calendar/child_history_calendar_screen.h"
+
+#include "router/router.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "screens/shared/calendar/calendar_page_parts.h"
+#include "screens/shared/calendar/daily_summary_panel.h"
+#include "screens/shared/calendar/month_counters.h"
+#include "screens/shared/calendar/month_grid.h"
+#include "services/child_month_summary.h"
+#include "services/diary_providers.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/italian_date.h"
+#include "widgets/page_bar.h"
+#include "widgets/progress_circle.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setAutoRaise(true);
+    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::textDark), 28));
+    button->setIconSize(QSize(28, 28));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QWidget* weekdayHeader(QWidget* parent) {
+    static const std::array<QString, 7> names{u"Lun"_s, u"Mar"_s, u"Mer"_s, u"Gio"_s,
+                                              u"Ven"_s, u"Sab"_s, u"Dom"_s};
+    auto* header = new QWidget(parent);
+    header->setObjectName(u"weekdayHeader"_s);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(MonthGrid::cellGap);
+    for (const QString& name : names) {
+        auto* label = themedLabel(name, AppTheme::font(13, QFont::Bold), AppTheme::textGrey, header);
+        label->setAlignment(Qt::AlignCenter);
+        row->addWidget(label, 1);
+    }
+    return header;
+}
+
+QWidget* legendEntry(QRgb colour, const QString& text, QWidget* parent) {
+    auto* entry = new QWidget(parent);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* dot = new QLabel(entry);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(u"background: %1; border-radius: 5px;"_s.arg(AppTheme::css(colour)));
+    row->addWidget(dot);
+    auto* label = themedLabel(text, AppTheme::font(12), AppTheme::textGrey, entry);
+    row->addWidget(label);
+    return entry;
+}
+
+void replaceIn(QVBoxLayout* slot, QWidget*& current, QWidget* next) {
+    delete current;
+    current = next;
+    slot->addWidget(next);
+}
+
+} // namespace
+
+ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, state::ProviderContainer& container,
+                                                       Router& router, QWidget* parent)
+    : QWidget(parent)
+    , m_childId(std::move(childId))
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"ChildHistoryCalendarScreen"_s);
+    const QDate today = Clock::today();
+    m_month = QDate(today.year(), today.month(), 1);
+
+    auto* column = pageColumn(this);
+    column->addWidget(new PageBar(u"Storico e Calendario"_s, [this] {
+        if (m_router) m_router->pop();
+    }));
+    auto* bodyHolder = new QWidget(this);
+    m_body = new QStackedLayout(bodyHolder);
+    column->addWidget(bodyHolder, 1);
+
+    m_container.listen(
+        currentUserProfileProvider, this, [this](const auto&) { scheduleRender(); }, false);
+    m_container.listen(
+        supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
+        [this](const auto&) { scheduleRender(); }, false);
+    render();
+}
+
+void ChildHistoryCalendarScreen::scheduleRender() {
+    if (m_renderPending) return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderPending = false;
+        render();
+    });
+}
+
+void ChildHistoryCalendarScreen::showState(QWidget* view) {
+    dropStateView();
+    m_stateView = view;
+    m_body->addWidget(view);
+    m_body->setCurrentWidget(view);
+}
+
+void ChildHistoryCalendarScreen::dropStateView() {
+    if (!m_stateView) return;
+    delete m_stateView;
+    m_stateView = nullptr;
+}
+
+void ChildHistoryCalendarScreen::render() {
+    const auto profile = m_container.read(currentUserProfileProvider);
+    const auto* user = profile.valueOrNull();
+    if (!user || !*user) {
+        auto* waiting = new QWidget;
+        waiting->setObjectName(u"profileProgress"_s);
+        auto* centre = new QVBoxLayout(waiting);
+        centre->addWidget(new ProgressCircle(36, waiting), 0, Qt::AlignCenter);
+        showState(waiting);
+        return;
+    }
+    const auto events = m_container.read(supabaseDailyEventsProvider(std::optional<QString>(m_childId)));
+    events.when(
+        [this](const QList<DailyEvent>& list) {
+            m_events = list;
+            if (!m_content) {
+                m_content = buildContent();
+                m_body->addWidget(m_content);
+            }
+            m_body->setCurrentWidget(m_content);
+            dropStateView();
+            refreshMonth();
+        },
+        [this](std::exception_ptr error, const QString&) { showState(asyncErrorView(error)); },
+        [this] { showState(asyncLoadingView()); });
+}
+
+QWidget* ChildHistoryCalendarScreen::buildContent() {
+    // On a wide window the month keeps a readable width, centred, instead of stretching its cells.
+    auto* holder = new QWidget;
+    holder->setObjectName(u"historyContentHolder"_s);
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(holder);
+    content->setObjectName(u"historyContent"_s);
+    content->setMaximumWidth(readableColumnWidth);
+    centring->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 0);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    m_previous =
+        chevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
+    m_next = chevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
+    m_monthLabel = themedLabel(QString(), AppTheme::font(18, QFont::Bold), AppTheme::textDark, content);
+    m_monthLabel->setObjectName(u"monthLabel"_s);
+    m_monthLabel->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_previous);
+    header->addWidget(m_monthLabel, 1);
+    header->addWidget(m_next);
+    column->addLayout(header);
+    connect(m_previous, &QToolButton::clicked, this, [this] { changeMonth(-1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { changeMonth(1); });
+
+    column->addWidget(weekdayHeader(content));
+    m_grid = new MonthGrid(content);
+    connect(m_grid, &MonthGrid::daySelected, this, &ChildHistoryCalendarScreen::selectDay);
+    column->addWidget(m_grid);
+
+    m_countersSlot = new QVBoxLayout;
+    column->addLayout(m_countersSlot);
+
+    auto* legend = new QHBoxLayout;
+    legend->addStretch(1);
+    legend->addWidget(legendEntry(calendarview::colors::green, u"Presenza"_s, content));
+    legend->addSpacing(16);
+    legend->addWidget(legendEntry(calendarview::colors::orange, u"Eventi (Pappa, Nanna...)"_s, content));
+    legend->addStretch(1);
+    column->addLayout(legend);
+
+    auto* summaryArea = new QWidget;
+    m_summarySlot = new QVBoxLayout(summaryArea);
+    m_summarySlot->setContentsMargins(0, 0, 0, 16);
+    m_summarySlot->addStretch(1);
+    auto* scroll = new QScrollArea(content);
+    scroll->setObjectName(u"summaryScrollArea"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(summaryArea);
+    column->addWidget(scroll, 1);
+    return holder;
+}
+
+void ChildHistoryCalendarScreen::refreshMonth() {
+    if (!m_content) return;
+    m_monthLabel->setText(ItalianDate::format(m_month, u"MMMM yyyy"_s).toUpper());
+    m_grid->setMonth(m_month, m_events);
+    m_grid->setSelectedDay(m_selectedDay);
+    replaceIn(m_countersSlot, m_counters,
+              calendarview::buildCountersRow(calendarview::monthCounters(m_events, m_month)));
+    refreshSummary();
+}
+
+void ChildHistoryCalendarScreen::refreshSummary() {
+    QWidget* next = nullptr;
+    if (m_selectedDay) {
+        next = calendarview::buildDailySummary(m_events, *m_selectedDay);
+    } else {
+        auto* hint = new QLabel(u"\n\nSeleziona un giorno per vedere il resoconto."_s);
+        hint->setObjectName(u"selectDayHintLabel"_s);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        next = hint;
+    }
+    delete m_summary;
+    m_summary = next;
+    m_summarySlot->insertWidget(0, next);
+}
+
+void ChildHistoryCalendarScreen::changeMonth(int delta) {
+    m_month = calendarview::shiftMonth(m_month, delta);
+    m_selectedDay.reset();
+    refreshMonth();
+}
+
+void ChildHistoryCalendarScreen::selectDay(QDate day) {
+    m_selectedDay = day;
+    if (!m_content) return;
+    m_grid->setSelectedDay(m_selectedDay);
+    refreshSummary();
+}

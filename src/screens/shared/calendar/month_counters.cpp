@@ -1,0 +1,53 @@
+#include "screens/shared/calendar/month_counters.h"
+
+#include "models/event_type.h"
+#include "screens/shared/calendar/calendar_colors.h"
+#include "screens/shared/calendar/tinted_icon_circle.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace calendarview {
+
+QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const QColor& color,
+                          QWidget* parent) {
+    auto* counter = new QWidget(parent);
+    counter->setObjectName(u"statCounter_"_s + label);
+    auto* column = new QVBoxLayout(counter);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new TintedIconCircle(icon, color, 40, counter), 0, Qt::AlignHCenter);
+    auto* number = themedLabel(QString::number(count), AppTheme::font(18, QFont::Bold), color, counter);
+    number->setObjectName(u"statCountLabel"_s);
+    number->setAlignment(Qt::AlignCenter);
+    column->addWidget(number);
+    auto* caption = themedLabel(label, AppTheme::font(12), AppTheme::textGrey, counter);
+    caption->setObjectName(u"statLabel"_s);
+    caption->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption);
+    return counter;
+}
+
+QWidget* buildCountersRow(const MonthCounters& counters, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"monthCounters"_s);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(buildStatCounter(MaterialIcons::how_to_reg, u"Presenze"_s, counters.presenceDays,
+                                     EventTypeExtension::color(EventType::presence), row));
+    line->addWidget(buildStatCounter(MaterialIcons::event_busy, u"Assenze"_s, counters.absences,
+                                     EventTypeExtension::color(EventType::absence), row));
+    line->addWidget(buildStatCounter(MaterialIcons::restaurant, u"Pranzi"_s, counters.meals,
+                                     EventTypeExtension::color(EventType::meal), row));
+    line->addWidget(buildStatCounter(MaterialIcons::camera_alt, u"Media"_s, counters.media,
+                                     colors::of(colors::blue), row));
+    return row;
+}
+
+} // namespace calendarview

@@ -1,0 +1,299 @@
+#include "screens/shared/feedback/feedback_screen.h"
+
+#include "config/installation_settings.h"
+#include "screens/shared/feedback/fade_slide_effect.h"
+#include "screens/shared/feedback/star_rating_row.h"
+#include "services/app_environment.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/app_ui.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QDebug>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMessageMs = 4000;
+constexpr int kPanelRadius = 28;
+// Room under the content; on touch devices the on-screen keyboard's height would be added here.
+constexpr int kBottomMargin = 24;
+
+// The opening: a fade over the first 60 % (ease-in), a rise from 20 % of the height below over 20 % to
+// 100 % (ease-out cubic).
+qreal fadeAt(qreal progress) {
+    static const QEasingCurve easeIn = [] {
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(1.0, 1.0), QPointF(1.0, 1.0));
+        return curve;
+    }();
+    return easeIn.valueForProgress(qBound(0.0, progress / 0.6, 1.0));
+}
+
+qreal slideAt(qreal progress) {
+    const qreal t = qBound(0.0, (progress - 0.2) / 0.8, 1.0);
+    return 0.2 * (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t));
+}
+
+QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
+    auto* label = wrappedLabel(text, font, color, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container) {
+    setObjectName(u"FeedbackScreen"_s);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(u"feedbackPanel"_s);
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(
+        u"QWidget#feedbackPanel { background: %1; border-top-left-radius: %2px; border-top-right-radius: %2px; }"_s
+            .arg(AppTheme::css(AppTheme::surface))
+            .arg(kPanelRadius));
+    outer->addWidget(m_panel);
+
+    auto* column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(24, 12, 24, kBottomMargin);
+    column->setSpacing(20);
+    column->addWidget(buildHeader());
+
+    m_schoolStars = new StarRatingRow(u"Valuta l'esperienza a Scuola"_s, m_panel);
+    m_schoolStars->setObjectName(u"schoolStarRow"_s);
+    connect(m_schoolStars, &StarRatingRow::starChosen, this, &FeedbackScreen::setSchoolRating);
+    column->addWidget(m_schoolStars);
+
+    // Comment and button: hidden until the first school star.
+    m_commentBlock = new QWidget(m_panel);
+    m_commentBlock->setObjectName(u"commentBlock"_s);
+    auto* block = new QVBoxLayout(m_commentBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(16);
+    m_comment = new QPlainTextEdit(m_commentBlock);
+    m_comment->setObjectName(u"commentTextEdit"_s);
+    const QString hint = u"Scrivi qui un commento o suggerimento (opzionale)..."_s;
+    m_comment->setPlaceholderText(hint);
+    m_comment->setAccessibleName(u"Commento o suggerimento (opzionale)"_s);
+    m_comment->setTabChangesFocus(true);
+    m_comment->setFont(AppTheme::bodyMedium());
+    // Three lines of text plus the field's padding and border.
+    m_comment->setFixedHeight(QFontMetrics(m_comment->font()).lineSpacing() * 3 +
+                              2 * qRound(m_comment->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    block->addWidget(m_comment);
+    m_sendButton = new ProgressButton(u"Invia Feedback Scuola"_s, m_commentBlock);
+    m_sendButton->setObjectName(u"sendFeedbackButton"_s);
+    connect(m_sendButton, &QPushButton::clicked, this, [this] {
+        auto task = submitSchoolFeedback();
+        Q_UNUSED(task)
+    });
+    block->addWidget(m_sendButton);
+    m_commentBlock->hide();
+    column->addWidget(m_commentBlock);
+
+    auto* divider = new QFrame(m_panel);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(AppTheme::css(AppTheme::divider)));
+    column->addWidget(divider);
+
+    m_appStars = new StarRatingRow(u"Valuta l'App Pimbrook"_s, m_panel);
+    m_appStars->setObjectName(u"appStarRow"_s);
+    connect(m_appStars, &StarRatingRow::starChosen, this, &FeedbackScreen::onAppRating);
+    column->addWidget(m_appStars);
+
+    m_appNote = centredLabel(u"Le valutazioni sull'app ci aiutano a migliorare il software!"_s,
+                             AppTheme::font(13), AppTheme::textGrey, m_panel);
+    m_appNote->setObjectName(u"appRatingNoteLabel"_s);
+    m_appNote->hide();
+    column->addWidget(m_appNote);
+
+    m_openingEffect = new FadeSlideEffect(m_panel);
+    m_openingEffect->setState(0, 0.2);
+    m_panel->setGraphicsEffect(m_openingEffect);
+    m_opening = new QVariantAnimation(this);
+    m_opening->setDuration(openingDurationMs);
+    m_opening->setStartValue(0.0);
+    m_opening->setEndValue(1.0);
+    connect(m_opening, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyOpening(value.toReal()); });
+    connect(m_opening, &QVariantAnimation::finished, this, [this] {
+        // Drawn plainly from now on: the effect would re-render the panel on every caret blink.
+        m_panel->setGraphicsEffect(nullptr);
+        m_openingEffect = nullptr;
+        m_opening->deleteLater();
+        m_opening = nullptr;
+    });
+}
+
+QWidget* FeedbackScreen::buildHeader() {
+    auto* header = new QWidget(m_panel);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* handle = new QFrame(header);
+    handle->setObjectName(u"sheetHandle"_s);
+    handle->setFixedSize(40, 5);
+    handle->setStyleSheet(u"QFrame#sheetHandle { background: %1; border-radius: 2px; }"_s.arg(
+        AppTheme::css(AppTheme::withOpacity(AppTheme::textGrey, 0.35))));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto* emblem =
+        new UniversalIcon(IconData::material(MaterialIcons::star), StarRatingRow::starColor(), 64, header);
+    column->addWidget(emblem, 0, Qt::AlignHCenter);
+
+    auto* title = centredLabel(u"La tua opinione è importante!"_s, AppTheme::font(22, QFont::Bold),
+                               AppTheme::textDark, header);
+    title->setObjectName(u"feedbackTitleLabel"_s);
+    column->addWidget(title);
+    return header;
+}
+
+QCoro::Task<> FeedbackScreen::showSheet(QWidget* context, state::ProviderContainer& container) {
+    state::ProviderContainer* shared = &container;
+    BottomSheetOptions options;
+    options.backgroundColor = QColor(Qt::transparent);
+    options.isScrollControlled = true;
+    auto sheet = AppUI::showModalBottomSheet(
+        context, [shared](ModalOverlay&) -> QWidget* { return new FeedbackScreen(*shared); }, options);
+    co_await std::move(sheet);
+}
+
+void FeedbackScreen::open(QWidget* context, state::ProviderContainer& container) {
+    auto task = showSheet(context, container);
+    Q_UNUSED(task)
+}
+
+SchoolFeedback FeedbackScreen::feedbackFrom(const AppUser& profile, int rating, const QString& comment) {
+    SchoolFeedback feedback;
+    feedback.schoolId = profile.schoolId;
+    feedback.userId = profile.id;
+    feedback.userName = profile.fullName();
+    feedback.userRole = SchoolFeedback::roleText(profile.role);
+    feedback.rating = rating;
+    const QString trimmed = comment.trimmed();
+    if (!trimmed.isEmpty()) feedback.comment = trimmed;
+    return feedback;
+}
+
+void FeedbackScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_opened || !m_opening) return;
+    m_opened = true;
+    m_opening->start();
+}
+
+void FeedbackScreen::applyOpening(qreal progress) {
+    if (m_openingEffect) m_openingEffect->setState(fadeAt(progress), slideAt(progress));
+}
+
+int FeedbackScreen::schoolRating() const {
+    return m_schoolStars->rating();
+}
+
+int FeedbackScreen::appRating() const {
+    return m_appStars->rating();
+}
+
+void FeedbackScreen::setSchoolRating(int stars) {
+    m_schoolStars->setRating(stars);
+    if (schoolRating() >= 1 && m_commentBlock->isHidden()) revealCommentBlock();
+}
+
+void FeedbackScreen::revealCommentBlock() {
+    m_commentBlock->setMaximumHeight(0);
+    m_commentBlock->show();
+    auto* grow = new QPropertyAnimation(m_commentBlock, "maximumHeight", m_commentBlock);
+    grow->setDuration(commentRevealMs);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    grow->setStartValue(0);
+    grow->setEndValue(m_commentBlock->sizeHint().height());
+    connect(grow, &QPropertyAnimation::finished, m_commentBlock,
+            [block = m_commentBlock] { block->setMaximumHeight(QWIDGETSIZE_MAX); });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FeedbackScreen::onAppRating(int stars) {
+    m_appStars->setRating(stars);
+    m_appNote->setVisible(appRating() >= 1);
+
+    // One star or five: the rating is not kept, it only leads to the store page.
+    const QUrl store = InstallationSettings::url(InstallationSettings::iosStorePageUrl,
+                                                 m_container.read(appEnvironmentProvider));
+    if (SystemOpener::canOpen(store) && !SystemOpener::open(store)) {
+        qDebug().noquote() << u"Apertura dello store non riuscita: "_s + store.toString();
+        Snackbar::show(this, u"Impossibile aprire lo store in questo momento."_s, SnackbarKind::Error,
+                       kMessageMs);
+    }
+    closeSheet(false);
+}
+
+QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
+    if (schoolRating() == 0 || m_sending) co_return;
+    QPointer<FeedbackScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    const int rating = schoolRating();
+    const QString comment = m_comment->toPlainText();
+    setSending(true);
+
+    bool sent = false;
+    bool failed = false;
+    QString failure;
+    try {
+        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+        if (profile) {
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            co_await service.submitSchoolFeedback(feedbackFrom(*profile, rating, comment));
+            sent = true;
+        }
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = QString::fromUtf8(error.what());
+        qDebug().noquote() << u"Invio del feedback non riuscito: "_s + failure;
+    }
+    if (!self || !self->isOpen()) co_return;
+    if (sent) {
+        Snackbar::show(this, u"Grazie per il tuo prezioso feedback!"_s, SnackbarKind::Success, kMessageMs);
+        closeSheet(true);
+        co_return;
+    }
+    // Without a profile nothing was sent and there is nothing to say.
+    if (failed)
+        Snackbar::show(this, u"Errore durante l'invio: "_s + failure, SnackbarKind::Error, kMessageMs);
+    setSending(false);
+}
+
+void FeedbackScreen::setSending(bool sending) {
+    m_sending = sending;
+    m_sendButton->setBusy(sending);
+}
+
+bool FeedbackScreen::isOpen() const {
+    const ModalOverlay* sheet = ModalOverlay::of(this);
+    return !sheet || !sheet->isClosing();
+}
+
+void FeedbackScreen::closeSheet(bool sent) {
+    if (auto* sheet = ModalOverlay::of(this)) sheet->closeWith(sent);
+}

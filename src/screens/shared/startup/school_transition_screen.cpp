@@ -1,0 +1,347 @@
+#include "screens/shared/startup/school_transition_screen.h"
+
+#include "router/router.h"
+#include "services/app_paths.h"
+#include "services/demo/demo_mode.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/network_image.h"
+#include "widgets/progress_circle.h"
+#include "widgets/soft_shadow.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb nearBlack = 0xFF0F111A;
+constexpr QRgb violet = 0xFF7C3AED;
+constexpr QRgb blue = 0xFF2563EB;
+constexpr QRgb indigo = 0xFF4F46E5;
+constexpr QRgb darkBlue = 0xFF0D47A1;
+
+// Three soft coloured glows drifting over a near-black page, back and forth over 15 s each way.
+class AnimatedBackground : public QWidget {
+public:
+    explicit AnimatedBackground(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(u"animatedBackground"_s);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_controller = new QVariantAnimation(this);
+        m_controller->setStartValue(0.0);
+        m_controller->setEndValue(1.0);
+        m_controller->setDuration(15000);
+        connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_t = value.toReal();
+            update();
+        });
+        connect(m_controller, &QVariantAnimation::finished, this, [this] {
+            m_controller->setDirection(m_controller->direction() == QAbstractAnimation::Forward
+                                           ? QAbstractAnimation::Backward
+                                           : QAbstractAnimation::Forward);
+            m_controller->start();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (m_controller->state() == QAbstractAnimation::Paused)
+            m_controller->resume();
+        else if (m_controller->state() == QAbstractAnimation::Stopped)
+            m_controller->start();
+    }
+    void hideEvent(QHideEvent*) override {
+        if (m_controller->state() == QAbstractAnimation::Running) m_controller->pause();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), AppTheme::color(nearBlack));
+        const qreal w = width(), h = height(), t = m_t;
+        glow(p, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), violet, 0.15);
+        glow(p, QRectF(w - (0.1 * w + 60 * t) - 350, h - (0.2 * h - 80 * t) - 350, 350, 350), blue, 0.15);
+        glow(p, QRectF(w - (0.4 * w + 50 * t) - 250, 0.4 * h - 50 * t, 250, 250), indigo, 0.10);
+    }
+
+private:
+    // A disc seen through a strong blur: full colour in the middle, fading well past its edge.
+    static void glow(QPainter& p, const QRectF& disc, QRgb colour, qreal opacity) {
+        const qreal reach = disc.width() / 2 + 160;
+        QRadialGradient gradient(disc.center(), reach);
+        const QColor c = AppTheme::withOpacity(colour, opacity);
+        QColor clear = c;
+        clear.setAlphaF(0);
+        gradient.setColorAt(0, c);
+        gradient.setColorAt(0.35, AppTheme::withOpacity(colour, opacity * 0.8));
+        gradient.setColorAt(1, clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(disc.center(), reach, reach);
+    }
+
+    QVariantAnimation* m_controller;
+    qreal m_t = 0;
+};
+
+// Text with a soft dark shadow under it.
+class ShadowedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font());
+        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(QColor(0, 0, 0, 40));
+            p.drawText(rect().translated(0, i + 1), flags, text());
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), flags, text());
+    }
+};
+
+// The white round badge with the school's logo, or the school icon when there is none.
+class LogoBadge : public QWidget {
+public:
+    static constexpr int diameter = 160;
+    static constexpr int margin = 24;
+
+    LogoBadge(const QString& logoUrl, QWidget* parent)
+        : QWidget(parent)
+        , m_iconOnly(logoUrl.isEmpty()) {
+        // Same name as the main shell's logo button: the badge lands there.
+        setObjectName(u"school_logo_badge"_s);
+        setFixedSize(diameter + 2 * margin, diameter + 2 * margin);
+        if (!m_iconOnly) {
+            auto* image = new NetworkImage(this);
+            image->setObjectName(u"schoolLogoImage"_s);
+            image->setCircle(true);
+            image->setPlaceholderIcon(MaterialIcons::school);
+            image->setGeometry(margin, margin, diameter, diameter);
+            image->setUrl(QUrl(logoUrl));
+        }
+    }
+    bool showsIcon() const { return m_iconOnly; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(margin, margin, diameter, diameter);
+        SoftShadow::paint(p, circle, diameter / 2.0, QColor(0, 0, 0, 90), 20, QPointF(0, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(circle);
+        if (m_iconOnly)
+            UniversalIcon::paint(p, QRectF(circle.center() - QPointF(40, 40), QSizeF(80, 80)),
+                                 IconData::material(MaterialIcons::school), AppTheme::color(darkBlue));
+    }
+
+private:
+    bool m_iconOnly;
+};
+
+std::optional<QString> textOf(const QJsonObject& tenant, const QString& key) {
+    const QJsonValue value = tenant.value(key);
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+SchoolTransitionScreen::SchoolTransitionScreen(QString role, state::ProviderContainer& container,
+                                               Router& router, QWidget* parent)
+    : QWidget(parent)
+    , m_role(std::move(role))
+    , m_container(container)
+    , m_router(&router) {
+    setObjectName(u"SchoolTransitionScreen"_s);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new AnimatedBackground(this), 0, 0);
+
+    m_contentHost = new QWidget(this);
+    m_stack = new QStackedLayout(m_contentHost);
+    grid->addWidget(m_contentHost, 0, 0);
+
+    auto* opacity = new QGraphicsOpacityEffect(m_contentHost);
+    opacity->setOpacity(0);
+    m_contentHost->setGraphicsEffect(opacity);
+    m_fade = new QVariantAnimation(this);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(fadeDurationMs);
+    m_fade->setEasingCurve(QEasingCurve::InQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, opacity,
+            [opacity](const QVariant& value) { opacity->setOpacity(value.toReal()); });
+    // Once visible the effect only costs painting time.
+    connect(m_fade, &QVariantAnimation::finished, m_contentHost,
+            [this] { m_contentHost->setGraphicsEffect(nullptr); });
+    m_fade->start();
+
+    m_container.listen(
+        currentSchoolTenantProvider, this,
+        [this](const state::AsyncValue<std::optional<QJsonObject>>& tenant) { render(tenant); });
+}
+
+SchoolTransitionScreen::~SchoolTransitionScreen() = default;
+
+QString SchoolTransitionScreen::destination() const {
+    return AppPaths::roleHome(m_role).value_or(AppPaths::login);
+}
+
+void SchoolTransitionScreen::render(const state::AsyncValue<std::optional<QJsonObject>>& tenant) {
+    if (tenant.isLoading() && !tenant.hasValue()) {
+        // First load, or a retry after a failure.
+        auto* spinner = new ProgressCircle(40);
+        spinner->setObjectName(u"transitionLoading"_s);
+        spinner->setColor(Qt::white);
+        auto* box = new QWidget;
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        setContent(Content::Loading, box);
+        return;
+    }
+    if (tenant.hasError()) {
+        qDebug().noquote() << u"Errore caricamento scuola: "_s + tenant.errorMessage();
+        setContent(Content::Error, buildMessage(u"Errore"_s, AppTheme::color(AppTheme::errorRed), true));
+        return;
+    }
+    const auto& school = tenant.value();
+    if (!school) {
+        setContent(Content::NoSchool, buildMessage(u"Nessun dato scuola"_s, Qt::white, true));
+        return;
+    }
+    setContent(Content::School, buildSchool(*school));
+    if (!m_leaveScheduled) {
+        m_leaveScheduled = true;
+        QTimer::singleShot(leaveDelayMs, this, &SchoolTransitionScreen::leave);
+    }
+}
+
+void SchoolTransitionScreen::setContent(Content content, QWidget* widget) {
+    if (m_current) m_current->deleteLater();
+    m_current = widget;
+    m_stack->addWidget(widget);
+    m_stack->setCurrentWidget(widget);
+    m_content = content;
+}
+
+QWidget* SchoolTransitionScreen::buildSchool(const QJsonObject& tenant) {
+    auto* box = new QWidget;
+    box->setObjectName(u"transitionSchool"_s);
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(new LogoBadge(textOf(tenant, u"logo_url"_s).value_or(QString()), box), 0,
+                      Qt::AlignHCenter);
+    layout->addSpacing(8);
+
+    auto* name = new ShadowedLabel(textOf(tenant, u"name"_s).value_or(u"Pimbrook School"_s), box);
+    name->setObjectName(u"transitionSchoolName"_s);
+    name->setFont(AppTheme::font(30, QFont::Bold));
+    name->setStyleSheet(u"color: white;"_s);
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setMinimumHeight(44);
+    layout->addWidget(name);
+
+    auto* status = themedLabel(u"Accesso in corso..."_s, AppTheme::font(16), QColor(255, 255, 255, 204), box);
+    status->setObjectName(u"transitionStatus"_s);
+    status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(status);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget* SchoolTransitionScreen::buildMessage(const QString& text, const QColor& colour, bool withActions) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setSpacing(20);
+    layout->addStretch(1);
+    auto* label = themedLabel(text, AppTheme::font(20, QFont::Bold), colour, box);
+    label->setObjectName(u"transitionMessage"_s);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    if (withActions) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addStretch(1);
+        auto* retry = new QPushButton(u"Riprova"_s, box);
+        retry->setObjectName(u"transitionRetry"_s);
+        retry->setAccessibleName(u"Riprova"_s);
+        retry->setCursor(Qt::PointingHandCursor);
+        connect(retry, &QPushButton::clicked, this, &SchoolTransitionScreen::retry);
+        auto* exit = new QPushButton(u"Esci"_s, box);
+        exit->setObjectName(u"transitionExit"_s);
+        exit->setAccessibleName(u"Esci"_s);
+        exit->setCursor(Qt::PointingHandCursor);
+        exit->setStyleSheet(u"QPushButton { background: transparent; color: white; border: 1px solid "
+                            "rgba(255, 255, 255, 150); }"_s);
+        connect(exit, &QPushButton::clicked, this, &SchoolTransitionScreen::signOut);
+        row->addWidget(retry);
+        row->addWidget(exit);
+        row->addStretch(1);
+        layout->addLayout(row);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+void SchoolTransitionScreen::leave() {
+    if (m_router) m_router->go(destination());
+}
+
+void SchoolTransitionScreen::retry() {
+    // The profile too: a profile that could not be read counts as none, and the school follows it.
+    m_container.invalidate(currentUserProfileProvider);
+    m_container.invalidate(currentSchoolTenantProvider);
+}
+
+namespace {
+
+QCoro::Task<> signOutThenLogin(QPointer<SchoolTransitionScreen> page, state::ProviderContainer& container,
+                               QPointer<Router> router) {
+    container.setState(isDemoModeProvider, false);
+    container.setState(demoRoleProvider, std::optional<UserRole>());
+    if (container.read(supabaseClientProvider)) {
+        try {
+            const auto auth = container.read(supabaseAuthServiceProvider);
+            co_await auth.signOut();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << u"Errore durante l'uscita: "_s + QString::fromUtf8(error.what());
+        }
+    }
+    if (page && router) router->go(AppPaths::login);
+}
+
+} // namespace
+
+void SchoolTransitionScreen::signOut() {
+    if (m_signingOut) return;
+    m_signingOut = true;
+    auto task = signOutThenLogin(this, m_container, m_router);
+    Q_UNUSED(task)
+}

@@ -1,0 +1,94 @@
+#include "widgets/app_ui.h"
+
+#include "theme/app_theme.h"
+#include "widgets/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<std::optional<QVariant>> nothing() {
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> isTrue(QCoro::Task<std::optional<QVariant>> task) {
+    const auto value = co_await std::move(task);
+    co_return value && value->toBool();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QVariant>> AppUI::showModalBottomSheet(QWidget* context, Builder builder,
+                                                                 SheetOptions options) {
+    if (!context || !builder) return nothing();
+    ModalOverlay::Options o;
+    o.placement = ModalOverlay::Placement::BottomSheet;
+    o.backgroundColor = options.backgroundColor;
+    o.cornerRadius = options.topRadius;
+    o.isScrollControlled = options.isScrollControlled;
+    o.heightFactor = options.heightFactor;
+    auto* sheet = new ModalOverlay(context, o);
+    sheet->setContent(builder(*sheet));
+    return sheet->result();
+}
+
+QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder builder, int width,
+                                                       bool dismissible) {
+    if (!context || !builder) return nothing();
+    ModalOverlay::Options o;
+    o.placement = ModalOverlay::Placement::Centered;
+    o.dialogWidth = width;
+    o.closeButton = false;
+    o.dismissible = dismissible;
+    auto* dialog = new ModalOverlay(context, o);
+    dialog->setContent(builder(*dialog));
+    return dialog->result();
+}
+
+QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& title, const QString& text,
+                                           const QString& confirmLabel, bool destructive,
+                                           const QString& cancelLabel) {
+    auto task = showDialog(context, [=](ModalOverlay& dialog) {
+        auto* box = new QWidget;
+        box->setObjectName(u"confirmDialog"_s);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(24, 24, 24, 16);
+        column->setSpacing(12);
+
+        auto* titleLabel = new QLabel(title, box);
+        titleLabel->setObjectName(u"confirmDialogTitleLabel"_s);
+        titleLabel->setFont(AppTheme::font(20, QFont::Bold));
+        titleLabel->setWordWrap(true);
+        column->addWidget(titleLabel);
+
+        auto* textLabel = wrappedLabel(text, AppTheme::bodyMedium(), AppTheme::textGrey, box);
+        textLabel->setObjectName(u"confirmDialogTextLabel"_s);
+        column->addWidget(textLabel);
+        column->addSpacing(8);
+
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* cancel = new QPushButton(cancelLabel, box);
+        cancel->setObjectName(u"confirmDialogCancelButton"_s);
+        cancel->setProperty("variant", u"text"_s);
+        auto* confirm = new QPushButton(confirmLabel, box);
+        confirm->setObjectName(u"confirmDialogConfirmButton"_s);
+        confirm->setProperty("variant", destructive ? u"danger"_s : u"compact"_s);
+        if (destructive)
+            confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
+        confirm->setDefault(true);
+        row->addWidget(cancel);
+        row->addWidget(confirm);
+        column->addLayout(row);
+
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.closeWith(false); });
+        QObject::connect(confirm, &QPushButton::clicked, &dialog, [&dialog] { dialog.closeWith(true); });
+        return box;
+    });
+    return isTrue(std::move(task));
+}

@@ -1,0 +1,108 @@
+#include "widgets/error_handler.h"
+
+#include "supabase/supabase_error.h"
+#include "theme/material_icons.h"
+#include "widgets/snackbar.h"
+
+#include <QDebug>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+QString ErrorHandler::unexpectedErrorMessage() {
+    return u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
+}
+
+QString ErrorHandler::noConnectionMessage() {
+    return u"Nessuna connessione internet. Controlla la tua rete."_s;
+}
+
+QString ErrorHandler::authMessage(const QString& message) {
+    const QString m = message.toLower();
+    if (m.contains(u"invalid login credentials"_s))
+        return u"Credenziali non valide. Controlla email e password."_s;
+    if (m.contains(u"user already registered"_s) || m.contains(u"already exists"_s))
+        return u"Esiste già un account con questa email."_s;
+    if (m.contains(u"email not confirmed"_s))
+        return u"Email non confermata. Controlla la tua casella di posta."_s;
+    if (m.contains(u"password should be at least 6 characters"_s))
+        return u"La password deve avere almeno 6 caratteri."_s;
+    return u"Errore di autenticazione: "_s + message;
+}
+
+QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
+    const QString m = message.toLower();
+    // A missing column means the client is newer than the database: checked before the codes.
+    if (m.contains(u"could not find the"_s) && m.contains(u"column"_s))
+        return u"Stiamo aggiornando il sistema, per favore riprova più tardi (manca una colonna nel database)."_s;
+    if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
+    if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
+    if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))
+        return u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
+    return u"Errore database: qualcosa è andato storto. Riprova più tardi. (Codice: %1)"_s.arg(
+        code.isEmpty() ? u"null"_s : code);
+}
+
+QString ErrorHandler::otherMessage(const QString& text) {
+    // The markers the network layer puts into refused connections and failed name lookups.
+    if (text.contains(u"SocketException"_s) || text.contains(u"Failed host lookup"_s))
+        return noConnectionMessage();
+    return unexpectedErrorMessage();
+}
+
+QString ErrorHandler::getMessage(const QString& text) {
+    return otherMessage(text);
+}
+
+QString ErrorHandler::getMessage(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
+        switch (e->kind()) {
+        case supabase::Error::Kind::Auth:
+            return authMessage(e->message());
+        case supabase::Error::Kind::Data:
+            return dataMessage(e->message(), e->code());
+        case supabase::Error::Kind::Network:
+            // No answer at all: the same sentence as a refused connection or a failed lookup.
+            return noConnectionMessage();
+        case supabase::Error::Kind::Storage:
+        case supabase::Error::Kind::Functions:
+        case supabase::Error::Kind::Realtime:
+            break;
+        }
+    }
+    return otherMessage(QString::fromUtf8(error.what()));
+}
+
+QString ErrorHandler::getMessage(std::exception_ptr error) {
+    if (!error) return unexpectedErrorMessage();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return getMessage(e);
+    } catch (const QString& text) {
+        return getMessage(text);
+    } catch (...) {
+        return unexpectedErrorMessage();
+    }
+}
+
+void ErrorHandler::showMessage(QWidget* context, const QString& message) {
+    Snackbar::show(context, message, SnackbarKind::Error, Snackbar::defaultDurationMs,
+                   MaterialIcons::error_outline);
+}
+
+void ErrorHandler::showError(QWidget* context, const std::exception& error) {
+    if (!context || !context->isVisible()) return;
+    qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
+    showMessage(context, getMessage(error));
+}
+
+void ErrorHandler::showError(QWidget* context, std::exception_ptr error) {
+    if (!context || !context->isVisible()) return;
+    showMessage(context, getMessage(error));
+}
+
+void ErrorHandler::showError(QWidget* context, const QString& text) {
+    if (!context || !context->isVisible()) return;
+    showMessage(context, getMessage(text));
+}

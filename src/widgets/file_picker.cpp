@@ -1,0 +1,83 @@
+#include "widgets/file_picker.h"
+
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+std::optional<QStringList>& nextAnswer() {
+    static std::optional<QStringList> answer;
+    return answer;
+}
+
+QStringList& lastFilters() {
+    static QStringList filters;
+    return filters;
+}
+
+std::optional<QStringList> takeQueued(const QStringList& nameFilters) {
+    lastFilters() = nameFilters;
+    auto answer = std::exchange(nextAnswer(), std::nullopt);
+    return answer;
+}
+
+QCoro::Task<QStringList> runDialog(QFileDialog* dialog) {
+    QPointer<QFileDialog> guard(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard) co_return QStringList{};
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList{};
+    dialog->deleteLater();
+    co_return files;
+}
+
+} // namespace
+
+void FilePicker::setNextFileNames(const QStringList& fileNames) {
+    nextAnswer() = fileNames;
+}
+
+void FilePicker::clearNextFileNames() {
+    nextAnswer().reset();
+}
+
+QStringList FilePicker::lastNameFilters() {
+    return lastFilters();
+}
+
+QCoro::Task<QStringList> FilePicker::pickFiles(QWidget* parent, const QString& caption,
+                                               const QStringList& nameFilters, bool multiple) {
+    if (auto queued = takeQueued(nameFilters)) {
+        if (!multiple && queued->size() > 1) queued->resize(1);
+        co_return *queued;
+    }
+    auto* dialog = new QFileDialog(parent, caption);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilters(nameFilters);
+    co_return co_await runDialog(dialog);
+}
+
+QCoro::Task<std::optional<QString>> FilePicker::pickFile(QWidget* parent, const QString& caption,
+                                                         const QStringList& nameFilters) {
+    const QStringList files = co_await pickFiles(parent, caption, nameFilters, false);
+    if (files.isEmpty()) co_return std::nullopt;
+    co_return files.first();
+}
+
+QCoro::Task<std::optional<QString>> FilePicker::pickSaveFile(QWidget* parent, const QString& caption,
+                                                             const QString& suggestedName,
+                                                             const QStringList& nameFilters) {
+    if (auto queued = takeQueued(nameFilters)) {
+        if (queued->isEmpty()) co_return std::nullopt;
+        co_return queued->first();
+    }
+    auto* dialog = new QFileDialog(parent, caption);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilters(nameFilters);
+    dialog->selectFile(suggestedName);
+    const QStringList files = co_await runDialog(dialog);
+    if (files.isEmpty()) co_return std::nullopt;
+    co_return files.first();
+}
