@@ -54,6 +54,15 @@ private Q_SLOTS:
         QCOMPARE(SchoolSetup::skippedUpdate(), row(R"({"is_setup_completed":true})"));
     }
 
+    void dayTimesAsTheEditorsShowThem() {
+        QCOMPARE(DaySchedule::switched(true), (DaySchedule{true, QTime(8, 0), QTime(16, 0)}));
+        QCOMPARE(DaySchedule::switched(false), DaySchedule{});
+        QCOMPARE(DaySchedule::timeText(QTime(9, 5)), u"09:05"_s);
+        QCOMPARE(DaySchedule::timeText(std::nullopt), u"--:--"_s);
+        QCOMPARE(DaySchedule::pickerStart(std::nullopt), QTime(8, 0));
+        QCOMPARE(DaySchedule::pickerStart(QTime(17, 45)), QTime(17, 45));
+    }
+
     void profileReadsEveryKeyAsText() {
         const SchoolProfile profile = SchoolProfile::fromTenantRow(
             row(R"({"name":"Girasoli","city":null,"billing_address":"Via Po 3\n10100 Torino","iban":7})"));
