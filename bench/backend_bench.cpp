@@ -1,19 +1,24 @@
-// Measures pimbrook-server through HTTP on 127.0.0.1: a real server process on a fresh data
-// folder with one school of 500 children and 100,000 diary rows, signed in as its
-// administrator (so the access rules run as they do for the application).
+// Measures pimbrook-server through HTTP on 127.0.0.1: a real server process on a data folder with one
+// school of a year of data (500 children, their parents, 50 educators; 1,000,000 diary rows, lunch
+// bookings and staff clock records over the year up to today), signed in as its administrator (so the
+// access rules run as they do for the application). Requests have the shapes the application sends.
 //
-// Usage: backend_bench [--server PATH] [--children 500] [--events 100000]
+// Usage: backend_bench [--server PATH] [--children 500] [--events 1000000] [--data DIR] [--unbounded]
+//   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
+//   --unbounded  send the refresh's lists without their windows of days, as the app did before
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -46,12 +51,13 @@ struct Client {
     QByteArray token;
 
     QCoro::Task<Reply> send(QByteArray method, QString pathAndQuery, QByteArray body = {},
-                            QByteArray prefer = {}) {
+                            QByteArray prefer = {}, QByteArray accept = {}) {
         QNetworkRequest request(QUrl(baseUrl + pathAndQuery));
         request.setRawHeader("apikey", apiKey);
         request.setRawHeader("authorization", "Bearer " + (token.isEmpty() ? apiKey : token));
         request.setRawHeader("content-type", "application/json");
         if (!prefer.isEmpty()) request.setRawHeader("prefer", prefer);
+        if (!accept.isEmpty()) request.setRawHeader("accept", accept);
         std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
         co_await reply.get();
         co_return Reply{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
@@ -85,60 +91,337 @@ QString runCommand(const QString& exe, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QByteArray seedFile(const QString& schoolId, int children, int events, QStringList* childIds) {
-    static const char* types[] = {"presence", "meal", "sleep", "activity", "bathroom"};
-    QJsonArray childRows;
-    for (int i = 0; i < children; ++i) {
-        const QString id = u"child-"_s + QString::number(i).rightJustified(4, u'0');
-        childIds->append(id);
-        childRows.append(QJsonObject{
-            {u"id"_s, id},
-            {u"school_id"_s, schoolId},
-            {u"first_name"_s, u"Bimbo %1"_s.arg(i)},
-            {u"last_name"_s, u"Rossi"_s},
-            {u"date_of_birth"_s, u"2021-05-"_s + QString::number(1 + i % 28).rightJustified(2, u'0')}});
+// A year of one school, written as seed files of at most `chunk` rows each (one `seed` run apiece).
+struct YearOfData {
+    QString schoolId;
+    QString adminId;
+    int children = 500;
+    int events = 1'000'000;
+    int educators = 50;
+    QStringList childIds;
+    QStringList educatorIds;
+    QDate today = QDate::currentDate();
+};
+
+class SeedWriter {
+public:
+    SeedWriter(QString folder, QString exe, QString data)
+        : m_folder(std::move(folder))
+        , m_exe(std::move(exe))
+        , m_data(std::move(data)) {}
+
+    void add(const QString& table, QJsonObject row) {
+        m_rows[table].append(row);
+        if (++m_count >= 50'000) flush();
     }
-    QJsonArray eventRows;
-    for (int i = 0; i < events; ++i) {
-        const int day = i / children;
-        eventRows.append(QJsonObject{
-            {u"id"_s, u"event-%1"_s.arg(i)},
-            {u"school_id"_s, schoolId},
-            {u"child_id"_s, childIds->at(i % children)},
-            {u"title"_s, u"Diario"_s},
-            {u"description"_s, u"Nota del giorno %1"_s.arg(day)},
-            {u"author_id"_s, u"bench-author"_s},
-            {u"type"_s, QString::fromLatin1(types[i % 5])},
-            {u"date"_s, QDateTime(QDate(2024, 1, 1).addDays(day), QTime(8 + i % 9, 0)).toString(Qt::ISODate)},
-        });
-    }
-    return QJsonDocument(QJsonObject{{u"children"_s, childRows}, {u"daily_events"_s, eventRows}})
-        .toJson(QJsonDocument::Compact);
+    void flush();
+
+private:
+    QString m_folder, m_exe, m_data;
+    QMap<QString, QJsonArray> m_rows;
+    int m_count = 0;
+    int m_files = 0;
+};
+
+void SeedWriter::flush() {
+    if (m_count == 0) return;
+    QJsonObject tables;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        tables.insert(it.key(), it.value());
+    QFile file(m_folder + u"/seed-%1.json"_s.arg(m_files++));
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write a seed file");
+    file.write(QJsonDocument(tables).toJson(QJsonDocument::Compact));
+    file.close();
+    runCommand(m_exe, {u"seed"_s, u"--data"_s, m_data, file.fileName()});
+    file.remove();
+    m_rows.clear();
+    m_count = 0;
 }
 
-QCoro::Task<> benchmark(QString exe, int children, int events) {
+QString two(int n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+QString stamp(const QDate& day, int minutes) {
+    return day.toString(Qt::ISODate) + u'T' + two(minutes / 60) + u':' + two(minutes % 60) + u":00"_s;
+}
+
+bool schoolDay(const QDate& day) {
+    return day.dayOfWeek() <= 5;
+}
+
+void seedYear(YearOfData& year, const QString& exe, const QString& data, const QString& folder) {
+    SeedWriter seed(folder, exe, data);
+    const QString s = year.schoolId;
+    constexpr int kClasses = 20;
+    for (int c = 0; c < kClasses; ++c)
+        seed.add(u"school_classes"_s, {{u"id"_s, u"class-%1"_s.arg(c)},
+                                       {u"school_id"_s, s},
+                                       {u"name"_s, u"Sezione %1"_s.arg(c + 1)},
+                                       {u"color"_s, 4280391411LL + c}});
+    for (int e = 0; e < year.educators; ++e) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        year.educatorIds.append(id);
+        seed.add(u"profiles"_s, {{u"id"_s, id},
+                                 {u"school_id"_s, s},
+                                 {u"first_name"_s, u"Educatrice"_s},
+                                 {u"last_name"_s, u"Numero %1"_s.arg(e)},
+                                 {u"email"_s, u"educatrice%1@bench.it"_s.arg(e)},
+                                 {u"role"_s, u"EDUCATOR"_s},
+                                 {u"is_approved"_s, true}});
+        seed.add(u"educator_classes"_s,
+                 {{u"educator_id"_s, id}, {u"class_id"_s, u"class-%1"_s.arg(e % kClasses)}});
+    }
+    for (int i = 0; i < year.children; ++i) {
+        const QString parent = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString id = u"child-"_s + QString::number(i).rightJustified(4, u'0');
+        year.childIds.append(id);
+        seed.add(u"profiles"_s, {{u"id"_s, parent},
+                                 {u"school_id"_s, s},
+                                 {u"first_name"_s, u"Genitore"_s},
+                                 {u"last_name"_s, u"Rossi %1"_s.arg(i)},
+                                 {u"email"_s, u"genitore%1@bench.it"_s.arg(i)},
+                                 {u"role"_s, u"PARENT"_s},
+                                 {u"is_approved"_s, true},
+                                 {u"phone_number"_s, u"+39 333 %1"_s.arg(1000000 + i)}});
+        seed.add(u"children"_s,
+                 {{u"id"_s, id},
+                  {u"school_id"_s, s},
+                  {u"parent_id"_s, parent},
+                  {u"first_name"_s, u"Bimbo %1"_s.arg(i)},
+                  {u"last_name"_s, u"Rossi"_s},
+                  {u"assigned_class_id"_s, u"class-%1"_s.arg(i % kClasses)},
+                  {u"allergies_and_notes"_s, i % 7 == 0 ? QJsonValue(u"Nessun latticino"_s) : QJsonValue()},
+                  {u"date_of_birth"_s, u"2021-05-"_s + two(1 + i % 28)}});
+    }
+    seed.flush();
+
+    // The diary: the same number of rows on each of the 365 days up to today, spread over the children;
+    // activities carry two photos. Rows weigh 500-850 bytes as JSON, like the school's own.
+    static const char* const types[] = {"presence", "meal", "sleep", "activity", "bathroom"};
+    static const char* const titles[] = {"Presenza", "Pranzo", "Nanna", "Attività", "Bagno"};
+    const QDate first = year.today.addDays(-364);
+    const int perDay = std::max(1, year.events / 365);
+    const QString mediaBase =
+        u"http://127.0.0.1:54321/storage/v1/object/public/daily_events_media/activities/"_s + s;
+    for (int i = 0; i < year.events; ++i) {
+        const int kind = (i / year.children) % 5;
+        const QDate day = first.addDays(std::min(364, i / perDay));
+        const QString id = u"ev_%1_%2"_s.arg(i).arg(year.childIds.at(i % year.children));
+        const QString when = stamp(day, 8 * 60 + (i % 540));
+        QJsonValue media;
+        if (kind == 3) {
+            QJsonArray assets;
+            for (int a = 0; a < 2; ++a)
+                assets.append(QJsonObject{{u"url"_s, mediaBase + u'/' + id + u"_%1.jpg"_s.arg(a)},
+                                          {u"media_type"_s, u"photo"_s},
+                                          {u"created_at"_s, when}});
+            media = assets;
+        }
+        seed.add(u"daily_events"_s,
+                 {{u"id"_s, id},
+                  {u"school_id"_s, s},
+                  {u"child_id"_s, year.childIds.at(i % year.children)},
+                  {u"title"_s, QString::fromUtf8(titles[kind])},
+                  {u"description"_s, u"Giornata serena: ha giocato con i compagni, ha mangiato quasi tutto e "
+                                     "ha riposato dopo pranzo. Nota n. %1 della sezione."_s.arg(i)
+                                         .left(90 + i % 110)},
+                  {u"author_id"_s, year.educatorIds.at(i % year.educators)},
+                  {u"type"_s, QString::fromLatin1(types[kind])},
+                  {u"date"_s, when},
+                  {u"rating"_s, kind == 1 ? QJsonValue(1 + i % 3) : QJsonValue()},
+                  {u"media_assets"_s, media}});
+    }
+    // Absences the parents scheduled for the coming weeks.
+    for (int i = 0; i < year.children; i += 5)
+        seed.add(u"daily_events"_s,
+                 {{u"id"_s, u"ev_planned_%1"_s.arg(i)},
+                  {u"school_id"_s, s},
+                  {u"child_id"_s, year.childIds.at(i)},
+                  {u"title"_s, u"Assenza Programmata"_s},
+                  {u"description"_s, u"Il genitore ha programmato un assenza per intera giornata."_s},
+                  {u"author_id"_s, u"parent"_s},
+                  {u"type"_s, u"absence"_s},
+                  {u"date"_s, stamp(year.today.addDays(1 + i % 30), 0)},
+                  {u"rating"_s, QJsonValue()},
+                  {u"media_assets"_s, QJsonValue()}});
+    seed.flush();
+
+    // Lunch: nine children in ten booked on every school day of the year, and for the next two school
+    // days already. Staff: each educator clocks in and out on every school day.
+    int bookings = 0;
+    int schoolDaysAhead = 0;
+    for (QDate day = first; schoolDaysAhead < 2; day = day.addDays(1)) {
+        if (!schoolDay(day)) continue;
+        if (day > year.today) ++schoolDaysAhead;
+        for (int c = 0; c < year.children; ++c) {
+            if ((c + day.day()) % 10 == 0) continue;
+            seed.add(u"lunch_bookings"_s,
+                     {{u"id"_s, u"lb_%1"_s.arg(bookings++)},
+                      {u"school_id"_s, s},
+                      {u"child_id"_s, year.childIds.at(c)},
+                      {u"date"_s, day.toString(Qt::ISODate)},
+                      {u"booked_at"_s, stamp(day.addDays(-1), 18 * 60 + c % 60)},
+                      {u"notes"_s, c % 9 == 0 ? QJsonValue(u"Senza glutine"_s) : QJsonValue()}});
+        }
+        if (day > year.today) continue;
+        for (int e = 0; e < year.educators; ++e) {
+            const QString base = u"att_%1_%2"_s.arg(day.toString(u"yyyyMMdd"_s)).arg(e);
+            seed.add(u"educator_attendance"_s, {{u"id"_s, base + u"_in"_s},
+                                                {u"school_id"_s, s},
+                                                {u"educator_id"_s, year.educatorIds.at(e)},
+                                                {u"timestamp"_s, stamp(day, 7 * 60 + 30 + e % 60)},
+                                                {u"type"_s, u"entry"_s}});
+            seed.add(u"educator_attendance"_s, {{u"id"_s, base + u"_out"_s},
+                                                {u"school_id"_s, s},
+                                                {u"educator_id"_s, year.educatorIds.at(e)},
+                                                {u"timestamp"_s, stamp(day, 16 * 60 + e % 60)},
+                                                {u"type"_s, u"exit"_s}});
+        }
+    }
+    seed.flush();
+}
+
+// The requests of one application-wide refresh as the administrator's app sends them: one per list
+// provider (three for the educators), each as the data service builds it. Keep in step with
+// src/services (supabase_data_service_*.cpp and the providers).
+struct AppRequest {
+    QString name;
+    QString pathAndQuery;
+    QByteArray accept; // the single-object type, when the service asks for one row
+};
+
+QList<AppRequest> refreshRequests(const YearOfData& year, bool unbounded) {
+    const QString s = u"school_id=eq."_s + year.schoolId;
+    // DateWindow::schoolLists: today and the year ahead.
+    const QString from = year.today.toString(Qt::ISODate);
+    const QString to = year.today.addYears(1).addDays(1).toString(Qt::ISODate);
+    const auto window = [&](const QString& column) {
+        return unbounded ? QString() : u"&%1=gte.%2&%1=lt.%3"_s.arg(column, from, to);
+    };
+    const QString withAuthor = u"select=*,profiles(first_name,last_name)"_s;
+    const QByteArray object = "application/vnd.pgrst.object+json";
+    return {
+        {u"school row"_s, u"/rest/v1/school_tenants?select=*&id=eq."_s + year.schoolId, object},
+        {u"parents"_s, u"/rest/v1/profiles?select=*&"_s + s + u"&role=in.(PARENT,DELEGATE)"_s, {}},
+        {u"pending users"_s, u"/rest/v1/profiles?select=*&"_s + s + u"&is_approved=eq.false"_s, {}},
+        {u"children"_s, u"/rest/v1/children?select=*&"_s + s, {}},
+        {u"classes"_s, u"/rest/v1/school_classes?select=*&"_s + s, {}},
+        {u"educators"_s, u"/rest/v1/profiles?select=*&"_s + s + u"&role=eq.EDUCATOR"_s, {}},
+        {u"educators: class links"_s, u"/rest/v1/educator_classes?select=*"_s, {}},
+        {u"educators: classes"_s, u"/rest/v1/school_classes?select=*&"_s + s, {}},
+        {u"staff attendance"_s,
+         u"/rest/v1/educator_attendance?select=*&"_s + s + window(u"timestamp"_s) +
+             u"&order=timestamp.desc"_s,
+         {}},
+        {u"school diary"_s,
+         u"/rest/v1/daily_events?select=*&"_s + s + window(u"date"_s) + u"&order=date.desc"_s,
+         {}},
+        {u"announcements"_s,
+         u"/rest/v1/announcements?"_s + withAuthor + u'&' + s + u"&order=date.desc"_s,
+         {}},
+        {u"school documents"_s,
+         u"/rest/v1/school_documents?"_s + withAuthor + u'&' + s + u"&order=upload_date.desc"_s,
+         {}},
+        {u"canteen menus"_s, u"/rest/v1/canteen_menus?select=*&"_s + s + u"&order=date.asc"_s, {}},
+        {u"menu plans"_s, u"/rest/v1/canteen_menu_plans?select=*&"_s + s + u"&order=valid_from.desc"_s, {}},
+        {u"lunch bookings"_s, u"/rest/v1/lunch_bookings?select=*&"_s + s + window(u"date"_s), {}},
+        {u"locker notes"_s, u"/rest/v1/locker_notes?select=*&"_s + s + u"&order=date_added.desc"_s, {}},
+        {u"school fees"_s, u"/rest/v1/school_fees?select=*&"_s + s, {}},
+        {u"fee templates"_s, u"/rest/v1/school_fee_templates?select=*&"_s + s, {}},
+        {u"fee automations"_s, u"/rest/v1/school_fee_automations?select=*&"_s + s, {}},
+        {u"school calendar"_s, u"/rest/v1/school_calendar?select=*&"_s + s, {}},
+        {u"appointment requests"_s,
+         u"/rest/v1/appointment_requests?select=*&"_s + s + u"&order=created_at.desc"_s,
+         {}},
+        {u"own appointment requests"_s,
+         u"/rest/v1/appointment_requests?select=*&"_s + s + u"&parent_id=eq."_s + year.adminId +
+             u"&order=created_at.desc"_s,
+         {}},
+        {u"therapy sessions"_s,
+         u"/rest/v1/therapy_appointments?select=*&"_s + s + u"&order=scheduled_date_time.desc"_s,
+         {}},
+        {u"one child's therapy sessions"_s,
+         u"/rest/v1/therapy_appointments?select=*&"_s + s + u"&child_id=eq."_s + year.childIds.first() +
+             u"&order=scheduled_date_time.desc"_s,
+         {}},
+        {u"own children (therapy sessions)"_s,
+         u"/rest/v1/children?select=id&or=(parent_id.eq.%1,guardian_ids.cs.{%1})"_s.arg(year.adminId),
+         {}},
+        {u"feedback"_s, u"/rest/v1/school_feedbacks?select=*&"_s + s + u"&order=created_at.desc"_s, {}},
+    };
+}
+
+// The server's own time for each request, read from its request log ("… 200 12.3ms").
+class ServerLog {
+public:
+    explicit ServerLog(QProcess& server)
+        : m_server(server) {
+        QObject::connect(&server, &QProcess::readyReadStandardError, [this] { read(); });
+    }
+    qsizetype lines() const { return m_millis.size(); }
+    // Waits until `count` lines have come, then the sum of their times from line `from` on.
+    QCoro::Task<double> millisSince(qsizetype from, qsizetype count) {
+        for (int i = 0; i < 100 && m_millis.size() < from + count; ++i)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        double sum = 0;
+        for (qsizetype i = from; i < std::min(from + count, m_millis.size()); ++i)
+            sum += m_millis.at(i);
+        co_return sum;
+    }
+    double at(qsizetype line) const { return line < m_millis.size() ? m_millis.at(line) : -1; }
+
+private:
+    void read() {
+        m_pending += m_server.readAllStandardError();
+        static const QRegularExpression time(u" (\\d+(?:\\.\\d+)?)ms$"_s);
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const auto match = time.match(QString::fromUtf8(m_pending.left(end)).trimmed());
+            m_pending.remove(0, end + 1);
+            if (match.hasMatch()) m_millis.append(match.captured(1).toDouble());
+        }
+    }
+    QProcess& m_server;
+    QByteArray m_pending;
+    QList<double> m_millis;
+};
+
+QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unbounded) {
     QTemporaryDir dir;
-    const QString data = dir.filePath(u"data"_s);
+    const QString data = keptData.isEmpty() ? dir.filePath(u"data"_s) : keptData;
     QElapsedTimer clock;
 
     clock.start();
-    const QString schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
-                                              u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
-                                              u"--admin-password"_s, u"bench-password"_s});
-    QStringList childIds;
-    QFile seed(dir.filePath(u"seed.json"_s));
-    if (!seed.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the seed file");
-    seed.write(seedFile(schoolId, children, events, &childIds));
-    seed.close();
-    runCommand(exe, {u"seed"_s, u"--data"_s, data, seed.fileName()});
-    out << "seeded " << children << " children and " << events << " diary rows in "
-        << clock.elapsed() / 1000.0 << " s\n"
-        << Qt::flush;
+    QFile marker(data + u"/bench-school.txt"_s);
+    if (marker.open(QIODevice::ReadOnly)) {
+        const QStringList saved = QString::fromUtf8(marker.readAll()).split(u'\n');
+        year.schoolId = saved.value(0);
+        year.today = QDate::fromString(saved.value(1), Qt::ISODate);
+        year.children = saved.value(2).toInt();
+        for (int i = 0; i < year.children; ++i)
+            year.childIds.append(u"child-"_s + QString::number(i).rightJustified(4, u'0'));
+        out << "reusing the school seeded in " << data << " for " << saved.value(1) << "\n" << Qt::flush;
+    } else {
+        year.schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
+                                         u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
+                                         u"--admin-password"_s, u"bench-password"_s});
+        seedYear(year, exe, data, dir.path());
+        if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marker file");
+        marker.write(
+            QStringList{year.schoolId, year.today.toString(Qt::ISODate), QString::number(year.children)}
+                .join(u'\n')
+                .toUtf8());
+        out << "seeded " << year.children << " children, " << year.events << " diary rows, bookings and "
+            << "staff clock records of a year in " << clock.elapsed() / 1000.0 << " s\n"
+            << Qt::flush;
+    }
+    marker.close();
 
     QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
+    ServerLog log(server);
     server.start(exe, {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
-    if (!server.waitForReadyRead(30'000)) throw std::runtime_error("the server did not start");
+    if (!server.waitForReadyRead(120'000)) throw std::runtime_error("the server did not start");
     const auto match =
         QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s).match(QString::fromUtf8(server.readAll()));
     if (!match.hasMatch()) throw std::runtime_error("the server did not print its address");
@@ -166,38 +449,74 @@ QCoro::Task<> benchmark(QString exe, int children, int events) {
     }
     client.token = session.value(u"access_token"_s).toString().toLatin1();
     const QString adminId = session.value(u"user"_s).toObject().value(u"id"_s).toString();
+    year.adminId = adminId;
 
     // (a) all children of the school
-    const QString childrenPath = u"/rest/v1/children?select=*&school_id=eq."_s + schoolId;
+    const QString childrenPath = u"/rest/v1/children?select=*&school_id=eq."_s + year.schoolId;
     std::vector<double> allChildren;
     for (int i = 0; i < 100; ++i) {
         clock.restart();
         const Reply reply = co_await client.send("GET", childrenPath);
         allChildren.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         expect(reply, 200, "children");
-        if (i == 0 && QJsonDocument::fromJson(reply.body).array().size() != children)
+        if (i == 0 && QJsonDocument::fromJson(reply.body).array().size() != year.children)
             throw std::runtime_error("children: wrong row count");
     }
 
-    // (b) one child's diary, newest first
+    // (b) one child's diary as the child's page asks for it: school and child, newest first
     std::vector<double> diary;
+    qsizetype diaryRows = 0;
     for (int i = 0; i < 200; ++i) {
-        const QString path = u"/rest/v1/daily_events?select=*&child_id=eq."_s +
-                             childIds.at((i * 37) % children) + u"&order=date.desc"_s;
+        const QString path = u"/rest/v1/daily_events?select=*&school_id=eq."_s + year.schoolId +
+                             u"&child_id=eq."_s + year.childIds.at((i * 37) % year.children) +
+                             u"&order=date.desc"_s;
         clock.restart();
         const Reply reply = co_await client.send("GET", path);
         diary.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         expect(reply, 200, "diary");
-        if (i == 0 && QJsonDocument::fromJson(reply.body).array().size() != events / children)
-            throw std::runtime_error("diary: wrong row count");
+        if (i == 0) diaryRows = QJsonDocument::fromJson(reply.body).array().size();
+    }
+    if (diaryRows == 0) throw std::runtime_error("diary: no rows");
+
+    // (e) one application-wide refresh, request by request, then its total over several rounds
+    const QList<AppRequest> refresh = refreshRequests(year, unbounded);
+    struct Line {
+        qsizetype bytes = 0;
+        double serverMs = 0, clientMs = 0;
+    };
+    QList<Line> lines(refresh.size());
+    std::vector<double> refreshServer, refreshClient;
+    qsizetype refreshBytes = 0;
+    const int rounds = unbounded ? 2 : 10;
+    for (int round = 0; round < rounds; ++round) {
+        const qsizetype firstLine = log.lines();
+        qsizetype bytes = 0;
+        double clientMs = 0;
+        for (qsizetype r = 0; r < refresh.size(); ++r) {
+            clock.restart();
+            const Reply reply =
+                co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {}, refresh.at(r).accept);
+            const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            expect(reply, 200, qPrintable(refresh.at(r).name));
+            bytes += reply.body.size();
+            clientMs += ms;
+            if (round == 0) lines[r] = {reply.body.size(), 0, ms};
+        }
+        const double serverMs = co_await log.millisSince(firstLine, refresh.size());
+        if (round == 0)
+            for (qsizetype r = 0; r < refresh.size(); ++r)
+                lines[r].serverMs = log.at(firstLine + r);
+        refreshServer.push_back(serverMs);
+        refreshClient.push_back(clientMs);
+        refreshBytes = bytes;
     }
 
     // (c) one insert
     std::vector<double> inserts;
     for (int i = 0; i < 200; ++i) {
         const QJsonObject row{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                              {u"school_id"_s, schoolId},
-                              {u"child_id"_s, childIds.at(i % children)},
+                              {u"school_id"_s, year.schoolId},
+                              {u"child_id"_s, year.childIds.at(i % year.children)},
                               {u"title"_s, u"Pranzo"_s},
                               {u"description"_s, u"Ha mangiato tutto"_s},
                               {u"author_id"_s, adminId},
@@ -221,14 +540,12 @@ QCoro::Task<> benchmark(QString exe, int children, int events) {
         c->token = client.token;
         clients.push_back(std::move(c));
     }
-    int finished = 0;
     int failures = 0;
     const auto loop = [&](Client* c) -> QCoro::Task<> {
         for (int i = 0; i < kPerClient; ++i) {
             const Reply reply = co_await c->send("GET", childrenPath);
             if (reply.status != 200) ++failures;
         }
-        ++finished;
     };
     clock.restart();
     std::vector<QCoro::Task<>> running;
@@ -249,17 +566,29 @@ QCoro::Task<> benchmark(QString exe, int children, int events) {
                    .arg(samples.size())
             << "\n";
     };
-    line(u"(a) all children of the school (%1 rows)"_s.arg(children), allChildren);
-    line(u"(b) one child's diary by date (%1 rows)"_s.arg(events / children), diary);
+    out << "\none refresh" << (unbounded ? " (lists without their windows)" : "")
+        << ", request by request (first round):\n";
+    for (qsizetype r = 0; r < refresh.size(); ++r)
+        out << "  " << refresh.at(r).name.leftJustified(34)
+            << u"%1 bytes  server %2 ms  client %3 ms"_s.arg(lines.at(r).bytes, 11)
+                   .arg(lines.at(r).serverMs, 8, 'f', 1)
+                   .arg(lines.at(r).clientMs, 8, 'f', 1)
+            << "\n";
+    out << "\n";
+    line(u"(a) all children of the school (%1 rows)"_s.arg(year.children), allChildren);
+    line(u"(b) one child's diary, school + child (%1 rows)"_s.arg(diaryRows), diary);
     line(u"(c) one insert"_s, inserts);
     line(u"(d) sign-in"_s, signIns);
+    line(u"(e) one refresh, %1 requests: server time"_s.arg(refresh.size()), refreshServer);
+    line(u"(e) one refresh: client time"_s, refreshClient);
+    out << u"(e) one refresh: %1 bytes (%2 MB)"_s.arg(refreshBytes).arg(double(refreshBytes) / 1e6, 0, 'f', 2)
+        << "\n";
     out << u"(a) with %1 concurrent clients: %2 requests/s (%3 requests, %4 failed)"_s.arg(kClients)
                .arg(kClients * kPerClient / seconds, 0, 'f', 1)
                .arg(kClients * kPerClient)
                .arg(failures)
         << "\n"
         << Qt::flush;
-    Q_UNUSED(finished);
 }
 
 } // namespace
@@ -271,14 +600,19 @@ int main(int argc, char** argv) {
     parser.addOption(
         {u"server"_s, u"pimbrook-server executable"_s, u"path"_s, QString::fromUtf8(PIMBROOK_SERVER_EXE)});
     parser.addOption({u"children"_s, u"children in the school"_s, u"n"_s, u"500"_s});
-    parser.addOption({u"events"_s, u"diary rows"_s, u"n"_s, u"100000"_s});
+    parser.addOption({u"events"_s, u"diary rows over the year"_s, u"n"_s, u"1000000"_s});
+    parser.addOption({u"data"_s, u"data folder kept and reused between runs"_s, u"dir"_s});
+    parser.addOption({u"unbounded"_s, u"the refresh's lists without their windows of days"_s});
     parser.process(app);
 
     int code = 0;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            co_await benchmark(parser.value(u"server"_s), parser.value(u"children"_s).toInt(),
-                               parser.value(u"events"_s).toInt());
+            YearOfData year;
+            year.children = parser.value(u"children"_s).toInt();
+            year.events = parser.value(u"events"_s).toInt();
+            co_await benchmark(parser.value(u"server"_s), year, parser.value(u"data"_s),
+                               parser.isSet(u"unbounded"_s));
         } catch (const std::exception& error) {
             QTextStream(stderr) << "benchmark failed: " << error.what() << "\n";
             code = 1;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +178,18 @@ QString AccessPolicy::schoolOf(const QString& table, const QJsonObject& row) {
 
 // ---- reads ----
 
-std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table) {
+namespace {
+
+bool filtersPin(const QList<FilterNode>& filters, const QString& column, const QString& value) {
+    return std::any_of(filters.begin(), filters.end(), [&](const FilterNode& f) {
+        return f.type == FilterNode::Type::Condition && !f.negated && f.op == FilterOp::Eq &&
+               f.column == column && f.value == value;
+    });
+}
+
+} // namespace
+
+std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const QList<FilterNode>& filters) {
     const QString& t = table.name;
     if (m_standing == Standing::Service || t == u"app_config"_s) return SqlFragment{};
     QString school;
@@ -204,7 +216,7 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table) {
             {school, school}};
     else if (t == u"document_submissions"_s)
         scope = {u"\"document_id\" IN (SELECT id FROM school_documents WHERE school_id = ?)"_s, {school}};
-    else
+    else if (!filtersPin(filters, u"school_id"_s, school))
         scope = {u"\"school_id\" = ?"_s, {school}};
     if (m_standing == Standing::Anon || isAdmin()) return scope;
 

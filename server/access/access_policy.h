@@ -5,6 +5,7 @@
 // kept, so row checks cost no extra queries beyond a few cached look-ups.
 
 #include "core/api_types.h"
+#include "rest/query_model.h"
 #include "rest/row_store.h"
 #include "rest/sql_fragment.h"
 #include "schema/table_schema.h"
@@ -44,8 +45,10 @@ public:
     }
     const QJsonObject& profile() const { return m_profile; }
 
-    // SQL narrowing of a read: nullopt = nothing is readable; an empty fragment = no narrowing.
-    std::optional<SqlFragment> readScope(const TableDef& table);
+    // SQL narrowing of a read: nullopt = nothing is readable; an empty fragment = no narrowing. A school
+    // term that the request's own top-level filters already state is left out: said twice, it leads
+    // SQLite to the (school_id, …) index and a walk of the whole school's rows.
+    std::optional<SqlFragment> readScope(const TableDef& table, const QList<FilterNode>& filters = {});
     // Whether readScope alone decides visibility, so paging can happen in SQL.
     bool readScopeIsExact(const TableDef& table) const;
 

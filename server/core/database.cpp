@@ -22,6 +22,9 @@ void Database::open(const QString& filePath) {
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    // Pages read straight from the mapped file: a child's diary touches a page per row, and copying each
+    // through read() cost more than building the answer.
+    exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
 }
 
 void Database::close() {

@@ -7,14 +7,59 @@
 
 #include <QByteArray>
 #include <QVariant>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace server {
 
+// A body written through a raw cursor: an answer is tens of thousands of appends of a few bytes, each
+// of which QByteArray would take through its general insert. The caller sizes it; it grows by half
+// when it must.
+class JsonBuffer {
+public:
+    explicit JsonBuffer(qsizetype capacity = 256) { reserve(capacity); }
+
+    qsizetype size() const { return m_size; }
+    qsizetype capacity() const { return m_bytes.size(); }
+    // Room for at least `capacity` bytes in all.
+    void reserve(qsizetype capacity) {
+        if (capacity <= m_bytes.size()) return;
+        m_bytes.resize(capacity);
+        m_data = m_bytes.data();
+    }
+    void append(char c) {
+        if (m_size == m_bytes.size()) grow(1);
+        m_data[m_size++] = c;
+    }
+    void append(const char* bytes, qsizetype count) {
+        if (m_bytes.size() - m_size < count) grow(count);
+        std::memcpy(m_data + m_size, bytes, size_t(count));
+        m_size += count;
+    }
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    // The text written; the buffer is left empty.
+    QByteArray take() {
+        m_bytes.truncate(m_size);
+        m_size = 0;
+        m_data = nullptr;
+        return std::exchange(m_bytes, QByteArray());
+    }
+
+private:
+    friend class JsonWriter;
+    void grow(qsizetype more) { reserve(std::max(m_bytes.size() + m_bytes.size() / 2, m_size + more)); }
+
+    QByteArray m_bytes;
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
 class JsonWriter {
 public:
-    static void appendString(QByteArray& out, const QString& text);
+    static void appendString(JsonBuffer& out, const QString& text);
     // A stored value of `column` in its API JSON form.
-    static void appendStored(QByteArray& out, const ColumnDef& column, const QVariant& stored);
+    static void appendStored(JsonBuffer& out, const ColumnDef& column, const QVariant& stored);
 };
 
 } // namespace server

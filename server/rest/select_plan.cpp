@@ -133,14 +133,22 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
 
     QList<QByteArray> keys;
     for (const auto& c : m_columns) {
-        QByteArray k;
+        JsonBuffer k;
         JsonWriter::appendString(k, c.key);
-        keys.append(k + ':');
+        k.append(':');
+        keys.append(k.take());
     }
-    QByteArray out;
-    out.reserve(int(rows.size()) * 256 + 2);
+    // Rows of one table are alike in size: once a few are written, their average sizes the rest of the
+    // body, so it is allocated about once rather than regrown (each regrowth copies all written so far).
+    constexpr qsizetype kFirstGuess = 1024;
+    qsizetype rowGuess = kFirstGuess;
+    JsonBuffer out(qMin<qsizetype>(rows.size(), 16) * kFirstGuess + 2);
     out.append('[');
     for (int r = 0; r < rows.size(); ++r) {
+        if (out.capacity() - out.size() < 2 * rowGuess) {
+            rowGuess = r == 0 ? kFirstGuess : out.size() / r + 1;
+            out.reserve(out.size() + (rows.size() - r) * rowGuess * 5 / 4 + 2 * rowGuess + 2);
+        }
         const QVariantList& row = rows.at(r);
         if (r > 0) out.append(',');
         out.append('{');
@@ -155,12 +163,15 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
             JsonWriter::appendString(out, m_embeds.at(i).key);
             out.append(':');
             const auto it = embedded.at(i).find(row.at(embedIndex.at(i)).toString());
-            out.append(it == embedded.at(i).end() ? QByteArray("null") : it.value());
+            if (it == embedded.at(i).end())
+                out.append("null", 4);
+            else
+                out.append(it.value());
         }
         out.append('}');
     }
     out.append(']');
-    return out;
+    return out.take();
 }
 
 } // namespace server

@@ -52,7 +52,7 @@ ApiResponse TableHandler::read() {
     qint64 limit = m_query.limit.value_or(-1);
     if (m_maxRows > 0 && (limit < 0 || limit > m_maxRows)) limit = m_maxRows;
 
-    const auto scope = m_access.readScope(m_table);
+    const auto scope = m_access.readScope(m_table, m_query.filters);
     ApiResponse response;
     response.status = 200;
     if (scope && m_access.readScopeIsExact(m_table)) {

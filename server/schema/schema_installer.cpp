@@ -2,6 +2,8 @@
 
 #include "schema/table_schema.h"
 
+#include <QSqlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace server {
@@ -31,6 +33,20 @@ QString sqlType(ColumnKind kind) {
     }
 }
 
+// The indexes this installer made on the table (the "idx_" ones; SQLite's own are left alone).
+QStringList namedIndexes(Database& db, const QString& table) {
+    QSqlQuery query(db.connection());
+    query.prepare(
+        u"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND name LIKE 'idx\\_%' "
+        "ESCAPE '\\'"_s);
+    query.addBindValue(table);
+    QStringList names;
+    if (!query.exec()) return names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
 } // namespace
 
 void SchemaInstaller::install(Database& db) {
@@ -43,10 +59,15 @@ void SchemaInstaller::install(Database& db) {
             for (const auto& unique : table.uniques)
                 parts.append(u"UNIQUE ("_s + quotedList(unique) + u')');
             db.exec(u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoted(table.name), parts.join(u", "_s)));
-            for (const auto& index : table.indexes)
+            QStringList wanted;
+            for (const auto& index : table.indexes) {
+                wanted.append(u"idx_"_s + table.name + u'_' + index.join(u'_'));
                 db.exec(u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
-                    quoted(u"idx_"_s + table.name + u'_' + index.join(u'_')), quoted(table.name),
-                    quotedList(index)));
+                    quoted(wanted.last()), quoted(table.name), quotedList(index)));
+            }
+            // An index an earlier version made and this one no longer has would still tempt the planner.
+            for (const auto& name : namedIndexes(db, table.name))
+                if (!wanted.contains(name)) db.exec(u"DROP INDEX IF EXISTS "_s + quoted(name));
         }
         // Filled by the account holder when an anonymous family signs up; read by the public child
         // registration.

@@ -115,7 +115,11 @@ QList<TableDef> buildTables() {
         t.append(d);
     }
     {
-        TableDef d{u"educator_attendance"_s, {}, {u"id"_s}, {}, {{u"school_id"_s}, {u"educator_id"_s}}};
+        TableDef d{u"educator_attendance"_s,
+                   {},
+                   {u"id"_s},
+                   {},
+                   {{u"school_id"_s, u"timestamp"_s}, {u"educator_id"_s, u"timestamp"_s}}};
         d.columns = {col(u"id"_s, K::Text).req(), col(u"school_id"_s, K::Text).req(),
                      col(u"educator_id"_s, K::Text).req(), col(u"timestamp"_s, K::Timestamp).req(),
                      col(u"type"_s, K::Text).req().oneOf({u"entry"_s, u"exit"_s})};

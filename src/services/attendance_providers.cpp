@@ -1,6 +1,7 @@
 #include "services/attendance_providers.h"
 
 #include "services/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -9,7 +10,8 @@ QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& re
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getAllEducatorAttendances(profile->schoolId);
+    co_return co_await service.getAllEducatorAttendances(profile->schoolId,
+                                                         DateWindow::schoolLists(Clock::today()));
 }
 
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId) {

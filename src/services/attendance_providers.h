@@ -15,7 +15,8 @@ QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, 
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
 } // namespace services::detail
 
-// Every educator's clock records, newest first: empty in demo mode and without a profile.
+// Every educator's clock records of today (DateWindow::schoolLists; none lie ahead), newest first: empty
+// in demo mode and without a profile.
 inline const state::FutureProvider<QList<AttendanceRecord>> supabaseAllEducatorAttendanceProvider{
     "supabaseAllEducatorAttendance", &services::detail::computeAllEducatorAttendance};
 

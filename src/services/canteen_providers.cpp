@@ -2,6 +2,7 @@
 
 #include "services/demo/mock_data_service.h"
 #include "services/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -11,7 +12,7 @@ QCoro::Task<QList<LunchBooking>> computeLunchBookings(state::Ref& ref) {
     if (!user || !*user) co_return {};
     const QString schoolId = (*user)->schoolId;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getLunchBookings(schoolId);
+    co_return co_await service.getLunchBookings(schoolId, DateWindow::schoolLists(Clock::today()));
 }
 
 QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref) {

@@ -16,9 +16,10 @@ QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref);
 QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref);
 } // namespace services::detail
 
-// Every booking of the school. Takes the profile as it is at the moment (empty while there is none, and
-// computed again once it arrives) rather than waiting for it. No demo branch: under the demo profile it
-// reads the demo school's rows. Writers invalidate it after a booking or a cancellation.
+// The school's bookings of today and the year ahead (DateWindow::schoolLists). Takes the profile as it
+// is at the moment (empty while there is none, and computed again once it arrives) rather than waiting
+// for it. No demo branch: under the demo profile it reads the demo school's rows. Writers invalidate it
+// after a booking or a cancellation.
 inline const state::FutureProvider<QList<LunchBooking>> supabaseLunchBookingsProvider{
     "supabaseLunchBookings", &services::detail::computeLunchBookings};
 

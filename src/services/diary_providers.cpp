@@ -1,6 +1,7 @@
 #include "services/diary_providers.h"
 
 #include "services/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -9,7 +10,8 @@ QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::op
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getDailyEvents(profile->schoolId, key);
+    if (key) co_return co_await service.getDailyEvents(profile->schoolId, *key);
+    co_return co_await service.getDailyEvents(profile->schoolId, DateWindow::schoolLists(Clock::today()));
 }
 
 } // namespace services::detail

@@ -14,8 +14,9 @@ namespace services::detail {
 QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId);
 } // namespace services::detail
 
-// One list per key: the child's events, or with none every event of the school (those about no child
-// included); newest first. Empty without a profile. Writers invalidate the member of the child they
-// wrote for (or the whole family).
+// One list per key: the child's whole history, or with none the school's events of today and the year
+// ahead (DateWindow::schoolLists, those about no child included; any other day is read for itself);
+// newest first. Empty without a profile. Writers invalidate the member of the child they wrote for (or
+// the whole family).
 inline const state::FutureProviderFamily<QList<DailyEvent>, std::optional<QString>>
     supabaseDailyEventsProvider{"supabaseDailyEvents", &services::detail::computeDailyEvents};

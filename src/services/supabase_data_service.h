@@ -7,6 +7,14 @@
 //
 // The implementation is split by area (supabase_data_service_<area>.cpp); an area adds its operations
 // under its own labelled section below.
+//
+// Bounded reads. A school's diary, lunch bookings and staff clock records grow by thousands of rows a
+// day, so no operation reads them for the whole school without a window of days (date_window.h):
+// - the school-wide lists of the providers: DateWindow::schoolLists, today and the year ahead (today's
+//   register, scheduled absences, upcoming bookings);
+// - a view of one day or one month: DateWindow::day / DateWindow::month of the day shown;
+// - one child's (or one educator's) older history: the per-child (per-educator) read, bounded by that
+//   child rather than by days.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -29,6 +37,7 @@
 #include "models/school_document.h"
 #include "models/school_profile.h"
 #include "models/school_setup.h"
+#include "services/date_window.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -126,8 +135,10 @@ public:
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
 
-    // The school's events, only those of the child when one is given; newest first.
-    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, std::optional<QString> childId) const;
+    // Every event of the child in the school, newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId) const;
+    // The school's events on the days of the window (those about no child included), newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
@@ -145,8 +156,8 @@ public:
 
     // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
 
-    // The school's clock records, newest first.
-    QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId) const;
+    // The school's clock records on the days of the window, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
     // One educator's clock records, newest first.
     QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
     // The school's locker notes, newest first.
@@ -231,8 +242,8 @@ public:
 
     // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----
 
-    // Every booking of the school, of any date, as the backend returns them.
-    QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId) const;
+    // The school's bookings for the days of the window, as the backend returns them.
+    QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId, DateWindow window) const;
     // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
     // A new booking is stored with the id the caller made.
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;

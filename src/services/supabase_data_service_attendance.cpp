@@ -10,13 +10,13 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getAllEducatorAttendances(QString schoolId) const {
+QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getAllEducatorAttendances(QString schoolId,
+                                                                                    DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"educator_attendance"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"timestamp"_s, false)
-                                .execute();
+    auto query = client.from(u"educator_attendance"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"timestamp"_s, window);
+    query.order(u"timestamp"_s, false);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &AttendanceRecord::fromJson);
 }
 

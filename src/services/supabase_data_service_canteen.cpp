@@ -10,10 +10,12 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-QCoro::Task<QList<LunchBooking>> SupabaseDataService::getLunchBookings(QString schoolId) const {
+QCoro::Task<QList<LunchBooking>> SupabaseDataService::getLunchBookings(QString schoolId,
+                                                                       DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows =
-        co_await client.from(u"lunch_bookings"_s).select().eq(u"school_id"_s, schoolId).execute();
+    auto query = client.from(u"lunch_bookings"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"date"_s, window);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &LunchBooking::fromJson);
 }
 

@@ -1,6 +1,7 @@
 #include "data_fixture.h"
 #include "services/canteen_providers.h"
 #include "test_registry.h"
+#include "utils/clock.h"
 
 using namespace datatest;
 
@@ -19,7 +20,8 @@ class CanteenDataTest : public DataTestBase {
     }
     QList<LunchBooking> bookingsOf(const QString& childId) {
         QList<LunchBooking> found;
-        for (const auto& b : await(service().getLunchBookings(m_school->schoolId)))
+        for (const auto& b :
+             await(service().getLunchBookings(m_school->schoolId, DateWindow::month(QDate(2025, 3, 1)))))
             if (b.childId == childId) found.append(b);
         return found;
     }
@@ -27,7 +29,10 @@ class CanteenDataTest : public DataTestBase {
 private Q_SLOTS:
     void initTestCase() { startServer(); }
     void init() { startClient(); }
-    void cleanup() { stopClient(); }
+    void cleanup() {
+        stopClient();
+        Clock::reset();
+    }
 
     void bookingUpsertReplacesTheSameChildAndDay() {
         signInAs(m_school->parent);
@@ -121,6 +126,7 @@ private Q_SLOTS:
             m_school->schoolId,
             booking(u"1741600000000"_s, m_school->bruno, QDateTime(QDate(2025, 4, 1), QTime(0, 0)),
                     QDateTime(QDate(2025, 3, 31), QTime(9, 0)), std::nullopt)));
+        Clock::setNow(QDateTime(QDate(2025, 3, 31), QTime(9, 0)));
         startClient(); // a new container: the profile starts loading
         signInAs(m_school->admin);
         QList<int> sizes;
@@ -130,6 +136,28 @@ private Q_SLOTS:
         QTRY_VERIFY(!sizes.isEmpty() && sizes.last() > 0);
         QCOMPARE(sizes.first(), 0);
         QVERIFY(m_container->read(currentUserProfileProvider).isData());
+    }
+
+    // The list holds today and the year ahead; the days either side stay on the server.
+    void bookingsListHoldsTodayAndTheYearAhead() {
+        const QString s = m_school->schoolId;
+        const auto row = [&](const QString& id, const QString& date) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, s},
+                               {u"child_id"_s, m_school->bruno},
+                               {u"date"_s, date},
+                               {u"booked_at"_s, u"2030-06-01T09:00:00"_s}};
+        };
+        m_server->seed(u"lunch_bookings"_s,
+                       QJsonArray{row(u"b_yesterday"_s, u"2030-06-09"_s), row(u"b_today"_s, u"2030-06-10"_s),
+                                  row(u"b_last_day"_s, u"2031-06-10"_s),
+                                  row(u"b_past_the_year"_s, u"2031-06-11"_s)});
+        Clock::setNow(QDateTime(QDate(2030, 6, 10), QTime(23, 30)));
+        signInAs(m_school->admin);
+        QTRY_VERIFY(!value(supabaseLunchBookingsProvider).isEmpty());
+        QStringList ids = idsOf(value(supabaseLunchBookingsProvider));
+        ids.sort();
+        QCOMPARE(ids, (QStringList{u"b_last_day"_s, u"b_today"_s}));
     }
 
     void demoModeListsStayEmptyButBookingsReadTheBackend() {

@@ -44,7 +44,8 @@ private Q_SLOTS:
         const QString s = m_school->schoolId;
         const QString edu = m_school->educator.id, idle = m_school->idleEducator.id;
         m_server->seed(u"educator_attendance"_s,
-                       QJsonArray{clockRow(u"a1"_s, s, edu, u"2025-03-03T08:00:00"_s, u"entry"_s),
+                       QJsonArray{clockRow(u"a0"_s, s, edu, u"2025-03-02T23:59:00"_s, u"exit"_s),
+                                  clockRow(u"a1"_s, s, edu, u"2025-03-03T08:00:00"_s, u"entry"_s),
                                   clockRow(u"a2"_s, s, edu, u"2025-03-03T16:00:00"_s, u"exit"_s),
                                   clockRow(u"a3"_s, s, idle, u"2025-03-04T07:45:00"_s, u"entry"_s),
                                   clockRow(u"a4"_s, m_school->otherSchoolId, u"someone"_s,
@@ -54,13 +55,19 @@ private Q_SLOTS:
     void cleanup() { dropClient(); }
 
     void clockRecordsNewestFirst() {
+        Clock::setNow(QDateTime(QDate(2025, 3, 3), QTime(12, 0)));
         signInAs(m_school->admin);
+        // The whole register holds today on (DateWindow::schoolLists); one educator's log all of it.
         const auto all = value(supabaseAllEducatorAttendanceProvider);
         QCOMPARE(idsOf(all), (QStringList{u"a3"_s, u"a2"_s, u"a1"_s}));
         QCOMPARE(all.at(1).type, AttendanceType::exit);
         QCOMPARE(all.at(1).timestamp, QDateTime(QDate(2025, 3, 3), QTime(16, 0)));
         QCOMPARE(idsOf(value(supabaseEducatorAttendanceProvider(m_school->educator.id))),
-                 (QStringList{u"a2"_s, u"a1"_s}));
+                 (QStringList{u"a2"_s, u"a1"_s, u"a0"_s}));
+        // A view of one day asks for that day.
+        const auto day = await(
+            service().getAllEducatorAttendances(m_school->schoolId, DateWindow::day(QDate(2025, 3, 2))));
+        QCOMPARE(idsOf(day), QStringList{u"a0"_s});
     }
 
     void demoModeEmptiesOnlyTheWholeRegister() {

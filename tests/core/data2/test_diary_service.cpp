@@ -60,7 +60,12 @@ private Q_SLOTS:
                 eventRow(u"e_anna_new"_s, m_school->schoolId, m_school->anna, u"2025-02-10T08:00:00"_s),
                 eventRow(u"e_bruno"_s, m_school->schoolId, m_school->bruno, u"2025-01-20T08:00:00"_s),
                 eventRow(u"e_school"_s, m_school->schoolId, QJsonValue::Null, u"2025-01-15T08:00:00"_s),
-                eventRow(u"e_other"_s, m_school->otherSchoolId, m_school->carlo, u"2025-03-01T08:00:00"_s)});
+                eventRow(u"e_other"_s, m_school->otherSchoolId, m_school->carlo, u"2025-03-01T08:00:00"_s),
+                // Either side of the school-wide window when today is 2025-01-10.
+                eventRow(u"e_day_before"_s, m_school->schoolId, QJsonValue::Null, u"2025-01-09T23:59:59"_s),
+                eventRow(u"e_year_ahead"_s, m_school->schoolId, QJsonValue::Null, u"2026-01-10T23:30:00"_s),
+                eventRow(u"e_past_the_year"_s, m_school->schoolId, QJsonValue::Null,
+                         u"2026-01-11T00:00:00"_s)});
     }
     void init() { newClient(); }
     void cleanup() { dropClient(); }
@@ -68,22 +73,61 @@ private Q_SLOTS:
     void readsNarrowByChildNewestFirst_data() {
         QTest::addColumn<QString>("child"); // empty: none
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("one child") << u"child_anna"_s << QStringList{u"e_anna_new"_s, u"e_anna_old"_s};
-        QTest::newRow("whole school, rows about no child included")
-            << QString() << QStringList{u"e_anna_new"_s, u"e_bruno"_s, u"e_school"_s, u"e_anna_old"_s};
+        QTest::newRow("one child, its whole history")
+            << u"child_anna"_s << QStringList{u"e_anna_new"_s, u"e_anna_old"_s};
         QTest::newRow("child of another school") << u"child_carlo"_s << QStringList{};
     }
     void readsNarrowByChildNewestFirst() {
         QFETCH(QString, child);
         QFETCH(QStringList, expected);
         signInAs(m_school->admin);
-        const auto key = child.isEmpty() ? std::nullopt : std::optional<QString>(child);
-        QCOMPARE(idsOf(await(service().getDailyEvents(m_school->schoolId, key))), expected);
+        QCOMPARE(idsOf(await(service().getDailyEvents(m_school->schoolId, child))), expected);
         // The provider family reads the same lists for the signed-in profile's school.
-        QCOMPARE(idsOf(value(supabaseDailyEventsProvider(key))), expected);
+        QCOMPARE(idsOf(value(supabaseDailyEventsProvider(std::optional<QString>(child)))), expected);
+    }
+
+    void schoolReadsOnlyTheDaysOfTheWindow_data() {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QStringList>("expected");
+        const QDate today(2025, 1, 10);
+        const DateWindow lists = DateWindow::schoolLists(today);
+        QTest::newRow("today and the year ahead, rows about no child included")
+            << lists.first << lists.last
+            << QStringList{u"e_year_ahead"_s, u"e_anna_new"_s, u"e_bruno"_s, u"e_school"_s, u"e_anna_old"_s};
+        const DateWindow day = DateWindow::day(QDate(2025, 1, 20));
+        QTest::newRow("one day") << day.first << day.last << QStringList{u"e_bruno"_s};
+        const DateWindow month = DateWindow::month(QDate(2025, 1, 20));
+        QTest::newRow("one month") << month.first << month.last
+                                   << QStringList{u"e_bruno"_s, u"e_school"_s, u"e_anna_old"_s,
+                                                  u"e_day_before"_s};
+    }
+    void schoolReadsOnlyTheDaysOfTheWindow() {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QStringList, expected);
+        signInAs(m_school->admin);
+        QCOMPARE(idsOf(await(service().getDailyEvents(m_school->schoolId, DateWindow{first, last}))),
+                 expected);
+    }
+
+    void schoolWideProviderHoldsTodayAndTheYearAhead() {
+        Clock::setNow(QDateTime(QDate(2025, 1, 10), QTime(7, 0)));
+        QVERIFY(value(supabaseDailyEventsProvider(std::nullopt)).isEmpty()); // signed out
+        signInAs(m_school->admin);
+        QTRY_COMPARE(
+            idsOf(value(supabaseDailyEventsProvider(std::nullopt))),
+            (QStringList{u"e_year_ahead"_s, u"e_anna_new"_s, u"e_bruno"_s, u"e_school"_s, u"e_anna_old"_s}));
+        // The next day's refresh moves the window: the rows of 2025-01-10 are left behind.
+        Clock::setNow(QDateTime(QDate(2025, 1, 11), QTime(7, 0)));
+        m_container->invalidate(supabaseDailyEventsProvider);
+        QTRY_COMPARE(idsOf(value(supabaseDailyEventsProvider(std::nullopt))),
+                     (QStringList{u"e_past_the_year"_s, u"e_year_ahead"_s, u"e_anna_new"_s, u"e_bruno"_s,
+                                  u"e_school"_s}));
     }
 
     void providerFollowsTheProfile() {
+        Clock::setNow(QDateTime(QDate(2025, 1, 10), QTime(7, 0)));
         QVERIFY(value(supabaseDailyEventsProvider(std::nullopt)).isEmpty()); // signed out
         signInAs(m_school->parent);
         // The backend's access rules narrow a parent's school-wide read to their child.
