@@ -2,6 +2,8 @@
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
 #include "utils/dotenv.h"
+#include "widgets/scroll_area_accessible.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslations);
     // Italian locale for dates and numbers, palette, fonts and style sheet.
     AppTheme::install(app);
+    installScrollAreaAccessible();
 
     QCoro::waitFor(LocalStorageService::init());
 
@@ -67,7 +70,10 @@ int main(int argc, char** argv) {
     TumbleweftApp::Options options;
     options.environment = environment;
     TumbleweftApp root(options);
-    root.resize(420, 860);
+    WindowPlacement::restore(root);
+    WindowPlacement::rememberOnClose(root);
     root.show();
-    return app.exec();
+    const int status = app.exec();
+    QCoro::waitFor(LocalStorageService::flush());
+    return status;
 }

@@ -129,13 +129,13 @@ QCoro::Task<> AuthClient::signOut() {
 
     PreparedRequest request = authRequest("POST", u"/logout"_s);
     request.url.setQuery(encoding::encodeQuery({{u"scope"_s, u"local"_s}}), QUrl::StrictMode);
-    try {
-        const HttpResponse response = co_await m_http.send(std::move(request), accessToken);
-        // 401/403/404: the session had already ended on the server.
-        if (!response.ok() && response.status != 401 && response.status != 403 && response.status != 404)
-            qCWarning(lcAuth) << "sign-out was refused by the server:" << response.status;
-    } catch (const Error& error) {
-        qCWarning(lcAuth) << "sign-out could not reach the server:" << error.message();
+    // The local session is gone whatever happens next; the caller still learns that the server may
+    // keep the session alive.
+    const HttpResponse response = co_await m_http.send(std::move(request), accessToken);
+    // 401/403/404: the session had already ended on the server.
+    if (!response.ok() && response.status != 401 && response.status != 403 && response.status != 404) {
+        qCWarning(lcAuth) << "sign-out was refused by the server:" << response.status;
+        throw authErrorFrom(response.status, response.body);
     }
 }
 

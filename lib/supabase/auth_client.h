@@ -38,8 +38,8 @@ public:
     // The e-mail is trimmed and lower-cased. Emits SignedIn. Throws AuthError (e.g. invalid_credentials).
     QCoro::Task<Session> signInWithPassword(QString email, QString password);
 
-    // Forgets the session (store cleared, SignedOut emitted), then ends it on the server; a failure
-    // of that call is only logged.
+    // Forgets the session (store cleared, SignedOut emitted), then ends it on the server. A failure of
+    // that call (NetworkError, or AuthError when the server refuses) is thrown after the session is gone.
     QCoro::Task<> signOut();
 
     // Exchanges the refresh token for a new session (TokenRefreshed). Concurrent calls share one

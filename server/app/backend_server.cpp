@@ -25,20 +25,16 @@ QByteArray apiKeyOf(const HttpExchange& exchange) {
     return query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
 }
 
+// Public objects are read without any key.
+bool isPublicRead(Service service, const HttpExchange& exchange) {
+    return service == Service::Storage && (exchange.method == "GET" || exchange.method == "HEAD") &&
+           exchange.path.startsWith(QLatin1String("/storage/v1/object/public/"));
+}
+
 QByteArray headerOf(const HttpExchange& exchange, const QByteArray& name) {
     for (const auto& [key, value] : exchange.headers)
         if (key == name) return value;
     return {};
-}
-
-ApiResponse tooLarge() {
-    // One body that every client's error parser reads: data API (code/message), storage
-    // (statusCode/error/message) and functions (error).
-    return ApiResponse::json(
-        413, QJsonObject{{QStringLiteral("statusCode"), QStringLiteral("413")},
-                         {QStringLiteral("code"), QStringLiteral("413")},
-                         {QStringLiteral("error"), QStringLiteral("Payload too large")},
-                         {QStringLiteral("message"), QStringLiteral("Request body too large")}});
 }
 
 } // namespace
@@ -46,7 +42,12 @@ ApiResponse tooLarge() {
 BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QObject* parent)
     : QObject(parent)
     , m_dataDir(QDir(dataDir).absolutePath())
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_signInsByAddress(settings.signInAttemptsPerAddress, settings.rateLimitWindowSecs)
+    , m_signInsByEmail(settings.signInAttemptsPerEmail, settings.rateLimitWindowSecs)
+    , m_signUpsByAddress(settings.publicSignUpsPerAddress, settings.rateLimitWindowSecs) {
+    // Each argon2 run holds 32 MiB: two at a time bound the memory an attack on sign-in can take.
+    m_hashers.setMaxThreadCount(2);
     if (!QDir().mkpath(m_dataDir))
         throw std::runtime_error("cannot create data folder " + m_dataDir.toStdString());
     QFile::setPermissions(m_dataDir,
@@ -83,11 +84,23 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
 BackendServer::~BackendServer() {
     stop();
+    m_readers.reset();
+    m_hashers.waitForDone();
 }
 
 quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
     stop();
-    m_http = std::make_unique<HttpFrame>([this](const HttpExchange& exchange) { return handle(exchange); });
+    if (!m_readers && m_settings.readWorkers > 0)
+        m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(),
+                                                  DataSettings{m_settings.maxRows, m_settings.queryLimits},
+                                                  m_settings.readWorkers);
+    const HttpLimits limits{m_settings.maxHeaderBytes, m_settings.headerTimeoutMs, m_settings.idleTimeoutMs,
+                            m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes};
+    m_http = std::make_unique<HttpFrame>(
+        [this](HttpExchange exchange, HttpFrame::Reply reply) {
+            serve(std::move(exchange), std::move(reply));
+        },
+        [this](const HttpExchange& head) { return admit(head); }, limits);
     if (m_upgradeHandler) m_http->setUpgradeHandler(m_upgradeHandler);
     if (m_logSink)
         m_http->setLogSink(m_logSink);
@@ -141,11 +154,14 @@ qint64 BackendServer::bodyLimit(Service service) const {
     return m_settings.maxBodyBytes;
 }
 
-ApiResponse BackendServer::handle(const HttpExchange& exchange) {
+ApiResponse BackendServer::guarded(const HeaderList& headers, const std::function<ApiResponse()>& work) {
     try {
-        return dispatch(exchange);
+        return work();
     } catch (const AuthError& error) {
-        return error.toResponse(headerOf(exchange, "x-supabase-api-version"));
+        QByteArray apiVersion;
+        for (const auto& [name, value] : headers)
+            if (name == "x-supabase-api-version") apiVersion = value;
+        return error.toResponse(apiVersion);
     } catch (const std::exception& error) {
         qWarning("request failed: %s", error.what());
         return ApiResponse::json(
@@ -153,7 +169,15 @@ ApiResponse BackendServer::handle(const HttpExchange& exchange) {
     }
 }
 
-ApiResponse BackendServer::dispatch(const HttpExchange& exchange) {
+ApiResponse BackendServer::handle(const HttpExchange& exchange) {
+    return guarded(exchange.headers, [&] {
+        auto routed = route(exchange);
+        if (const auto* answer = std::get_if<ApiResponse>(&routed)) return *answer;
+        return run(std::get<Routed>(routed));
+    });
+}
+
+std::variant<ApiResponse, BackendServer::Routed> BackendServer::route(const HttpExchange& exchange) const {
     const Service service = Gateway::serviceOf(exchange.path);
     if (service == Service::Health)
         return ApiResponse::json(200, QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
@@ -166,33 +190,48 @@ ApiResponse BackendServer::dispatch(const HttpExchange& exchange) {
             {QByteArrayLiteral("allow"), QByteArrayLiteral("GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS")});
         return response;
     }
-    if (exchange.body.size() > bodyLimit(service)) return tooLarge();
+    if (exchange.body.size() > bodyLimit(service)) return HttpFrame::tooLarge();
 
-    const bool isRead = exchange.method == "GET" || exchange.method == "HEAD";
-    const bool publicRead = service == Service::Storage && isRead &&
-                            exchange.path.startsWith(QLatin1String("/storage/v1/object/public/"));
+    const bool publicRead = isPublicRead(service, exchange);
     const QByteArray apiKey = apiKeyOf(exchange);
     if (!publicRead) {
         if (auto refusal = m_gateway->checkApiKey(apiKey)) return *refusal;
     }
 
-    ApiRequest request;
+    Routed routed;
+    routed.service = service;
+    ApiRequest& request = routed.request;
     request.method = exchange.method == "HEAD" ? QByteArrayLiteral("GET") : exchange.method;
     request.path = exchange.path.mid(Gateway::servicePrefix(service).size());
     request.rawQuery = exchange.rawQuery;
     request.headers = exchange.headers;
     request.body = exchange.body;
 
-    if (service == Service::Auth) return m_auth->handle(request);
-
-    if (!publicRead) {
+    // Auth reads the token itself: each of its endpoints treats it differently.
+    if (service != Service::Auth && !publicRead) {
         const QByteArray bearer = Gateway::bearerToken(headerOf(exchange, "authorization"));
         auto caller = m_gateway->callerFor(service, bearer, apiKey);
         if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
         request.caller = std::get<Caller>(caller);
     }
+    return routed;
+}
 
-    switch (service) {
+HttpFrame::Admission BackendServer::admit(const HttpExchange& head) const {
+    const Service service = Gateway::serviceOf(head.path);
+    HttpFrame::Admission admission{std::nullopt, bodyLimit(service)};
+    if (service == Service::Health || service == Service::Unknown || head.method == "OPTIONS")
+        return admission;
+    // The same key check route() makes, made before the body: no body is read for a stranger.
+    if (!isPublicRead(service, head)) admission.refusal = m_gateway->checkApiKey(apiKeyOf(head));
+    return admission;
+}
+
+ApiResponse BackendServer::run(const Routed& routed) {
+    const ApiRequest& request = routed.request;
+    switch (routed.service) {
+    case Service::Auth:
+        return m_auth->handle(request);
     case Service::Rest:
         return m_rest->handle(request);
     case Service::Storage:
@@ -205,10 +244,9 @@ ApiResponse BackendServer::dispatch(const HttpExchange& exchange) {
         return (*handler)(request);
     }
     default:
-        break;
+        return ApiResponse::json(404, QJsonObject{{QStringLiteral("message"),
+                                                   QStringLiteral("no Route matched with those values")}});
     }
-    return ApiResponse::json(
-        404, QJsonObject{{QStringLiteral("message"), QStringLiteral("no Route matched with those values")}});
 }
 
 void BackendServer::syncProfileEmail(const QString& userId, const QString& email) {

@@ -2,12 +2,15 @@
 
 // The whole local backend in one object: the database and signing secret of a data
 // folder, the account store, the auth, data and storage services, and the HTTP listener
-// with its gateway. Runs on the thread that made it.
+// with its gateway. Runs on the thread that made it; over HTTP, data reads and password
+// hashing run on worker threads and their answers come back to it.
 
+#include "app/read_workers.h"
 #include "app/server_settings.h"
 #include "auth/account_store.h"
 #include "auth/auth_api.h"
 #include "auth/jwt_codec.h"
+#include "auth/rate_limiter.h"
 #include "core/api_types.h"
 #include "core/database.h"
 #include "http/gateway.h"
@@ -19,8 +22,10 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <variant>
 
 namespace server {
 
@@ -43,8 +48,15 @@ public:
     QString anonKey() const;
     QString serviceKey() const;
 
-    // One request exactly as the HTTP listener handles it (gateway, limits, dispatch).
+    // One request through the gateway, body limit and dispatch, answered on this thread
+    // (in-process callers; not rate-limited, hashing done here).
     ApiResponse handle(const HttpExchange& exchange);
+    // One request as the HTTP listener hands it over: rate limits apply, and `reply` is
+    // called at once or later, once reads or password work done off this thread are over.
+    void serve(HttpExchange exchange, HttpFrame::Reply reply);
+    // What a request may send, from its headers alone: the body limit of its service, and
+    // the refusal of a missing or bad key before any body is read.
+    HttpFrame::Admission admit(const HttpExchange& head) const;
 
     // Serves POST /functions/v1/<name> (the caller has passed the gateway).
     void registerFunction(const QString& name, FunctionHandler handler);
@@ -65,7 +77,17 @@ public:
     HttpFrame* http() { return m_http.get(); }
 
 private:
-    ApiResponse dispatch(const HttpExchange& exchange);
+    struct Routed {
+        Service service = Service::Unknown;
+        ApiRequest request;
+    };
+    // The request as its service will see it, or the answer given before any service runs.
+    std::variant<ApiResponse, Routed> route(const HttpExchange& exchange) const;
+    ApiResponse run(const Routed& routed);
+    // `work` with the errors that escape the services turned into answers.
+    ApiResponse guarded(const HeaderList& headers, const std::function<ApiResponse()>& work);
+    std::optional<ApiResponse> rateLimited(const Routed& routed, const QHostAddress& peer,
+                                           HttpFrame::Reply* reply);
     qint64 bodyLimit(Service service) const;
     void syncProfileEmail(const QString& userId, const QString& email);
 
@@ -84,6 +106,13 @@ private:
     HttpFrame::UpgradeHandler m_upgradeHandler;
     HttpFrame::LogSink m_logSink;
     quint16 m_port = 0;
+
+    RateLimiter m_signInsByAddress;
+    RateLimiter m_signInsByEmail;
+    RateLimiter m_signUpsByAddress;
+    // Last, so that they stop before anything their work uses goes away.
+    QThreadPool m_hashers;
+    std::unique_ptr<ReadWorkers> m_readers;
 };
 
 } // namespace server

@@ -16,6 +16,19 @@ struct ServerSettings {
     // Data API query limits (query length, nesting, conditions, list values, order terms, select width,
     // embeddings): a query beyond them is refused with 400 PGRST100. Defaults in rest/query_limits.h.
     QueryLimits queryLimits;
+
+    // What one client may cost: connections, sign-in attempts, websocket messages; and the
+    // threads that answer data reads away from the event loop.
+    qint64 maxHeaderBytes = 64 * 1024;             // request line and headers
+    int headerTimeoutMs = 10000;                   // for headers to arrive; longest pause inside a body
+    int idleTimeoutMs = 60000;                     // a keep-alive connection without a request
+    int maxConnectionsPerAddress = 128;            // websockets included
+    qint64 maxWebSocketMessageBytes = 1024 * 1024; // larger messages close the socket (1009)
+    int signInAttemptsPerAddress = 30;             // unsuccessful password sign-ins per window, 0 = no cap
+    int signInAttemptsPerEmail = 10;               // the same, per e-mail signed in to
+    int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
+    int rateLimitWindowSecs = 300;
+    int readWorkers = 4; // data reads answered off the event loop, 0 = on it
 };
 
 } // namespace server

@@ -275,6 +275,20 @@ bool AccountStore::passwordMatches(const QString& id, const QString& password) c
            PasswordHasher::verify(query.value(0).toString().toLatin1(), password);
 }
 
+QByteArray AccountStore::passwordHashOfEmail(const QString& email) const {
+    QSqlQuery query = prepare(m_db, QStringLiteral("SELECT password_hash FROM auth_users WHERE email = ?"));
+    query.addBindValue(normalizeEmail(email));
+    run(query);
+    return query.next() ? query.value(0).toString().toLatin1() : QByteArray();
+}
+
+QByteArray AccountStore::passwordHashOfId(const QString& id) const {
+    QSqlQuery query = prepare(m_db, QStringLiteral("SELECT password_hash FROM auth_users WHERE id = ?"));
+    query.addBindValue(id);
+    run(query);
+    return query.next() ? query.value(0).toString().toLatin1() : QByteArray();
+}
+
 void AccountStore::recordSignIn(const QString& id) {
     QSqlQuery query = prepare(m_db, QStringLiteral("UPDATE auth_users SET last_sign_in_at = ? WHERE id = ?"));
     query.addBindValue(toText(QDateTime::currentDateTimeUtc()));

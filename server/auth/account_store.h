@@ -71,6 +71,9 @@ public:
     // The account whose e-mail and password match, else nullopt (timing does not tell which was wrong).
     std::optional<Account> checkCredentials(const QString& email, const QString& password);
     bool passwordMatches(const QString& id, const QString& password) const;
+    // The stored hash the checks above will compare against; empty when there is none.
+    QByteArray passwordHashOfEmail(const QString& email) const;
+    QByteArray passwordHashOfId(const QString& id) const;
     void recordSignIn(const QString& id);
 
     // Sessions and refresh tokens.

@@ -51,6 +51,10 @@ AuthError AuthError::userNotFound() {
     return {404, QStringLiteral("user_not_found"), QStringLiteral("User not found")};
 }
 
+AuthError AuthError::overRequestRateLimit() {
+    return {429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached")};
+}
+
 AuthError AuthError::validation(const QString& message) {
     return {400, QStringLiteral("validation_failed"), message};
 }

@@ -29,6 +29,7 @@ public:
     static AuthError emailExists();
     static AuthError userNotFound();
     static AuthError validation(const QString& message);
+    static AuthError overRequestRateLimit();
 
 private:
     int m_status;

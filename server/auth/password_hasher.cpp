@@ -13,14 +13,14 @@ namespace {
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = 32u * 1024u * 1024u;
 
+thread_local PreparedPasswords* t_prepared = nullptr;
+
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("libsodium cannot be initialised");
 }
 
-} // namespace
-
-QByteArray PasswordHasher::hash(const QString& password) {
+QByteArray computeHash(const QString& password) {
     ensureSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -30,7 +30,7 @@ QByteArray PasswordHasher::hash(const QString& password) {
     return QByteArray(out);
 }
 
-bool PasswordHasher::verify(const QByteArray& encodedHash, const QString& password) {
+bool computeVerify(const QByteArray& encodedHash, const QString& password) {
     ensureSodium();
     if (encodedHash.isEmpty()) return false;
     const QByteArray utf8 = password.toUtf8();
@@ -38,9 +38,52 @@ bool PasswordHasher::verify(const QByteArray& encodedHash, const QString& passwo
                                     static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
+} // namespace
+
+QByteArray PasswordHasher::hash(const QString& password) {
+    if (t_prepared) {
+        auto& hashes = t_prepared->hashes;
+        for (qsizetype i = 0; i < hashes.size(); ++i)
+            if (hashes.at(i).first == password) return hashes.takeAt(i).second; // a salt serves once
+    }
+    return computeHash(password);
+}
+
+bool PasswordHasher::verify(const QByteArray& encodedHash, const QString& password) {
+    if (t_prepared)
+        for (const auto& verdict : std::as_const(t_prepared->verdicts))
+            if (verdict.encodedHash == encodedHash && verdict.password == password) return verdict.matches;
+    return computeVerify(encodedHash, password);
+}
+
 void PasswordHasher::verifyDummy(const QString& password) {
-    static const QByteArray dummy = hash(QStringLiteral("not-a-real-password"));
-    verify(dummy, password);
+    verify(dummyHash(), password);
+}
+
+const QByteArray& PasswordHasher::dummyHash() {
+    static const QByteArray dummy = computeHash(QStringLiteral("not-a-real-password"));
+    return dummy;
+}
+
+PreparedPasswords PasswordHasher::prepare(const PasswordWork& work) {
+    PreparedPasswords prepared;
+    for (const QString& password : work.toHash)
+        prepared.hashes.append({password, computeHash(password)});
+    for (const auto& check : work.toVerify) {
+        const QByteArray& encoded = check.encodedHash.isEmpty() ? dummyHash() : check.encodedHash;
+        prepared.verdicts.append({encoded, check.password, computeVerify(encoded, check.password)});
+    }
+    return prepared;
+}
+
+PasswordHasher::Scope::Scope(PreparedPasswords prepared)
+    : m_prepared(std::move(prepared))
+    , m_outer(t_prepared) {
+    t_prepared = &m_prepared;
+}
+
+PasswordHasher::Scope::~Scope() {
+    t_prepared = m_outer;
 }
 
 } // namespace server

@@ -3,11 +3,38 @@
 // argon2id password hashes (libsodium's encoded form, salt and limits included).
 // The limits keep a sign-in well under 200 ms on an ordinary machine; checks read the
 // limits stored in each hash, so they can change without invalidating old ones.
+//
+// The work is slow on purpose, so the HTTP path does it ahead on another thread: it finds
+// the hashes and checks a request will need (PasswordWork), computes them there
+// (prepare), then runs the request on the event loop inside a Scope holding the results.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace server {
+
+struct PasswordWork {
+    struct Check {
+        QByteArray encodedHash; // empty: the dummy hash an unknown e-mail is checked against
+        QString password;
+    };
+    QStringList toHash;
+    QList<Check> toVerify;
+
+    bool isEmpty() const { return toHash.isEmpty() && toVerify.isEmpty(); }
+};
+
+struct PreparedPasswords {
+    struct Verdict {
+        QByteArray encodedHash;
+        QString password;
+        bool matches = false;
+    };
+    QList<QPair<QString, QByteArray>> hashes; // password → a fresh hash of it, used once
+    QList<Verdict> verdicts;
+};
 
 class PasswordHasher {
 public:
@@ -15,6 +42,26 @@ public:
     static bool verify(const QByteArray& encodedHash, const QString& password);
     // Spends the same time as a real check, so an unknown e-mail is not told apart by timing.
     static void verifyDummy(const QString& password);
+
+    // Does `work` (on whatever thread calls it).
+    static PreparedPasswords prepare(const PasswordWork& work);
+
+    // While a Scope lives on this thread, hash() and verify() answer from its results when
+    // they hold the same input, and compute as usual otherwise.
+    class Scope {
+    public:
+        explicit Scope(PreparedPasswords prepared);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        PreparedPasswords m_prepared;
+        PreparedPasswords* m_outer;
+    };
+
+private:
+    static const QByteArray& dummyHash();
 };
 
 } // namespace server

@@ -1,5 +1,7 @@
 #include "core/database.h"
 
+#include "core/private_files.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -12,6 +14,10 @@ Database::~Database() { close(); }
 
 void Database::open(const QString& filePath) {
     close();
+    // SQLite gives the -wal and -shm files the database file's permissions: owner-only here.
+    const bool onDisk = !filePath.isEmpty() && filePath != QLatin1String(":memory:");
+    if (onDisk && !makePrivateFile(filePath))
+        throw std::runtime_error("cannot create database " + filePath.toStdString());
     m_connectionName = QStringLiteral("pimbrook-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(filePath);
@@ -25,6 +31,10 @@ void Database::open(const QString& filePath) {
     // Pages read straight from the mapped file: a child's diary touches a page per row, and copying each
     // through read() cost more than building the answer.
     exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    if (onDisk) {
+        narrowToOwner(filePath + QStringLiteral("-wal"));
+        narrowToOwner(filePath + QStringLiteral("-shm"));
+    }
 }
 
 void Database::close() {

@@ -1,61 +1,143 @@
 #include "http/http_frame.h"
 
-#include <QElapsedTimer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include "http/http_connection.h"
+
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <cstdio>
 
 namespace server {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QByteArrayLiteral("GET");
-    case QHttpServerRequest::Method::Put:
-        return QByteArrayLiteral("PUT");
-    case QHttpServerRequest::Method::Delete:
-        return QByteArrayLiteral("DELETE");
-    case QHttpServerRequest::Method::Post:
-        return QByteArrayLiteral("POST");
-    case QHttpServerRequest::Method::Head:
-        return QByteArrayLiteral("HEAD");
-    case QHttpServerRequest::Method::Options:
-        return QByteArrayLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch:
-        return QByteArrayLiteral("PATCH");
-    default:
-        return {};
-    }
-}
-
 void writeToStderr(const QString& line) {
     const QByteArray utf8 = line.toUtf8();
     std::fprintf(stderr, "%s\n", utf8.constData());
 }
 
-bool isWebSocketUpgrade(const QHttpServerRequest& request) {
-    const QByteArray upgrade = request.value(QByteArrayLiteral("upgrade"));
-    return upgrade.compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
-HttpFrame::HttpFrame(Handler handler, QObject* parent)
-    : QAbstractHttpServer(parent)
+HttpFrame::HttpFrame(Handler handler, Admit admit, HttpLimits limits, QObject* parent)
+    : QObject(parent)
     , m_handler(std::move(handler))
+    , m_admit(std::move(admit))
+    , m_limits(limits)
+    , m_websockets(
+          std::make_unique<QWebSocketServer>(QStringLiteral("pimbrook"), QWebSocketServer::NonSecureMode))
+    , m_perAddress(std::make_shared<QHash<QString, int>>())
     , m_logSink(writeToStderr) {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &HttpFrame::acceptWebSockets);
+    m_websockets->setHandshakeTimeout(m_limits.headerTimeoutMs);
+    connect(m_websockets.get(), &QWebSocketServer::newConnection, this, &HttpFrame::acceptWebSockets);
+}
+
+HttpFrame::HttpFrame(SyncHandler handler, QObject* parent)
+    : HttpFrame(
+          [handler = std::move(handler)](HttpExchange exchange, Reply reply) { reply(handler(exchange)); },
+          Admit{}, HttpLimits{}, parent) {}
+
+HttpFrame::~HttpFrame() {
+    close();
+}
+
+quint16 HttpFrame::listen(const QHostAddress& host, quint16 port) {
+    close();
+    m_server = std::make_unique<QTcpServer>();
+    connect(m_server.get(), &QTcpServer::newConnection, this, &HttpFrame::acceptConnections);
+    if (!m_server->listen(host, port)) {
+        m_server.reset();
+        return 0;
+    }
+    return m_server->serverPort();
 }
 
 void HttpFrame::close() {
-    for (QTcpServer* server : servers())
-        server->close();
+    if (m_server) m_server->close();
+    for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly))
+        connection->abort();
+}
+
+std::function<void()> HttpFrame::releaser(const QString& key) const {
+    // Holds the counts, not the frame: a websocket may end after the frame has gone.
+    return [counts = m_perAddress, key] {
+        auto it = counts->find(key);
+        if (it != counts->end() && --it.value() <= 0) counts->erase(it);
+    };
+}
+
+void HttpFrame::sweepUpgrades() {
+    // A socket gone without becoming a websocket (its handshake failed) gives its place back.
+    for (auto it = m_upgrading.begin(); it != m_upgrading.end();) {
+        if (it->socket) {
+            ++it;
+            continue;
+        }
+        releaser(it->key)();
+        it = m_upgrading.erase(it);
+    }
+}
+
+void HttpFrame::acceptConnections() {
+    sweepUpgrades();
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        const QString key = addressKey(socket->peerAddress());
+        if (m_perAddress->value(key) >= m_limits.maxConnectionsPerAddress) {
+            // Over this address's share: told so and closed before anything is read.
+            static const QByteArray body = R"({"message":"Too many open connections"})";
+            static const QByteArray refusal =
+                "HTTP/1.1 503 Service Unavailable\r\ncontent-type: application/json; charset=utf-8\r\n"
+                "content-length: " +
+                QByteArray::number(body.size()) + "\r\nconnection: close\r\n\r\n" + body;
+            socket->write(refusal);
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++(*m_perAddress)[key];
+        connect(socket, &QObject::destroyed, releaser(key));
+        new HttpConnection(*this, socket);
+    }
+}
+
+void HttpFrame::handOverUpgrade(QTcpSocket* socket) {
+    // The websocket layer drops the socket's connections and may delete the socket object while
+    // the websocket lives on: the place it holds passes to the websocket made from it (matched
+    // by the client's address and port).
+    QObject::disconnect(socket, &QObject::destroyed, nullptr, nullptr);
+    m_upgrading.append(
+        {socket, addressKey(socket->peerAddress()), socket->peerAddress(), socket->peerPort()});
+    socket->setParent(nullptr);
+    socket->setReadBufferSize(0);
+    m_websockets->handleConnection(socket);
+}
+
+void HttpFrame::acceptWebSockets() {
+    while (m_websockets->hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> socket(m_websockets->nextPendingConnection());
+        socket->setParent(nullptr);
+        for (auto it = m_upgrading.begin(); it != m_upgrading.end(); ++it) {
+            if (it->address == socket->peerAddress() && it->port == socket->peerPort()) {
+                connect(socket.get(), &QObject::destroyed, releaser(it->key));
+                m_upgrading.erase(it);
+                break;
+            }
+        }
+        // Checked as each frame header arrives, so a huge message is refused (1009) unread.
+        socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxWebSocketMessageBytes));
+        socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxWebSocketMessageBytes));
+        if (m_upgradeHandler)
+            m_upgradeHandler(std::move(socket));
+        else
+            socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("not available"));
+    }
+}
+
+void HttpFrame::log(const QString& line) const {
+    if (m_logSink) m_logSink(line);
 }
 
 QString HttpFrame::logLine(const QByteArray& method, const QString& path, const QByteArray& rawQuery,
@@ -72,65 +154,20 @@ QString HttpFrame::logLine(const QByteArray& method, const QString& path, const 
         .arg(QString::fromLatin1(method), target, QString::number(status), QString::number(millis, 'f', 1));
 }
 
-bool HttpFrame::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    // A websocket upgrade must be taken (true) with nothing written: Qt then completes the
-    // handshake and hands the socket to acceptWebSockets().
-    if (isWebSocketUpgrade(request)) return true;
-    // Answers go out in several writes; without this, Nagle's algorithm holds the last
-    // segment back until the client's delayed ACK (~40 ms on loopback).
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QElapsedTimer timer;
-    timer.start();
-
-    HttpExchange exchange;
-    exchange.method = methodName(request.method());
-    exchange.path = request.url().path(QUrl::FullyDecoded);
-    exchange.rawQuery = request.url().query(QUrl::FullyEncoded).toLatin1();
-    for (const auto& [name, value] : request.headers())
-        exchange.headers.append({name.toLower(), value});
-    exchange.body = request.body();
-
-    ApiResponse response;
-    if (exchange.method.isEmpty()) {
-        response = ApiResponse::json(
-            405, QJsonObject{{QStringLiteral("message"), QStringLiteral("Method not allowed")}});
-    } else {
-        response = m_handler(exchange);
-    }
-
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    bool hasType = false;
-    for (const auto& [name, value] : response.headers) {
-        hasType = hasType || name == "content-type";
-        responder.writeHeader(name, value);
-    }
-    const bool noBody = response.status == 204 || response.status == 304 || exchange.method == "HEAD";
-    if (!hasType && !response.body.isEmpty())
-        responder.writeHeader("content-type", "application/octet-stream");
-    responder.writeHeader("content-length",
-                          QByteArray::number(response.status == 204 ? 0 : response.body.size()));
-    responder.writeBody(noBody ? QByteArray() : response.body);
-
-    if (m_logSink)
-        m_logSink(logLine(exchange.method, exchange.path, exchange.rawQuery, response.status,
-                          static_cast<double>(timer.nsecsElapsed()) / 1e6));
-    return true;
+QString HttpFrame::addressKey(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
-void HttpFrame::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    // Never reached: handleRequest takes every request.
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-void HttpFrame::acceptWebSockets() {
-    while (hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-        if (m_upgradeHandler)
-            m_upgradeHandler(std::move(socket));
-        else
-            socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("not available"));
-    }
+ApiResponse HttpFrame::tooLarge() {
+    // One body that every client's error parser reads: data API (code/message), storage
+    // (statusCode/error/message) and functions (error).
+    return ApiResponse::json(
+        413, QJsonObject{{QStringLiteral("statusCode"), QStringLiteral("413")},
+                         {QStringLiteral("code"), QStringLiteral("413")},
+                         {QStringLiteral("error"), QStringLiteral("Payload too large")},
+                         {QStringLiteral("message"), QStringLiteral("Request body too large")}});
 }
 
 } // namespace server

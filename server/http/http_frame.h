@@ -1,19 +1,33 @@
 #pragma once
 
-// The HTTP listener: one catch-all handler on QtHttpServer that turns each request into
-// an HttpExchange, asks the handler for the answer, writes it back and logs one line.
+// The HTTP listener: reads HTTP/1.1 requests from the socket itself, so that every request
+// is bounded before it costs anything: its headers by size and time, its body by the limit
+// the admission check names once the headers are in (a declared length over it, a bad key,
+// are answered before any body byte is read), idle keep-alive connections and connections
+// per address by the limits. Each request becomes an HttpExchange for the handler, which
+// may answer at once or later (work done off the event loop); answers go back in order.
 // Websocket upgrades on the same port are handed to the upgrade handler.
 
 #include "core/api_types.h"
+#include "http/http_limits.h"
 
-#include <QAbstractHttpServer>
+#include <QHash>
 #include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QTcpServer;
 class QWebSocket;
+class QWebSocketServer;
 
 namespace server {
+
+class HttpConnection;
 
 struct HttpExchange {
     QByteArray method;   // upper case
@@ -21,35 +35,75 @@ struct HttpExchange {
     QByteArray rawQuery; // undecoded, without '?'
     HeaderList headers;  // names lower case
     QByteArray body;
+    QHostAddress peer; // the client's address (null for in-process calls)
 };
 
-class HttpFrame : public QAbstractHttpServer {
+class HttpFrame : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<ApiResponse(const HttpExchange&)>;
+    // Called once per request, on this thread, at once or later; later calls for a
+    // connection that has gone away are ignored.
+    using Reply = std::function<void(ApiResponse)>;
+    using Handler = std::function<void(HttpExchange, Reply)>;
+    // What a request may send, decided from its headers alone (the exchange has no body yet).
+    struct Admission {
+        std::optional<ApiResponse> refusal; // answered at once, and the connection closed
+        qint64 bodyLimit = 0;
+    };
+    using Admit = std::function<Admission(const HttpExchange& head)>;
     using UpgradeHandler = std::function<void(std::unique_ptr<QWebSocket>)>;
     using LogSink = std::function<void(const QString& line)>;
 
-    explicit HttpFrame(Handler handler, QObject* parent = nullptr);
+    using SyncHandler = std::function<ApiResponse(const HttpExchange&)>;
+
+    HttpFrame(Handler handler, Admit admit, HttpLimits limits = {}, QObject* parent = nullptr);
+    // Answers every request at once with `handler`, with no admission check (test fronts).
+    explicit HttpFrame(SyncHandler handler, QObject* parent = nullptr);
+    ~HttpFrame() override;
+
+    // Returns the port bound (`port` 0 picks one), 0 on failure.
+    quint16 listen(const QHostAddress& host, quint16 port);
+    // Stops accepting connections and drops the open ones.
+    void close();
 
     void setUpgradeHandler(UpgradeHandler handler) { m_upgradeHandler = std::move(handler); }
     void setLogSink(LogSink sink) { m_logSink = std::move(sink); }
-
-    // Stops accepting connections (open ones finish on their own).
-    void close();
+    const HttpLimits& limits() const { return m_limits; }
 
     // One log line: method, path with query parameter names only (values may hold keys), status, time.
     static QString logLine(const QByteArray& method, const QString& path, const QByteArray& rawQuery,
                            int status, double millis);
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // The body of a refusal for a body over the limit, readable by every client's error parser.
+    static ApiResponse tooLarge();
+    // The key limits are counted by for a client address (IPv4 clients of a dual-stack
+    // socket count as their IPv4 address).
+    static QString addressKey(const QHostAddress& address);
 
 private:
+    friend class HttpConnection;
+
+    struct Upgrading {
+        QPointer<QTcpSocket> socket;
+        QString key;
+        QHostAddress address;
+        quint16 port = 0;
+    };
+
+    std::function<void()> releaser(const QString& key) const;
+    void sweepUpgrades();
+    void acceptConnections();
+    void handOverUpgrade(QTcpSocket* socket);
     void acceptWebSockets();
+    void log(const QString& line) const;
 
     Handler m_handler;
+    Admit m_admit;
+    HttpLimits m_limits;
+    std::unique_ptr<QTcpServer> m_server;
+    std::unique_ptr<QWebSocketServer> m_websockets;
+    // Open sockets (websockets included) per client address; shared with the sockets' end.
+    std::shared_ptr<QHash<QString, int>> m_perAddress;
+    QList<Upgrading> m_upgrading; // handed to the websocket layer, not yet a websocket
     UpgradeHandler m_upgradeHandler;
     LogSink m_logSink;
 };

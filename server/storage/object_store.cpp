@@ -1,5 +1,7 @@
 #include "storage/object_store.h"
 
+#include "core/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +109,8 @@ void ObjectStore::ensureSchema() {
                              " UNIQUE (bucket, path))"));
     QDir uploads(m_rootDir + u'/' + uploadsFolder);
     if (uploads.exists()) uploads.removeRecursively();
-    if (!QDir().mkpath(uploads.path()))
+    if (!makePrivateFolder(QFileInfo(m_rootDir).path(), m_rootDir) ||
+        !makePrivateFolder(m_rootDir, uploads.path()))
         throw std::runtime_error("cannot create storage folder " + m_rootDir.toStdString());
 }
 
@@ -129,13 +132,13 @@ std::optional<StoredObject> ObjectStore::find(const QString& bucket, const QStri
 
 StoredObject ObjectStore::put(StoredObject object, QByteArrayView bytes) {
     QTemporaryFile temp(m_rootDir + u'/' + uploadsFolder + QStringLiteral("/XXXXXX"));
-    if (!temp.open())
+    if (!temp.open() || !temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw std::runtime_error("cannot create upload file: " + temp.errorString().toStdString());
     writeAll(temp, bytes);
     temp.close();
 
     const QString target = filePath(object.bucket, object.path);
-    if (!QDir().mkpath(QFileInfo(target).path()))
+    if (!makePrivateFolder(m_rootDir, QFileInfo(target).path()))
         throw std::runtime_error("cannot create folder for " + target.toStdString());
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -25,8 +25,10 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString name) 
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
     if (job->error() != QKeychain::NoError) {
+        markUnreachable();
         // The entry's name only: never its value.
-        qCWarning(lcCredentials) << "could not read" << name << ":" << job->errorString();
+        qCWarning(lcCredentials) << "could not read" << name << "from the desktop's credential store"
+                                 << "(Secret Service or KWallet):" << job->errorString();
         co_return std::nullopt;
     }
     co_return job->textData();
@@ -38,8 +40,11 @@ QCoro::Task<> KeychainCredentialStore::write(QString name, QString value) {
     job->setKey(name);
     job->setTextData(value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError)
-        qCWarning(lcCredentials) << "could not store" << name << ":" << job->errorString();
+    if (job->error() != QKeychain::NoError) {
+        markUnreachable();
+        qCWarning(lcCredentials) << "could not store" << name << "in the desktop's credential store"
+                                 << "(Secret Service or KWallet):" << job->errorString();
+    }
 }
 
 QCoro::Task<> KeychainCredentialStore::remove(QString name) {
@@ -52,12 +57,20 @@ QCoro::Task<> KeychainCredentialStore::remove(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString name) {
+    if (m_unavailable) {
+        markUnreachable();
+        co_return std::nullopt;
+    }
     const auto found = m_entries.constFind(name);
     if (found == m_entries.cend()) co_return std::nullopt;
     co_return *found;
 }
 
 QCoro::Task<> MemoryCredentialStore::write(QString name, QString value) {
+    if (m_unavailable) {
+        markUnreachable();
+        co_return;
+    }
     m_entries.insert(name, value);
     co_return;
 }

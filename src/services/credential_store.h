@@ -12,11 +12,21 @@ class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
 
+    // False once the store has failed to answer (no credential service on this desktop): nothing kept
+    // through it will be there at the next start.
+    bool isReachable() const { return m_reachable; }
+
     // The entry's value, or none when it is absent or the store cannot be reached.
     virtual QCoro::Task<std::optional<QString>> read(QString name) = 0;
     // Failures are logged, never thrown: callers of the preferences expect no error.
     virtual QCoro::Task<> write(QString name, QString value) = 0;
     virtual QCoro::Task<> remove(QString name) = 0;
+
+protected:
+    void markUnreachable() { m_reachable = false; }
+
+private:
+    bool m_reachable = true;
 };
 
 // The operating system's store (qtkeychain), under the service name "pimbrook".
@@ -41,7 +51,11 @@ public:
     QCoro::Task<> remove(QString name) override;
 
     const QHash<QString, QString>& entries() const { return m_entries; }
+    // Behaves as a desktop without a credential service: keeps nothing and reports itself unreachable
+    // at its next use.
+    void setUnavailable() { m_unavailable = true; }
 
 private:
+    bool m_unavailable = false;
     QHash<QString, QString> m_entries;
 };

@@ -19,6 +19,7 @@ struct Store {
     std::shared_ptr<CredentialStore> credentials;
     std::unique_ptr<CredentialWriter> writer;
     std::optional<QString> secret; // in-memory copy of the credential entry
+    bool secretsNoticeGiven = false;
 };
 
 Store& store() {
@@ -41,6 +42,7 @@ QCoro::Task<> open(std::unique_ptr<QSettings> settings, std::shared_ptr<Credenti
     s.credentials = credentials;
     s.writer = std::make_unique<CredentialWriter>(credentials);
     s.secret = std::move(secret);
+    s.secretsNoticeGiven = false;
 }
 
 } // namespace
@@ -114,6 +116,16 @@ void LocalStorageService::setValue(const PreferenceKey<QString>& key, const QStr
 
 void LocalStorageService::setValue(const PreferenceKey<bool>& key, bool value) {
     saveBool(key.name, value);
+}
+
+bool LocalStorageService::canKeepSecrets() {
+    return store().credentials && store().credentials->isReachable();
+}
+
+bool LocalStorageService::takeSecretsNotKeptNotice() {
+    if (canKeepSecrets() || store().secretsNoticeGiven) return false;
+    store().secretsNoticeGiven = true;
+    return true;
 }
 
 QCoro::Task<> LocalStorageService::flush() {

@@ -42,6 +42,8 @@ inline const PreferenceKey<bool> pushNotificationsEnabled{QStringLiteral("push_n
                                                           false};
 // ISO-8601 local time without zone.
 inline const PreferenceKey<QString> lastCheckedChats{QStringLiteral("last_checked_chats"), {}};
+// The main window's size and place when it was last closed (QWidget::saveGeometry, base64).
+inline const PreferenceKey<QString> windowGeometry{QStringLiteral("window_geometry"), {}};
 } // namespace Preferences
 
 class LocalStorageService {
@@ -71,6 +73,12 @@ public:
 
     // The name a key is stored under.
     static QString storedKey(const QString& key) { return keyPrefix + key; }
+
+    // False when this machine's credential store could not be reached: the remembered password (and the
+    // session, kept the same way) will not survive a restart.
+    static bool canKeepSecrets();
+    // True the first time it is asked after init() while secrets cannot be kept: the one moment to tell.
+    static bool takeSecretsNotKeptNotice();
 
     // Writes the preferences file now and waits for the credential store's pending changes (tests and
     // orderly shutdown; the operations above never need it).

@@ -50,7 +50,12 @@ QCoro::Task<> SupabaseAuthService::deleteAccount() const {
     const SupabaseAuthService self = *this;
     supabase::SupabaseClient& client = *m_client;
     co_await client.rpc(u"delete_my_account"_s);
-    co_await self.signOut();
+    try {
+        co_await self.signOut();
+    } catch (const std::exception& error) {
+        // The account no longer exists, so neither does its session: the deletion itself succeeded.
+        qDebug().noquote() << u"Uscita dopo l'eliminazione non confermata: "_s + QString::fromUtf8(error.what());
+    }
 }
 
 QCoro::Task<bool> SupabaseAuthService::checkEmailExists(QString email) const {

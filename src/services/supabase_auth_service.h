@@ -41,7 +41,8 @@ public:
     // Password sign-in; the e-mail is trimmed and lower-cased first. The session carries the user and
     // its id. Throws supabase::AuthError (wrong credentials, unconfirmed e-mail) or NetworkError.
     QCoro::Task<supabase::Session> signIn(QString email, QString password) const;
-    // Removes the "auto_login" preference first, then ends the backend session.
+    // Removes the "auto_login" preference and the local session first, then ends the backend session;
+    // a failure of that last step is thrown (the local part has happened by then).
     QCoro::Task<> signOut() const;
     // The `profiles` row of the user, or none on any failure (no row, several, unreadable, no
     // connection), which is logged as "Errore nel recupero del profilo: " and the error.
@@ -50,7 +51,7 @@ public:
     // sign-out, token refresh, user update).
     supabase::AuthClient& authStateChanges() const;
     // Removes the account on the backend (`delete_my_account`), then signs out. A failure of the removal
-    // leaves the user signed in.
+    // leaves the user signed in; a failed sign-out after it is only logged (the account is gone).
     QCoro::Task<> deleteAccount() const;
     // True when a profile has the e-mail (trimmed and lower-cased, as the backend stores it). Works
     // signed out too. Two profiles with it throw.

@@ -122,10 +122,10 @@ QPushButton[variant="outlined"] {
 QPushButton[variant="compact"] { padding: 8px 16px; font-size: 14px; border-radius: 14px; letter-spacing: 0px; }
 )"_s.arg(primaryCss, css(withOpacity(primary, 0.08)), css(textGrey), css(dangerRed),
          css(QColor::fromRgba(dangerRed).darker(110)));
-    // Text fields: filled white, no line at rest, a 2 px primary line when focused. On the white
-    // panels of sheets and dialogs they take the page colour so they stay visible.
+    // Text fields: filled white with a soft grey edge, so they show on white sheets too; a 2 px primary
+    // line when focused. On the white panels of sheets and dialogs they take the page colour as well.
     s += uR"(QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {
-  background: white; color: %1; border: 2px solid transparent; border-radius: 20px; padding: 14px 18px;
+  background: white; color: %1; border: 2px solid %5; border-radius: 20px; padding: 14px 18px;
   selection-background-color: %2;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus {
@@ -135,7 +135,7 @@ QLineEdit[error="true"], QPlainTextEdit[error="true"] { border: 2px solid %3; }
 QComboBox::drop-down { border: none; width: 28px; }
 QWidget#modalPanel QLineEdit, QWidget#modalPanel QPlainTextEdit, QWidget#modalPanel QTextEdit,
 QWidget#modalPanel QComboBox, QWidget#modalPanel QSpinBox { background: %4; }
-)"_s.arg(css(textDark), primaryCss, css(errorRed), css(background));
+)"_s.arg(css(textDark), primaryCss, css(errorRed), css(background), css(fieldOutline));
     s += uR"(QToolButton { border: none; background: transparent; border-radius: 16px; padding: 4px; }
 QToolButton:hover { background: %1; }
 QScrollArea { background: transparent; border: none; }

@@ -32,6 +32,7 @@ public:
     static constexpr QRgb infoDark = 0xFF323232;  // plain snackbar
     static constexpr QRgb dangerRed = 0xFFE53935; // confirm buttons of destructive actions
     static constexpr QRgb divider = 0xFFE3E8EF;
+    static constexpr QRgb fieldOutline = 0xFFD3DAE3; // edge of a text field at rest
 
     // Loading badge and failure card.
     static constexpr QRgb loadingBlue = 0xFF0288D1;

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/accessible_role.h"
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
@@ -112,6 +113,10 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
     setObjectName(m_options.placement == Placement::BottomSheet ? u"modalBottomSheet"_s : u"modalDialog"_s);
     setFocusPolicy(Qt::StrongFocus);
     const bool sheet = m_options.placement == Placement::BottomSheet;
+    // Announced as a dialog, so a screen reader says that the page beneath is out of reach.
+    setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(sheet ? u"Pannello"_s : u"Finestra di dialogo"_s);
+    setAccessibleDescription(m_options.dismissible ? u"Premi Esc per chiudere"_s : QString());
     const QColor fill = m_options.backgroundColor.value_or(AppTheme::color(AppTheme::surface));
     const qreal radius = m_options.cornerRadius.value_or(sheet ? 28.0 : 20.0);
     m_panel = new ModalPanel(fill, radius, sheet, this);

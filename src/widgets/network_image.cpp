@@ -130,6 +130,11 @@ void NetworkImage::setPlaceholderIcon(char32_t codePoint) {
     update();
 }
 
+void NetworkImage::setPlaceholderOnFailure(bool placeholder) {
+    m_placeholderOnFailure = placeholder;
+    update();
+}
+
 void NetworkImage::setFixedImageSize(const QSize& size) {
     setFixedSize(size);
 }
@@ -165,6 +170,7 @@ void NetworkImage::paintEvent(QPaintEvent*) {
     p.fillRect(r, AppTheme::withOpacity(AppTheme::primary, 0.10));
     const qreal icon = qMin(r.width(), r.height()) * 0.45;
     const QRectF box(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon);
-    const char32_t glyph = m_state == State::Failed ? MaterialIcons::broken_image : m_placeholder;
+    const char32_t glyph =
+        m_state == State::Failed && !m_placeholderOnFailure ? MaterialIcons::broken_image : m_placeholder;
     UniversalIcon::paint(p, box, IconData::material(glyph), AppTheme::withOpacity(AppTheme::primary, 0.6));
 }

@@ -54,6 +54,9 @@ public:
     void setCornerRadius(qreal radius);
     // Glyph shown while loading or when there is no address.
     void setPlaceholderIcon(char32_t materialCodePoint);
+    // A picture that stands for something (a school's logo) keeps its placeholder when it cannot be
+    // loaded (offline) instead of showing the broken-image sign.
+    void setPlaceholderOnFailure(bool placeholder);
     void setFixedImageSize(const QSize& size);
     State state() const { return m_state; }
     QImage image() const { return m_image; }
@@ -74,5 +77,6 @@ private:
     bool m_circle = false;
     qreal m_radius = 0;
     char32_t m_placeholder;
+    bool m_placeholderOnFailure = false;
     int m_generation = 0;
 };

@@ -41,7 +41,7 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
                   AppTheme::css(AppTheme::divider)));
     setFixedHeight(60);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 20, 0);
+    row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
 
     m_back = new QToolButton(this);
@@ -52,12 +52,15 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
     m_back->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_back, ink, 24));
     m_back->setIconSize(QSize(24, 24));
     m_back->setCursor(Qt::PointingHandCursor);
+    // Hidden or not, the arrow keeps its room, and the same room on the right keeps the title centred.
+    QSizePolicy keepRoom = m_back->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_back->setSizePolicy(keepRoom);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (m_onBack) m_onBack();
     });
     row->addWidget(m_back);
-    row->addSpacing(12);
 
     m_fullTitle = title;
     m_title = new QLabel(title, this);
@@ -66,7 +69,9 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setFont(AppTheme::appBarTitle());
     m_title->setStyleSheet(u"color: %1;"_s.arg(ink.name()));
+    m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_title, 1);
+    row->addSpacing(m_back->sizeHint().width());
 }
 
 PageBar::PageBar(const QString& title, std::function<void()> onBack, QWidget* parent)

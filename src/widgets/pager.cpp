@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/accessible_role.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,8 @@ PageDots::PageDots(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"pageDots"_s);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleRole(this, QAccessible::Indicator);
+    setAccessibleName(u"Indicatore di pagina"_s);
 }
 
 void PageDots::setCount(int count) {
@@ -35,6 +38,7 @@ void PageDots::setCount(int count) {
 
 void PageDots::setCurrent(int index) {
     m_current = index;
+    setAccessibleDescription(m_count > 0 ? u"Pagina %1 di %2"_s.arg(index + 1).arg(m_count) : QString());
     update();
 }
 
@@ -75,6 +79,8 @@ void PageDots::mousePressEvent(QMouseEvent* event) {
 Pager::Pager(QWidget* parent)
     : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(this, QAccessible::Grouping);
+    setAccessibleName(u"Pagine"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
@@ -150,6 +156,9 @@ void Pager::refresh() {
     m_next->setVisible(m_arrows && count() > 1);
     m_previous->setEnabled(currentIndex() > 0);
     m_next->setEnabled(currentIndex() < count() - 1);
+    setAccessibleDescription(count() > 0 ? u"Pagina %1 di %2, frecce sinistra e destra per cambiare"_s.arg(
+                                               currentIndex() + 1).arg(count())
+                                         : QString());
 }
 
 void Pager::keyPressEvent(QKeyEvent* event) {

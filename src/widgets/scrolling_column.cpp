@@ -4,11 +4,15 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
+using namespace Qt::StringLiterals;
+
 QScrollArea* scrollingColumn(QWidget* content, int maxWidth, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It takes the keyboard focus (to scroll with the keys), so a screen reader names the stop.
+    scroll->setAccessibleName(u"Contenuto della pagina"_s);
     if (maxWidth <= 0) {
         scroll->setWidget(content);
         return scroll;

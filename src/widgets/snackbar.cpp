@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr const char* keepClearProperty = "snackbarKeepsClear";
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 640;
 constexpr int kRadius = 16;
@@ -100,6 +101,10 @@ void Snackbar::clearAll(QWidget* anyWidgetInWindow) {
     }
 }
 
+void Snackbar::keepClear(QWidget* widget) {
+    if (widget) widget->setProperty(keepClearProperty, true);
+}
+
 SnackbarHost::SnackbarHost(QWidget* window)
     : QWidget(window) {
     setObjectName(u"snackbarHost"_s);
@@ -145,9 +150,26 @@ void SnackbarHost::relayout() {
     for (auto* bar : bars)
         height += bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height();
     height += m_layout->spacing() * (int(bars.size()) - 1);
-    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+    const int left = (window->width() - width) / 2;
+    const int bottom = bottomLimit(window->height() - kMargin - height, window->height() - kMargin, left,
+                                   left + width);
+    setGeometry(left, qMax(0, bottom - height), width, height);
     setVisible(true);
     raise();
+}
+
+int SnackbarHost::bottomLimit(int stackTop, int stackBottom, int left, int right) const {
+    QWidget* window = parentWidget();
+    int bottom = stackBottom;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->property(keepClearProperty).toBool() || !widget->isVisible()) continue;
+        const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        // Only what the stack would cover at its usual place: a bar higher up the page stays under it.
+        if (area.bottom() < stackTop || area.top() > stackBottom || area.right() < left || area.left() > right)
+            continue;
+        bottom = qMin(bottom, area.top() - 8);
+    }
+    return bottom;
 }
 
 bool SnackbarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,9 @@ public:
     // Texts currently on screen in that window, oldest first (for screens' tests).
     static QStringList messages(QWidget* anyWidgetInWindow);
     static void clearAll(QWidget* anyWidgetInWindow);
+    // Snackbars of its window stand above `widget` while it is shown near the bottom edge (a bar of
+    // buttons, a bottom navigation), so they never cover what a person is about to press.
+    static void keepClear(QWidget* widget);
 
     QString text() const;
     SnackbarKind kind() const { return m_kind; }
@@ -59,5 +62,7 @@ protected:
 
 private:
     explicit SnackbarHost(QWidget* window);
+    // The lowest bottom edge the stack may use: above every shown kept-clear widget it would cover.
+    int bottomLimit(int stackTop, int stackBottom, int left, int right) const;
     QVBoxLayout* m_layout = nullptr;
 };

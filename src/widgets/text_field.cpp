@@ -4,7 +4,6 @@
 #include "theme/material_icons.h"
 #include "widgets/universal_icon.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -55,16 +54,44 @@ void TextField::setHint(const QString& hint) {
 }
 
 void TextField::setPrefixIcon(char32_t codePoint) {
-    if (m_prefix) m_edit->removeAction(m_prefix);
-    m_prefix = m_edit->addAction(UniversalIcon::toIcon(codePoint, AppTheme::color(AppTheme::textGrey), 22),
-                                 QLineEdit::LeadingPosition);
+    // Decoration only: a painted glyph, not a line-edit action, which would be an unnamed button that a
+    // screen reader announces and a click can land on.
+    if (!m_prefix) {
+        m_prefix = new UniversalIcon(IconData::material(codePoint), AppTheme::color(AppTheme::textGrey), 22,
+                                     m_edit);
+        m_prefix->setObjectName(u"fieldPrefixIcon"_s);
+        m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_prefix->setFocusPolicy(Qt::NoFocus);
+        m_prefix->show();
+    } else {
+        m_prefix->setIcon(IconData::material(codePoint));
+    }
+    updateTextMargins();
+    placeSideWidgets();
+}
+
+void TextField::updateTextMargins() {
+    m_edit->setTextMargins(m_prefix ? prefixRoom : 0, 0, m_eye ? 36 : 0, 0);
+}
+
+void TextField::placeSideWidgets() {
+    if (m_prefix) {
+        const QSize size = m_prefix->sizeHint();
+        m_prefix->setGeometry(prefixLeft, (m_edit->height() - size.height()) / 2, size.width(), size.height());
+    }
+    if (m_eye) m_eye->move(m_edit->width() - m_eye->width() - 10, (m_edit->height() - m_eye->height()) / 2);
 }
 
 void TextField::setPassword(bool password) {
     m_edit->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     if (!password) {
-        delete m_eye;
-        m_eye = nullptr;
+        if (m_eye) {
+            // Not deleted at once: it may hold the focus or be known to the accessibility layer.
+            m_eye->hide();
+            m_eye->deleteLater();
+            m_eye = nullptr;
+        }
+        updateTextMargins();
         return;
     }
     if (m_eye) return;
@@ -87,8 +114,9 @@ void TextField::setPassword(bool password) {
         m_edit->setEchoMode(isPasswordVisible() ? QLineEdit::Password : QLineEdit::Normal);
         refresh();
     });
-    m_edit->setTextMargins(0, 0, 36, 0);
     m_eye->resize(32, 32);
+    updateTextMargins();
+    placeSideWidgets();
 }
 
 void TextField::setReadOnly(bool readOnly) {
@@ -141,8 +169,7 @@ TextField::Validator TextField::minLength(int length, const QString& message) {
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
-        if (event->type() == QEvent::Resize && m_eye)
-            m_eye->move(m_edit->width() - m_eye->width() - 10, (m_edit->height() - m_eye->height()) / 2);
+        if (event->type() == QEvent::Resize) placeSideWidgets();
         if (event->type() == QEvent::MouseButtonRelease && m_edit->isReadOnly()) Q_EMIT clicked();
         if (event->type() == QEvent::KeyPress && m_edit->isReadOnly()) {
             const int key = static_cast<QKeyEvent*>(event)->key();

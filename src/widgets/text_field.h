@@ -9,6 +9,7 @@
 
 class QLabel;
 class QToolButton;
+class UniversalIcon;
 
 class TextField : public QWidget {
     Q_OBJECT
@@ -59,7 +60,13 @@ private:
     QLabel* m_label;
     QLineEdit* m_edit;
     QLabel* m_error;
-    QAction* m_prefix = nullptr;
+    static constexpr int prefixLeft = 14; // inside the field's border and padding
+    static constexpr int prefixRoom = 30; // the icon and a gap before the text
+
+    void updateTextMargins();
+    void placeSideWidgets();
+
+    UniversalIcon* m_prefix = nullptr;
     QToolButton* m_eye = nullptr;
     Validator m_validator;
 };

@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
@@ -46,6 +47,10 @@ constexpr QRgb accent = 0xFF1565C0;
 enum WebPage { ProductWebsite, PrivacyPolicy, CookiePolicy, TermsPage };
 
 const QString failedSignIn = u"Credenziali non valide o errore di connessione."_s;
+const QString cannotRememberMessage =
+    u"Questo computer non può ricordare l'accesso: al prossimo avvio dovrai inserire di nuovo email e "
+    "password."_s;
+constexpr int formColumnWidth = 560; // a sign-in form reads best narrower than the account pages
 
 // The white sheet under the header: rounded top corners only.
 class Sheet : public QWidget {
@@ -91,13 +96,10 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, Router& router, QW
     auto* sheet = new Sheet(this);
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 12, 0, 0);
-    auto* scroll = new QScrollArea(sheet);
+    // In a wide window the form keeps a readable centred column instead of stretching across it.
+    auto* scroll = scrollingColumn(buildForm(), formColumnWidth, sheet);
     scroll->setObjectName(u"loginScrollArea"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    scroll->setWidget(buildForm());
     sheetLayout->addWidget(scroll);
     column->addWidget(sheet, 1);
 
@@ -242,6 +244,7 @@ QWidget* LoginScreen::buildForm() {
 QWidget* LoginScreen::buildDemoBox() {
     auto* box = new QFrame;
     box->setObjectName(u"demoBox"_s);
+    Snackbar::keepClear(box);
     box->setStyleSheet(u"QFrame#demoBox { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
         AppTheme::css(0xFFF1F5F9), AppTheme::css(0xFFE2E8F0)));
     auto* column = new QVBoxLayout(box);
@@ -338,6 +341,10 @@ void LoginScreen::saveCredentials(const QString& email, const QString& password)
         LocalStorageService::setValue(Preferences::savedEmail, email);
         LocalStorageService::setValue(Preferences::savedPassword, password);
         LocalStorageService::setValue(Preferences::autoLogin, true);
+        // Nothing is ever written in plain text instead, so the person has to know that the box did not
+        // work here (once per run, not at every sign-in).
+        if (LocalStorageService::takeSecretsNotKeptNotice())
+            Snackbar::show(this, cannotRememberMessage, SnackbarKind::Warning, 8000);
     } else {
         LocalStorageService::remove(Preferences::savedEmail.name);
         LocalStorageService::remove(Preferences::savedPassword.name);
@@ -382,7 +389,12 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
         const AccountLanding::Step step = AccountLanding::stepFor(*profile);
         if (step == AccountLanding::Step::NotApproved) {
-            co_await auth.signOut();
+            try {
+                co_await auth.signOut();
+            } catch (const std::exception& error) {
+                // The session is already gone from this machine; the waiting account is what to tell.
+                qDebug().noquote() << u"Uscita non confermata dal server: "_s + QString::fromUtf8(error.what());
+            }
             if (!self) co_return;
             Snackbar::show(this, u"Il tuo account è in attesa di approvazione dall'amministratore."_s,
                            SnackbarKind::Warning);

@@ -46,6 +46,9 @@ QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, Q
 QString failureMessage(const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
     if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
+    // No answer at all reads as a missing connection, as everywhere else.
+    if (const auto* e = dynamic_cast<const supabase::Error*>(&error); e && e->kind() == supabase::Error::Kind::Network)
+        return ErrorHandler::noConnectionMessage();
     return ErrorHandler::getMessage(text);
 }
 

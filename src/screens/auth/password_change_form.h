@@ -26,7 +26,8 @@ QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, Q
                                              QString newPassword);
 
 // The sentence shown for a failure: "La password attuale non è corretta." when its text names invalid
-// login credentials, else what ErrorHandler says for that text.
+// login credentials, the no-connection message when no answer arrived, else what ErrorHandler says for
+// that text.
 QString failureMessage(const std::exception& error);
 
 } // namespace PasswordChange

@@ -124,6 +124,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setAccessibleName(u"Come funziona la registrazione"_s);
             scroll->setMinimumHeight(260);
             scroll->setMaximumHeight(440);
             column->addWidget(scroll, 1);

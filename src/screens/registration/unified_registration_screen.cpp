@@ -99,6 +99,7 @@ QWidget* UnifiedRegistrationScreen::buildWizard() {
 QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     auto* bar = new QWidget;
     bar->setObjectName(u"registrationBottomBar"_s);
+    Snackbar::keepClear(bar);
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(
         u"QWidget#registrationBottomBar { background: white; border-top: 1px solid %1; }"_s.arg(

@@ -2,6 +2,7 @@
 
 #include "config/installation_settings.h"
 #include "router/router.h"
+#include "routes/sign_out_to_login.h"
 #include "screens/settings/delete_account_dialog.h"
 #include "screens/settings/identity_card.h"
 #include "screens/settings/notification_settings_sheet.h"
@@ -18,7 +19,6 @@
 #include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,15 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum WebPage { PrivacyPolicy, CookiePolicy, TermsPage };
-
-QCoro::Task<> signOutQuietly(SupabaseAuthService auth) {
-    try {
-        co_await auth.signOut();
-    } catch (const std::exception& error) {
-        // The page has already moved on; the failure is only logged.
-        qDebug().noquote() << u"Logout non riuscito: "_s + QString::fromUtf8(error.what());
-    }
-}
 
 QPushButton* bottomButton(const QString& text, char32_t icon, bool outlined, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -236,16 +227,10 @@ void SettingsScreen::openLink(const QUrl& address) {
 }
 
 void SettingsScreen::signOut() {
-    m_container.setState(isDemoModeProvider, false);
-    m_container.setState(demoRoleProvider, std::optional<UserRole>());
-    try {
-        auto task = signOutQuietly(m_container.read(supabaseAuthServiceProvider));
-        Q_UNUSED(task)
-    } catch (const std::exception& error) {
-        // No backend client (never the case once the application has started): nothing to end.
-        qDebug().noquote() << u"Logout non riuscito: "_s + QString::fromUtf8(error.what());
-    }
-    if (m_router) m_router->go(u"/login"_s);
+    // Pressed once: the page leaves as soon as the sign-out has run.
+    if (auto* button = signOutButton()) button->setEnabled(false);
+    auto task = signOutFromPage(this, m_container, m_router);
+    Q_UNUSED(task)
 }
 
 QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {

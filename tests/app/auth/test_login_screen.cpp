@@ -115,6 +115,32 @@ private Q_SLOTS:
         QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::optional<bool>(false));
     }
 
+    // A desktop without a credential store: "Ricordami" cannot work, and the person is told so at the
+    // first sign-in with the box ticked (not at every one); the password still never reaches the file.
+    void withoutACredentialStoreThePersonIsToldOnce() {
+        auto store = std::make_shared<MemoryCredentialStore>();
+        store->setUnavailable();
+        QFile::remove(m_dir.filePath(u"preferences.ini"_s));
+        await(LocalStorageService::init(m_dir.filePath(u"preferences.ini"_s), store));
+        QVERIFY(!LocalStorageService::canKeepSecrets());
+        const QString notice = u"Questo computer non può ricordare l'accesso: al prossimo avvio dovrai inserire "
+                               "di nuovo email e password."_s;
+        for (const bool first : {true, false}) {
+            auto client = clientFor(*m_server);
+            auto h = open(client);
+            auto* page = h->page<LoginScreen>();
+            type(page, m_accounts->parent.email, m_accounts->parent.password);
+            await(page->handleLogin());
+            QTRY_COMPARE(h->location(), u"/school_transition?role=parent"_s);
+            QCOMPARE(h->messages(), first ? QStringList{notice} : QStringList());
+        }
+        await(LocalStorageService::flush());
+        QFile file(m_dir.filePath(u"preferences.ini"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(m_accounts->parent.password.toUtf8()));
+        QVERIFY(store->entries().isEmpty());
+    }
+
     // An account waiting for approval is signed out with the waiting message, even with a forced change.
     void unapprovedAccountIsSignedOut() {
         auto client = clientFor(*m_server);

@@ -159,8 +159,8 @@ private Q_SLOTS:
                 });
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
         await(page->updatePassword());
-        // A refused connection is not one of the texts that name a network failure: the generic message.
-        QCOMPARE(h->messages(), QStringList{ErrorHandler::unexpectedErrorMessage()});
+        // A refused connection is a missing connection for the person, whatever its error text says.
+        QCOMPARE(h->messages(), QStringList{ErrorHandler::noConnectionMessage()});
         QVERIFY(page->isAwaitingFlagClearing());
         auto* note = page->findChild<QLabel*>(u"passwordAlreadyChangedLabel"_s);
         QVERIFY(note->isVisible());
@@ -195,6 +195,28 @@ private Q_SLOTS:
         QCOMPARE(h.messages(), QStringList{u"Password aggiornata con successo!"_s});
         QVERIFY(canSignIn(user, u"nuova123"_s));
         QVERIFY(!flagOf(user));
+    }
+
+    // The server cannot be reached when the current password is checked: the no-connection message, the
+    // page stays with the fields as typed.
+    void voluntaryChangeWithoutConnection() {
+        const auto user = newUser(false);
+        auto client = clientFor(*m_server);
+        await(client->auth().signInWithPassword(user.email, user.password));
+        Harness h(client, u"/change_password"_s,
+                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
+                        return new ChangePasswordScreen(c, r);
+                    }}});
+        auto* page = h.page<ChangePasswordScreen>();
+        fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
+        m_server->backend().stop();
+        await(page->updatePassword());
+        m_server->restart();
+        QCOMPARE(h.messages(), QStringList{ErrorHandler::noConnectionMessage()});
+        QCOMPARE(h.location(), u"/change_password"_s);
+        QVERIFY(!page->isLoading());
+        QCOMPARE(page->form()->currentField()->text(), u"vecchia1"_s);
+        QVERIFY(canSignIn(user, u"vecchia1"_s));
     }
 
     // As after demo access: nobody signed in, so the generic message and nothing changes.

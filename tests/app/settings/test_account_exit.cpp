@@ -1,6 +1,7 @@
 #include "screens/settings/delete_account_dialog.h"
 #include "services/demo/demo_mode.h"
 #include "settings_fixture.h"
+#include "refusing_front.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/error_handler.h"
@@ -57,8 +58,8 @@ private Q_SLOTS:
     }
     void init() { resetPreferences(m_dir); }
 
-    // No confirmation; the page leaves for the login at once, demo mode goes off, automatic sign-in is
-    // forgotten and the session ends.
+    // No confirmation; the page leaves for the login once the sign-out has run, demo mode goes off,
+    // automatic sign-in is forgotten and the session ends.
     void signOut_data() {
         QTest::addColumn<bool>("demo");
         QTest::addColumn<QString>("start");
@@ -81,12 +82,38 @@ private Q_SLOTS:
         QVERIFY(screen->tile(u"Gestione Famiglia"_s));
 
         QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
-        QCOMPARE(h.location(), u"/login"_s);
+        QTRY_COMPARE(h.location(), u"/login"_s);
+        QVERIFY(h.messages().isEmpty());
         QCOMPARE(h.container().read(isDemoModeProvider), false);
         QCOMPARE(h.container().read(demoRoleProvider), std::optional<UserRole>());
         QVERIFY(!LocalStorageService::value(Preferences::autoLogin));
         QTRY_VERIFY(!client->auth().currentSession());
         QVERIFY(!AppUI::topmostOverlay(h.window()));
+    }
+
+    // The server refuses the logout: the person is out on this machine and on the login page, and is told
+    // that the server did not confirm it.
+    void signOutRefusedByTheServer() {
+        const auto user = newParent();
+        testsupport::RefusingFront front(
+            *m_server, [](const server::HttpExchange& e) { return e.path.endsWith(u"/logout"_s); },
+            testsupport::RefusingFront::authFailure());
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        await(client->auth().signInWithPassword(user.email, user.password));
+        LocalStorageService::setValue(Preferences::autoLogin, true);
+        Harness h(client, u"/parent_settings"_s);
+        SettingsScreen* screen = h.settingsWithProfile();
+        QVERIFY(screen);
+
+        QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.location(), u"/login"_s);
+        QVERIFY(!client->auth().currentSession());
+        QVERIFY(!LocalStorageService::value(Preferences::autoLogin));
+        QTRY_COMPARE(h.messages().size(), 1);
+        QVERIFY2(h.messages().first().startsWith(u"Sei uscito da questo computer, ma il server non ha "
+                                                 "confermato l'uscita."_s),
+                 qPrintable(h.messages().first()));
     }
 
     // Capitals required, blanks around the word allowed.

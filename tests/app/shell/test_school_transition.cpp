@@ -6,8 +6,10 @@
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
 #include "test_server.h"
+#include "await_task.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +57,49 @@ private Q_SLOTS:
                            m_server->createUser(m_schoolId, role, role.toLower() + u"@girasoli.it"_s));
     }
     void cleanupTestCase() { m_server.reset(); }
+
+    // One account leaves and another, of another school, signs in on the same client: the page waits for
+    // the new school instead of showing the previous one, and counts its 1.8 s from the new school.
+    void anotherAccountWaitsForItsOwnSchool() {
+        const QString otherSchool = m_server->createSchool(u"Margherite"_s);
+        const auto other = m_server->createUser(otherSchool, u"EDUCATOR"_s, u"edu@margherite.it"_s);
+        AppRouterFixture f;
+        auto client = signedInClient(u"parent"_s);
+        f.container->setState(supabaseClientProvider, client);
+        f.router->go(u"/school_transition?role=parent"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.router->location(), u"/parent"_s, leaveTimeoutMs);
+        QVERIFY(qobject_cast<MainShell*>(f.router->currentShell()->parent()));
+        QTRY_VERIFY(qobject_cast<MainShell*>(f.router->currentShell()->parent())->tenant().has_value());
+
+        testsupport::awaitTask(client->auth().signOut());
+        f.router->go(u"/login"_s);
+        testsupport::awaitTask(client->auth().signInWithPassword(other.email, other.password));
+        f.router->go(u"/school_transition?role=educator"_s);
+        QPointer<SchoolTransitionScreen> page = transitionPage(f);
+        QVERIFY(page);
+        QStringList schoolsShown;
+        QElapsedTimer sinceSchool;
+        const auto note = [&] {
+            if (!page || page->content() != SchoolTransitionScreen::Content::School) return;
+            const QString name = shownText(page, u"transitionSchoolName"_s);
+            if (schoolsShown.isEmpty() || schoolsShown.last() != name) {
+                schoolsShown.append(name);
+                sinceSchool.start();
+            }
+        };
+        note();
+        QCOMPARE(page->content(), SchoolTransitionScreen::Content::Loading);
+        QVERIFY(!page->isLeaveScheduled());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                note();
+                return f.router->location() == u"/educator"_s;
+            },
+            leaveTimeoutMs));
+        QCOMPARE(schoolsShown, QStringList{u"Margherite"_s});
+        QVERIFY2(sinceSchool.elapsed() >= SchoolTransitionScreen::leaveDelayMs - 50,
+                 qPrintable(QString::number(sinceSchool.elapsed())));
+    }
 
     void landsOnTheRoleHome_data() {
         QTest::addColumn<QString>("user");

@@ -30,6 +30,36 @@ private Q_SLOTS:
         QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
     }
 
+    // A bar marked to stay clear (the buttons at the bottom of a page) keeps snackbars above it while it
+    // is shown where they would land; one higher up, or hidden, does not move them.
+    void snackbarsStandAboveKeptClearBars_data() {
+        QTest::addColumn<int>("barTop"); // in the 400x700 window; -1 for a hidden bar
+        QTest::addColumn<bool>("lifted");
+        QTest::newRow("bar at the bottom") << 620 << true;
+        QTest::newRow("bar high up the page") << 100 << false;
+        QTest::newRow("hidden bar") << -1 << false;
+    }
+    void snackbarsStandAboveKeptClearBars() {
+        QFETCH(int, barTop);
+        QFETCH(bool, lifted);
+        QWidget window;
+        window.resize(400, 700);
+        auto* bar = new QWidget(&window);
+        bar->setGeometry(0, barTop < 0 ? 620 : barTop, 400, 80);
+        bar->setVisible(barTop >= 0);
+        Snackbar::keepClear(bar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        Snackbar* shown = Snackbar::show(&window, u"Campo obbligatorio"_s, SnackbarKind::Error, 5000);
+        const QRect rect(shown->mapTo(&window, QPoint()), shown->size());
+        if (lifted)
+            QVERIFY2(rect.bottom() < barTop, qPrintable(QString::number(rect.bottom())));
+        else
+            QCOMPARE(rect.bottom(), window.height() - 16 - 1);
+        Snackbar::clearAll(&window);
+    }
+
     void kindsHaveTheirColours_data() {
         QTest::addColumn<SnackbarKind>("kind");
         QTest::addColumn<QColor>("colour");

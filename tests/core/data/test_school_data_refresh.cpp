@@ -1,5 +1,9 @@
 #include "data_fixture.h"
+#include "services/announcement_providers.h"
+#include "services/attendance_providers.h"
 #include "services/calendar_providers.h"
+#include "services/chat_providers.h"
+#include "services/diary_providers.h"
 #include "services/canteen_providers.h"
 #include "services/fee_providers.h"
 #include "services/people_providers.h"
@@ -55,6 +59,8 @@ private Q_SLOTS:
         stopClient();
     }
 
+    // All 25 school lists (every family instance tracked) reload; the signed-in profile, one educator's
+    // own attendance log and the unread-chat counters are left alone.
     void reloadsEverySchoolListButNotTheProfile() {
         signInAs(m_school->admin);
         const QStringList refreshed{u"currentSchoolTenant"_s,
@@ -63,9 +69,16 @@ private Q_SLOTS:
                                     u"children"_s,
                                     u"classes"_s,
                                     u"educators"_s,
+                                    u"allEducatorAttendance"_s,
+                                    u"dailyEvents(school)"_s,
+                                    u"dailyEvents(anna)"_s,
+                                    u"announcements"_s,
+                                    u"schoolDocuments"_s,
+                                    u"documentSubmissions(doc)"_s,
                                     u"canteenMenus"_s,
                                     u"menuPlans"_s,
                                     u"lunchBookings"_s,
+                                    u"lockerNotes"_s,
                                     u"schoolFees"_s,
                                     u"feeTemplates"_s,
                                     u"feeAutomations"_s,
@@ -83,9 +96,16 @@ private Q_SLOTS:
         track(u"children"_s, supabaseChildrenProvider);
         track(u"classes"_s, supabaseClassesProvider);
         track(u"educators"_s, supabaseEducatorsProvider);
+        track(u"allEducatorAttendance"_s, supabaseAllEducatorAttendanceProvider);
+        track(u"dailyEvents(school)"_s, supabaseDailyEventsProvider(std::optional<QString>()));
+        track(u"dailyEvents(anna)"_s, supabaseDailyEventsProvider(std::optional<QString>(m_school->anna)));
+        track(u"announcements"_s, supabaseAnnouncementsProvider);
+        track(u"schoolDocuments"_s, supabaseSchoolDocumentsProvider);
+        track(u"documentSubmissions(doc)"_s, supabaseDocumentSubmissionsProvider(u"doc_1"_s));
         track(u"canteenMenus"_s, supabaseCanteenMenusProvider);
         track(u"menuPlans"_s, supabaseMenuPlansProvider);
         track(u"lunchBookings"_s, supabaseLunchBookingsProvider);
+        track(u"lockerNotes"_s, supabaseLockerNotesProvider);
         track(u"schoolFees"_s, supabaseSchoolFeesProvider);
         track(u"feeTemplates"_s, supabaseFeeTemplatesProvider);
         track(u"feeAutomations"_s, supabaseFeeAutomationsProvider);
@@ -97,7 +117,11 @@ private Q_SLOTS:
         track(u"childTherapies(bruno)"_s, supabaseChildTherapiesProvider(m_school->bruno));
         track(u"parentTherapies"_s, supabaseParentTherapiesProvider);
         track(u"feedbacks"_s, supabaseFeedbacksProvider);
+        // Left alone.
         track(u"profile"_s, currentUserProfileProvider);
+        track(u"educatorAttendance(own)"_s, supabaseEducatorAttendanceProvider(m_school->educator.id));
+        track(u"unreadChatMap"_s, unreadChatMapProvider);
+        track(u"hasUnreadChats"_s, hasUnreadChatsProvider);
         QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
         // Lists that took the profile before it had arrived settle once more after it.
         QTest::qWait(300);
@@ -114,9 +138,11 @@ private Q_SLOTS:
         // Every list was read again from the backend.
         for (const QString& table :
              {u"school_tenants"_s, u"children"_s, u"school_classes"_s, u"educator_classes"_s,
-              u"canteen_menus"_s, u"canteen_menu_plans"_s, u"lunch_bookings"_s, u"school_fees"_s,
-              u"school_fee_templates"_s, u"school_fee_automations"_s, u"school_calendar"_s,
-              u"appointment_requests"_s, u"therapy_appointments"_s, u"school_feedbacks"_s})
+              u"educator_attendance"_s, u"daily_events"_s, u"announcements"_s, u"school_documents"_s,
+              u"document_submissions"_s, u"locker_notes"_s, u"canteen_menus"_s, u"canteen_menu_plans"_s,
+              u"lunch_bookings"_s, u"school_fees"_s, u"school_fee_templates"_s, u"school_fee_automations"_s,
+              u"school_calendar"_s, u"appointment_requests"_s, u"therapy_appointments"_s,
+              u"school_feedbacks"_s})
             QVERIFY2(requests(u"GET"_s, table) > 0, qPrintable(table));
     }
 };

@@ -3,7 +3,7 @@
 // that hands every other request to the same server unchanged.
 
 #include "data2_fixture.h"
-#include "http/http_frame.h"
+#include "refusing_front.h"
 #include "services/announcement_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
@@ -17,35 +17,12 @@ using namespace data2test;
 
 namespace {
 
-// An HTTP front for the test server that refuses the requests `refuse` picks with a data API error.
-class RefusingFront {
-public:
-    using Rule = std::function<bool(const server::HttpExchange&)>;
+using testsupport::RefusingFront;
 
-    RefusingFront(testsupport::TestServer& backend, Rule refuse)
-        : m_frame([&backend, refuse](const server::HttpExchange& exchange) {
-            if (refuse(exchange))
-                return server::ApiResponse::json(400,
-                                                 QJsonObject{{u"code"_s, u"PGRST200"_s},
-                                                             {u"message"_s, u"refused by the test front"_s},
-                                                             {u"details"_s, QJsonValue::Null},
-                                                             {u"hint"_s, QJsonValue::Null}});
-            return backend.backend().handle(exchange);
-        }) {
-        m_frame.setLogSink([](const QString&) {});
-        m_port = m_frame.listen(QHostAddress::LocalHost, 0);
-        if (m_port == 0) qFatal("the test front cannot listen");
-    }
-    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_port)); }
-
-    static bool joinsProfiles(const server::HttpExchange& e) {
-        return QUrl::fromPercentEncoding(e.rawQuery).contains(u"profiles("_s);
-    }
-
-private:
-    server::HttpFrame m_frame;
-    quint16 m_port = 0;
-};
+// Announcement reads that join the authors' profiles.
+bool joinsProfiles(const server::HttpExchange& e) {
+    return QUrl::fromPercentEncoding(e.rawQuery).contains(u"profiles("_s);
+}
 
 } // namespace
 
@@ -137,7 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, refuseEverything);
         RefusingFront front(*m_server, [refuseEverything](const server::HttpExchange& e) {
             return e.path.endsWith(u"/announcements"_s) &&
-                   (refuseEverything || RefusingFront::joinsProfiles(e));
+                   (refuseEverything || joinsProfiles(e));
         });
         const SupabaseDataService through = serviceThrough(front, m_school->admin);
         QTest::ignoreMessage(

@@ -209,6 +209,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     m_summarySlot->addStretch(1);
     auto* scroll = new QScrollArea(content);
     scroll->setObjectName(u"summaryScrollArea"_s);
+    scroll->setAccessibleName(u"Riepilogo"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(summaryArea);

@@ -9,6 +9,7 @@
 #include "theme/material_icons.h"
 #include "widgets/app_ui.h"
 #include "widgets/network_image.h"
+#include "widgets/snackbar.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -145,20 +146,18 @@ public:
         if (url == m_url) return;
         m_url = url;
         m_image = QImage();
-        m_failed = false;
         if (!url.isEmpty()) {
             const QString requested = url;
             ImageCache::instance().load(QUrl(url), this, [this, requested](const QImage& image, bool ok) {
                 if (requested != m_url) return;
                 m_image = ok ? image : QImage();
-                m_failed = !ok;
                 update();
             });
         }
         update();
     }
     QString logoUrl() const { return m_url; }
-    bool showsIcon() const { return m_url.isEmpty(); }
+    bool showsIcon() const { return m_url.isEmpty() || m_image.isNull(); }
 
     void setAngle(qreal angle) {
         m_angle = angle;
@@ -183,11 +182,12 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
-        if (m_url.isEmpty()) {
+        // The school icon also while the logo loads or when it cannot be loaded (offline).
+        if (m_url.isEmpty() || m_image.isNull()) {
             UniversalIcon::paint(p, circle.adjusted(16, 16, -16, -16),
                                  IconData::material(MaterialIcons::school),
                                  AppTheme::color(AppTheme::primary));
-        } else if (!m_image.isNull()) {
+        } else {
             QPainterPath clip;
             clip.addEllipse(circle);
             p.setClipPath(clip);
@@ -212,7 +212,6 @@ protected:
 private:
     QString m_url;
     QImage m_image;
-    bool m_failed = false;
     qreal m_angle = 0;
 };
 
@@ -270,6 +269,8 @@ MainShell::MainShell(NavigationShell& navigationShell, state::ProviderContainer&
     connect(m_settings, &QAbstractButton::clicked, this, [this] { onItemTapped(1); });
 
     m_logo = new SchoolLogoButton(this);
+    Snackbar::keepClear(m_bar);
+    Snackbar::keepClear(m_logo);
     connect(m_logo, &QAbstractButton::clicked, this, &MainShell::onLogoTapped);
 
     m_flip = new QVariantAnimation(this);
@@ -361,6 +362,7 @@ QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     logo->setObjectName(u"schoolInfoLogo"_s);
     logo->setCircle(true);
     logo->setPlaceholderIcon(MaterialIcons::school);
+    logo->setPlaceholderOnFailure(true);
     logo->setFixedSize(96, 96);
     const QString url = logoUrlOf(tenant);
     if (!url.isEmpty()) logo->setUrl(QUrl(url));
@@ -407,7 +409,9 @@ void MainShell::resizeEvent(QResizeEvent* event) {
 
 void MainShell::relayout() {
     const int barTotal = barHeight + BottomBar::shadowRoom;
-    m_body->setGeometry(0, 0, width(), height() - barHeight);
+    // The logo rises half its height above the bar: the page ends above it, so its last row (the lowest
+    // tile of a scrolling page) can be seen and clicked.
+    m_body->setGeometry(0, 0, width(), height() - barHeight - logoRise);
     m_bar->setGeometry(0, height() - barTotal, width(), barTotal);
     m_bar->raise();
     // Docked in the notch: the button's centre on the bar's top edge.

@@ -29,6 +29,8 @@ public:
     static constexpr int flipDurationMs = 600;
     static constexpr int barHeight = 68;
     static constexpr int logoDiameter = 64;
+    // How far the round logo stands above the bar, kept free of page content.
+    static constexpr int logoRise = logoDiameter / 2 + 4;
 
     MainShell(NavigationShell& navigationShell, state::ProviderContainer& container,
               QWidget* parent = nullptr);

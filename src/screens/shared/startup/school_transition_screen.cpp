@@ -1,8 +1,8 @@
 #include "screens/shared/startup/school_transition_screen.h"
 
 #include "router/router.h"
+#include "routes/sign_out_to_login.h"
 #include "services/app_paths.h"
-#include "services/demo/demo_mode.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -139,6 +139,7 @@ public:
             image->setObjectName(u"schoolLogoImage"_s);
             image->setCircle(true);
             image->setPlaceholderIcon(MaterialIcons::school);
+            image->setPlaceholderOnFailure(true);
             image->setGeometry(margin, margin, diameter, diameter);
             image->setUrl(QUrl(logoUrl));
         }
@@ -213,8 +214,9 @@ QString SchoolTransitionScreen::destination() const {
 }
 
 void SchoolTransitionScreen::render(const state::AsyncValue<std::optional<QJsonObject>>& tenant) {
-    if (tenant.isLoading() && !tenant.hasValue()) {
-        // First load, or a retry after a failure.
+    // Until the leave is scheduled, a value that is being recomputed may still be another account's
+    // school (the previous sign-in's): only a settled value counts. Afterwards a reload keeps the school.
+    if (tenant.isLoading() && (!tenant.hasValue() || !m_leaveScheduled)) {
         auto* spinner = new ProgressCircle(40);
         spinner->setObjectName(u"transitionLoading"_s);
         spinner->setColor(Qt::white);
@@ -320,28 +322,9 @@ void SchoolTransitionScreen::retry() {
     m_container.invalidate(currentSchoolTenantProvider);
 }
 
-namespace {
-
-QCoro::Task<> signOutThenLogin(QPointer<SchoolTransitionScreen> page, state::ProviderContainer& container,
-                               QPointer<Router> router) {
-    container.setState(isDemoModeProvider, false);
-    container.setState(demoRoleProvider, std::optional<UserRole>());
-    if (container.read(supabaseClientProvider)) {
-        try {
-            const auto auth = container.read(supabaseAuthServiceProvider);
-            co_await auth.signOut();
-        } catch (const std::exception& error) {
-            qDebug().noquote() << u"Errore durante l'uscita: "_s + QString::fromUtf8(error.what());
-        }
-    }
-    if (page && router) router->go(AppPaths::login);
-}
-
-} // namespace
-
 void SchoolTransitionScreen::signOut() {
     if (m_signingOut) return;
     m_signingOut = true;
-    auto task = signOutThenLogin(this, m_container, m_router);
+    auto task = signOutFromPage(this, m_container, m_router);
     Q_UNUSED(task)
 }

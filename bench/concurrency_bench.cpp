@@ -1,0 +1,267 @@
+// Measures how long a small request waits while the server produces a large answer: a real
+// server process on a fresh data folder with one school (500 children, a diary of
+// --events rows), its administrator signed in. One thread asks for the school's whole
+// diary again and again; meanwhile the main thread sends 20-row requests one after the
+// other and records their times, apart for the two phases of the large answer: while the
+// server builds it (nothing of it received yet) and while it is sent. Give --server an
+// older build to compare.
+//
+// Usage: concurrency_bench [--server PATH] [--events 200000] [--rounds 5]
+// BENCH_SERVER_LOG=FILE keeps the server's request log (one line per request, with its time).
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream out(stdout);
+constexpr int kChildren = 500;
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+};
+
+// One keep-alive connection's worth of requests, each waited for in a local event loop.
+struct Client {
+    QNetworkAccessManager manager;
+    QString baseUrl;
+    QByteArray apiKey;
+    QByteArray token;
+
+    Reply send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {}) {
+        QNetworkRequest request(QUrl(baseUrl + pathAndQuery));
+        request.setRawHeader("apikey", apiKey);
+        request.setRawHeader("authorization", "Bearer " + (token.isEmpty() ? apiKey : token));
+        request.setRawHeader("content-type", "application/json");
+        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+};
+
+void expect(const Reply& reply, int status, const char* what) {
+    if (reply.status != status)
+        throw std::runtime_error(std::string(what) + ": HTTP " + std::to_string(reply.status) + " " +
+                                 reply.body.left(300).toStdString());
+}
+
+QString runCommand(const QString& exe, const QStringList& arguments) {
+    QProcess process;
+    process.start(exe, arguments);
+    if (!process.waitForFinished(1'800'000) || process.exitCode() != 0)
+        throw std::runtime_error("command failed: " + arguments.join(u' ').toStdString() + "\n" +
+                                 process.readAllStandardError().toStdString());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QByteArray seedFile(const QString& schoolId, int events) {
+    static const char* types[] = {"presence", "meal", "sleep", "activity", "bathroom"};
+    QJsonArray children;
+    for (int i = 0; i < kChildren; ++i)
+        children.append(QJsonObject{{u"id"_s, u"child-%1"_s.arg(i)},
+                                    {u"school_id"_s, schoolId},
+                                    {u"first_name"_s, u"Bimbo %1"_s.arg(i)},
+                                    {u"last_name"_s, u"Rossi"_s},
+                                    {u"date_of_birth"_s, u"2021-05-01"_s}});
+    QJsonArray diary;
+    for (int i = 0; i < events; ++i) {
+        const int day = i / kChildren;
+        diary.append(QJsonObject{
+            {u"id"_s, u"event-%1"_s.arg(i)},
+            {u"school_id"_s, schoolId},
+            {u"child_id"_s, u"child-%1"_s.arg(i % kChildren)},
+            {u"title"_s, u"Diario"_s},
+            {u"description"_s, u"Nota del giorno %1"_s.arg(day)},
+            {u"author_id"_s, u"bench-author"_s},
+            {u"type"_s, QString::fromLatin1(types[i % 5])},
+            {u"date"_s, QDateTime(QDate(2024, 1, 1).addDays(day), QTime(8 + i % 9, 0)).toString(Qt::ISODate)},
+        });
+    }
+    return QJsonDocument(QJsonObject{{u"children"_s, children}, {u"daily_events"_s, diary}})
+        .toJson(QJsonDocument::Compact);
+}
+
+double at(std::vector<double> samples, double q) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples.at(static_cast<size_t>(q * static_cast<double>(samples.size() - 1) + 0.5));
+}
+
+void line(const QString& name, const std::vector<double>& samples) {
+    out << name.leftJustified(44)
+        << u"p50 %1 ms   p99 %2 ms   max %3 ms   (n=%4)"_s.arg(at(samples, 0.5), 0, 'f', 2)
+               .arg(at(samples, 0.99), 0, 'f', 2)
+               .arg(at(samples, 1.0), 0, 'f', 2)
+               .arg(samples.size())
+        << "\n"
+        << Qt::flush;
+}
+
+// Asks for the whole diary `rounds` times on its own connection and event loop, telling
+// which phase its request is in: built by the server (nothing received yet) or being sent.
+class LargeReader : public QThread {
+public:
+    enum Phase { Idle, Built, Sent };
+
+    LargeReader(QString url, QByteArray apiKey, QByteArray token, int rounds)
+        : m_url(std::move(url))
+        , m_apiKey(std::move(apiKey))
+        , m_token(std::move(token))
+        , m_rounds(rounds) {}
+
+    std::atomic<int> phase{Idle};
+    std::atomic<bool> done{false};
+    std::vector<double> millis;
+    qint64 bytes = 0;
+    int failures = 0;
+
+protected:
+    void run() override {
+        QNetworkAccessManager manager;
+        for (int i = 0; i < m_rounds; ++i) {
+            QNetworkRequest request{QUrl(m_url)};
+            request.setRawHeader("apikey", m_apiKey);
+            request.setRawHeader("authorization", "Bearer " + m_token);
+            QElapsedTimer clock;
+            clock.start();
+            phase = Built;
+            std::unique_ptr<QNetworkReply> reply(manager.get(request));
+            QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [this] { phase = Sent; });
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            phase = Idle;
+            millis.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            bytes = reply->readAll().size();
+            failures += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200;
+            msleep(50); // a gap, so that each round starts from a quiet server
+        }
+        done = true;
+    }
+
+private:
+    QString m_url;
+    QByteArray m_apiKey;
+    QByteArray m_token;
+    int m_rounds;
+};
+
+void benchmark(const QString& exe, int events, int rounds) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(u"data"_s);
+    QElapsedTimer clock;
+    clock.start();
+    const QString schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
+                                              u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
+                                              u"--admin-password"_s, u"bench-password"_s});
+    QFile seed(dir.filePath(u"seed.json"_s));
+    if (!seed.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the seed file");
+    seed.write(seedFile(schoolId, events));
+    seed.close();
+    runCommand(exe, {u"seed"_s, u"--data"_s, data, seed.fileName()});
+    out << "seeded " << kChildren << " children and " << events << " diary rows in "
+        << clock.elapsed() / 1000.0 << " s\n"
+        << Qt::flush;
+
+    QProcess server;
+    server.setStandardErrorFile(qEnvironmentVariable("BENCH_SERVER_LOG", QProcess::nullDevice()));
+    server.start(exe, {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
+    if (!server.waitForReadyRead(30'000)) throw std::runtime_error("the server did not start");
+    const auto match =
+        QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s).match(QString::fromUtf8(server.readAll()));
+    if (!match.hasMatch()) throw std::runtime_error("the server did not print its address");
+
+    Client small;
+    small.baseUrl = u"http://127.0.0.1:"_s + match.captured(1);
+    small.apiKey = runCommand(exe, {u"keys"_s, u"--data"_s, data})
+                       .section(u"SUPABASE_ANON_KEY="_s, 1)
+                       .section(u'\n', 0, 0)
+                       .toLatin1();
+    const Reply session = small.send("POST", u"/auth/v1/token?grant_type=password"_s,
+                                     R"({"email":"admin@bench.it","password":"bench-password"})");
+    expect(session, 200, "sign-in");
+    small.token =
+        QJsonDocument::fromJson(session.body).object().value(u"access_token"_s).toString().toLatin1();
+
+    const QString smallPath =
+        u"/rest/v1/children?select=*&school_id=eq.%1&order=id.asc&limit=20"_s.arg(schoolId);
+    std::vector<double> alone;
+    for (int i = 0; i < 300; ++i) {
+        clock.restart();
+        const Reply reply = small.send("GET", smallPath);
+        alone.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        expect(reply, 200, "20-row request");
+    }
+
+    LargeReader large(small.baseUrl + u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId,
+                      small.apiKey, small.token, rounds);
+    std::vector<double> whileBuilt, whileSent;
+    large.start();
+    while (!large.done) {
+        const int phase = large.phase;
+        if (phase == LargeReader::Idle) {
+            QThread::usleep(200);
+            continue;
+        }
+        clock.restart();
+        const Reply reply = small.send("GET", smallPath);
+        expect(reply, 200, "20-row request");
+        (phase == LargeReader::Built ? whileBuilt : whileSent)
+            .push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    large.wait();
+
+    server.terminate();
+    server.waitForFinished(10'000);
+
+    line(u"whole diary (%1 rows, %2 MB)"_s.arg(events).arg(double(large.bytes) / 1e6, 0, 'f', 1),
+         large.millis);
+    line(u"20-row request, nothing else running"_s, alone);
+    line(u"20-row request while the diary is built"_s, whileBuilt);
+    line(u"20-row request while the diary is sent"_s, whileSent);
+    if (large.failures > 0) out << large.failures << " large requests failed\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption(
+        {u"server"_s, u"pimbrook-server executable"_s, u"path"_s, QString::fromUtf8(PIMBROOK_SERVER_EXE)});
+    parser.addOption({u"events"_s, u"diary rows"_s, u"n"_s, u"200000"_s});
+    parser.addOption({u"rounds"_s, u"large answers to measure during"_s, u"n"_s, u"5"_s});
+    parser.process(app);
+    try {
+        benchmark(parser.value(u"server"_s), parser.value(u"events"_s).toInt(),
+                  parser.value(u"rounds"_s).toInt());
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "benchmark failed: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// What one client may cost the HTTP listener: the size and time allowed for a request's
+// headers, how long an unused keep-alive connection stays open, how many connections one
+// address may hold, and the largest websocket message.
+
+#include <QtGlobal>
+
+namespace server {
+
+struct HttpLimits {
+    qint64 maxHeaderBytes = 64 * 1024;
+    int headerTimeoutMs = 10000; // for the headers to arrive; also the longest pause inside a body
+    int idleTimeoutMs = 60000;   // a keep-alive connection waiting for its next request
+    int maxConnectionsPerAddress = 128;
+    qint64 maxWebSocketMessageBytes = 1024 * 1024;
+};
+
+} // namespace server

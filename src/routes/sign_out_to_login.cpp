@@ -1,0 +1,39 @@
+#include "routes/sign_out_to_login.h"
+
+#include "router/router.h"
+#include "services/app_paths.h"
+#include "services/sign_out.h"
+#include "widgets/error_handler.h"
+#include "widgets/snackbar.h"
+
+#include <QDebug>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<> signOutToLogin(state::ProviderContainer& container, QPointer<Router> router) {
+    std::exception_ptr failure;
+    try {
+        co_await signOutOfAccount(container);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (router) router->go(AppPaths::login);
+    if (failure) std::rethrow_exception(failure);
+}
+
+QString signOutFailureMessage(const std::exception& error) {
+    return u"Sei uscito da questo computer, ma il server non ha confermato l'uscita. "_s +
+           ErrorHandler::getMessage(error);
+}
+
+QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router) {
+    const QPointer<QWidget> window = page ? page->window() : nullptr;
+    try {
+        co_await signOutToLogin(container, router);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Logout non riuscito sul server: "_s + QString::fromUtf8(error.what());
+        if (window && window->isVisible())
+            Snackbar::show(window, signOutFailureMessage(error), SnackbarKind::Warning);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// An HTTP front for the test server that refuses the requests a rule picks and hands every other request
+// to the same server unchanged, for the failures a real server does not produce on demand.
+//
+//   RefusingFront front(*m_server, RefusingFront::dataRefusal, [](const auto& e) { return … ; });
+//   auto client = createSupabaseClient(front.url(), m_server->anonKey(), …);
+
+#include "http/http_frame.h"
+#include "test_server.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QUrl>
+#include <functional>
+
+namespace testsupport {
+
+class RefusingFront {
+public:
+    using Rule = std::function<bool(const server::HttpExchange&)>;
+
+    // The data API's answer to a request it cannot serve.
+    static server::ApiResponse dataRefusal() {
+        using namespace Qt::StringLiterals;
+        return server::ApiResponse::json(400, QJsonObject{{u"code"_s, u"PGRST200"_s},
+                                                          {u"message"_s, u"refused by the test front"_s},
+                                                          {u"details"_s, QJsonValue::Null},
+                                                          {u"hint"_s, QJsonValue::Null}});
+    }
+    // The authentication service failing on its side.
+    static server::ApiResponse authFailure() {
+        using namespace Qt::StringLiterals;
+        return server::ApiResponse::json(
+            500, QJsonObject{{u"code"_s, 500}, {u"error_code"_s, u"unexpected_failure"_s},
+                             {u"msg"_s, u"refused by the test front"_s}});
+    }
+
+    RefusingFront(TestServer& backend, Rule refuse, server::ApiResponse refusal = dataRefusal())
+        : m_frame([&backend, refuse, refusal](const server::HttpExchange& exchange) {
+            if (refuse(exchange)) return refusal;
+            return backend.backend().handle(exchange);
+        }) {
+        m_frame.setLogSink([](const QString&) {});
+        m_port = m_frame.listen(QHostAddress::LocalHost, 0);
+        if (m_port == 0) qFatal("the test front cannot listen");
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    server::HttpFrame m_frame;
+    quint16 m_port = 0;
+};
+
+} // namespace testsupport
