@@ -25,9 +25,9 @@ namespace {
 using Args = PlaceholderScreen::Arguments;
 using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
 
-// A built screen whose only arguments are the container and the router.
+// A built screen whose only argument is its ScreenContext (the container and the router).
 template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
-    return [c](const RouteState&) -> QWidget* { return new Screen(c.container(), c.router()); };
+    return [c](const RouteState&) -> QWidget* { return new Screen(c.screen()); };
 }
 
 // A screen that is not built yet, with no arguments.
@@ -82,11 +82,11 @@ RouteTable appRoutes(const AppRouteContext& c) {
     const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
     const auto registration = [c](bool isAdminMode) -> PageBuilder {
         return [c, isAdminMode](const RouteState&) -> QWidget* {
-            return new UnifiedRegistrationScreen(isAdminMode, c.container(), c.router());
+            return new UnifiedRegistrationScreen(isAdminMode, c.screen());
         };
     };
     const auto childHistory = [c](const RouteState& s) -> QWidget* {
-        return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.container(), c.router());
+        return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.screen());
     };
     const auto frame = [c](NavigationShell& shell) -> QWidget* {
         return new MainShell(shell, c.container());
@@ -103,8 +103,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         GoRoute{u"/register"_s, registration(false)},
         GoRoute{u"/school_transition"_s,
                 [c](const RouteState& s) -> QWidget* {
-                    return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.container(),
-                                                      c.router());
+                    return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
         GoRoute{u"/delegate"_s,
                 later(u"DelegateDashboard"_s),

@@ -5,10 +5,12 @@
 // branch 0 home, branch 1 settings). One line per route: swapping a placeholder for the real screen is
 // a change of that line only.
 //
-// Builders reach the state container and the router through an AppRouteContext; the router is set in
-// it by appRouter() right after it is made and before any page is built.
+// Builders reach the state container and the router through an AppRouteContext and hand screens the
+// ScreenContext it gives; the router is set in it by appRouter() right after it is made and before any page
+// is built.
 
 #include "router/router.h"
+#include "widgets/screen_context.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,6 +30,8 @@ public:
     // The router the table belongs to; only valid once appRouter() has made it.
     Router& router() const { return **m_router; }
     void setRouter(Router* router) const { *m_router = router; }
+    // What a screen's constructor takes; only once appRouter() has made the router.
+    ScreenContext screen() const { return {*m_container, router()}; }
 
 private:
     state::ProviderContainer* m_container;

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-class QStackedLayout;
+class AsyncBody;
 
 // Implemented by pages that want later versions of their class (a new colour or name).
 class SchoolClassView {
@@ -37,28 +37,21 @@ public:
     ClassPageHost(state::ProviderContainer& container, QString className, PageFactory factory,
                   QWidget* parent = nullptr);
 
-    Status status() const { return m_status; }
+    Status status() const;
     QString className() const { return m_className; }
     // The hosted page once the class is found, else nullptr.
-    QWidget* page() const { return m_page; }
+    QWidget* page() const { return status() == Status::Shown ? m_page.data() : nullptr; }
     std::optional<SchoolClass> schoolClass() const { return m_class; }
 
     // The class a path names: the first whose name equals `name` exactly, or none.
     static std::optional<SchoolClass> findByName(const QList<SchoolClass>& classes, const QString& name);
 
-Q_SIGNALS:
-    void statusChanged(ClassPageHost::Status status);
-
 private:
-    void apply(const state::AsyncValue<QList<SchoolClass>>& classes);
-    void showState(Status status, QWidget* widget);
+    QWidget* pageFor(const QList<SchoolClass>& classes);
 
-    state::ProviderContainer& m_container;
     QString m_className;
     PageFactory m_factory;
-    QStackedLayout* m_stack = nullptr;
+    AsyncBody* m_body = nullptr;
     QPointer<QWidget> m_page;
-    QPointer<QWidget> m_stateWidget;
     std::optional<SchoolClass> m_class;
-    Status m_status = Status::Loading;
 };

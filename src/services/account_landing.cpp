@@ -2,6 +2,7 @@
 
 #include "services/app_paths.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_log.h"
 
 #include <QDebug>
 
@@ -40,8 +41,7 @@ QCoro::Task<QString> adminLocation(supabase::SupabaseClient& client, QString sch
                                    .execute();
         if (row.toObject().value(u"is_setup_completed"_s) != QJsonValue(true)) co_return adminOnboarding;
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Lettura configurazione scuola non riuscita: "_s +
-                                  QString::fromUtf8(error.what());
+        logError(u"Lettura configurazione scuola non riuscita: "_s, error);
     }
     co_return transition;
 }

@@ -1,5 +1,6 @@
 #include "services/calendar_providers.h"
 
+#include "models/school_tenant.h"
 #include "services/demo/mock_data_service.h"
 #include "services/providers.h"
 
@@ -21,6 +22,15 @@ QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref) {
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
     co_return co_await service.getSchoolFeedbacks(profile->schoolId);
+}
+
+QCoro::Task<std::optional<WeeklySchedule>> computeSchoolWeeklySchedule(state::Ref& ref) {
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return std::nullopt;
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    const QJsonObject row = co_await service.getSchoolTenant(profile->schoolId);
+    if (row.isEmpty()) co_return std::nullopt;
+    co_return SchoolTenant::fromJson(row).weeklySchedule.value_or(WeeklySchedule::defaultSchedule());
 }
 
 } // namespace services::detail

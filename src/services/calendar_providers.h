@@ -1,17 +1,20 @@
 #pragma once
 
-// The school calendar's exceptions and the school's feedbacks. Neither applies a role; both are
-// computed again when the profile or demo mode changes.
+// The school calendar's exceptions, its usual weekly hours and the school's feedbacks. None applies a
+// role; all are computed again when the profile or demo mode changes.
 
 #include "models/school_calendar_event.h"
 #include "models/school_feedback.h"
+#include "models/weekly_schedule.h"
 #include "state/provider.h"
 
 #include <QList>
+#include <optional>
 
 namespace services::detail {
 QCoro::Task<QList<SchoolCalendarEvent>> computeSchoolCalendar(state::Ref& ref);
 QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref);
+QCoro::Task<std::optional<WeeklySchedule>> computeSchoolWeeklySchedule(state::Ref& ref);
 } // namespace services::detail
 
 // Every exception of the school, in no particular order; empty in demo mode. Takes the profile as it is
@@ -19,6 +22,12 @@ QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref);
 // invalidates it after each write.
 inline const state::FutureProvider<QList<SchoolCalendarEvent>> supabaseSchoolCalendarProvider{
     "supabaseSchoolCalendar", &services::detail::computeSchoolCalendar};
+
+// The usual opening hours of the profile's school, read afresh from its `school_tenants` row (no demo
+// branch): the default timetable when the row has none, none when the read gives no row (or there is no
+// profile). A row whose timetable cannot be read fails. Dropped when nothing listens.
+inline const state::FutureProvider<std::optional<WeeklySchedule>> schoolWeeklyScheduleProvider{
+    "schoolWeeklySchedule", &services::detail::computeSchoolWeeklySchedule, state::autoDispose};
 
 // The school's feedbacks, newest first; empty in demo mode. Dropped when nothing listens.
 inline const state::FutureProvider<QList<SchoolFeedback>> supabaseFeedbacksProvider{

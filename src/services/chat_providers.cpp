@@ -34,6 +34,24 @@ void setUpUnreadChatMap(state::Ref& ref, state::StreamSink<QMap<QString, int>> s
                      [sink](const supabase::Error& error) { sink.addError(std::make_exception_ptr(error)); });
 }
 
+void setUpChatRoomMessages(state::Ref& ref, const ChatRoomKey& room,
+                           state::StreamSink<QList<ChatMessage>> sink) {
+    const auto profileState = ref.read(currentUserProfileProvider);
+    const std::optional<AppUser>* profile = profileState.valueOrNull();
+    if (!profile || !*profile) {
+        // Nobody signed in yet: set up again once someone is, and from then on stay with that school.
+        ref.watch(currentUserProfileProvider);
+        return;
+    }
+    const SupabaseDataService service = ref.read(supabaseDataServiceProvider);
+    ChatMessageStream* stream =
+        service.streamChatMessages((*profile)->schoolId, room.scope, room.targetId, sink.scope());
+    sink.connect(stream, &ChatMessageStream::messagesChanged);
+    QObject::connect(stream, &ChatMessageStream::errorOccurred, sink.scope(), [sink](const QString& message) {
+        sink.addError(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+    });
+}
+
 void setUpHasUnreadChats(state::Ref& ref, state::StreamSink<bool> sink) {
     const auto counts = ref.watch(unreadChatMapProvider);
     const QMap<QString, int>* map = counts.valueOrNull();

@@ -2,6 +2,8 @@
 
 #include "services/sender_name.h"
 #include "services/sender_name_cache.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -22,8 +24,7 @@ void SenderNameResolver::request(const QString& senderId) {
     if (m_shown.contains(senderId) || m_reading.contains(senderId)) return;
     if (SenderNameCache::instance().find(senderId)) return;
     m_reading.insert(senderId);
-    auto task = read(senderId);
-    Q_UNUSED(task)
+    runDetached(this, read(senderId));
 }
 
 QCoro::Task<> SenderNameResolver::read(QString senderId) {
@@ -35,7 +36,7 @@ QCoro::Task<> SenderNameResolver::read(QString senderId) {
         try {
             name = co_await fetchSenderName(client, senderId);
         } catch (const std::exception& error) {
-            qDebug().noquote() << u"Nome mittente non disponibile: "_s + QString::fromUtf8(error.what());
+            logError(u"Nome mittente non disponibile: "_s, error);
         }
     }
     if (!self) co_return;

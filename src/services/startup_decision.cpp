@@ -5,6 +5,7 @@
 #include "services/local_storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_log.h"
 
 #include <QDebug>
 #include <stdexcept>
@@ -35,7 +36,7 @@ QCoro::Task<bool> versionIsOutdated(supabase::SupabaseClient& client, QString in
                                   minimum;
         co_return AppVersion::isVersionOutdated(installed, minimum);
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"⚠️ Controllo versione fallito: "_s + QString::fromUtf8(error.what());
+        logError(u"⚠️ Controllo versione fallito: "_s, error);
     }
     co_return false;
 }
@@ -46,7 +47,7 @@ QCoro::Task<StartupOutcome> signOutToWelcome(SupabaseAuthService auth, std::func
     try {
         co_await auth.signOut();
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Uscita non riuscita: "_s + QString::fromUtf8(error.what());
+        logError(u"Uscita non riuscita: "_s, error);
     }
     co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};
 }
@@ -69,7 +70,7 @@ QCoro::Task<StartupOutcome> run(std::shared_ptr<supabase::SupabaseClient> client
             try {
                 co_await client->auth().signOut();
             } catch (const std::exception& error) {
-                qDebug().noquote() << u"Uscita non riuscita: "_s + QString::fromUtf8(error.what());
+                logError(u"Uscita non riuscita: "_s, error);
             }
         }
         co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};

@@ -1,5 +1,7 @@
 #include "theme/app_theme.h"
 
+#include "theme/button_style.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLocale>
@@ -34,6 +36,47 @@ QFont AppTheme::font(qreal pixelSize, int weight) {
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setWeight(QFont::Weight(weight));
     return f;
+}
+
+QFont AppTheme::font(TextStyle style, int weight) {
+    struct Step {
+        int size;
+        int weight;
+    };
+    const Step step = [style]() -> Step {
+        switch (style) {
+        case TextStyle::micro:
+            return {10, QFont::Normal};
+        case TextStyle::caption:
+            return {12, QFont::Normal};
+        case TextStyle::footnote:
+            return {13, QFont::Normal};
+        case TextStyle::body:
+            return {14, QFont::Normal};
+        case TextStyle::callout:
+            return {15, QFont::Normal};
+        case TextStyle::bodyLarge:
+            return {16, QFont::Normal};
+        case TextStyle::action:
+            return {17, QFont::Bold};
+        case TextStyle::title:
+            return {18, QFont::Bold};
+        case TextStyle::headline:
+            return {20, QFont::Bold};
+        case TextStyle::headlineLarge:
+            return {22, QFont::Bold};
+        case TextStyle::titleLarge:
+            return {24, QFont::Bold};
+        case TextStyle::display:
+            return {28, QFont::Bold};
+        case TextStyle::displayLarge:
+            return {32, QFont::Black};
+        case TextStyle::hero:
+            return {48, QFont::Black};
+        }
+        return {14, QFont::Normal};
+    }();
+    return font(step.size, weight < 0 ? step.weight : weight);
 }
 
 QFont AppTheme::displayLarge() {
@@ -98,30 +141,14 @@ QString AppTheme::styleSheet() {
     QString s;
     s += u"QWidget#page, QMainWindow, QDialog { background: %1; }\n"_s.arg(css(background));
     s += u"QLabel { color: %1; }\n"_s.arg(css(textDark));
-    // Raised buttons: the default look of every QPushButton.
-    s += uR"(QPushButton {
-  background: %1; color: white; border: none; border-radius: 20px;
-  padding: 16px 32px; font-size: 16px; font-weight: 700; letter-spacing: 1px;
-}
-QPushButton:hover { background: %2; }
-QPushButton:pressed { background: %3; }
-QPushButton:disabled { background: %4; color: %5; }
-)"_s.arg(primaryCss, css(QColor::fromRgba(primary).lighter(108)), css(QColor::fromRgba(primary).darker(115)),
-         css(divider), css(textGrey));
-    // Variants chosen with the "variant" property.
-    s += uR"(QPushButton[variant="text"] {
-  background: transparent; color: %1; padding: 8px 12px; font-size: 14px; letter-spacing: 0px;
-}
-QPushButton[variant="text"]:hover { background: %2; }
-QPushButton[variant="text"]:disabled { background: transparent; color: %3; }
-QPushButton[variant="danger"] { background: %4; color: white; }
-QPushButton[variant="danger"]:hover { background: %5; }
-QPushButton[variant="outlined"] {
-  background: transparent; color: %1; border: 1.5px solid %1; padding: 14px 30px;
-}
-QPushButton[variant="compact"] { padding: 8px 16px; font-size: 14px; border-radius: 14px; letter-spacing: 0px; }
-)"_s.arg(primaryCss, css(withOpacity(primary, 0.08)), css(textGrey), css(dangerRed),
-         css(QColor::fromRgba(dangerRed).darker(110)));
+    // Raised buttons: the default look of every QPushButton; the others by their "variant" property, with
+    // the rules Style::button gives a single button.
+    s += Style::buttonRules(u"QPushButton"_s, ButtonVariant::primary);
+    for (const ButtonVariant variant :
+         {ButtonVariant::text, ButtonVariant::danger, ButtonVariant::outlined, ButtonVariant::secondary})
+        s += Style::buttonRules(u"QPushButton[variant=\"%1\"]"_s.arg(Style::variantName(variant)), variant);
+    s += Style::buttonRules(u"QPushButton[variant=\"compact\"]"_s, ButtonVariant::primary,
+                            {.size = ButtonSize::compact});
     // Text fields: filled white with a soft grey edge, so they show on white sheets too; a 2 px primary
     // line when focused. On the white panels of sheets and dialogs they take the page colour as well.
     s += uR"(QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QTimeEdit {

@@ -1,7 +1,12 @@
 #pragma once
 
-// The one light theme of the application: named colours, text styles, the palette and the
-// application style sheet. Screens take colours from here, never as literal hex values.
+// The one light theme of the application: the colour roles (the colours themselves are in palette.h), the
+// named text styles (text_style.h), the Qt palette and the application style sheet. Button looks come from
+// button_style.h, panel fills from surface_style.h. Screens take all of these from here, never as literal
+// hex values, pixel sizes or style sheets of their own.
+
+#include "theme/palette.h"
+#include "theme/text_style.h"
 
 #include <QColor>
 #include <QFont>
@@ -27,23 +32,23 @@ public:
 
     // Feedback colours (snackbars, destructive buttons).
     static constexpr QRgb errorRed = 0xFFD50000; // red accent 700
-    static constexpr QRgb successGreen = 0xFF43A047;
+    static constexpr QRgb successGreen = Palette::green600;
     static constexpr QRgb warningOrange = 0xFFFB8C00;
-    static constexpr QRgb infoDark = 0xFF323232;  // plain snackbar
-    static constexpr QRgb dangerRed = 0xFFE53935; // confirm buttons of destructive actions
+    static constexpr QRgb infoDark = 0xFF323232;       // plain snackbar
+    static constexpr QRgb dangerRed = Palette::red600; // confirm buttons of destructive actions
     static constexpr QRgb divider = 0xFFE3E8EF;
     static constexpr QRgb fieldOutline = 0xFFD3DAE3; // edge of a text field at rest
 
     // Loading badge and failure card.
-    static constexpr QRgb loadingBlue = 0xFF0288D1;
+    static constexpr QRgb loadingBlue = Palette::lightBlue700;
     static constexpr QRgb loadingAmber = 0xFFFFCA28;
     static constexpr QRgb errorCardBorder = 0xFFFED7AA;
     static constexpr QRgb errorCardCircle = 0xFFFFF7ED;
     static constexpr QRgb errorCardCircleBorder = 0xFFFDBA74;
     static constexpr QRgb errorCardIcon = 0xFFEA580C;
-    static constexpr QRgb errorCardTitle = 0xFF1E293B;
+    static constexpr QRgb errorCardTitle = Palette::slate800;
     static constexpr QRgb errorCardMessage = 0xFF757575;
-    static constexpr QRgb errorCardButton = 0xFF203A43;
+    static constexpr QRgb errorCardButton = Palette::petrol;
 
     static QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
     // A theme colour with another alpha (0..1), e.g. withOpacity(primary, 0.5).
@@ -60,6 +65,8 @@ public:
     static QFont bodyLarge();    // 16
     static QFont bodyMedium();   // 14
     static QFont font(qreal pixelSize, int weight = QFont::Normal);
+    // A named text style in its usual weight, or in `weight` when one is given.
+    static QFont font(TextStyle style, int weight = -1);
 
     // Family name of the bundled icon font and of the colour emoji font.
     static QString iconFontFamily();

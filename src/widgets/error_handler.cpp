@@ -2,6 +2,7 @@
 
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"
+#include "utils/error_log.h"
 #include "widgets/snackbar.h"
 
 #include <QDebug>
@@ -91,18 +92,29 @@ void ErrorHandler::showMessage(QWidget* context, const QString& message) {
                    MaterialIcons::error_outline);
 }
 
-void ErrorHandler::showError(QWidget* context, const std::exception& error) {
+void ErrorHandler::showError(QWidget* context, const std::exception& error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
-    showMessage(context, getMessage(error));
+    showMessage(context, prefix + getMessage(error));
 }
 
-void ErrorHandler::showError(QWidget* context, std::exception_ptr error) {
+void ErrorHandler::showError(QWidget* context, std::exception_ptr error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
-    showMessage(context, getMessage(error));
+    logError(u"Errore mostrato all'utente: "_s, error);
+    showMessage(context, prefix + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, const QString& text) {
     if (!context || !context->isVisible()) return;
     showMessage(context, getMessage(text));
+}
+
+QString ErrorHandler::passwordChangeMessage(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
+    // No answer at all reads as a missing connection, as everywhere else.
+    if (const auto* e = dynamic_cast<const supabase::Error*>(&error);
+        e && e->kind() == supabase::Error::Kind::Network)
+        return noConnectionMessage();
+    return getMessage(text);
 }

@@ -1,7 +1,14 @@
 #pragma once
 
-// Turns any error into one Italian sentence for the user and shows it in a red floating snackbar.
-// Backend client errors are told apart by kind (authentication, data API, anything else).
+// The one way an error becomes text on screen: one Italian sentence for the user, shown in a red floating
+// snackbar (or, for a page body, in AsyncBody's error view). Backend client errors are told apart by kind
+// (authentication, data API, network, anything else); the backend's own English text never reaches the user
+// except where an authentication message has no Italian sentence of its own. Screens never call what():
+//
+//   } catch (const std::exception& error) {
+//       ErrorHandler::showError(this, error, u"Errore durante l'invio: "_s);   // red snackbar
+//   }
+//   logError(u"Uscita non riuscita: "_s, error);            // the debug log only (utils/error_log.h)
 
 #include <QString>
 #include <exception>
@@ -18,11 +25,16 @@ public:
     // A plain text passed in place of an error.
     static QString getMessage(const QString& text);
 
-    // Shows getMessage(error) as a red snackbar in the window of `context`. Does nothing when
-    // `context` is null or no longer shown (a write that finished after the user left).
-    static void showError(QWidget* context, const std::exception& error);
-    static void showError(QWidget* context, std::exception_ptr error);
+    // Shows `prefix` (the page's Italian lead-in, e.g. "Errore invio: ") and getMessage(error) as a red
+    // snackbar in the window of `context`. Does nothing when `context` is null or no longer shown (a write
+    // that finished after the user left).
+    static void showError(QWidget* context, const std::exception& error, const QString& prefix = {});
+    static void showError(QWidget* context, std::exception_ptr error, const QString& prefix = {});
     static void showError(QWidget* context, const QString& text);
+
+    // The password pages' sentence: a refused current password has its own, no answer at all is a missing
+    // connection; anything else is read from the error's text alone, as getMessage(text) does.
+    static QString passwordChangeMessage(const std::exception& error);
 
     // Fixed texts, for screens and tests that compare against them.
     static QString unexpectedErrorMessage();

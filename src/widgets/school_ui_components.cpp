@@ -1,6 +1,7 @@
 #include "widgets/school_ui_components.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
@@ -218,13 +219,8 @@ SchoolErrorWidget::SchoolErrorWidget(const QString& message, std::function<void(
     m_retry->setObjectName(u"retryButton"_s);
     m_retry->setIcon(UniversalIcon::toIcon(MaterialIcons::refresh, Qt::white, 18));
     m_retry->setIconSize(QSize(18, 18));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    m_retry->setStyleSheet(
-        u"QPushButton { background: %1; color: white; padding: 12px 20px; border-radius: 14px;"
-        " font-size: 14px; font-weight: 700; letter-spacing: 0px; }"
-        "QPushButton:hover { background: %2; }"_s.arg(
-            AppTheme::css(AppTheme::errorCardButton),
-            AppTheme::css(QColor::fromRgba(AppTheme::errorCardButton).lighter(130))));
+    Style::button(m_retry, ButtonVariant::primary,
+                  {.colour = AppTheme::color(AppTheme::errorCardButton), .size = ButtonSize::compact});
     column->addWidget(m_retry, 0, Qt::AlignHCenter);
 
     auto* row = new QHBoxLayout;
@@ -272,5 +268,11 @@ QWidget* asyncErrorView(const std::exception& error, QWidget* parent) {
 QWidget* asyncErrorView(std::exception_ptr error, QWidget* parent) {
     auto* view = static_cast<QLabel*>(asyncErrorView(QString(), parent));
     view->setText(ErrorHandler::getMessage(error));
+    return view;
+}
+
+QWidget* asyncErrorView(std::exception_ptr error, const QString& prefix, QWidget* parent) {
+    auto* view = static_cast<QLabel*>(asyncErrorView(QString(), parent));
+    view->setText(prefix + ErrorHandler::getMessage(error));
     return view;
 }

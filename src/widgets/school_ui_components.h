@@ -66,3 +66,5 @@ QWidget* asyncLoadingView(QWidget* parent = nullptr);
 QWidget* asyncErrorView(std::exception_ptr error, QWidget* parent = nullptr);
 QWidget* asyncErrorView(const std::exception& error, QWidget* parent = nullptr);
 QWidget* asyncErrorView(const QString& errorText, QWidget* parent = nullptr);
+// The same after the page's Italian lead-in ("Errore: ").
+QWidget* asyncErrorView(std::exception_ptr error, const QString& prefix, QWidget* parent = nullptr);

@@ -7,29 +7,25 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "widgets/page_bar.h"
+#include "utils/error_log.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
+#include "utils/run_detached.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
-#include <QDebug>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-ChangePasswordScreen::ChangePasswordScreen(state::ProviderContainer& container, Router& router,
-                                           QWidget* parent)
+ChangePasswordScreen::ChangePasswordScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router) {
-    setObjectName(u"ChangePasswordScreen"_s);
-    auto* column = pageColumn(this);
-    column->addWidget(new PageBar(u"Modifica Password"_s, [this] {
-        if (m_router) m_router->pop();
-    }));
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Modifica Password"_s, context);
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -47,12 +43,10 @@ ChangePasswordScreen::ChangePasswordScreen(state::ProviderContainer& container, 
     body->addWidget(m_form);
     body->addStretch(1);
 
-    column->addWidget(scrollingColumn(content, 0, this), 1);
+    scaffold.setBody(scrollingColumn(content, 0, this));
 
-    connect(m_form->submitButton(), &QPushButton::clicked, this, [this] {
-        auto task = updatePassword();
-        Q_UNUSED(task)
-    });
+    connect(m_form->submitButton(), &QPushButton::clicked, this,
+            [this] { runDetached(this, updatePassword()); });
 }
 
 void ChangePasswordScreen::setLoading(bool loading) {
@@ -63,20 +57,20 @@ void ChangePasswordScreen::setLoading(bool loading) {
 QCoro::Task<> ChangePasswordScreen::updatePassword() {
     if (m_loading || !m_form->validate()) co_return;
     QPointer<ChangePasswordScreen> self(this);
-    const QPointer<Router> router = m_router;
+    const ScreenContext context = m_context;
     setLoading(true);
     QString message;
     try {
-        const auto client = m_container.read(supabaseClientProvider);
+        const auto client = m_context.container().read(supabaseClientProvider);
         co_await PasswordChange::reauthenticateAndUpdate(client.get(), m_form->currentPassword(),
                                                          m_form->newPassword());
         if (!self) co_return;
         setLoading(false);
         Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Success);
-        if (router) router->pop();
+        context.pop();
         co_return;
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Cambio password non riuscito: "_s + QString::fromUtf8(error.what());
+        logError(u"Cambio password non riuscito: "_s, error);
         message = PasswordChange::failureMessage(error);
     }
     if (!self) co_return;

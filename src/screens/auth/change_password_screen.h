@@ -3,21 +3,19 @@
 // The voluntary password change ("/change_password"), pushed by the settings page; it closes itself
 // after a successful change.
 
+#include "widgets/screen_context.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class PasswordChangeForm;
-class Router;
-namespace state {
-class ProviderContainer;
-}
 
 class ChangePasswordScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ChangePasswordScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit ChangePasswordScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     PasswordChangeForm* form() const { return m_form; }
     bool isLoading() const { return m_loading; }
@@ -27,8 +25,7 @@ public:
 private:
     void setLoading(bool loading);
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     PasswordChangeForm* m_form = nullptr;
     bool m_loading = false;
 };

@@ -8,12 +8,15 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "widgets/page_bar.h"
+#include "theme/surface_style.h"
+#include "utils/error_log.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
+#include "utils/run_detached.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,14 +24,10 @@
 
 using namespace Qt::StringLiterals;
 
-ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& container, Router& router,
-                                                     QWidget* parent)
+ForcePasswordChangeScreen::ForcePasswordChangeScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router) {
-    setObjectName(u"ForcePasswordChangeScreen"_s);
-    auto* column = pageColumn(this);
-    column->addWidget(new PageBar(u"Cambio Password Obbligatorio"_s, PageBar::Look::light, this));
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Cambio Password Obbligatorio"_s, context, {.backArrow = false});
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -45,18 +44,18 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(state::ProviderContainer& c
     m_alreadyChanged = new QLabel(content);
     m_alreadyChanged->setObjectName(u"passwordAlreadyChangedLabel"_s);
     m_alreadyChanged->setWordWrap(true);
-    m_alreadyChanged->setStyleSheet(u"color: %1; background: %2; border-radius: 10px; padding: 10px;"_s.arg(
-        AppTheme::css(0xFF8A4B00), AppTheme::css(0xFFFFF3E0)));
+    Style::surface(m_alreadyChanged, {.background = AppTheme::color(Palette::orange50),
+                                      .radius = 10,
+                                      .text = AppTheme::color(Palette::cocoa),
+                                      .padding = {10, 10, 10, 10}});
     m_alreadyChanged->hide();
     body->addWidget(m_alreadyChanged);
     body->addStretch(1);
 
-    column->addWidget(scrollingColumn(content, 0, this), 1);
+    scaffold.setBody(scrollingColumn(content, 0, this));
 
-    connect(m_form->submitButton(), &QPushButton::clicked, this, [this] {
-        auto task = updatePassword();
-        Q_UNUSED(task)
-    });
+    connect(m_form->submitButton(), &QPushButton::clicked, this,
+            [this] { runDetached(this, updatePassword()); });
 }
 
 void ForcePasswordChangeScreen::setLoading(bool loading) {
@@ -69,8 +68,8 @@ QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
     // After a saved password only the flag remains: the fields are not checked again.
     if (!isAwaitingFlagClearing() && !m_form->validate()) co_return;
     QPointer<ForcePasswordChangeScreen> self(this);
-    state::ProviderContainer& container = m_container;
-    const QPointer<Router> router = m_router;
+    state::ProviderContainer& container = m_context.container();
+    const ScreenContext context = m_context;
     setLoading(true);
 
     QString message;
@@ -89,10 +88,10 @@ QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
         if (!self) co_return;
         m_changedUserId.clear();
         Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Info);
-        if (router) router->go(AppPaths::splash);
+        context.go(AppPaths::splash);
         co_return;
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Cambio password non riuscito: "_s + QString::fromUtf8(error.what());
+        logError(u"Cambio password non riuscito: "_s, error);
         message = PasswordChange::failureMessage(error);
     }
     if (!self) co_return;

@@ -8,22 +8,20 @@
 // says that the password was already changed, locks the fields, and the button then retries only the
 // clearing (signing in again with the old password would fail now).
 
+#include "widgets/screen_context.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class PasswordChangeForm;
 class QLabel;
-class Router;
-namespace state {
-class ProviderContainer;
-}
 
 class ForcePasswordChangeScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ForcePasswordChangeScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit ForcePasswordChangeScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     PasswordChangeForm* form() const { return m_form; }
     bool isLoading() const { return m_loading; }
@@ -35,8 +33,7 @@ public:
 private:
     void setLoading(bool loading);
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     PasswordChangeForm* m_form = nullptr;
     QLabel* m_alreadyChanged = nullptr;
     QString m_changedUserId;

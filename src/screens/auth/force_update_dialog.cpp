@@ -1,7 +1,9 @@
 #include "screens/auth/force_update_dialog.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
@@ -15,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr QRgb updateBlue = 0xFF0288D1;
+constexpr QRgb updateBlue = Palette::lightBlue700;
 }
 
 bool ForceUpdateDialog::openStorePage(const QUrl& storePage) {
@@ -27,7 +29,7 @@ bool ForceUpdateDialog::openStorePage(const QUrl& storePage) {
 }
 
 void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
-    auto task = AppUI::showDialog(
+    auto dialog = AppUI::showDialog(
         context,
         [storePage](ModalOverlay&) {
             auto* box = new QWidget;
@@ -42,7 +44,7 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
                                                   AppTheme::color(updateBlue), 28, box));
             auto* title = new QLabel(u"Aggiornamento richiesto"_s, box);
             title->setObjectName(u"forceUpdateTitleLabel"_s);
-            title->setFont(AppTheme::font(18, QFont::Bold));
+            title->setFont(AppTheme::font(TextStyle::title));
             titleRow->addWidget(title, 1);
             column->addLayout(titleRow);
 
@@ -50,7 +52,7 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
             text->setObjectName(u"forceUpdateTextLabel"_s);
             text->setTextFormat(Qt::RichText);
             text->setWordWrap(true);
-            text->setFont(AppTheme::font(15));
+            text->setFont(AppTheme::font(TextStyle::callout));
             text->setText(
                 u"<div style=\"line-height: 150%;\">È disponibile una nuova versione dell'app con "
                 "importanti miglioramenti e correzioni.<br><br>Aggiorna ora per continuare ad usare "
@@ -60,16 +62,14 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
             auto* button = new QPushButton(u"Aggiorna ora"_s, box);
             button->setObjectName(u"updateNowButton"_s);
             button->setAccessibleName(u"Aggiorna ora"_s);
-            button->setCursor(Qt::PointingHandCursor);
             button->setIcon(UniversalIcon::toIcon(MaterialIcons::download, Qt::white, 20));
-            button->setFont(AppTheme::font(15, QFont::Bold));
-            button->setStyleSheet(
-                u"QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-                " padding: 12px 24px; }"_s.arg(AppTheme::css(updateBlue)));
+            button->setFont(AppTheme::font(TextStyle::callout, QFont::Bold));
+            Style::button(button, ButtonVariant::primary,
+                          {.colour = AppTheme::color(updateBlue), .size = ButtonSize::compact});
             QObject::connect(button, &QPushButton::clicked, box, [storePage] { openStorePage(storePage); });
             column->addWidget(button, 0, Qt::AlignRight);
             return box;
         },
         400, false);
-    Q_UNUSED(task)
+    runDetached(context, std::move(dialog));
 }

@@ -1,5 +1,7 @@
 #include "screens/auth/link_button.h"
 
+#include "theme/button_style.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -12,8 +14,7 @@ LinkButton::LinkButton(const QString& richText, const QString& accessibleName, Q
     setToolTip(QString());
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(u"LinkButton { background: transparent; border: none; padding: 4px 6px; min-height: 0; }"
-                  "LinkButton:focus { border: 1px dotted rgba(0, 0, 0, 90); border-radius: 6px; }"_s);
+    Style::button(this, ButtonVariant::link);
     m_label->setTextFormat(Qt::RichText);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setAlignment(Qt::AlignCenter);

@@ -10,12 +10,19 @@
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "tumbleweft_app.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QCheckBox>
@@ -38,11 +45,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb headerBlue = 0xFF1565C0;
-constexpr QRgb headerCyan = 0xFF26C6DA;
-constexpr QRgb ink = 0xFF1E293B;
-constexpr QRgb muted = 0xFF64748B;
-constexpr QRgb accent = 0xFF1565C0;
+constexpr QRgb headerBlue = Palette::blue800;
+constexpr QRgb headerCyan = Palette::cyan400;
+constexpr QRgb ink = Palette::slate800;
+constexpr QRgb muted = Palette::slate500;
+constexpr QRgb accent = Palette::blue800;
 
 enum WebPage { ProductWebsite, PrivacyPolicy, CookiePolicy, TermsPage };
 
@@ -74,19 +81,11 @@ protected:
     }
 };
 
-QLabel* label(const QString& text, const QFont& font, QRgb colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(u"color: %1; background: transparent;"_s.arg(AppTheme::css(colour)));
-    return l;
-}
-
 } // namespace
 
-LoginScreen::LoginScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router) {
+    , m_context(context) {
     setObjectName(u"LoginScreen"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +98,6 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, Router& router, QW
     // In a wide window the form keeps a readable centred column instead of stretching across it.
     auto* scroll = scrollingColumn(buildForm(), formColumnWidth, sheet);
     scroll->setObjectName(u"loginScrollArea"_s);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     sheetLayout->addWidget(scroll);
     column->addWidget(sheet, 1);
 
@@ -116,7 +114,7 @@ QWidget* LoginScreen::buildHeader() {
 
     auto* badge = new QFrame(header);
     badge->setFixedSize(72, 72);
-    badge->setStyleSheet(u"background: white; border-radius: 20px;"_s);
+    Style::surface(badge, {.background = Qt::white, .radius = 20});
     auto* badgeLayout = new QVBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     badgeLayout->addWidget(
@@ -125,10 +123,11 @@ QWidget* LoginScreen::buildHeader() {
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
-    auto* name = label(u"Pimbrook"_s, AppTheme::font(32, QFont::Black), 0xFFFFFFFF, header);
+    auto* name = themedLabel(u"Pimbrook"_s, AppTheme::font(TextStyle::displayLarge), Palette::white, header);
     name->setAlignment(Qt::AlignCenter);
     column->addWidget(name);
-    auto* subtitle = label(u"Effettua l'accesso"_s, AppTheme::font(16), 0xE6FFFFFF, header);
+    auto* subtitle = themedLabel(u"Effettua l'accesso"_s, AppTheme::font(TextStyle::bodyLarge),
+                                 AppTheme::withOpacity(Palette::white, 0.9), header);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
     return header;
@@ -145,9 +144,10 @@ QWidget* LoginScreen::buildForm() {
     welcomeRow->setSpacing(10);
     welcomeRow->addWidget(
         new UniversalIcon(IconData::material(MaterialIcons::lock_open), AppTheme::color(accent), 28, form));
-    welcomeRow->addWidget(label(u"Bentornato!"_s, AppTheme::font(26, QFont::Bold), ink, form), 1);
+    welcomeRow->addWidget(themedLabel(u"Bentornato!"_s, AppTheme::font(TextStyle::display), ink, form), 1);
     column->addLayout(welcomeRow);
-    column->addWidget(label(u"Inserisci le credenziali per continuare."_s, AppTheme::font(15), muted, form));
+    column->addWidget(themedLabel(u"Inserisci le credenziali per continuare."_s,
+                                  AppTheme::font(TextStyle::callout), muted, form));
     column->addSpacing(6);
 
     m_email = new TextField(u"INDIRIZZO EMAIL"_s, u"emailLineEdit"_s, form);
@@ -160,7 +160,7 @@ QWidget* LoginScreen::buildForm() {
     m_password->setPassword(true);
     m_password->setHint(u"••••••••"_s);
     m_password->setPrefixIcon(MaterialIcons::lock);
-    m_password->lineEdit()->setStyleSheet(u"lineedit-password-character: 8226;"_s);
+    Style::bulletPasswords(m_password->lineEdit());
     column->addWidget(m_password);
 
     m_rememberMe = new QCheckBox(u"Ricordami per i prossimi accessi"_s, form);
@@ -176,14 +176,9 @@ QWidget* LoginScreen::buildForm() {
     m_loginButton->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_forward, Qt::white, 20));
     m_loginButton->setLayoutDirection(Qt::RightToLeft); // the arrow after the label
     m_loginButton->setMinimumHeight(54);
-    m_loginButton->setFont(AppTheme::font(17, QFont::Bold));
-    m_loginButton->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 16px; }"
-        "QPushButton:disabled { background: %2; }"_s.arg(AppTheme::css(accent), AppTheme::css(0xFF90A4C8)));
-    connect(m_loginButton, &QPushButton::clicked, this, [this] {
-        auto task = handleLogin();
-        Q_UNUSED(task)
-    });
+    m_loginButton->setFont(AppTheme::font(TextStyle::action));
+    Style::button(m_loginButton, ButtonVariant::primary, {.colour = AppTheme::color(accent)});
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { runDetached(this, handleLogin()); });
     connect(m_email, &TextField::returnPressed, m_loginButton, &QPushButton::click);
     connect(m_password, &TextField::returnPressed, m_loginButton, &QPushButton::click);
     column->addWidget(m_loginButton);
@@ -197,13 +192,8 @@ QWidget* LoginScreen::buildForm() {
                                                                     AppTheme::css(accent)),
         u"Nuova famiglia? Registrati qui"_s, form);
     registerLink->setObjectName(u"registerLinkButton"_s);
-    registerLink->label()->setFont(AppTheme::font(15));
-    connect(registerLink, &QPushButton::clicked, this, [this] {
-        if (m_router) {
-            auto task = m_router->push(u"/register"_s);
-            Q_UNUSED(task)
-        }
-    });
+    registerLink->label()->setFont(AppTheme::font(TextStyle::callout));
+    connect(registerLink, &QPushButton::clicked, this, [this] { m_context.push(u"/register"_s); });
     registerRow->addWidget(registerLink);
     auto* info = new QToolButton(form);
     info->setObjectName(u"registrationHelpButton"_s);
@@ -213,23 +203,22 @@ QWidget* LoginScreen::buildForm() {
     info->setIconSize(QSize(22, 22));
     info->setAutoRaise(true);
     info->setCursor(Qt::PointingHandCursor);
-    connect(info, &QToolButton::clicked, this, [this] {
-        auto task = RegistrationHelpDialog::show(this, false);
-        Q_UNUSED(task)
-    });
+    connect(info, &QToolButton::clicked, this,
+            [this] { runDetached(this, RegistrationHelpDialog::show(this, false)); });
     registerRow->addWidget(info);
     registerRow->addStretch(1);
     column->addLayout(registerRow);
 
     // The building glyph sits inside the text, so the whole link wraps as one line of text on narrow pages.
     auto* institute = new LinkButton(
-        u"<span style=\"color:%1;\"><span style=\"font-family:'%2'; font-size:18px;\">%3</span>&nbsp; Sei un "
+        u"<span style=\"color:%1;\"><span style=\"font-family:'%2'; font-size:%3px;\">%4</span>&nbsp; Sei un "
         u"istituto? "
-        "Porta Pimbrook nella tua scuola</span>"_s.arg(AppTheme::css(accent), AppTheme::iconFontFamily(),
-                                                       QString(QChar(char16_t(MaterialIcons::business)))),
+        "Porta Pimbrook nella tua scuola</span>"_s.arg(AppTheme::css(accent), AppTheme::iconFontFamily())
+            .arg(AppTheme::font(TextStyle::title).pixelSize())
+            .arg(QString(QChar(char16_t(MaterialIcons::business)))),
         u"Sei un istituto? Porta Pimbrook nella tua scuola"_s, form);
     institute->setObjectName(u"instituteLinkButton"_s);
-    institute->label()->setFont(AppTheme::font(14, QFont::DemiBold));
+    institute->label()->setFont(AppTheme::font(TextStyle::body, QFont::DemiBold));
     institute->label()->setWordWrap(true);
     institute->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(institute, &QPushButton::clicked, this, [this] { launchUrl(webPage(ProductWebsite)); });
@@ -245,16 +234,18 @@ QWidget* LoginScreen::buildDemoBox() {
     auto* box = new QFrame;
     box->setObjectName(u"demoBox"_s);
     Snackbar::keepClear(box);
-    box->setStyleSheet(u"QFrame#demoBox { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-        AppTheme::css(0xFFF1F5F9), AppTheme::css(0xFFE2E8F0)));
+    Style::surface(box, {.background = AppTheme::color(Palette::slate100),
+                         .radius = 16,
+                         .border = AppTheme::color(Palette::slate200)});
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
+    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::bolt),
+                                          AppTheme::color(Palette::honey500), 20, box));
     titleRow->addWidget(
-        new UniversalIcon(IconData::material(MaterialIcons::bolt), AppTheme::color(0xFFF59E0B), 20, box));
-    titleRow->addWidget(label(u"Accesso Rapido Demo:"_s, AppTheme::font(14, QFont::Bold), ink, box), 1);
+        themedLabel(u"Accesso Rapido Demo:"_s, AppTheme::font(TextStyle::body, QFont::Bold), ink, box), 1);
     column->addLayout(titleRow);
 
     auto* buttons = new QHBoxLayout;
@@ -269,18 +260,13 @@ QWidget* LoginScreen::buildDemoBox() {
         auto* button = new QPushButton(demo.text, box);
         button->setObjectName(demo.name);
         button->setAccessibleName(demo.text);
-        button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(40);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); // three equal thirds
-        button->setStyleSheet(
-            u"QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 10px;"
-            " font-weight: 600; font-size: 14px; min-width: 0px; padding: 6px 2px; }"_s.arg(
-                AppTheme::css(accent), AppTheme::css(0xFFCBD5E1)));
+        Style::button(button, ButtonVariant::secondary,
+                      {.colour = AppTheme::color(accent), .size = ButtonSize::compact});
         const UserRole role = demo.role;
-        connect(button, &QPushButton::clicked, this, [this, role] {
-            auto task = handleDemoLogin(role);
-            Q_UNUSED(task)
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, role] { runDetached(this, handleDemoLogin(role)); });
         buttons->addWidget(button, 1);
     }
     column->addLayout(buttons);
@@ -301,12 +287,12 @@ QWidget* LoginScreen::buildFooter() {
                  {u"Termini"_s, u"termsButton"_s, TermsPage}};
     bool first = true;
     for (const auto& link : links) {
-        if (!first) row->addWidget(label(u" • "_s, AppTheme::font(12), muted, footer));
+        if (!first) row->addWidget(themedLabel(u" • "_s, AppTheme::font(TextStyle::caption), muted, footer));
         first = false;
         auto* button = new LinkButton(
             u"<span style=\"color:%1;\">%2</span>"_s.arg(AppTheme::css(muted), link.text), link.text, footer);
         button->setObjectName(link.name);
-        button->label()->setFont(AppTheme::font(12));
+        button->label()->setFont(AppTheme::font(TextStyle::caption));
         const WebPage page = link.page;
         connect(button, &QPushButton::clicked, this, [this, page] { launchUrl(webPage(page)); });
         row->addWidget(button);
@@ -332,8 +318,7 @@ void LoginScreen::loadSavedCredentials() {
 
 void LoginScreen::checkAndShowTutorial() {
     if (LocalStorageService::value(Preferences::hasSeenRegistrationTutorial)) return;
-    auto task = RegistrationHelpDialog::show(this, true);
-    Q_UNUSED(task)
+    runDetached(this, RegistrationHelpDialog::show(this, true));
 }
 
 void LoginScreen::saveCredentials(const QString& email, const QString& password) {
@@ -366,11 +351,11 @@ QCoro::Task<> LoginScreen::handleLogin() {
         co_return;
     }
     setLoading(true);
-    m_container.setState(isDemoModeProvider, false);
-    m_container.setState(demoRoleProvider, std::optional<UserRole>());
+    m_context.container().setState(isDemoModeProvider, false);
+    m_context.container().setState(demoRoleProvider, std::optional<UserRole>());
 
-    state::ProviderContainer& container = m_container;
-    const QPointer<Router> router = m_router;
+    state::ProviderContainer& container = m_context.container();
+    const ScreenContext context = m_context;
     try {
         // Without a backend client (it could not be made at start) nothing is called at all.
         const auto client = container.read(supabaseClientProvider);
@@ -393,7 +378,7 @@ QCoro::Task<> LoginScreen::handleLogin() {
                 co_await auth.signOut();
             } catch (const std::exception& error) {
                 // The session is already gone from this machine; the waiting account is what to tell.
-                qDebug().noquote() << u"Uscita non confermata dal server: "_s + QString::fromUtf8(error.what());
+                logError(u"Uscita non confermata dal server: "_s, error);
             }
             if (!self) co_return;
             Snackbar::show(this, u"Il tuo account è in attesa di approvazione dall'amministratore."_s,
@@ -406,15 +391,15 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
         switch (step) {
         case AccountLanding::Step::ChangePassword:
-            if (router) router->go(AccountLanding::forcePasswordChange);
+            context.go(AccountLanding::forcePasswordChange);
             co_return;
         case AccountLanding::Step::Administrator: {
             const QString location = co_await AccountLanding::adminLocation(*client, profile->schoolId);
-            if (self && router) router->go(location);
+            if (self) context.go(location);
             co_return;
         }
         case AccountLanding::Step::RoleHome:
-            if (router) router->go(AccountLanding::transitionFor(profile->role));
+            context.go(AccountLanding::transitionFor(profile->role));
             co_return;
         case AccountLanding::Step::UnknownRole:
             Snackbar::show(this, u"Ruolo sconosciuto."_s, SnackbarKind::Error);
@@ -424,7 +409,7 @@ QCoro::Task<> LoginScreen::handleLogin() {
         }
     } catch (const std::exception& error) {
         // The detail goes to the debug log only; the user sees one sentence.
-        qDebug().noquote() << u"Accesso non riuscito: "_s + QString::fromUtf8(error.what());
+        logError(u"Accesso non riuscito: "_s, error);
     }
     if (!self) co_return;
     setLoading(false);
@@ -433,17 +418,17 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
 QCoro::Task<> LoginScreen::handleDemoLogin(UserRole role) {
     QPointer<LoginScreen> self(this);
-    m_container.setState(isDemoModeProvider, true);
-    m_container.setState(demoRoleProvider, std::optional<UserRole>(role));
+    m_context.container().setState(isDemoModeProvider, true);
+    m_context.container().setState(demoRoleProvider, std::optional<UserRole>(role));
     setLoading(true);
     co_await QCoro::sleepFor(std::chrono::milliseconds(demoDelayMs));
     if (!self) co_return;
     // The page is replaced, so the loading state is left as it is.
-    if (m_router) m_router->go(AccountLanding::transitionFor(role));
+    m_context.go(AccountLanding::transitionFor(role));
 }
 
 QUrl LoginScreen::webPage(int which) const {
-    const auto& environment = m_container.read(appEnvironmentProvider);
+    const auto& environment = m_context.container().read(appEnvironmentProvider);
     switch (which) {
     case PrivacyPolicy:
         return InstallationSettings::url(InstallationSettings::privacyPolicyUrl, environment);

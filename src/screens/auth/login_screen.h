@@ -9,6 +9,7 @@
 // credential store) and "auto_login" = true; off removes the first two and stores "auto_login" = false.
 
 #include "models/user_role.h"
+#include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,11 +21,7 @@ class ProgressButton;
 class QCheckBox;
 class QPushButton;
 class QToolButton;
-class Router;
 class TextField;
-namespace state {
-class ProviderContainer;
-}
 
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -32,7 +29,7 @@ class LoginScreen : public QWidget {
 public:
     static constexpr int demoDelayMs = 600;
 
-    LoginScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit LoginScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
 
@@ -55,8 +52,7 @@ private:
     void launchUrl(const QUrl& address);
     QUrl webPage(int which) const;
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     TextField* m_email = nullptr;
     TextField* m_password = nullptr;
     QCheckBox* m_rememberMe = nullptr;

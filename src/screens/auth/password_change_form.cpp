@@ -44,12 +44,7 @@ QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, Q
 }
 
 QString failureMessage(const std::exception& error) {
-    const QString text = QString::fromUtf8(error.what());
-    if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
-    // No answer at all reads as a missing connection, as everywhere else.
-    if (const auto* e = dynamic_cast<const supabase::Error*>(&error); e && e->kind() == supabase::Error::Kind::Network)
-        return ErrorHandler::noConnectionMessage();
-    return ErrorHandler::getMessage(text);
+    return ErrorHandler::passwordChangeMessage(error);
 }
 
 } // namespace PasswordChange
@@ -88,7 +83,7 @@ PasswordChangeForm::PasswordChangeForm(const QString& currentLabel, const QStrin
     m_submit->setObjectName(u"updatePasswordButton"_s);
     m_submit->setAccessibleName(u"Aggiorna Password"_s);
     m_submit->setMinimumHeight(52);
-    m_submit->setFont(AppTheme::font(16, QFont::Bold));
+    m_submit->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
     m_submit->progressCircle()->setFixedSize(20, 20);
     m_submit->progressCircle()->setStrokeWidth(2);
     m_submit->progressCircle()->setColor(Qt::white);

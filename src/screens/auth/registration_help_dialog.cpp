@@ -2,7 +2,9 @@
 
 #include "services/local_storage_service.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -18,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb titleBlue = 0xFF2E3192;
-constexpr QRgb bodyGrey = 0xFF455A64;
+constexpr QRgb titleBlue = Palette::brandNavy;
+constexpr QRgb bodyGrey = Palette::blueGrey700;
 
 // A small round icon in the step's colour beside a bold title with its text under it.
 QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t icon, QRgb colour) {
@@ -30,8 +32,7 @@ QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t i
 
     auto* badge = new QFrame(step);
     badge->setFixedSize(36, 36);
-    badge->setStyleSheet(
-        u"background: %1; border-radius: 18px;"_s.arg(AppTheme::css(AppTheme::withOpacity(colour, 0.12))));
+    Style::surface(badge, {.background = AppTheme::withOpacity(colour, 0.12), .radius = 18});
     auto* badgeLayout = new QVBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     badgeLayout->addWidget(new UniversalIcon(IconData::material(icon), AppTheme::color(colour), 20, badge), 0,
@@ -40,8 +41,9 @@ QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t i
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(wrappedLabel(title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, step));
-    texts->addWidget(wrappedLabel(text, AppTheme::font(14), bodyGrey, step));
+    texts->addWidget(
+        wrappedLabel(title, AppTheme::font(TextStyle::callout, QFont::Bold), AppTheme::textDark, step));
+    texts->addWidget(wrappedLabel(text, AppTheme::font(TextStyle::body), bodyGrey, step));
     row->addLayout(texts, 1);
     return step;
 }
@@ -62,15 +64,15 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             header->setSpacing(12);
             auto* circle = new QFrame(box);
             circle->setFixedSize(48, 48);
-            circle->setStyleSheet(u"background: %1; border-radius: 24px;"_s.arg(AppTheme::css(0xFFE8EAF6)));
+            Style::surface(circle, {.background = AppTheme::color(Palette::indigo50), .radius = 24});
             auto* circleLayout = new QVBoxLayout(circle);
             circleLayout->setContentsMargins(0, 0, 0, 0);
             circleLayout->addWidget(new UniversalIcon(IconData::material(MaterialIcons::family_restroom),
                                                       AppTheme::color(titleBlue), 26, circle),
                                     0, Qt::AlignCenter);
             header->addWidget(circle);
-            auto* title = wrappedLabel(u"Come funziona la registrazione?"_s, AppTheme::font(19, QFont::Bold),
-                                       titleBlue, box);
+            auto* title = wrappedLabel(u"Come funziona la registrazione?"_s,
+                                       AppTheme::font(TextStyle::headline), titleBlue, box);
             title->setObjectName(u"registrationHelpTitleLabel"_s);
             header->addWidget(title, 1);
             column->addLayout(header);
@@ -82,39 +84,39 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             bodyColumn->addWidget(
                 wrappedLabel(u"Per mantenere i dati al sicuro, l'app usa un sistema a \"Capofamiglia\". "
                              "Ecco cosa devi sapere:"_s,
-                             AppTheme::font(14), bodyGrey, body));
+                             AppTheme::font(TextStyle::body), bodyGrey, body));
             bodyColumn->addWidget(buildTutorialStep(u"1. Solo un genitore si registra"_s,
                                                     u"Chi si registra per primo (es. la Mamma) crea il "
                                                     u"profilo e inserisce i dati del bambino. Sarà "
                                                     "l'unica a poter aggiungere altre persone."_s,
-                                                    MaterialIcons::person_add, 0xFF1E88E5));
+                                                    MaterialIcons::person_add, Palette::blue600));
             bodyColumn->addWidget(buildTutorialStep(u"2. Non create profili separati!"_s,
                                                     u"L'altro genitore (es. il Papà) o eventuali delegati "
                                                     u"(nonni, baby-sitter) NON devono registrarsi "
                                                     "da zero. Se lo fanno, non vedranno il bambino."_s,
-                                                    MaterialIcons::block, 0xFFE53935));
+                                                    MaterialIcons::block, Palette::red600));
             bodyColumn->addWidget(buildTutorialStep(
                 u"3. Come far accedere il Papà o i Nonni?"_s,
                 u"Dalla sezione \"La mia Famiglia\" nell'app, la Mamma creerà i profili per loro impostando "
                 "Username e Password. Loro dovranno solo scaricare l'app e fare il Login!"_s,
-                MaterialIcons::phone_android, 0xFF43A047));
+                MaterialIcons::phone_android, Palette::green600));
 
             auto* tip = new QFrame(body);
             tip->setObjectName(u"registrationHelpTip"_s);
-            tip->setStyleSheet(
-                u"QFrame#registrationHelpTip { background: %1; border: 1px solid %2;"
-                " border-radius: 12px; }"_s.arg(AppTheme::css(0xFFFFF8E1), AppTheme::css(0xFFFFE082)));
+            Style::surface(tip, {.background = AppTheme::color(Palette::amber50),
+                                 .radius = 12,
+                                 .border = AppTheme::color(Palette::amber200)});
             auto* tipRow = new QHBoxLayout(tip);
             tipRow->setContentsMargins(12, 12, 12, 12);
             tipRow->setSpacing(10);
             tipRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::lightbulb),
-                                                AppTheme::color(0xFFFFA000), 22, tip),
+                                                AppTheme::color(Palette::amber700), 22, tip),
                               0, Qt::AlignTop);
             tipRow->addWidget(
                 wrappedLabel(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
                              "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
                              "il punto!"_s,
-                             AppTheme::font(13), 0xFF795548, tip),
+                             AppTheme::font(TextStyle::footnote), Palette::brown500, tip),
                 1);
             bodyColumn->addWidget(tip);
             bodyColumn->addStretch(1);
@@ -132,12 +134,10 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             auto* acknowledge = new QPushButton(u"Ho preso visione"_s, box);
             acknowledge->setObjectName(u"acknowledgeHelpButton"_s);
             acknowledge->setAccessibleName(u"Ho preso visione"_s);
-            acknowledge->setCursor(Qt::PointingHandCursor);
             acknowledge->setMinimumHeight(48);
-            acknowledge->setFont(AppTheme::font(16, QFont::Bold));
-            acknowledge->setStyleSheet(
-                u"QPushButton { background: %1; color: white; border: none; border-radius: 14px; }"_s.arg(
-                    AppTheme::css(titleBlue)));
+            acknowledge->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
+            Style::button(acknowledge, ButtonVariant::primary,
+                          {.colour = AppTheme::color(titleBlue), .size = ButtonSize::compact});
             QObject::connect(acknowledge, &QPushButton::clicked, box, [shownAutomatically, &dialog] {
                 if (shownAutomatically)
                     LocalStorageService::setValue(Preferences::hasSeenRegistrationTutorial, true);

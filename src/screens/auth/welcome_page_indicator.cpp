@@ -1,13 +1,15 @@
 #include "screens/auth/welcome_page_indicator.h"
 
+#include "theme/palette.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 namespace {
 constexpr qreal barHeight = 8, shortWidth = 8, longWidth = 24, sideGap = 4;
-const QColor activeColour = QColor::fromRgba(0xFF2E3192);
+const QColor activeColour = QColor::fromRgba(Palette::brandNavy);
 // Light grey, but dark enough to stand out on the light blue of the page's lower half.
-const QColor idleColour = QColor::fromRgba(0xFFA7B1BE);
+const QColor idleColour = QColor::fromRgba(Palette::pebble);
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,

@@ -8,6 +8,7 @@
 #include "services/app_environment.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/system_opener.h"
@@ -26,11 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb darkBlue = 0xFF2E3192;
-constexpr QRgb cyan = 0xFF1BFFFF;
-constexpr QRgb topGrey = 0xFFF5F7FA;
-constexpr QRgb bottomBlue = 0xFFD6E9FB;
-constexpr QRgb subtitleGrey = 0xFF616161;
+constexpr QRgb darkBlue = Palette::brandNavy;
+constexpr QRgb cyan = Palette::brandCyan;
+constexpr QRgb topGrey = Palette::mist;
+constexpr QRgb bottomBlue = Palette::skyWash;
+constexpr QRgb subtitleGrey = Palette::grey700;
 
 // The white disc with a soft shadow in the page's colour, holding the page's icon.
 class IconDisc : public QWidget {
@@ -72,21 +73,20 @@ const QList<WelcomeScreen::Page>& WelcomeScreen::pages() {
          MaterialIcons::school, darkBlue},
         {u"Presenze Smart"_s,
          u"Scansiona il QR code o inserisci il PIN per registrare entrate e uscite in un istante."_s,
-         MaterialIcons::qr_code_scanner, 0xFF009688},
+         MaterialIcons::qr_code_scanner, Palette::teal500},
         {u"Diario Digitale"_s,
          u"Segui i pasti, i sonnellini e le attività del tuo bambino in tempo reale con foto e video."_s,
-         MaterialIcons::menu_book, 0xFFE91E63},
+         MaterialIcons::menu_book, Palette::pink500},
         {u"Comunicazioni Sicure"_s,
          u"Chat diretta con gli educatori, avvisi e bacheca della scuola sempre aggiornata."_s,
-         MaterialIcons::chat_bubble, 0xFFFF9800},
+         MaterialIcons::chat_bubble, Palette::orange500},
     };
     return list;
 }
 
-WelcomeScreen::WelcomeScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+WelcomeScreen::WelcomeScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router) {
+    , m_context(context) {
     setObjectName(u"WelcomeScreen"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -105,19 +105,11 @@ WelcomeScreen::WelcomeScreen(state::ProviderContainer& container, Router& router
     auto* login = new QPushButton(u"Accedi al tuo account"_s, this);
     login->setObjectName(u"welcomeLoginButton"_s);
     login->setAccessibleName(u"Accedi al tuo account"_s);
-    login->setCursor(Qt::PointingHandCursor);
     login->setFixedHeight(60);
-    login->setFont(AppTheme::font(18, QFont::Bold));
-    login->setStyleSheet(u"QPushButton { color: white; border: none; border-radius: 30px;"
-                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }"
-                         "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1,"
-                         " stop:1 %3); }"
-                         "QPushButton:focus { border: 2px solid %4; }"_s.arg(
-                             AppTheme::css(darkBlue), AppTheme::css(cyan), AppTheme::css(0xFF17D8E0),
-                             AppTheme::css(0xFF1A1D6B)));
-    connect(login, &QPushButton::clicked, this, [this] {
-        if (m_router) m_router->go(u"/login"_s);
-    });
+    login->setFont(AppTheme::font(TextStyle::title));
+    Style::button(login, ButtonVariant::pill,
+                  {.colour = AppTheme::color(darkBlue), .gradientTo = AppTheme::color(cyan)});
+    connect(login, &QPushButton::clicked, this, [this] { m_context.go(u"/login"_s); });
     column->addWidget(login);
     column->addSpacing(12);
 
@@ -126,7 +118,7 @@ WelcomeScreen::WelcomeScreen(state::ProviderContainer& container, Router& router
                                        AppTheme::css(subtitleGrey), AppTheme::css(darkBlue)),
                                    u"Sei un istituto? Scopri Pimbrook"_s, this);
     website->setObjectName(u"discoverWebsiteButton"_s);
-    website->label()->setFont(AppTheme::font(15));
+    website->label()->setFont(AppTheme::font(TextStyle::callout));
     connect(website, &QPushButton::clicked, this, &WelcomeScreen::launchWebsite);
     column->addWidget(website, 0, Qt::AlignHCenter);
 
@@ -150,12 +142,12 @@ QWidget* WelcomeScreen::buildPage(const Page& page) {
     column->addWidget(new IconDisc(page.icon, page.colour, box), 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
-    auto* title = wrappedLabel(page.title, AppTheme::font(32, QFont::Black), page.colour, box);
+    auto* title = wrappedLabel(page.title, AppTheme::font(TextStyle::displayLarge), page.colour, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(16);
 
-    auto* subtitle = wrappedLabel(QString(), AppTheme::font(16), subtitleGrey, box);
+    auto* subtitle = wrappedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), subtitleGrey, box);
     subtitle->setTextFormat(Qt::RichText);
     subtitle->setText(u"<div style=\"line-height: 150%;\">"_s +
                       page.subtitle.toHtmlEscaped().replace(u'\n', u"<br>"_s) + u"</div>"_s);
@@ -174,7 +166,7 @@ void WelcomeScreen::turn() {
 
 void WelcomeScreen::launchWebsite() {
     const QUrl address = InstallationSettings::url(InstallationSettings::productWebsiteUrl,
-                                                   m_container.read(appEnvironmentProvider));
+                                                   m_context.container().read(appEnvironmentProvider));
     if (!SystemOpener::open(address)) qDebug().noquote() << u"Could not launch "_s + address.toString();
 }
 

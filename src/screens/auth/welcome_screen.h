@@ -4,18 +4,16 @@
 // (also by hand), a bar indicator, the button "Accedi al tuo account" to the login page and a link to the
 // product's web site.
 
+#include "widgets/screen_context.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 class QTimer;
-class Router;
 class WelcomeCarousel;
 class WelcomePageIndicator;
-namespace state {
-class ProviderContainer;
-}
 
 class WelcomeScreen : public QWidget {
     Q_OBJECT
@@ -31,7 +29,7 @@ public:
     };
     static const QList<Page>& pages();
 
-    WelcomeScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit WelcomeScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }
     WelcomeCarousel* carousel() const { return m_carousel; }
@@ -45,8 +43,7 @@ private:
     void turn();
     void launchWebsite();
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     WelcomeCarousel* m_carousel = nullptr;
     WelcomePageIndicator* m_indicator = nullptr;
     QTimer* m_timer = nullptr;

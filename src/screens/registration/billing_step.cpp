@@ -27,8 +27,8 @@ BillingStep::BillingStep(QWidget* parent)
         buildTextField(u"Codice Fiscale"_s, MaterialIcons::badge, u"billingFiscalCodeLineEdit"_s, form);
     column->addWidget(m_fiscalCode);
 
-    auto* heading = themedLabel(u"Indirizzo di Fatturazione"_s, AppTheme::font(15, QFont::Bold),
-                                AppTheme::textDark, form);
+    auto* heading = themedLabel(u"Indirizzo di Fatturazione"_s,
+                                AppTheme::font(TextStyle::callout, QFont::Bold), AppTheme::textDark, form);
     column->addWidget(heading);
     m_street = buildTextField(u"Via/Piazza e civico"_s, MaterialIcons::location_on,
                               u"billingStreetLineEdit"_s, form);

@@ -4,9 +4,11 @@
 #include "screens/registration/second_parent_form.h"
 #include "services/registration_rules.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/date_pickers.h"
+#include "utils/run_detached.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -51,18 +53,11 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
 
     m_birthDateButton = new QPushButton(childForm);
     m_birthDateButton->setObjectName(u"birthDateButton"_s);
-    m_birthDateButton->setCursor(Qt::PointingHandCursor);
     m_birthDateButton->setMinimumHeight(52);
     m_birthDateButton->setIcon(
         UniversalIcon::toIcon(MaterialIcons::cake, AppTheme::color(AppTheme::primary), 22));
-    m_birthDateButton->setStyleSheet(
-        u"QPushButton { text-align: left; padding: 8px 14px; background: white; border: 1px solid %1;"
-        " border-radius: 12px; color: %2; font-size: 15px; }"_s.arg(AppTheme::css(AppTheme::divider),
-                                                                    AppTheme::css(AppTheme::textDark)));
-    connect(m_birthDateButton, &QPushButton::clicked, this, [this] {
-        auto task = pickDateOfBirth();
-        Q_UNUSED(task)
-    });
+    Style::button(m_birthDateButton, ButtonVariant::field);
+    connect(m_birthDateButton, &QPushButton::clicked, this, [this] { runDetached(this, pickDateOfBirth()); });
     column->addWidget(m_birthDateButton);
     setDateOfBirth(m_dateOfBirth);
 
@@ -73,11 +68,11 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     m_switch = new QCheckBox(u"Aggiungi Secondo Genitore / Tutore"_s, familyForm);
     m_switch->setObjectName(u"secondParentSwitch"_s);
     m_switch->setAccessibleName(m_switch->text());
-    m_switch->setFont(AppTheme::font(15, QFont::DemiBold));
+    m_switch->setFont(AppTheme::font(TextStyle::callout, QFont::DemiBold));
     m_switch->setCursor(Qt::PointingHandCursor);
     familyColumn->addWidget(m_switch);
     auto* hint = wrappedLabel(u"Compila i dati del secondo tutore se desideri associarlo"_s,
-                              AppTheme::font(13), AppTheme::textGrey, familyForm);
+                              AppTheme::font(TextStyle::footnote), AppTheme::textGrey, familyForm);
     familyColumn->addWidget(hint);
     m_secondParent = new SecondParentForm(std::move(checker), familyForm);
     m_secondParent->setVisible(false);

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/progress_circle.h"
+#include "utils/run_detached.h"
 #include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
 
@@ -96,8 +97,7 @@ void EmailCheckField::startCheck() {
     m_checking = true;
     refresh();
     Q_EMIT checkStarted(address);
-    auto task = runCheck(address, generation);
-    Q_UNUSED(task)
+    runDetached(this, runCheck(address, generation));
 }
 
 QCoro::Task<> EmailCheckField::runCheck(QString address, quint64 generation) {

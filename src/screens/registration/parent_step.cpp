@@ -48,6 +48,39 @@ ParentStep::ParentStep(bool withSchoolCode, EmailCheckField::Checker checker, QW
     layout->setContentsMargins(16, 20, 16, 20);
     layout->addWidget(registration::sectionCard(u"Genitore Principale"_s, {}, form, this));
     layout->addStretch(1);
+    connect(m_residence, &TextField::textChanged, this, &ParentStep::residenceChanged);
+}
+
+ParentAccount ParentStep::value() const {
+    return ParentAccount{.documentId = m_documentId->text(),
+                         .email = m_email->text(),
+                         .firstName = m_firstName->text(),
+                         .lastName = m_lastName->text(),
+                         .password = m_password->text(),
+                         .phone = m_phone->text(),
+                         .address = m_residence->text(),
+                         .gender = m_gender->value().value_or(QString()),
+                         .relation = m_relation->value()};
+}
+
+void ParentStep::setValue(const ParentAccount& parent) {
+    m_documentId->setText(parent.documentId);
+    m_email->field()->setText(parent.email);
+    m_firstName->setText(parent.firstName);
+    m_lastName->setText(parent.lastName);
+    m_password->setText(parent.password);
+    m_phone->setText(parent.phone);
+    m_residence->setText(parent.address);
+    m_gender->setValue(parent.gender);
+    m_relation->setValue(parent.relation);
+}
+
+QString ParentStep::schoolCode() const {
+    return m_schoolCode ? m_schoolCode->text() : QString();
+}
+
+void ParentStep::setSchoolCode(const QString& code) {
+    if (m_schoolCode) m_schoolCode->setText(code);
 }
 
 bool ParentStep::validate() {

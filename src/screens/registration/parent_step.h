@@ -1,8 +1,10 @@
 #pragma once
 
 // First step of the family registration: the main parent (and, in self-registration, the school code).
+// The step takes and gives the parent as a value; its e-mail field stays reachable for its live check.
 
 #include "screens/registration/email_check_field.h"
+#include "services/family_registration.h"
 
 #include <QWidget>
 
@@ -16,20 +18,24 @@ class ParentStep : public QWidget {
 public:
     ParentStep(bool withSchoolCode, EmailCheckField::Checker checker, QWidget* parent = nullptr);
 
-    // Null in administrator mode.
-    TextField* schoolCode() const { return m_schoolCode; }
-    RelationChoice* relation() const { return m_relation; }
-    TextField* firstName() const { return m_firstName; }
-    TextField* lastName() const { return m_lastName; }
+    // The parent as typed. `address` holds the residence; the billing details are left empty (they are
+    // the billing step's); `gender` is empty while none is chosen.
+    ParentAccount value() const;
+    void setValue(const ParentAccount& parent);
+
+    // Only in self-registration.
+    bool hasSchoolCode() const { return m_schoolCode != nullptr; }
+    QString schoolCode() const;
+    void setSchoolCode(const QString& code);
+
     EmailCheckField* email() const { return m_email; }
-    TextField* password() const { return m_password; }
-    TextField* phone() const { return m_phone; }
-    TextField* residence() const { return m_residence; }
-    TextField* documentId() const { return m_documentId; }
-    GenderChoice* gender() const { return m_gender; }
 
     // Shows every field's error; true when all fields are valid (the gender is tested apart).
     bool validate();
+
+Q_SIGNALS:
+    // The residence as it is typed (the billing street and the child's address follow it).
+    void residenceChanged(const QString& residence);
 
 private:
     TextField* m_schoolCode = nullptr;

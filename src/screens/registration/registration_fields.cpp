@@ -2,6 +2,7 @@
 
 #include "services/registration_rules.h"
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
@@ -46,7 +47,7 @@ namespace {
 
 QLabel* choiceLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(AppTheme::font(14, QFont::DemiBold));
+    label->setFont(AppTheme::font(TextStyle::body, QFont::DemiBold));
     return label;
 }
 
@@ -75,7 +76,7 @@ std::optional<QString> GenderChoice::value() const {
 }
 
 void GenderChoice::setValue(const QString& gender) {
-    m_chips->setSelectedValue(gender);
+    m_chips->setSelectedValue(gender.isEmpty() ? QVariant() : QVariant(gender));
 }
 
 RelationChoice::RelationChoice(const QString& initial, const QString& name, QWidget* parent)
@@ -101,6 +102,11 @@ QString RelationChoice::value() const {
     return m_combo->currentText();
 }
 
+void RelationChoice::setValue(const QString& relation) {
+    const int index = m_combo->findText(relation);
+    if (index >= 0) m_combo->setCurrentIndex(index);
+}
+
 namespace registration {
 
 QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent) {
@@ -109,18 +115,17 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     if (!title.isEmpty()) {
-        auto* heading = themedLabel(title, AppTheme::font(18, QFont::Bold), AppTheme::textDark, inner);
+        auto* heading = themedLabel(title, AppTheme::font(TextStyle::title), AppTheme::textDark, inner);
         column->addWidget(heading);
     }
     if (!subtitle.isEmpty()) {
-        auto* sub = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, inner);
+        auto* sub = wrappedLabel(subtitle, AppTheme::font(TextStyle::footnote), AppTheme::textGrey, inner);
         column->addWidget(sub);
     }
     column->addWidget(content);
     // White fields on a white card would not show where to type: they take the page colour, as in
     // sheets and dialogs.
-    inner->setStyleSheet(
-        u"QLineEdit, QComboBox { background: %1; }"_s.arg(AppTheme::css(AppTheme::background)));
+    Style::fieldsOnWhite(inner);
     auto* card = new PremiumCard(inner, parent);
     card->setPadding(20);
     return card;
@@ -129,8 +134,7 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
 QWidget* scrollingPage(QWidget* content, const QString& name, QWidget* parent) {
     QScrollArea* scroll = scrollingColumn(content, maxPageWidth, parent);
     scroll->setObjectName(name);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"_s.arg(
-        AppTheme::css(AppTheme::background)));
+    Style::scrollBackground(scroll, AppTheme::color(AppTheme::background));
     return scroll;
 }
 

@@ -32,6 +32,7 @@ public:
     GenderChoice(const QString& label, const QString& name, QWidget* parent = nullptr);
 
     std::optional<QString> value() const;
+    // An empty text chooses nothing.
     void setValue(const QString& gender);
     ChipGroup* chips() const { return m_chips; }
 
@@ -47,6 +48,8 @@ public:
     RelationChoice(const QString& initial, const QString& name, QWidget* parent = nullptr);
 
     QString value() const;
+    // A text that is not one of the three leaves the choice as it is.
+    void setValue(const QString& relation);
     QComboBox* combo() const { return m_combo; }
 
 private:

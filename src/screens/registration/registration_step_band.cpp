@@ -1,6 +1,7 @@
 #include "screens/registration/registration_step_band.h"
 
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -11,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr QRgb bandBlue = 0xFF1565C0;
+constexpr QRgb bandBlue = Palette::blue800;
 const QStringList stepNames{u"Genitore"_s, u"Fatturazione"_s, u"Bambino & Famiglia"_s};
 constexpr int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
@@ -30,7 +31,7 @@ public:
 
     void setLook(const QColor& colour, bool current, bool done) {
         m_colour = colour;
-        m_font = AppTheme::font(12, current ? QFont::Bold : QFont::Medium);
+        m_font = AppTheme::font(TextStyle::caption, current ? QFont::Bold : QFont::Medium);
         m_font.setUnderline(done);
         updateGeometry();
         update();
@@ -64,7 +65,7 @@ protected:
         painter.setPen(m_colour);
         painter.drawText(rect().adjusted(padding, padding, -padding, -padding), textFlags, text());
         if (hasFocus()) {
-            painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+            painter.setPen(QPen(AppTheme::color(Palette::withAlpha(Palette::white, 160)), 1));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
@@ -73,7 +74,7 @@ protected:
 private:
     static constexpr int padding = 2;
     QColor m_colour = Qt::white;
-    QFont m_font = AppTheme::font(12);
+    QFont m_font = AppTheme::font(TextStyle::caption);
 };
 
 } // namespace
@@ -81,8 +82,7 @@ private:
 RegistrationStepBand::RegistrationStepBand(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"registrationStepBand"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#registrationStepBand { background: %1; }"_s.arg(AppTheme::css(bandBlue)));
+    Style::surface(this, {.background = AppTheme::color(bandBlue)});
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 12, 16, 10);
     grid->setHorizontalSpacing(8);
@@ -116,8 +116,9 @@ void RegistrationStepBand::refresh() {
         const bool current = i == m_current;
         const bool done = i < m_current;
         QFrame* segment = m_segments.at(i);
-        segment->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(
-            current || done ? u"white"_s : AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.3))));
+        Style::surface(segment, {.background = current || done ? QColor(Qt::white)
+                                                               : AppTheme::withOpacity(Palette::white, 0.3),
+                                 .radius = 3});
         if (current) {
             auto* glow = new QGraphicsDropShadowEffect(segment);
             glow->setColor(Qt::white);
@@ -133,8 +134,8 @@ void RegistrationStepBand::refresh() {
         label->setEnabled(done);
         label->setCursor(done ? Qt::PointingHandCursor : Qt::ArrowCursor);
         const QColor colour = current ? QColor(Qt::white)
-                              : done  ? AppTheme::withOpacity(0xFFFFFFFF, 0.9)
-                                      : AppTheme::withOpacity(0xFFFFFFFF, 0.45);
+                              : done  ? AppTheme::withOpacity(Palette::white, 0.9)
+                                      : AppTheme::withOpacity(Palette::white, 0.45);
         static_cast<StepLabel*>(label)->setLook(colour, current, done);
     }
 }

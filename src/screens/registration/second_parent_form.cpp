@@ -39,6 +39,32 @@ SecondParentForm::SecondParentForm(EmailCheckField::Checker checker, QWidget* pa
     column->addWidget(m_gender);
 }
 
+ParentAccount SecondParentForm::value() const {
+    return ParentAccount{.documentId = m_documentId->text(),
+                         .email = m_email->text(),
+                         .firstName = m_firstName->text(),
+                         .lastName = m_lastName->text(),
+                         .password = m_password->text(),
+                         .phone = m_phone->text(),
+                         .fiscalCode = m_fiscalCode->text(),
+                         .address = m_address->text(),
+                         .gender = m_gender->value().value_or(QString()),
+                         .relation = m_relation->value()};
+}
+
+void SecondParentForm::setValue(const ParentAccount& parent) {
+    m_documentId->setText(parent.documentId);
+    m_email->field()->setText(parent.email);
+    m_firstName->setText(parent.firstName);
+    m_lastName->setText(parent.lastName);
+    m_password->setText(parent.password);
+    m_phone->setText(parent.phone);
+    m_fiscalCode->setText(parent.fiscalCode);
+    m_address->setText(parent.address);
+    m_gender->setValue(parent.gender);
+    m_relation->setValue(parent.relation);
+}
+
 bool SecondParentForm::validate() {
     const bool emailValid = m_email->validate();
     return TextField::validateAll(

@@ -1,8 +1,10 @@
 #pragma once
 
-// The second parent's or guardian's own account details, on the family registration's last step.
+// The second parent's or guardian's own account details, on the family registration's last step, taken and
+// given as a value; its e-mail field stays reachable for its live check.
 
 #include "screens/registration/email_check_field.h"
+#include "services/family_registration.h"
 
 #include <QWidget>
 
@@ -16,16 +18,11 @@ class SecondParentForm : public QWidget {
 public:
     SecondParentForm(EmailCheckField::Checker checker, QWidget* parent = nullptr);
 
-    RelationChoice* relation() const { return m_relation; }
-    TextField* firstName() const { return m_firstName; }
-    TextField* lastName() const { return m_lastName; }
+    // The second parent as typed, without billing details; `gender` is empty while none is chosen.
+    ParentAccount value() const;
+    void setValue(const ParentAccount& parent);
+
     EmailCheckField* email() const { return m_email; }
-    TextField* password() const { return m_password; }
-    TextField* phone() const { return m_phone; }
-    TextField* documentId() const { return m_documentId; }
-    TextField* fiscalCode() const { return m_fiscalCode; }
-    TextField* address() const { return m_address; }
-    GenderChoice* gender() const { return m_gender; }
 
     // Shows every field's error; true when all are valid (the gender is tested apart).
     bool validate();

@@ -15,10 +15,15 @@
 #include "services/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_bar.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -27,7 +32,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -43,31 +47,24 @@ void notify(QWidget* context, const QString& text, SnackbarKind kind) {
 
 } // namespace
 
-UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, state::ProviderContainer& container,
-                                                     Router& router, QWidget* parent)
+UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, const ScreenContext& context,
+                                                     QWidget* parent)
     : QWidget(parent)
     , m_isAdminMode(isAdminMode)
-    , m_container(container)
-    , m_router(&router)
+    , m_context(context)
     , m_registration(std::make_shared<FamilyRegistration>()) {
-    setObjectName(u"UnifiedRegistrationScreen"_s);
-    auto* column = pageColumn(this);
-    column->addWidget(new PageBar(u"Registrazione Famiglia"_s, [this] {
-        if (m_router && m_router->canPop()) m_router->pop();
-    }));
-
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(buildWizard());
-    m_body->addWidget(asyncLoadingView(m_body));
-    column->addWidget(m_body, 1);
+    PageScaffold scaffold(this, u"Registrazione Famiglia"_s, context);
+    scaffold.setBody(buildWizard());
 
     loadSchoolCode();
-    connect(m_parentStep->residence(), &TextField::textChanged, this,
-            &UnifiedRegistrationScreen::followResidence);
+    connect(m_parentStep, &ParentStep::residenceChanged, this, &UnifiedRegistrationScreen::followResidence);
     refreshControls();
 }
 
-UnifiedRegistrationScreen::~UnifiedRegistrationScreen() = default;
+UnifiedRegistrationScreen::~UnifiedRegistrationScreen() {
+    // The wait belongs to the window: it must not outlive the page it covers.
+    if (m_wait) m_wait->dismiss();
+}
 
 QWidget* UnifiedRegistrationScreen::buildWizard() {
     auto* wizard = new QWidget;
@@ -80,7 +77,7 @@ QWidget* UnifiedRegistrationScreen::buildWizard() {
 
     // Each e-mail field asks the backend through the service of the moment; the answer is not tied
     // to this page, which the field checks itself.
-    state::ProviderContainer* container = &m_container;
+    state::ProviderContainer* container = &m_context.container();
     const auto checker = [container](QString email) {
         return container->read(supabaseAuthServiceProvider).checkEmailExists(std::move(email));
     };
@@ -100,10 +97,9 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     auto* bar = new QWidget;
     bar->setObjectName(u"registrationBottomBar"_s);
     Snackbar::keepClear(bar);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(
-        u"QWidget#registrationBottomBar { background: white; border-top: 1px solid %1; }"_s.arg(
-            AppTheme::css(AppTheme::divider)));
+    Style::surface(
+        bar,
+        {.background = Qt::white, .border = AppTheme::color(AppTheme::divider), .borderOnTopOnly = true});
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -111,43 +107,31 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     m_back = new QPushButton(u"Indietro"_s, bar);
     m_back->setObjectName(u"previousStepButton"_s);
     m_back->setAccessibleName(u"Indietro"_s);
-    m_back->setCursor(Qt::PointingHandCursor);
     m_back->setMinimumHeight(50);
-    m_back->setStyleSheet(
-        u"QPushButton { background: white; color: %1; border: 1px solid %2;"
-        " border-radius: 14px; font-weight: 600; font-size: 15px; letter-spacing: 0px;"
-        " padding: 0 16px; }"_s.arg(AppTheme::css(AppTheme::textDark), AppTheme::css(AppTheme::divider)));
+    Style::button(m_back, ButtonVariant::secondary, {.size = ButtonSize::compact});
     connect(m_back, &QPushButton::clicked, this, &UnifiedRegistrationScreen::prevPage);
     row->addWidget(m_back);
 
-    // A plain button: the steps move at once, and while the family is submitted the whole body is a
-    // progress circle.
+    // A plain button: the steps move at once, and while the family is submitted a progress circle covers
+    // the page.
     m_main = new QPushButton(bar);
     m_main->setObjectName(u"nextStepButton"_s);
-    m_main->setCursor(Qt::PointingHandCursor);
     m_main->setMinimumHeight(50);
     m_main->setLayoutDirection(Qt::RightToLeft); // the icon after the label
-    m_main->setFont(AppTheme::font(15, QFont::Bold));
+    m_main->setFont(AppTheme::font(TextStyle::callout, QFont::Bold));
     // Letters closer than the page's default button, so that the longest label fits a phone-sized window;
     // narrower still, the button gives way rather than widening the page.
     m_main->setSizePolicy(QSizePolicy::Ignored, m_main->sizePolicy().verticalPolicy());
-    m_main->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
-                          " font-size: 15px; letter-spacing: 0px; padding: 0 16px; }"
-                          " QPushButton:disabled { background: %2; }"_s.arg(
-                              AppTheme::css(AppTheme::primary), AppTheme::css(AppTheme::divider)));
-    connect(m_main, &QPushButton::clicked, this, [this] {
-        auto task = nextPage();
-        Q_UNUSED(task)
-    });
+    Style::button(m_main, ButtonVariant::primary, {.size = ButtonSize::compact});
+    connect(m_main, &QPushButton::clicked, this, [this] { runDetached(this, nextPage()); });
     row->addWidget(m_main, 1);
     return bar;
 }
 
 void UnifiedRegistrationScreen::loadSchoolCode() {
-    TextField* code = m_parentStep->schoolCode();
-    if (!code) return;
+    if (!m_parentStep->hasSchoolCode()) return;
     const auto stored = LocalStorageService::loadString(Preferences::selectedSchoolId.name);
-    if (stored && !stored->isEmpty()) code->setText(*stored);
+    if (stored && !stored->isEmpty()) m_parentStep->setSchoolCode(*stored);
 }
 
 void UnifiedRegistrationScreen::followResidence(const QString& residence) {
@@ -189,7 +173,7 @@ QCoro::Task<> UnifiedRegistrationScreen::nextPage() {
     switch (currentStep()) {
     case 0: {
         const bool valid = m_parentStep->validate();
-        const bool hasGender = m_parentStep->gender()->value().has_value();
+        const bool hasGender = !m_parentStep->value().gender.isEmpty();
         if (!hasGender) notify(this, u"Seleziona il sesso del genitore."_s, SnackbarKind::Warning);
         if (valid && hasGender) moveTo(1);
         co_return;
@@ -221,7 +205,7 @@ QCoro::Task<> UnifiedRegistrationScreen::nextPage() {
             co_return;
         }
         const bool secondValid = second->validate();
-        if (!secondValid || !second->gender()->value()) {
+        if (!secondValid || second->value().gender.isEmpty()) {
             notify(this, u"Controlla i dati del genitore secondario in rosso."_s, SnackbarKind::Warning);
             co_return;
         }
@@ -234,24 +218,15 @@ FamilyRegistrationRequest UnifiedRegistrationScreen::collectRequest(const QStrin
     request.schoolId = schoolId;
     request.approved = m_isAdminMode;
 
-    const ParentStep* p = m_parentStep;
     const BillingStep* b = m_billingStep;
-    request.first = ParentAccount{
-        .documentId = p->documentId()->text(),
-        .email = p->email()->text(),
-        .firstName = p->firstName()->text(),
-        .lastName = p->lastName()->text(),
-        .password = p->password()->text(),
-        .phone = p->phone()->text(),
-        .fiscalCode = b->fiscalCode()->text(),
-        .address = m_fullBillingAddress,
-        .gender = p->gender()->value().value_or(QString()),
-        .relation = p->relation()->value(),
-        .billingName = b->holder()->text(),
-        .vatNumber = b->vatNumber()->text(),
-        .sdiCode = b->sdiCode()->text(),
-        .pec = b->pec()->text(),
-    };
+    request.first = m_parentStep->value();
+    // The account's tax code and address are the billing ones; the billing details go with it.
+    request.first.fiscalCode = b->fiscalCode()->text();
+    request.first.address = m_fullBillingAddress;
+    request.first.billingName = b->holder()->text();
+    request.first.vatNumber = b->vatNumber()->text();
+    request.first.sdiCode = b->sdiCode()->text();
+    request.first.pec = b->pec()->text();
 
     const ChildStep* c = m_childStep;
     ChildInfo& child = request.child;
@@ -265,31 +240,34 @@ FamilyRegistrationRequest UnifiedRegistrationScreen::collectRequest(const QStrin
     child.requiresTherapy = false;
 
     if (c->hasSecondParent()) {
-        const SecondParentForm* s = c->secondParent();
-        ParentAccount second;
-        second.documentId = s->documentId()->text();
-        second.email = s->email()->text();
-        second.firstName = s->firstName()->text();
-        second.lastName = s->lastName()->text();
-        second.password = s->password()->text();
-        second.phone = s->phone()->text();
-        second.fiscalCode = s->fiscalCode()->text();
-        second.address = s->address()->text();
-        second.gender = s->gender()->value().value_or(QString());
-        second.relation = s->relation()->value();
+        const ParentAccount second = c->secondParent()->value();
         request.second = second; // no billing details: those are the first parent's
-        child.secondParentFirstName = s->firstName()->text().trimmed();
-        child.secondParentLastName = s->lastName()->text().trimmed();
-        child.secondParentGender = s->gender()->value();
-        child.secondParentPhone = s->phone()->text().trimmed();
-        child.secondParentFiscalCode = s->fiscalCode()->text().trimmed();
+        child.secondParentFirstName = second.firstName.trimmed();
+        child.secondParentLastName = second.lastName.trimmed();
+        child.secondParentGender =
+            second.gender.isEmpty() ? std::nullopt : std::optional<QString>(second.gender);
+        child.secondParentPhone = second.phone.trimmed();
+        child.secondParentFiscalCode = second.fiscalCode.trimmed();
     }
     return request;
 }
 
 void UnifiedRegistrationScreen::setSubmitting(bool submitting) {
     m_submitting = submitting;
-    m_body->setCurrentIndex(submitting ? 1 : 0);
+    if (!submitting) {
+        if (m_wait) m_wait->dismiss();
+        return;
+    }
+    // A wait nobody can dismiss: the page stays as it is beneath it.
+    runDetached(this, AppUI::showDialog(
+                          this,
+                          [this](ModalOverlay& overlay) {
+                              m_wait = &overlay;
+                              QWidget* progress = asyncLoadingView();
+                              progress->setMinimumSize(120, 120);
+                              return progress;
+                          },
+                          160, false));
 }
 
 void UnifiedRegistrationScreen::showRefusal(const QString& message, int emailInUseOf) {
@@ -307,8 +285,8 @@ void UnifiedRegistrationScreen::showRefusal(const QString& message, int emailInU
 QCoro::Task<> UnifiedRegistrationScreen::submit() {
     if (m_submitting) co_return;
     QPointer<UnifiedRegistrationScreen> self(this);
-    const QPointer<Router> router = m_router;
-    state::ProviderContainer& container = m_container;
+    const ScreenContext context = m_context;
+    state::ProviderContainer& container = m_context.container();
     const bool adminMode = m_isAdminMode;
     const std::shared_ptr<FamilyRegistration> registration = m_registration;
     setSubmitting(true);
@@ -323,7 +301,7 @@ QCoro::Task<> UnifiedRegistrationScreen::submit() {
             if (!self) co_return;
             schoolId = profile ? profile->schoolId : QString();
         } else {
-            schoolId = m_parentStep->schoolCode()->text().trimmed();
+            schoolId = m_parentStep->schoolCode().trimmed();
         }
         if (schoolId.isEmpty()) throw std::runtime_error("ID Scuola mancante");
         if (!adminMode) LocalStorageService::saveString(Preferences::selectedSchoolId.name, schoolId);
@@ -332,12 +310,12 @@ QCoro::Task<> UnifiedRegistrationScreen::submit() {
         if (!self) co_return;
         if (adminMode) {
             notify(this, u"Famiglia registrata con successo!"_s, SnackbarKind::Success);
-            if (router) router->pop();
+            context.pop();
         } else {
             notify(this,
                    u"Registrazione completata! Attendi l'approvazione della direzione per poter accedere."_s,
                    SnackbarKind::Success);
-            if (router) router->go(loginLocation);
+            context.go(loginLocation);
         }
     } catch (const RegistrationRefusal& error) {
         refusal = error;

@@ -9,8 +9,11 @@
 // approved at once, and the end closes the page. Nothing is reloaded afterwards.
 //
 // Moving forward validates the step being left; moving back (the "Indietro" button or an earlier step's
-// label) does not, and every entry is kept. A failed submit leaves the wizard as it was; pressing the
-// button again goes on from where the failure stopped, without asking for the same accounts twice.
+// label) does not, and every entry is kept. While the family is submitted a progress circle covers the page;
+// a failed submit leaves the wizard as it was, and pressing the button again goes on from where the failure
+// stopped, without asking for the same accounts twice.
+
+#include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,23 +23,18 @@
 class BillingStep;
 class ChildStep;
 class FamilyRegistration;
+class ModalOverlay;
 class ParentStep;
 class QPushButton;
-class QStackedWidget;
 class RegistrationStepBand;
-class Router;
 class SlidingStepStack;
 struct FamilyRegistrationRequest;
-namespace state {
-class ProviderContainer;
-}
 
 class UnifiedRegistrationScreen : public QWidget {
     Q_OBJECT
 
 public:
-    UnifiedRegistrationScreen(bool isAdminMode, state::ProviderContainer& container, Router& router,
-                              QWidget* parent = nullptr);
+    UnifiedRegistrationScreen(bool isAdminMode, const ScreenContext& context, QWidget* parent = nullptr);
     ~UnifiedRegistrationScreen() override;
 
     bool isAdminMode() const { return m_isAdminMode; }
@@ -72,10 +70,9 @@ private:
     void showRefusal(const QString& message, int emailInUseOf);
 
     const bool m_isAdminMode;
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     std::shared_ptr<FamilyRegistration> m_registration;
-    QStackedWidget* m_body = nullptr;
+    QPointer<ModalOverlay> m_wait; // covers the page while the family is submitted
     RegistrationStepBand* m_band = nullptr;
     SlidingStepStack* m_pages = nullptr;
     ParentStep* m_parentStep = nullptr;

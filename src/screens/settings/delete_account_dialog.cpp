@@ -1,10 +1,13 @@
 #include "screens/settings/delete_account_dialog.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "utils/error_log.h"
 #include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
+#include "utils/run_detached.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -40,7 +43,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning), red, 26, this));
-    auto* title = themedLabel(u"Elimina Account"_s, AppTheme::font(20, QFont::Bold), red, this);
+    auto* title = themedLabel(u"Elimina Account"_s, AppTheme::font(TextStyle::headline), red, this);
     title->setObjectName(u"deleteDialogTitleLabel"_s);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -68,16 +71,11 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     row->addStretch(1);
     m_cancel = new QPushButton(u"Annulla"_s, this);
     m_cancel->setObjectName(u"cancelButton"_s);
-    m_cancel->setProperty("variant", u"text"_s);
-    m_cancel->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    Style::button(m_cancel, ButtonVariant::text, {.colour = AppTheme::color(AppTheme::textGrey)});
     row->addWidget(m_cancel);
     m_confirm = new ProgressButton(u"Elimina definitivamente"_s, this);
     m_confirm->setObjectName(u"confirmDeleteButton"_s);
-    m_confirm->setProperty("variant", u"danger"_s);
-    m_confirm->setStyleSheet(
-        u"QPushButton { padding: 8px 16px; font-size: 14px; border-radius: 14px; letter-spacing: 0px; }"
-        "QPushButton:disabled { background: %1; color: %2; }"_s.arg(AppTheme::css(AppTheme::divider),
-                                                                    AppTheme::css(AppTheme::textGrey)));
+    Style::button(m_confirm, ButtonVariant::danger, {.size = ButtonSize::compact});
     row->addWidget(m_confirm);
     column->addLayout(row);
 
@@ -85,10 +83,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_deleting) ModalOverlay::dismiss(this);
     });
-    connect(m_confirm, &QPushButton::clicked, this, [this] {
-        auto task = confirm();
-        Q_UNUSED(task)
-    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
     updateButtons();
 }
 
@@ -110,7 +105,7 @@ QCoro::Task<> DeleteAccountDialog::confirm() {
         Q_EMIT deleted();
         co_return;
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Eliminazione account non riuscita: "_s + QString::fromUtf8(error.what());
+        logError(u"Eliminazione account non riuscita: "_s, error);
         message = ErrorHandler::getMessage(error);
     }
     if (!self) co_return;

@@ -1,23 +1,25 @@
 #include "screens/settings/edit_profile_screen.h"
 
-#include "router/router.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "widgets/error_handler.h"
+#include "widgets/async_body.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
-#include "widgets/school_ui_components.h"
+#include "utils/run_detached.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +29,8 @@ namespace {
 const QString requiredMessage = u"Campo obbligatorio"_s;
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
-    auto* label = themedLabel(text, AppTheme::font(16, QFont::Bold), AppTheme::textDark, parent);
+    auto* label =
+        themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
     label->setObjectName(u"formSectionLabel"_s);
     return label;
 }
@@ -35,11 +38,9 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
 QWidget* infoBox(QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(u"infoBox"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        u"QWidget#infoBox { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-            AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.10)),
-            AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.30))));
+    Style::surface(box, {.background = AppTheme::withOpacity(AppTheme::primary, 0.10),
+                         .radius = 16,
+                         .border = AppTheme::withOpacity(AppTheme::primary, 0.30)});
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -69,7 +70,7 @@ public:
             decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
             decoration->resize(decoration->sizeHint()); // outside a layout nothing else sizes it
         }
-        setStyleSheet(u"QComboBox { padding-left: 46px; }"_s);
+        Style::indentComboText(this, 46);
     }
 
 protected:
@@ -87,52 +88,15 @@ private:
 
 } // namespace
 
-EditProfileScreen::EditProfileScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
-    : AccountPageFrame(u"I Miei Dati"_s, parent)
-    , m_container(container)
-    , m_router(&router) {
-    setObjectName(u"EditProfileScreen"_s);
-    setBackAction([this] {
-        if (m_router) m_router->pop();
-    });
-
-    m_firstName = buildField(u"Nome"_s, MaterialIcons::person, u"firstNameLineEdit"_s, true);
-    m_lastName = buildField(u"Cognome"_s, MaterialIcons::person_outline, u"lastNameLineEdit"_s, true);
-    m_relation = buildField(u"Parentela / Ruolo (es. Madre, Nonno)"_s, MaterialIcons::family_restroom,
-                            u"relationLineEdit"_s);
-    m_phone = buildField(u"Telefono"_s, MaterialIcons::phone, u"phoneLineEdit"_s, false,
-                         Qt::ImhDialableCharactersOnly);
-    m_address = buildField(u"Indirizzo di Residenza"_s, MaterialIcons::home, u"addressLineEdit"_s);
-    m_fiscalCode = buildField(u"Codice Fiscale"_s, MaterialIcons::badge, u"fiscalCodeLineEdit"_s);
-    m_documentId = buildField(u"Documento d'Identità"_s, MaterialIcons::credit_card, u"documentIdLineEdit"_s);
-
-    m_genderBox = new IconComboBox(MaterialIcons::wc, this);
-    m_genderBox->setObjectName(u"genderComboBox"_s);
-    m_genderBox->setAccessibleName(u"Sesso / Genere"_s);
-    m_genderBox->setFont(AppTheme::bodyLarge());
-    m_genderBox->addItem(u"Maschio"_s, u"M"_s);
-    m_genderBox->addItem(u"Femmina"_s, u"F"_s);
-    m_genderBox->addItem(u"Altro"_s, u"Altro"_s);
-    m_genderBox->setCurrentIndex(-1);
-    m_genderBox->hide();
-    connect(m_genderBox, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_genderBox->itemData(index).toString();
-        m_gender = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    });
-
-    m_save = new ProgressButton(u"SALVA MODIFICHE"_s, this);
-    m_save->setObjectName(u"saveProfileButton"_s);
-    m_save->setIcon(UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
-    m_save->setIconSize(QSize(22, 22));
-    m_save->hide();
-    connect(m_save, &QPushButton::clicked, this, [this] {
-        auto task = saveProfile();
-        Q_UNUSED(task)
-    });
-
-    setBody(asyncLoadingView());
-    // After the first frame, as the page then reads whatever profile the provider holds at that moment.
-    QTimer::singleShot(0, this, &EditProfileScreen::loadUserData);
+EditProfileScreen::EditProfileScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"I Miei Dati"_s, context, {.look = PageBar::Look::dark});
+    m_bar = scaffold.bar();
+    m_body = new AsyncBody(context, currentUserProfileProvider,
+                           [this](const std::optional<AppUser>& profile) { return showProfile(*profile); },
+                           {.errorPrefix = QString(), .waitForProfile = true});
+    scaffold.setBody(m_body);
 }
 
 std::optional<QString> EditProfileScreen::knownGender(const std::optional<QString>& stored) {
@@ -140,22 +104,62 @@ std::optional<QString> EditProfileScreen::knownGender(const std::optional<QStrin
     return std::nullopt;
 }
 
-TextField* EditProfileScreen::buildField(const QString& label, char32_t icon, const QString& editName,
-                                         bool isRequired, Qt::InputMethodHints keyboardType) {
-    auto* field = new TextField(label, editName, this);
+QLabel* EditProfileScreen::titleLabel() const {
+    return m_bar->titleLabel();
+}
+
+QWidget* EditProfileScreen::showProfile(const AppUser& profile) {
+    // The form keeps what is typed through reloads of the profile (this page's own save among them).
+    if (m_form && m_body && m_body->view() == m_form) return m_form;
+    m_form = buildForm(profile);
+    return m_form;
+}
+
+TextField* EditProfileScreen::buildField(QWidget* form, const QString& label, char32_t icon,
+                                         const QString& editName, bool isRequired,
+                                         Qt::InputMethodHints keyboardType) {
+    auto* field = new TextField(label, editName, form);
     field->setPrefixIcon(icon);
     if (isRequired) field->setValidator(TextField::required(requiredMessage));
     if (keyboardType != Qt::ImhNone) field->lineEdit()->setInputMethodHints(keyboardType);
-    field->hide();
     return field;
 }
 
-void EditProfileScreen::loadUserData() {
-    const auto profile = m_container.read(currentUserProfileProvider);
-    const std::optional<AppUser>* user = profile.valueOrNull();
-    if (!user || !*user) return;
-    const AppUser& loaded = **user;
+QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     m_loaded = loaded;
+    auto* content = new QWidget;
+    content->setObjectName(u"profileForm"_s);
+
+    m_firstName = buildField(content, u"Nome"_s, MaterialIcons::person, u"firstNameLineEdit"_s, true);
+    m_lastName =
+        buildField(content, u"Cognome"_s, MaterialIcons::person_outline, u"lastNameLineEdit"_s, true);
+    m_relation = buildField(content, u"Parentela / Ruolo (es. Madre, Nonno)"_s,
+                            MaterialIcons::family_restroom, u"relationLineEdit"_s);
+    m_phone = buildField(content, u"Telefono"_s, MaterialIcons::phone, u"phoneLineEdit"_s, false,
+                         Qt::ImhDialableCharactersOnly);
+    m_address = buildField(content, u"Indirizzo di Residenza"_s, MaterialIcons::home, u"addressLineEdit"_s);
+    m_fiscalCode = buildField(content, u"Codice Fiscale"_s, MaterialIcons::badge, u"fiscalCodeLineEdit"_s);
+    m_documentId =
+        buildField(content, u"Documento d'Identità"_s, MaterialIcons::credit_card, u"documentIdLineEdit"_s);
+
+    m_genderBox = new IconComboBox(MaterialIcons::wc, content);
+    m_genderBox->setObjectName(u"genderComboBox"_s);
+    m_genderBox->setAccessibleName(u"Sesso / Genere"_s);
+    m_genderBox->setFont(AppTheme::bodyLarge());
+    m_genderBox->addItem(u"Maschio"_s, u"M"_s);
+    m_genderBox->addItem(u"Femmina"_s, u"F"_s);
+    m_genderBox->addItem(u"Altro"_s, u"Altro"_s);
+    connect(m_genderBox, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_genderBox->itemData(index).toString();
+        m_gender = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    });
+
+    m_save = new ProgressButton(u"SALVA MODIFICHE"_s, content);
+    m_save->setObjectName(u"saveProfileButton"_s);
+    m_save->setIcon(UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
+    m_save->setIconSize(QSize(22, 22));
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, saveProfile()); });
+
     m_firstName->setText(loaded.firstName);
     m_lastName->setText(loaded.lastName);
     m_phone->setText(loaded.phoneNumber.value_or(QString()));
@@ -169,12 +173,7 @@ void EditProfileScreen::loadUserData() {
         field->lineEdit()->setCursorPosition(0);
     m_gender = knownGender(loaded.gender);
     m_genderBox->setCurrentIndex(m_gender ? m_genderBox->findData(*m_gender) : -1);
-    setBody(buildForm());
-}
 
-QWidget* EditProfileScreen::buildForm() {
-    auto* content = new QWidget;
-    content->setObjectName(u"profileForm"_s);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(14);
@@ -185,7 +184,7 @@ QWidget* EditProfileScreen::buildForm() {
     column->addWidget(m_lastName);
 
     auto* genderLabel = new QLabel(u"Sesso / Genere"_s, content);
-    genderLabel->setFont(AppTheme::font(14, QFont::DemiBold));
+    genderLabel->setFont(AppTheme::font(TextStyle::body, QFont::DemiBold));
     genderLabel->setBuddy(m_genderBox);
     // Label and box as close together as in the text fields.
     auto* gender = new QVBoxLayout;
@@ -194,10 +193,8 @@ QWidget* EditProfileScreen::buildForm() {
     gender->addWidget(m_genderBox);
     column->addLayout(gender);
 
-    const bool family =
-        m_loaded && (m_loaded->role == UserRole::parent || m_loaded->role == UserRole::delegate);
+    const bool family = loaded.role == UserRole::parent || loaded.role == UserRole::delegate;
     if (family) column->addWidget(m_relation);
-    m_relation->setParent(content);
     m_relation->setVisible(family);
 
     column->addSpacing(6);
@@ -209,11 +206,6 @@ QWidget* EditProfileScreen::buildForm() {
     column->addSpacing(12);
     column->addWidget(m_save);
     column->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(m_firstName), static_cast<QWidget*>(m_lastName),
-                       static_cast<QWidget*>(m_genderBox), static_cast<QWidget*>(m_phone),
-                       static_cast<QWidget*>(m_address), static_cast<QWidget*>(m_fiscalCode),
-                       static_cast<QWidget*>(m_documentId), static_cast<QWidget*>(m_save)})
-        w->show();
 
     // Tab order follows the page: the relation field sits between gender and telephone.
     QWidget::setTabOrder(m_firstName->lineEdit(), m_lastName->lineEdit());
@@ -229,7 +221,9 @@ QWidget* EditProfileScreen::buildForm() {
     QWidget::setTabOrder(m_fiscalCode->lineEdit(), m_documentId->lineEdit());
     QWidget::setTabOrder(m_documentId->lineEdit(), m_save);
 
-    return scrollingBody(content, u"profileScrollArea"_s);
+    QScrollArea* scroll = scrollingColumn(content);
+    scroll->setObjectName(u"profileScrollArea"_s);
+    return scroll;
 }
 
 void EditProfileScreen::setSaving(bool saving) {
@@ -240,11 +234,11 @@ void EditProfileScreen::setSaving(bool saving) {
 }
 
 QCoro::Task<> EditProfileScreen::saveProfile() {
-    if (m_saving) co_return;
+    if (m_saving || !m_form || m_body->view() != m_form) co_return;
     const bool valid = TextField::validateAll({m_firstName, m_lastName});
     if (!valid || !m_loaded) co_return;
     QPointer<EditProfileScreen> self(this);
-    const QPointer<Router> router = m_router;
+    const ScreenContext context = m_context;
     setSaving(true);
 
     UserProfileUpdate update;
@@ -259,21 +253,20 @@ QCoro::Task<> EditProfileScreen::saveProfile() {
     update.relation = m_relation->text().trimmed();
     update.gender = m_gender;
 
-    QString failure;
+    std::exception_ptr failure;
     try {
-        const SupabaseDataService data = m_container.read(supabaseDataServiceProvider);
+        const SupabaseDataService data = context.container().read(supabaseDataServiceProvider);
         co_await data.updateUserProfile(update);
         if (!self) co_return;
         Snackbar::show(this, u"Dati aggiornati con successo!"_s, SnackbarKind::Success);
-        m_container.invalidate(currentUserProfileProvider);
+        context.container().invalidate(currentUserProfileProvider);
         setSaving(false);
-        if (router) router->pop();
+        context.pop();
         co_return;
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self) co_return;
-    qDebug().noquote() << u"Aggiornamento profilo non riuscito: "_s + failure;
-    Snackbar::show(this, u"Errore durante l'aggiornamento: "_s + failure, SnackbarKind::Error);
+    ErrorHandler::showError(this, failure, u"Errore durante l'aggiornamento: "_s);
     setSaving(false);
 }

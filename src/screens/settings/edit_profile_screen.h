@@ -1,43 +1,44 @@
 #pragma once
 
 // The signed-in person's own personal data ("I Miei Dati"): name, gender, relation to the child (parents
-// and delegates only), telephone, address, tax code and identity document. It works on the profile that was
-// current when the page opened; a save writes every field back (trimmed), reloads the profile for every
-// page that shows it and closes the page. E-mail, role and billing data are not edited here.
+// and delegates only), telephone, address, tax code and identity document. It works on the first profile it
+// finds (waiting while there is none); later reloads of the profile leave the form as typed. A save writes
+// every field back (trimmed), reloads the profile for every page that shows it and closes the page. E-mail,
+// role and billing data are not edited here.
 
 #include "models/app_user.h"
-#include "screens/settings/account_page_frame.h"
+#include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QWidget>
 #include <optional>
 
+class AsyncBody;
+class PageBar;
 class ProgressButton;
 class QComboBox;
-class Router;
+class QLabel;
 class TextField;
-namespace state {
-class ProviderContainer;
-}
 
-class EditProfileScreen : public AccountPageFrame {
+class EditProfileScreen : public QWidget {
     Q_OBJECT
 
 public:
-    EditProfileScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit EditProfileScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     // The stored gender when it is exactly "M", "F" or "Altro"; none for anything else.
     static std::optional<QString> knownGender(const std::optional<QString>& stored);
 
-    // Fills the form from the profile the provider holds right now; does nothing when it holds none
-    // (the page then keeps waiting). Run once, right after the page is first shown.
-    void loadUserData();
     // Validates, then writes the form to the loaded profile's row.
     QCoro::Task<> saveProfile();
 
     const std::optional<AppUser>& loadedProfile() const { return m_loaded; }
     bool isSaving() const { return m_saving; }
     std::optional<QString> selectedGender() const { return m_gender; }
+    QLabel* titleLabel() const;
+
+    // The form's fields, once a profile is loaded.
 
     TextField* firstNameField() const { return m_firstName; }
     TextField* lastNameField() const { return m_lastName; }
@@ -50,13 +51,16 @@ public:
     ProgressButton* saveButton() const { return m_save; }
 
 private:
-    TextField* buildField(const QString& label, char32_t icon, const QString& editName,
+    QWidget* showProfile(const AppUser& profile);
+    TextField* buildField(QWidget* form, const QString& label, char32_t icon, const QString& editName,
                           bool isRequired = false, Qt::InputMethodHints keyboardType = Qt::ImhNone);
-    QWidget* buildForm();
+    QWidget* buildForm(const AppUser& loaded);
     void setSaving(bool saving);
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
+    PageBar* m_bar = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<QWidget> m_form;
     TextField* m_firstName = nullptr;
     TextField* m_lastName = nullptr;
     TextField* m_phone = nullptr;

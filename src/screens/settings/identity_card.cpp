@@ -1,7 +1,7 @@
 #include "screens/settings/identity_card.h"
 
-#include "screens/settings/account_page_frame.h"
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,31 +68,31 @@ IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     avatar->setObjectName(u"avatarLabel"_s);
     avatar->setFixedSize(64, 64);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFont(AppTheme::font(28, QFont::Bold));
-    avatar->setStyleSheet(u"QLabel#avatarLabel { background: white; color: %1; border-radius: 32px; }"_s.arg(
-        AppTheme::css(AccountPalette::cardStart)));
+    avatar->setFont(AppTheme::font(TextStyle::display));
+    Style::surface(avatar, {.background = Qt::white, .radius = 32, .text = AppTheme::color(Palette::petrol)});
     row->addWidget(avatar, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* name = new QLabel(user.fullName(), this);
     name->setObjectName(u"fullNameLabel"_s);
-    name->setFont(AppTheme::font(20, QFont::Bold));
+    name->setFont(AppTheme::font(TextStyle::headline));
     name->setWordWrap(true);
-    name->setStyleSheet(u"color: white;"_s);
+    Style::textColour(name, Qt::white);
     texts->addWidget(name);
     auto* email = new ElidingLabel(user.email, this);
     email->setToolTip(user.email);
     email->setObjectName(u"emailLabel"_s);
     email->setFont(AppTheme::bodyMedium());
-    email->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(QColor(255, 255, 255, 190))));
+    Style::textColour(email, AppTheme::withOpacity(Palette::white, 0.75));
     texts->addWidget(email);
     auto* badge = new QLabel(roleName(user.role), this);
     badge->setObjectName(u"roleBadgeLabel"_s);
-    badge->setFont(AppTheme::font(12, QFont::DemiBold));
-    badge->setStyleSheet(
-        u"QLabel#roleBadgeLabel { color: white; background: %1; border-radius: 10px; padding: 3px 10px; }"_s
-            .arg(AppTheme::css(QColor(255, 255, 255, 50))));
+    badge->setFont(AppTheme::font(TextStyle::caption, QFont::DemiBold));
+    Style::surface(badge, {.background = AppTheme::withOpacity(Palette::white, 0.2),
+                           .radius = 10,
+                           .text = Qt::white,
+                           .padding = {10, 3, 10, 3}});
     texts->addSpacing(4);
     texts->addWidget(badge, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
@@ -104,7 +104,7 @@ void IdentityCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 24, 24);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(AccountPalette::cardStart));
-    gradient.setColorAt(1, QColor::fromRgba(AccountPalette::cardEnd));
+    gradient.setColorAt(0, AppTheme::color(Palette::petrol));
+    gradient.setColorAt(1, AppTheme::color(Palette::petrolLight));
     painter.fillPath(path, gradient);
 }

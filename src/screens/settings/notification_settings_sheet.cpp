@@ -3,7 +3,9 @@
 #include "services/push_notification_service.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/modal_overlay.h"
+#include "utils/run_detached.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -18,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb choiceGreen = 0xFF4CAF50;
-constexpr QRgb choiceRed = 0xFFF44336;
+constexpr QRgb choiceGreen = Palette::green500;
+constexpr QRgb choiceRed = Palette::red500;
 
 } // namespace
 
@@ -43,9 +45,11 @@ NotificationChoice::NotificationChoice(char32_t icon, QRgb color, const QString&
     row->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 28, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = themedLabel(title, AppTheme::font(16, QFont::Bold), AppTheme::textDark, this);
+    auto* titleLabel =
+        themedLabel(title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, this);
     texts->addWidget(titleLabel);
-    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, this);
+    auto* subtitleLabel =
+        wrappedLabel(subtitle, AppTheme::font(TextStyle::footnote), AppTheme::textGrey, this);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     m_check =
@@ -85,7 +89,7 @@ NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
 
     auto* title = new QLabel(u"Impostazioni Notifiche"_s, this);
     title->setObjectName(u"sheetTitleLabel"_s);
-    title->setFont(AppTheme::font(20, QFont::Bold));
+    title->setFont(AppTheme::font(TextStyle::headline));
     column->addWidget(title);
     auto* text =
         wrappedLabel(u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
@@ -99,23 +103,14 @@ NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
                                       u"Riceverai un avviso per ogni evento."_s, this);
     m_enable->setObjectName(u"enableNotificationsButton"_s);
     column->addWidget(m_enable);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::divider)));
-    column->addWidget(line);
+    column->addWidget(Style::dividerLine(this));
     m_disable = new NotificationChoice(MaterialIcons::notifications_off, choiceRed, u"Disattiva Notifiche"_s,
                                        u"Non riceverai più notifiche su questo dispositivo."_s, this);
     m_disable->setObjectName(u"disableNotificationsButton"_s);
     column->addWidget(m_disable);
 
-    connect(m_enable, &QAbstractButton::clicked, this, [this] {
-        auto task = enable();
-        Q_UNUSED(task)
-    });
-    connect(m_disable, &QAbstractButton::clicked, this, [this] {
-        auto task = disable();
-        Q_UNUSED(task)
-    });
+    connect(m_enable, &QAbstractButton::clicked, this, [this] { runDetached(this, enable()); });
+    connect(m_disable, &QAbstractButton::clicked, this, [this] { runDetached(this, disable()); });
     showState(false);
 }
 

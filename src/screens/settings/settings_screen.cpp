@@ -11,10 +11,16 @@
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "tumbleweft_app.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/async_body.h"
 #include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
@@ -32,30 +38,28 @@ enum WebPage { PrivacyPolicy, CookiePolicy, TermsPage };
 
 QPushButton* bottomButton(const QString& text, char32_t icon, bool outlined, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
     const QColor red = AppTheme::color(AppTheme::dangerRed);
     button->setIcon(UniversalIcon::toIcon(icon, outlined ? red : QColor(Qt::white), 22));
     button->setIconSize(QSize(22, 22));
-    if (outlined) {
-        button->setProperty("variant", u"outlined"_s);
-        button->setStyleSheet(
-            u"QPushButton { color: %1; border-color: %1; } QPushButton:hover { background: %2; }"_s.arg(
-                AppTheme::css(red), AppTheme::css(AppTheme::withOpacity(AppTheme::dangerRed, 0.06))));
-    } else {
-        button->setProperty("variant", u"danger"_s);
-    }
+    if (outlined)
+        Style::button(button, ButtonVariant::outlined, {.colour = red});
+    else
+        Style::button(button, ButtonVariant::danger);
     return button;
 }
 
 } // namespace
 
-SettingsScreen::SettingsScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
-    : AccountPageFrame(u"Impostazioni"_s, parent)
-    , m_container(container)
-    , m_router(&router) {
-    setObjectName(u"SettingsScreen"_s);
-    m_container.listen(currentUserProfileProvider, this,
-                       [this](const state::AsyncValue<std::optional<AppUser>>& profile) { render(profile); });
+SettingsScreen::SettingsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Impostazioni"_s, context,
+                          {.look = PageBar::Look::dark, .backArrow = false});
+    m_bar = scaffold.bar();
+    m_body = new AsyncBody(context, currentUserProfileProvider,
+                           [this](const std::optional<AppUser>& user) { return showProfile(user); },
+                           {.errorPrefix = QString()});
+    scaffold.setBody(m_body);
 }
 
 QString SettingsScreen::editProfilePath(const QString& location) {
@@ -64,9 +68,13 @@ QString SettingsScreen::editProfilePath(const QString& location) {
     return u"/settings/edit_profile"_s;
 }
 
+QLabel* SettingsScreen::titleLabel() const {
+    return m_bar->titleLabel();
+}
+
 QList<SettingsTile*> SettingsScreen::tiles() const {
     // Children are found in creation order, which is the page's order.
-    return body()->findChildren<SettingsTile*>();
+    return m_body->findChildren<SettingsTile*>();
 }
 
 SettingsTile* SettingsScreen::tile(const QString& title) const {
@@ -77,47 +85,29 @@ SettingsTile* SettingsScreen::tile(const QString& title) const {
 
 QStringList SettingsScreen::sectionTitles() const {
     QStringList titles;
-    for (const QLabel* label : body()->findChildren<QLabel*>(u"sectionHeaderLabel"_s))
+    for (const QLabel* label : m_body->findChildren<QLabel*>(u"sectionHeaderLabel"_s))
         titles << label->text();
     return titles;
 }
 
 QPushButton* SettingsScreen::signOutButton() const {
-    return body()->findChild<QPushButton*>(u"signOutButton"_s);
+    return m_body->findChild<QPushButton*>(u"signOutButton"_s);
 }
 
 QPushButton* SettingsScreen::deleteAccountButton() const {
-    return body()->findChild<QPushButton*>(u"deleteAccountButton"_s);
+    return m_body->findChild<QPushButton*>(u"deleteAccountButton"_s);
 }
 
-void SettingsScreen::render(const state::AsyncValue<std::optional<AppUser>>& profile) {
-    profile.when(
-        [this](const std::optional<AppUser>& user) {
-            if (!user) {
-                if (m_shown == Shown::NoProfile) return;
-                m_shown = Shown::NoProfile;
-                auto* text = new QLabel(u"Profilo non trovato"_s);
-                text->setObjectName(u"noProfileLabel"_s);
-                text->setAlignment(Qt::AlignCenter);
-                text->setFont(AppTheme::bodyLarge());
-                setBody(text);
-                return;
-            }
-            // A reload that brings the same profile keeps the page as it is (and its scroll position).
-            if (m_shown == Shown::Profile && m_shownUser == *user) return;
-            m_shown = Shown::Profile;
-            m_shownUser = *user;
-            setBody(buildList(*user));
-        },
-        [this](std::exception_ptr error, const QString&) {
-            m_shown = Shown::Error;
-            setBody(asyncErrorView(error));
-        },
-        [this] {
-            if (m_shown == Shown::Loading) return;
-            m_shown = Shown::Loading;
-            setBody(asyncLoadingView());
-        });
+QWidget* SettingsScreen::showProfile(const std::optional<AppUser>& user) {
+    // A reload that brings the same profile keeps the page as it is (and its scroll position).
+    if (m_body && m_body->state() == AsyncBody::State::data && m_shownProfile == user) return m_body->view();
+    m_shownProfile = user;
+    if (user) return buildList(*user);
+    auto* text = new QLabel(u"Profilo non trovato"_s);
+    text->setObjectName(u"noProfileLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(AppTheme::bodyLarge());
+    return text;
 }
 
 QWidget* SettingsScreen::buildList(const AppUser& user) {
@@ -143,43 +133,45 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
 
     if (user.role == UserRole::admin) {
         section(u"Amministrazione"_s);
-        tile(MaterialIcons::rocket_launch, TileColors::amber, u"Setup Iniziale"_s,
-             u"Avvia il wizard di configurazione"_s, [this] { push(u"/admin_onboarding"_s); });
-        tile(MaterialIcons::school, TileColors::indigo, u"Profilo Scuola"_s,
-             u"Gestisci logo e dati istituto"_s, [this] { push(u"/admin_settings/school_profile"_s); });
-        tile(MaterialIcons::event_note, TileColors::teal, u"Calendario e Orari"_s,
-             u"Configura orario settimanale e giorni di chiusura"_s, [this] { push(u"/admin/calendar"_s); });
+        tile(MaterialIcons::rocket_launch, Palette::amber500, u"Setup Iniziale"_s,
+             u"Avvia il wizard di configurazione"_s, [this] { m_context.push(u"/admin_onboarding"_s); });
+        tile(MaterialIcons::school, Palette::indigo500, u"Profilo Scuola"_s,
+             u"Gestisci logo e dati istituto"_s,
+             [this] { m_context.push(u"/admin_settings/school_profile"_s); });
+        tile(MaterialIcons::event_note, Palette::teal500, u"Calendario e Orari"_s,
+             u"Configura orario settimanale e giorni di chiusura"_s,
+             [this] { m_context.push(u"/admin/calendar"_s); });
         column->addSpacing(8);
     }
     if (user.role == UserRole::parent) {
         section(u"La mia Famiglia"_s);
-        tile(MaterialIcons::family_restroom, TileColors::blue, u"Gestione Famiglia"_s,
-             u"Aggiungi 2° genitore o delegati al ritiro"_s, [this] { push(u"/parent_settings/family"_s); });
-        tile(MaterialIcons::receipt, TileColors::green, u"Dati Fatturazione"_s,
-             u"Modifica intestazione, P.IVA e codice SDI"_s, [this] { push(u"/parent/billing"_s); });
+        tile(MaterialIcons::family_restroom, Palette::blue500, u"Gestione Famiglia"_s,
+             u"Aggiungi 2° genitore o delegati al ritiro"_s,
+             [this] { m_context.push(u"/parent_settings/family"_s); });
+        tile(MaterialIcons::receipt, Palette::green500, u"Dati Fatturazione"_s,
+             u"Modifica intestazione, P.IVA e codice SDI"_s,
+             [this] { m_context.push(u"/parent/billing"_s); });
         column->addSpacing(8);
     }
 
     section(u"Il mio Profilo"_s);
-    tile(MaterialIcons::person, TileColors::blueGrey, u"Dati Personali"_s,
+    tile(MaterialIcons::person, Palette::blueGrey500, u"Dati Personali"_s,
          u"Modifica nome, cognome ed email"_s, [this] {
-             if (m_router) push(editProfilePath(m_router->location()));
+             if (Router* router = m_context.router()) m_context.push(editProfilePath(router->location()));
          });
-    tile(MaterialIcons::shield, TileColors::redAccent, u"Sicurezza"_s,
-         u"Modifica la password del tuo account"_s, [this] { push(u"/change_password"_s); });
-    tile(MaterialIcons::notifications, TileColors::orange, u"Notifiche"_s,
-         u"Attiva o disattiva le notifiche push"_s, [this] {
-             auto task = showNotificationsSettings();
-             Q_UNUSED(task)
-         });
+    tile(MaterialIcons::shield, Palette::redA200, u"Sicurezza"_s, u"Modifica la password del tuo account"_s,
+         [this] { m_context.push(u"/change_password"_s); });
+    tile(MaterialIcons::notifications, Palette::orange500, u"Notifiche"_s,
+         u"Attiva o disattiva le notifiche push"_s,
+         [this] { runDetached(this, showNotificationsSettings()); });
     column->addSpacing(8);
 
     section(u"Informazioni Legali"_s);
-    tile(MaterialIcons::privacy_tip, TileColors::blueGrey, u"Privacy Policy"_s,
+    tile(MaterialIcons::privacy_tip, Palette::blueGrey500, u"Privacy Policy"_s,
          u"Leggi come proteggiamo i tuoi dati"_s, [this] { openInstallationPage(PrivacyPolicy); });
-    tile(MaterialIcons::cookie, TileColors::teal, u"Cookie Policy"_s,
+    tile(MaterialIcons::cookie, Palette::teal500, u"Cookie Policy"_s,
          u"Informazioni sull'utilizzo dei cookie"_s, [this] { openInstallationPage(CookiePolicy); });
-    tile(MaterialIcons::gavel, TileColors::brown, u"Termini e Condizioni"_s,
+    tile(MaterialIcons::gavel, Palette::brown500, u"Termini e Condizioni"_s,
          u"Condizioni di utilizzo del servizio"_s, [this] { openInstallationPage(TermsPage); });
     column->addSpacing(24);
 
@@ -190,24 +182,17 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
     column->addSpacing(14);
     auto* remove = bottomButton(u"Elimina Account"_s, MaterialIcons::delete_forever, false, content);
     remove->setObjectName(u"deleteAccountButton"_s);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        auto task = showDeleteAccountDialog();
-        Q_UNUSED(task)
-    });
+    connect(remove, &QPushButton::clicked, this, [this] { runDetached(this, showDeleteAccountDialog()); });
     column->addWidget(remove);
     column->addStretch(1);
 
-    return scrollingBody(content, u"settingsScrollArea"_s);
-}
-
-void SettingsScreen::push(const QString& location) {
-    if (!m_router) return;
-    auto task = m_router->push(location);
-    Q_UNUSED(task)
+    QScrollArea* scroll = scrollingColumn(content);
+    scroll->setObjectName(u"settingsScrollArea"_s);
+    return scroll;
 }
 
 void SettingsScreen::openInstallationPage(int which) {
-    const auto& environment = m_container.read(appEnvironmentProvider);
+    const auto& environment = m_context.container().read(appEnvironmentProvider);
     switch (which) {
     case PrivacyPolicy:
         openLink(InstallationSettings::url(InstallationSettings::privacyPolicyUrl, environment));
@@ -229,12 +214,11 @@ void SettingsScreen::openLink(const QUrl& address) {
 void SettingsScreen::signOut() {
     // Pressed once: the page leaves as soon as the sign-out has run.
     if (auto* button = signOutButton()) button->setEnabled(false);
-    auto task = signOutFromPage(this, m_container, m_router);
-    Q_UNUSED(task)
+    runDetached(this, signOutFromPage(this, m_context.container(), m_context.router()));
 }
 
 QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {
-    state::ProviderContainer* container = &m_container;
+    state::ProviderContainer* container = &m_context.container();
     const DeleteAccountDialog::DeleteAction deleteAccount = [container]() -> QCoro::Task<> {
         const SupabaseAuthService auth = container->read(supabaseAuthServiceProvider);
         co_await auth.deleteAccount();
@@ -247,7 +231,7 @@ QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {
             connect(dialog, &DeleteAccountDialog::deleted, this,
                     [this, overlay = QPointer<ModalOverlay>(&overlay)] {
                         if (overlay) overlay->dismiss();
-                        if (m_router) m_router->go(u"/login"_s);
+                        m_context.go(u"/login"_s);
                     });
             connect(dialog, &DeleteAccountDialog::deletionFailed, this, [this](const QString& message) {
                 if (isVisible()) Snackbar::show(this, message, SnackbarKind::Error);
@@ -264,9 +248,6 @@ QCoro::Task<> SettingsScreen::showNotificationsSettings() {
         sheet = new NotificationSettingsSheet;
         return sheet;
     });
-    if (sheet) {
-        auto load = sheet->loadState();
-        Q_UNUSED(load)
-    }
+    if (sheet) runDetached(sheet, sheet->loadState());
     co_await std::move(closed);
 }

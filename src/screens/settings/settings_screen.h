@@ -4,34 +4,36 @@
 // "/parent_settings"): who is signed in, the role's own entries (administrator: set-up, school profile,
 // calendar; parent: family and billing), personal data, password and notifications for everyone, the three
 // legal pages, signing out and deleting the account. It follows the signed-in profile, so it redraws after
-// a sign-in, a sign-out, a demo switch or a profile edit.
+// a sign-in, a sign-out, a demo switch or a profile edit; a reload that brings the same profile keeps the
+// page as it is (and its scroll position).
 
 #include "models/app_user.h"
-#include "screens/settings/account_page_frame.h"
 #include "screens/settings/delete_account_dialog.h"
+#include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QUrl>
+#include <QWidget>
 #include <optional>
 
+class AsyncBody;
+class PageBar;
+class QLabel;
 class QPushButton;
-class Router;
 class SettingsTile;
-namespace state {
-class ProviderContainer;
-template <typename T> class AsyncValue;
-} // namespace state
 
-class SettingsScreen : public AccountPageFrame {
+class SettingsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit SettingsScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     // Where "Dati Personali" leads from `location`: the edit-profile page of the shell whose settings are
     // shown ("/admin…" and "/parent…" have their own, every other location the educator's).
     static QString editProfilePath(const QString& location);
+
+    QLabel* titleLabel() const;
 
     // What the page shows, for tests: the entries and section titles in page order (empty unless a
     // profile is shown), one entry by its title, the two buttons at the bottom.
@@ -53,16 +55,13 @@ public:
     void openLink(const QUrl& address);
 
 private:
-    enum class Shown { Nothing, Loading, Error, NoProfile, Profile };
-
-    void render(const state::AsyncValue<std::optional<AppUser>>& profile);
+    QWidget* showProfile(const std::optional<AppUser>& user);
     QWidget* buildList(const AppUser& user);
-    void push(const QString& location);
     void openInstallationPage(int which);
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
-    Shown m_shown = Shown::Nothing;
-    AppUser m_shownUser;
+    ScreenContext m_context;
+    PageBar* m_bar = nullptr;
+    AsyncBody* m_body = nullptr;
+    std::optional<std::optional<AppUser>> m_shownProfile; // what the shown body was built for
     QPointer<DeleteAccountDialog> m_deleteDialog;
 };

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -29,10 +30,8 @@ SettingsTile::SettingsTile(char32_t icon, QRgb color, const QString& title, cons
 
     auto* square = new QWidget(content);
     square->setObjectName(u"tileIconSquare"_s);
-    square->setAttribute(Qt::WA_StyledBackground);
     square->setFixedSize(44, 44);
-    square->setStyleSheet(u"QWidget#tileIconSquare { background: %1; border-radius: 12px; }"_s.arg(
-        AppTheme::css(AppTheme::withOpacity(color, 0.12))));
+    Style::surface(square, {.background = AppTheme::withOpacity(color, 0.12), .radius = 12});
     auto* squareLayout = new QVBoxLayout(square);
     squareLayout->setContentsMargins(0, 0, 0, 0);
     squareLayout->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 24, square),
@@ -41,10 +40,12 @@ SettingsTile::SettingsTile(char32_t icon, QRgb color, const QString& title, cons
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = themedLabel(title, AppTheme::font(16, QFont::DemiBold), AppTheme::textDark, content);
+    auto* titleLabel = themedLabel(title, AppTheme::font(TextStyle::bodyLarge, QFont::DemiBold),
+                                   AppTheme::textDark, content);
     titleLabel->setObjectName(u"tileTitleLabel"_s);
     texts->addWidget(titleLabel);
-    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, content);
+    auto* subtitleLabel =
+        wrappedLabel(subtitle, AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content);
     subtitleLabel->setObjectName(u"tileSubtitleLabel"_s);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -57,7 +58,7 @@ SettingsTile::SettingsTile(char32_t icon, QRgb color, const QString& title, cons
 QLabel* settingsSectionHeader(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title.toUpper(), parent);
     label->setObjectName(u"sectionHeaderLabel"_s);
-    label->setFont(AppTheme::font(13, QFont::Bold));
-    label->setStyleSheet(u"color: %1; padding: 8px 4px 0px 4px;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+    label->setFont(AppTheme::font(TextStyle::footnote, QFont::Bold));
+    Style::surface(label, {.text = AppTheme::color(AppTheme::textGrey), .padding = {4, 8, 4, 0}});
     return label;
 }

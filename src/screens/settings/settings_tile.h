@@ -10,19 +10,6 @@
 
 class QLabel;
 
-// The entries' colours (Material tones).
-namespace TileColors {
-inline constexpr QRgb amber = 0xFFFFC107;
-inline constexpr QRgb indigo = 0xFF3F51B5;
-inline constexpr QRgb teal = 0xFF009688;
-inline constexpr QRgb blue = 0xFF2196F3;
-inline constexpr QRgb green = 0xFF4CAF50;
-inline constexpr QRgb blueGrey = 0xFF607D8B;
-inline constexpr QRgb redAccent = 0xFFFF5252;
-inline constexpr QRgb orange = 0xFFFF9800;
-inline constexpr QRgb brown = 0xFF795548;
-} // namespace TileColors
-
 class SettingsTile : public PremiumCard {
     Q_OBJECT
 

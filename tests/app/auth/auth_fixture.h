@@ -7,10 +7,10 @@
 // parent and a delegate of "Pronta"; a parent waiting for approval who must also change password; a parent
 // who must change password.
 
-#include "../router_window.h"
 #include "await_task.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screen_harness.h"
 #include "services/backend_client.h"
 #include "services/credential_store.h"
 #include "services/local_storage_service.h"
@@ -36,11 +36,8 @@ namespace authtest {
 
 using namespace Qt::StringLiterals;
 
-// Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
-// error: QCoro::waitFor alone would never return from a task that throws.
-template <typename T> T await(QCoro::Task<T>&& task) {
-    return testsupport::awaitTask(std::move(task));
-}
+using testsupport::await;
+using testsupport::clientFor;
 
 struct Accounts {
     QString readySchool, newSchool;
@@ -76,11 +73,6 @@ struct Accounts {
     }
 };
 
-inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServer& server) {
-    return createSupabaseClient(server.url(), server.anonKey(),
-                                std::make_unique<supabase::MemorySessionStore>());
-}
-
 // A client already signed in as `user`.
 inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,
                                                                 const testsupport::SeededUser& user) {
@@ -96,47 +88,26 @@ inline void resetPreferences(QTemporaryDir& dir) {
                                     std::make_shared<MemoryCredentialStore>()));
 }
 
-// A window with a router: `pages` builds the pages under test, every other location a plain page whose
-// objectName is its location (query included).
-class Harness {
+// A desk (tests/support/screen_harness.h) showing a router: `pages` builds the pages under test, every
+// other location of the start-up and account flows a plain page whose objectName is its location.
+class Harness : public testsupport::ScreenHarness {
 public:
-    using Builder = std::function<QWidget*(state::ProviderContainer&, Router&)>;
+    using Builder = Page;
 
     Harness(std::shared_ptr<supabase::SupabaseClient> client, const QString& start,
             QList<QPair<QString, Builder>> pages)
-        : m_container(std::make_unique<state::ProviderContainer>()) {
-        if (client) m_container->setState(supabaseClientProvider, client);
-        RouteTable table;
-        for (const auto& [path, build] : pages)
-            table.push_back(GoRoute{path, [this, build](const RouteState&) -> QWidget* {
-                                        return build(*m_container, m_view.router());
-                                    }});
+        : ScreenHarness(std::move(client)) {
+        QStringList plain;
         for (const QString& path :
              {u"/splash"_s, u"/welcome"_s, u"/login"_s, u"/force_password_change"_s, u"/admin_onboarding"_s,
               u"/school_transition"_s, u"/register"_s, u"/settings"_s, u"/change_password"_s}) {
             bool taken = false;
             for (const auto& page : pages)
                 taken = taken || page.first == path;
-            if (taken) continue;
-            table.push_back(GoRoute{path, [](const RouteState& state) -> QWidget* {
-                                        auto* page = new QWidget;
-                                        page->setObjectName(state.location);
-                                        return page;
-                                    }});
+            if (!taken) plain.append(path);
         }
-        m_view.open(table, start);
+        open(pages, start, plain);
     }
-
-    state::ProviderContainer& container() { return *m_container; }
-    Router& router() { return m_view.router(); }
-    QWidget* window() { return m_view.window(); }
-    QString location() const { return m_view.location(); }
-    template <typename T> T* page() const { return m_view.page<T>(); }
-    QStringList messages() { return m_view.messages(); }
-
-private:
-    std::unique_ptr<state::ProviderContainer> m_container;
-    RouterWindow m_view;
 };
 
 } // namespace authtest

@@ -20,7 +20,7 @@ private:
     QTemporaryDir m_dir;
 
     static Harness::Builder loginPage() {
-        return [](state::ProviderContainer& c, Router& r) -> QWidget* { return new LoginScreen(c, r); };
+        return [](const ScreenContext& c) -> QWidget* { return new LoginScreen(c); };
     }
     // A login page with the help already acknowledged, so no dialog covers it.
     std::unique_ptr<Harness> open(std::shared_ptr<supabase::SupabaseClient> client) {

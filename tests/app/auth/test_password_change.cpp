@@ -51,8 +51,8 @@ private:
         return std::make_unique<Harness>(
             std::move(client), u"/force_password_change"_s,
             QList<QPair<QString, Harness::Builder>>{
-                {u"/force_password_change"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                     return new ForcePasswordChangeScreen(c, r);
+                {u"/force_password_change"_s, [](const ScreenContext& c) -> QWidget* {
+                     return new ForcePasswordChangeScreen(c);
                  }}});
     }
 
@@ -92,13 +92,13 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> page;
         PasswordChangeForm* form = nullptr;
         if (forced) {
-            auto* p = new ForcePasswordChangeScreen(container, router);
+            auto* p = new ForcePasswordChangeScreen({container, router});
             page.reset(p);
             form = p->form();
             fill(form, input[0], input[1], input[2]);
             await(p->updatePassword());
         } else {
-            auto* p = new ChangePasswordScreen(container, router);
+            auto* p = new ChangePasswordScreen({container, router});
             page.reset(p);
             form = p->form();
             fill(form, input[0], input[1], input[2]);
@@ -181,8 +181,8 @@ private Q_SLOTS:
         auto client = clientFor(*m_server);
         await(client->auth().signInWithPassword(user.email, user.password));
         Harness h(client, u"/settings"_s,
-                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen(c, r);
+                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                        return new ChangePasswordScreen(c);
                     }}});
         auto pushed = h.router().push(u"/change_password"_s);
         Q_UNUSED(pushed)
@@ -204,8 +204,8 @@ private Q_SLOTS:
         auto client = clientFor(*m_server);
         await(client->auth().signInWithPassword(user.email, user.password));
         Harness h(client, u"/change_password"_s,
-                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen(c, r);
+                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                        return new ChangePasswordScreen(c);
                     }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
@@ -222,8 +222,8 @@ private Q_SLOTS:
     // As after demo access: nobody signed in, so the generic message and nothing changes.
     void voluntaryChangeWithoutSignedInUser() {
         Harness h(clientFor(*m_server), u"/change_password"_s,
-                  {{u"/change_password"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                        return new ChangePasswordScreen(c, r);
+                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                        return new ChangePasswordScreen(c);
                     }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);

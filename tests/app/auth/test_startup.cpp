@@ -151,8 +151,8 @@ private Q_SLOTS:
         QElapsedTimer sinceStart;
         sinceStart.start();
         Harness harness(withClient ? clientFor(*m_server) : nullptr, u"/splash"_s,
-                        {{u"/splash"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                              return new SplashScreen(c, r);
+                        {{u"/splash"_s, [](const ScreenContext& c) -> QWidget* {
+                              return new SplashScreen(c);
                           }}});
         QVERIFY(harness.page<SplashScreen>());
         // Measured from before the page was built: on a loaded machine building it can take a while.

@@ -24,8 +24,8 @@ std::unique_ptr<Harness> welcomePage() {
     return std::make_unique<Harness>(
         nullptr, u"/welcome"_s,
         QList<QPair<QString, Harness::Builder>>{
-            {u"/welcome"_s, [](state::ProviderContainer& c, Router& r) -> QWidget* {
-                 return new WelcomeScreen(c, r);
+            {u"/welcome"_s, [](const ScreenContext& c) -> QWidget* {
+                 return new WelcomeScreen(c);
              }}});
 }
 

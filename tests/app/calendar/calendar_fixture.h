@@ -3,8 +3,9 @@
 // The calendar pages over the in-process server's "Girasoli" school, signed in as Anna's parent, with a
 // router whose only page is a blank root (the pages' back arrow pops it).
 
-#include "../../core/data2/data2_fixture.h"
 #include "router/router.h"
+#include "server_test.h"
+#include "widgets/screen_context.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -14,7 +15,7 @@ namespace calendartest {
 
 using namespace Qt::StringLiterals;
 
-class CalendarServerTest : public data2test::ServerTestBase {
+class CalendarServerTest : public testsupport::ServerTest {
 protected:
     std::unique_ptr<Router> m_router;
 
@@ -28,6 +29,7 @@ protected:
         m_router.reset();
         dropClient();
     }
+    ScreenContext context() { return {*m_container, *m_router}; }
 };
 
 // The texts of the labels called `name` under `root`, in the order they were made.

@@ -37,7 +37,7 @@ class ChildHistoryScreenTest : public CalendarServerTest {
     Q_OBJECT
 
     std::unique_ptr<ChildHistoryCalendarScreen> openAnna() {
-        auto screen = std::make_unique<ChildHistoryCalendarScreen>(m_school->anna, *m_container, *m_router);
+        auto screen = std::make_unique<ChildHistoryCalendarScreen>(m_school->anna, context());
         screen->resize(420, 900);
         screen->show();
         return screen;

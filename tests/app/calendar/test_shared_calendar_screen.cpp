@@ -7,6 +7,7 @@
 #include "test_registry.h"
 #include "widgets/count_tab_bar.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QTest>
 #include <QToolButton>
@@ -70,15 +71,15 @@ private Q_SLOTS:
         QFETCH(QStringList, hours);
         setTimetable(schedule);
         openSession();
-        SharedCalendarScreen screen(*m_container, *m_router);
+        SharedCalendarScreen screen(context());
         QCOMPARE(screen.tabBar()->currentIndex(), 0);
         QCOMPARE(screen.tabBar()->tabLabel(0), u"Orario Standard"_s);
         QCOMPARE(screen.tabBar()->tabLabel(1), u"Eccezioni"_s);
 
         if (hours.isEmpty()) {
-            QTRY_VERIFY(!labelTexts(&screen, u"hoursMessageLabel"_s).isEmpty());
-            QVERIFY2(labelTexts(&screen, u"hoursMessageLabel"_s).first().startsWith(u"Errore: "_s),
-                     qPrintable(labelTexts(&screen, u"hoursMessageLabel"_s).first()));
+            QTRY_VERIFY(!labelTexts(&screen, u"asyncErrorView"_s).isEmpty());
+            QVERIFY2(labelTexts(&screen, u"asyncErrorView"_s).first().startsWith(u"Errore: "_s),
+                     qPrintable(labelTexts(&screen, u"asyncErrorView"_s).first()));
             QVERIFY(screen.findChildren<QWidget*>(u"dayCard_1"_s).isEmpty());
             return;
         }
@@ -95,10 +96,10 @@ private Q_SLOTS:
     // Without a signed-in user the hours wait and the exceptions list is empty.
     void withoutProfileHoursWait() {
         openSession(false);
-        SharedCalendarScreen screen(*m_container, *m_router);
+        SharedCalendarScreen screen(context());
         QTRY_COMPARE(labelTexts(screen.exceptionsView(), u"noExceptionsLabel"_s),
                      QStringList{u"Nessuna eccezione in calendario."_s});
-        QVERIFY(screen.hoursView()->findChild<QWidget*>(u"hoursProgress"_s));
+        QVERIFY(screen.hoursView()->findChild<QWidget*>(u"profileProgress"_s));
         QVERIFY(screen.findChildren<QWidget*>(u"dayCard_1"_s).isEmpty());
     }
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
                        calendarRow(u"cal_3"_s, school, u"2024-12-25"_s, u"VACANZE DI NATALE "_s),
                        calendarRow(u"cal_x"_s, m_school->otherSchoolId, u"2024-12-27"_s, u"Altrove"_s)});
         openSession();
-        SharedCalendarScreen screen(*m_container, *m_router);
+        SharedCalendarScreen screen(context());
         screen.tabBar()->setCurrentIndex(1);
         CalendarExceptionsView* view = screen.exceptionsView();
         QVERIFY(view->isVisibleTo(&screen));
@@ -133,11 +134,27 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(0), u"Chiuso"_s);
     }
 
+    // While the list loads, a progress circle; a failed read, the error text, without the information strip.
+    void exceptionsLoadingAndErrorStates() {
+        openSession();
+        QVERIFY(value(currentUserProfileProvider).has_value()); // so the list reads the backend
+        CalendarExceptionsView view(context());
+        QVERIFY(view.findChild<QWidget*>(u"asyncLoadingView"_s));
+        QTRY_COMPARE(view.state(), AsyncBody::State::data);
+        const quint16 port = quint16(m_server->url().port());
+        m_server->backend().stop();
+        m_container->invalidate(supabaseSchoolCalendarProvider);
+        QTRY_VERIFY(view.findChild<QWidget*>(u"asyncErrorView"_s));
+        QVERIFY(!view.findChild<QWidget*>(u"asyncLoadingView"_s));
+        QVERIFY(!view.findChild<QWidget*>(u"infoStrip"_s));
+        QCOMPARE(m_server->backend().listen(QHostAddress::LocalHost, port), port);
+    }
+
     void backArrowClosesThePage() {
         openSession();
         Router* router = nullptr;
         const auto build = [this, &router](const RouteState&) -> QWidget* {
-            return new SharedCalendarScreen(*m_container, *router);
+            return new SharedCalendarScreen({*m_container, *router});
         };
         Router shown(RouteTable{GoRoute{u"/"_s,
                                         [](const RouteState&) -> QWidget* { return new QWidget; },

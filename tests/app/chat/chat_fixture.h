@@ -5,11 +5,11 @@
 //
 // School "Margherite": class A with Anna; an administrator, an educator of class A, Anna's parent.
 
-#include "../router_window.h"
 #include "await_task.h"
 #include "models/chat_message.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screen_harness.h"
 #include "screens/shared/chat/chat_message_model.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/backend_client.h"
@@ -33,9 +33,7 @@ namespace chattest {
 
 using namespace Qt::StringLiterals;
 
-template <typename T> T await(QCoro::Task<T>&& task) {
-    return testsupport::awaitTask(std::move(task));
-}
+using testsupport::await;
 
 struct School {
     QString schoolId, classA = u"class_a"_s, anna = u"child_anna"_s;
@@ -73,37 +71,25 @@ struct School {
     }
 };
 
-// One desktop signed in as one user, with a blank home page under the chat rooms it opens.
-class Desk {
+// One desktop signed in as one user (tests/support/screen_harness.h), with a blank home page under the
+// chat rooms it opens.
+class Desk : public testsupport::ScreenHarness {
 public:
     Desk(testsupport::TestServer& server, const testsupport::SeededUser& user)
-        : m_client(createSupabaseClient(server.url(), server.anonKey(),
-                                        std::make_unique<supabase::MemorySessionStore>()))
-        , m_container(std::make_unique<state::ProviderContainer>()) {
-        m_container->setState(supabaseClientProvider, m_client);
-        await(m_client->auth().signInWithPassword(user.email, user.password));
+        : ScreenHarness(server, user) {
         // The profile is known before any room opens, as it is in the workspaces.
-        const auto profile = await(m_container->future(currentUserProfileProvider));
+        const auto profile = await(container().future(currentUserProfileProvider));
         if (!profile) qFatal("no profile for %s", qPrintable(user.email));
-        m_view.open(RouteTable{GoRoute{u"/home"_s,
-                                       [](const RouteState&) -> QWidget* {
-                                           auto* page = new QWidget;
-                                           page->setObjectName(u"home"_s);
-                                           return page;
-                                       }}},
-                    u"/home"_s);
+        open({}, u"/home"_s, {u"/home"_s});
     }
 
     // Pushes a room as a hub does and waits until it shows its first list (or its empty text).
     ChatRoomScreen* open(ChatScope scope, std::optional<QString> target, bool readOnly = false,
                          const QString& title = u"Chat"_s) {
-        auto task =
-            ChatRoomScreen::push(m_view.router(), *m_container, scope, std::move(target), title, readOnly);
+        auto task = ChatRoomScreen::push(context(), scope, std::move(target), title, readOnly);
         Q_UNUSED(task)
         ChatRoomScreen* room = nullptr;
-        if (!QTest::qWaitFor(
-                [&] { return (room = qobject_cast<ChatRoomScreen*>(m_view.router().currentPage())); }))
-            return nullptr;
+        if (!QTest::qWaitFor([&] { return (room = page<ChatRoomScreen>()); })) return nullptr;
         // Every change of the room's rows is checked against the item model contract as it happens.
         new QAbstractItemModelTester(room->model(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      room);
@@ -113,23 +99,16 @@ public:
         });
         return listed ? room : nullptr;
     }
+    using ScreenHarness::open;
+
     void close() {
-        m_view.router().pop();
-        if (!QTest::qWaitFor(
-                [this] { return !qobject_cast<ChatRoomScreen*>(m_view.router().currentPage()); }))
+        router().pop();
+        if (!QTest::qWaitFor([this] { return !page<ChatRoomScreen>(); }))
             qWarning("the chat room did not close");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    supabase::SupabaseClient& client() { return *m_client; }
-    state::ProviderContainer& container() { return *m_container; }
-    QWidget* window() { return m_view.window(); }
-    QStringList snackbars() { return m_view.messages(); }
-
-private:
-    std::shared_ptr<supabase::SupabaseClient> m_client;
-    std::unique_ptr<state::ProviderContainer> m_container;
-    RouterWindow m_view;
+    QStringList snackbars() { return messages(); }
 };
 
 } // namespace chattest

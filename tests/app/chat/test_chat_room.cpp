@@ -182,6 +182,9 @@ private Q_SLOTS:
     }
     void readOnlyRoomShowsTheNoteInsteadOfTheComposer() {
         QFETCH(bool, readOnly);
+        m_server->seed(u"chat_messages"_s,
+                       QJsonArray{m_school->messageRow(m_school->educator.id, ChatScope::classGroup,
+                                                       m_school->classA, u"Gita al parco"_s)});
         Desk desk(*m_server, m_school->parent);
         ChatRoomScreen* room =
             desk.open(ChatScope::classGroup, m_school->classA, readOnly, u"Bacheca di Sezione"_s);

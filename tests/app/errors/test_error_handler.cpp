@@ -168,6 +168,21 @@ private Q_SLOTS:
             QCOMPARE(bar->kind(), SnackbarKind::Error);
     }
 
+    // The page's own Italian lead-in, then the sentence: the backend's English never shows.
+    void showErrorKeepsThePageLeadIn() {
+        QWidget window;
+        window.resize(400, 600);
+        auto* page = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ErrorHandler::showError(
+            page, supabase::PostgrestError(403, u"42501"_s, u"new row violates row-level security policy"_s),
+            u"Errore durante l'invio: "_s);
+        QCOMPARE(Snackbar::messages(&window),
+                 QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più tardi. "
+                             "(Codice: 42501)"_s});
+    }
+
     void showErrorOnClosedPageDoesNothing() {
         QWidget window;
         auto* page = new QWidget(&window);

@@ -226,9 +226,10 @@ private Q_SLOTS:
         sheet.screen->commentEdit()->setPlainText(u"Più uscite in giardino"_s);
         sheet.clickSend();
         QTRY_VERIFY(!sheet.screen->isSending());
+        // The page's lead-in, then ErrorHandler's sentence: the backend's English stays in the log.
         QCOMPARE(sheet.messages(),
-                 QStringList{u"Errore durante l'invio: new row violates row-level security policy for table "
-                             "\"school_feedbacks\""_s});
+                 QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più "
+                             "tardi. (Codice: 42501)"_s});
         QVERIFY(sheet.isOpen());
         QCOMPARE(sheet.screen->schoolRating(), 3);
         QCOMPARE(sheet.screen->schoolStars()->filledCount(), 3);

@@ -1,4 +1,4 @@
-#include "../router_window.h"
+#include "screen_harness.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "screens/shared/gallery/availability_banner.h"
 #include "screens/shared/gallery/gallery_picture_page.h"

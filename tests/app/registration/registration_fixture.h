@@ -16,8 +16,8 @@
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 
 namespace registrationtest {
@@ -94,10 +94,10 @@ public:
             std::make_unique<Harness>(client, below,
                                       QList<QPair<QString, Harness::Builder>>{
                                           {path,
-                                           [adminMode](state::ProviderContainer& c, Router& r) -> QWidget* {
-                                               return new UnifiedRegistrationScreen(adminMode, c, r);
+                                           [adminMode](const ScreenContext& c) -> QWidget* {
+                                               return new UnifiedRegistrationScreen(adminMode, c);
                                            }},
-                                          {u"/admin"_s, [](state::ProviderContainer&, Router&) -> QWidget* {
+                                          {u"/admin"_s, [](const ScreenContext&) -> QWidget* {
                                                auto* page = new QWidget;
                                                page->setObjectName(u"/admin"_s);
                                                return page;
@@ -120,15 +120,16 @@ inline bool settled(UnifiedRegistrationScreen* page) {
 
 inline void fillParent(UnifiedRegistrationScreen* page, const Family& f) {
     ParentStep* p = page->parentStep();
-    if (p->schoolCode()) p->schoolCode()->setText(schoolId);
-    p->firstName()->setText(u"Anna"_s);
-    p->lastName()->setText(u"Rossi"_s);
-    p->email()->field()->setText(f.firstEmail);
-    p->password()->setText(f.firstPassword);
-    p->phone()->setText(u"3331112222"_s);
-    p->residence()->setText(f.residence);
-    p->documentId()->setText(u"CA12345"_s);
-    p->gender()->setValue(u"F"_s);
+    p->setSchoolCode(schoolId);
+    p->setValue({.documentId = u"CA12345"_s,
+                 .email = f.firstEmail,
+                 .firstName = u"Anna"_s,
+                 .lastName = u"Rossi"_s,
+                 .password = f.firstPassword,
+                 .phone = u"3331112222"_s,
+                 .address = f.residence,
+                 .gender = u"F"_s,
+                 .relation = u"Madre"_s});
 }
 
 inline void fillBilling(UnifiedRegistrationScreen* page, const Family& f) {
@@ -155,15 +156,16 @@ inline void fillChild(UnifiedRegistrationScreen* page, const Family& f) {
     c->setDateOfBirth(QDateTime(QDate(2021, 3, 4), QTime(0, 0)));
     c->secondParentSwitch()->setChecked(f.withSecond);
     if (!f.withSecond) return;
-    SecondParentForm* s = c->secondParent();
-    s->firstName()->setText(u"Luca"_s);
-    s->lastName()->setText(u"Bianchi"_s);
-    s->email()->field()->setText(f.secondEmail);
-    s->password()->setText(f.secondPassword);
-    s->phone()->setText(u"3334445555"_s);
-    s->fiscalCode()->setText(u"BNCLCU79B12F205Z"_s);
-    s->address()->setText(u"Via Verdi 2, Milano"_s);
-    s->gender()->setValue(u"M"_s);
+    c->secondParent()->setValue({.documentId = {},
+                                 .email = f.secondEmail,
+                                 .firstName = u"Luca"_s,
+                                 .lastName = u"Bianchi"_s,
+                                 .password = f.secondPassword,
+                                 .phone = u"3334445555"_s,
+                                 .fiscalCode = u"BNCLCU79B12F205Z"_s,
+                                 .address = u"Via Verdi 2, Milano"_s,
+                                 .gender = u"M"_s,
+                                 .relation = u"Padre"_s});
 }
 
 inline void fillAll(UnifiedRegistrationScreen* page, const Family& f) {

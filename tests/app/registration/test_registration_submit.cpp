@@ -38,7 +38,7 @@ private Q_SLOTS:
         LocalStorageService::saveString(u"selected_school_id"_s, schoolId);
         auto h = f->open(false);
         UnifiedRegistrationScreen* page = pageOf(*h);
-        QCOMPARE(page->parentStep()->schoolCode()->text(), schoolId);
+        QCOMPARE(page->parentStep()->schoolCode(), schoolId);
 
         Family family = f->family();
         const QString firstEmail = family.firstEmail;
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void administratorRegistersApprovedFamily() {
         auto h = f->open(true);
         UnifiedRegistrationScreen* page = pageOf(*h);
-        QVERIFY(!page->parentStep()->schoolCode());
+        QVERIFY(!page->parentStep()->hasSchoolCode());
         Family family = f->family();
         family.withSecond = true;
         fillAll(page, family);

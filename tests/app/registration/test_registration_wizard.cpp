@@ -141,7 +141,7 @@ private Q_SLOTS:
     void residenceFillsUntilEdited() {
         auto h = f->open(false);
         UnifiedRegistrationScreen* page = pageOf(*h);
-        QLineEdit* residence = page->parentStep()->residence()->lineEdit();
+        auto* residence = page->parentStep()->findChild<QLineEdit*>(u"residenceLineEdit"_s);
         TextField* street = page->billingStep()->street();
         TextField* childAddress = page->childStep()->address();
 
@@ -182,13 +182,14 @@ private Q_SLOTS:
 
         Family family = f->family();
         fillParent(page, family);
-        page->parentStep()->gender()->chips()->setSelectedValue(QVariant());
+        auto* parentGender = page->parentStep()->findChild<GenderChoice*>(u"parentGenderChoice"_s);
+        parentGender->chips()->setSelectedValue(QVariant());
         QTRY_VERIFY(settled(page));
         click(page->mainButton());
         QTRY_COMPARE(h->messages(), QStringList{u"Seleziona il sesso del genitore."_s});
         QCOMPARE(page->currentStep(), 0);
 
-        click(page->parentStep()->gender()->chips()->chipFor(u"M"_s));
+        click(parentGender->chips()->chipFor(u"M"_s));
         click(page->mainButton());
         QTRY_COMPARE(page->currentStep(), 1);
         QVERIFY(!page->backButton()->isHidden());
@@ -197,8 +198,8 @@ private Q_SLOTS:
 
         click(band->stepButton(0));
         QCOMPARE(page->currentStep(), 0);
-        QCOMPARE(page->parentStep()->firstName()->text(), u"Anna"_s);
-        QCOMPARE(page->parentStep()->gender()->value(), std::optional<QString>(u"M"_s));
+        QCOMPARE(page->parentStep()->value().firstName, u"Anna"_s);
+        QCOMPARE(page->parentStep()->value().gender, u"M"_s);
         click(page->mainButton());
         QTRY_COMPARE(page->currentStep(), 1);
         fillBilling(page, family);

@@ -6,10 +6,10 @@
 // in-process server; preferences live in a temporary file.
 
 #include "../auth/auth_fixture.h"
-#include "../router_window.h"
 #include "router/navigation_shell.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screen_harness.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_tile.h"
@@ -37,23 +37,15 @@ using authtest::await;
 using authtest::resetPreferences;
 using authtest::signedInClient;
 
-class Harness {
+class Harness : public testsupport::ScreenHarness {
 public:
     // `client` may be null (demo mode needs no session).
     Harness(std::shared_ptr<supabase::SupabaseClient> client, const QString& start)
-        : m_container(std::make_unique<state::ProviderContainer>()) {
-        if (client) m_container->setState(supabaseClientProvider, client);
-        const PageBuilder plain = [](const RouteState& s) -> QWidget* {
-            auto* page = new QWidget;
-            page->setObjectName(s.location);
-            return page;
-        };
-        const PageBuilder settings = [this](const RouteState&) -> QWidget* {
-            return new SettingsScreen(*m_container, m_view.router());
-        };
-        const PageBuilder edit = [this](const RouteState&) -> QWidget* {
-            return new EditProfileScreen(*m_container, m_view.router());
-        };
+        : ScreenHarness(std::move(client)) {
+        const PageBuilder plain = plainPage();
+        const PageBuilder settings =
+            pageBuilder([](const ScreenContext& c) { return new SettingsScreen(c); });
+        const PageBuilder edit = pageBuilder([](const ScreenContext& c) { return new EditProfileScreen(c); });
         const ShellFrameBuilder frame = [](NavigationShell& shell) -> QWidget* {
             auto* widget = new QWidget;
             auto* layout = new QVBoxLayout(widget);
@@ -83,15 +75,8 @@ public:
                                  settings,
                                  {GoRoute{u"family"_s, plain}, GoRoute{u"edit_profile"_s, edit}}}}}}},
         };
-        m_view.open(table, start);
+        open(table, start);
     }
-
-    state::ProviderContainer& container() { return *m_container; }
-    Router& router() { return m_view.router(); }
-    QWidget* window() { return m_view.window(); }
-    QString location() const { return m_view.location(); }
-    template <typename T> T* page() const { return m_view.page<T>(); }
-    QStringList messages() { return m_view.messages(); }
 
     // The settings page once it shows a profile (null if it does not within the QTRY timeout).
     SettingsScreen* settingsWithProfile() {
@@ -99,10 +84,6 @@ public:
             [this] { return page<SettingsScreen>() && !page<SettingsScreen>()->tiles().isEmpty(); }, 10000);
         return shown ? page<SettingsScreen>() : nullptr;
     }
-
-private:
-    std::unique_ptr<state::ProviderContainer> m_container;
-    RouterWindow m_view;
 };
 
 } // namespace settingstest

@@ -1,10 +1,10 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/calendar_providers.h"
 #include "test_registry.h"
 
-using namespace datatest;
+using namespace testsupport;
 
-class CalendarDataTest : public DataTestBase {
+class CalendarDataTest : public ServerTest {
     Q_OBJECT
 
     SchoolFeedback feedback(const testsupport::SeededUser& user, int rating, std::optional<QString> comment) {
@@ -21,8 +21,8 @@ class CalendarDataTest : public DataTestBase {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { startClient(); }
-    void cleanup() { stopClient(); }
+    void init() { newClient(); }
+    void cleanup() { dropClient(); }
 
     void calendarExceptionsRoundTrip() {
         signInAs(m_school->admin);

@@ -1,11 +1,11 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/canteen_providers.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 
-using namespace datatest;
+using namespace testsupport;
 
-class CanteenDataTest : public DataTestBase {
+class CanteenDataTest : public ServerTest {
     Q_OBJECT
 
     static LunchBooking booking(const QString& id, const QString& childId, const QDateTime& date,
@@ -28,11 +28,8 @@ class CanteenDataTest : public DataTestBase {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { startClient(); }
-    void cleanup() {
-        stopClient();
-        Clock::reset();
-    }
+    void init() { newClient(); }
+    void cleanup() { dropClient(); }
 
     void bookingUpsertReplacesTheSameChildAndDay() {
         signInAs(m_school->parent);
@@ -127,7 +124,7 @@ private Q_SLOTS:
             booking(u"1741600000000"_s, m_school->bruno, QDateTime(QDate(2025, 4, 1), QTime(0, 0)),
                     QDateTime(QDate(2025, 3, 31), QTime(9, 0)), std::nullopt)));
         Clock::setNow(QDateTime(QDate(2025, 3, 31), QTime(9, 0)));
-        startClient(); // a new container: the profile starts loading
+        newClient(); // a new container: the profile starts loading
         signInAs(m_school->admin);
         QList<int> sizes;
         m_container->listen(supabaseLunchBookingsProvider, this, [&sizes](const auto& v) {

@@ -1,11 +1,11 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/fee_providers.h"
 #include "supabase/realtime_client.h"
 #include "test_registry.h"
 
-using namespace datatest;
+using namespace testsupport;
 
-class FeeDataTest : public DataTestBase {
+class FeeDataTest : public ServerTest {
     Q_OBJECT
 
     SchoolFee fee(const QString& id, const QString& childId, double amount) {
@@ -41,8 +41,8 @@ private Q_SLOTS:
                        fee(u"fee_bruno"_s, m_school->bruno, 250).toInsertJson(m_school->schoolId),
                        fee(u"fee_carlo"_s, m_school->carlo, 300).toInsertJson(m_school->otherSchoolId)});
     }
-    void init() { startClient(); }
-    void cleanup() { stopClient(); }
+    void init() { newClient(); }
+    void cleanup() { dropClient(); }
 
     void feeStreamFollowsInsertUpdateAndDelete() {
         signInAs(m_school->admin);

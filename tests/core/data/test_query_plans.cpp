@@ -2,7 +2,7 @@
 // rows a day: each must reach its rows through an index on something narrower than the school (the
 // child, the educator, the days), never by walking the table or the school's whole history.
 
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/announcement_providers.h"
 #include "services/attendance_providers.h"
 #include "services/calendar_providers.h"
@@ -18,7 +18,7 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
-using namespace datatest;
+using namespace testsupport;
 
 namespace {
 
@@ -65,7 +65,7 @@ QString largeTableOf(const QString& sql) {
 
 } // namespace
 
-class QueryPlansTest : public DataTestBase {
+class QueryPlansTest : public ServerTest {
     Q_OBJECT
 
     QList<std::function<bool()>> m_settled;
@@ -98,10 +98,10 @@ private Q_SLOTS:
         startServer();
     }
     void cleanupTestCase() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&traceConnection)); }
-    void init() { startClient(); }
+    void init() { newClient(); }
     void cleanup() {
         m_settled.clear();
-        stopClient();
+        dropClient();
         Clock::reset();
     }
 

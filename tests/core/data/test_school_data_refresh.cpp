@@ -1,4 +1,4 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/announcement_providers.h"
 #include "services/attendance_providers.h"
 #include "services/calendar_providers.h"
@@ -13,9 +13,9 @@
 
 #include <QMap>
 
-using namespace datatest;
+using namespace testsupport;
 
-class SchoolDataRefreshTest : public DataTestBase {
+class SchoolDataRefreshTest : public ServerTest {
     Q_OBJECT
 
     struct Track {
@@ -53,10 +53,10 @@ class SchoolDataRefreshTest : public DataTestBase {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { startClient(); }
+    void init() { newClient(); }
     void cleanup() {
         m_tracks.clear();
-        stopClient();
+        dropClient();
     }
 
     // All 25 school lists (every family instance tracked) reload; the signed-in profile, one educator's

@@ -1,10 +1,10 @@
-#include "data_fixture.h"
+#include "server_test.h"
 #include "services/therapy_providers.h"
 #include "test_registry.h"
 
-using namespace datatest;
+using namespace testsupport;
 
-class TherapyDataTest : public DataTestBase {
+class TherapyDataTest : public ServerTest {
     Q_OBJECT
 
     QJsonObject session(const QString& id, const QString& school, const QString& childId,
@@ -51,8 +51,8 @@ private Q_SLOTS:
                 session(u"t_anna_new"_s, m_school->schoolId, m_school->anna, u"2025-03-17T10:00:00"_s),
                 session(u"t_carlo"_s, m_school->otherSchoolId, m_school->carlo, u"2025-03-20T10:00:00"_s)});
     }
-    void init() { startClient(); }
-    void cleanup() { stopClient(); }
+    void init() { newClient(); }
+    void cleanup() { dropClient(); }
 
     void schoolAndChildSessionsLatestFirst() {
         signInAs(m_school->admin);

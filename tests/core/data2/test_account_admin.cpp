@@ -1,14 +1,14 @@
 // Account administration through the server's key holder: what each operation writes, that the desktop
 // session stays as it was, and the exact texts of its refusals.
 
-#include "data2_fixture.h"
+#include "server_test.h"
 #include "services/supabase_auth_service.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 
-using namespace data2test;
+using namespace testsupport;
 
-class AccountAdminTest : public ServerTestBase {
+class AccountAdminTest : public ServerTest {
     Q_OBJECT
 
 private:

@@ -1,11 +1,11 @@
 // Staff clock records and locker notes against the in-process server.
 
-#include "data2_fixture.h"
+#include "server_test.h"
 #include "services/attendance_providers.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 
-using namespace data2test;
+using namespace testsupport;
 
 namespace {
 
@@ -20,7 +20,7 @@ QJsonObject clockRow(const QString& id, const QString& school, const QString& ed
 
 } // namespace
 
-class AttendanceLockersTest : public ServerTestBase {
+class AttendanceLockersTest : public ServerTest {
     Q_OBJECT
 
 private:

@@ -2,7 +2,7 @@
 // server. A few cases need the backend to refuse one kind of request: they talk to it through a front
 // that hands every other request to the same server unchanged.
 
-#include "data2_fixture.h"
+#include "server_test.h"
 #include "refusing_front.h"
 #include "services/announcement_providers.h"
 #include "supabase/storage_client.h"
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-using namespace data2test;
+using namespace testsupport;
 
 namespace {
 
@@ -26,7 +26,7 @@ bool joinsProfiles(const server::HttpExchange& e) {
 
 } // namespace
 
-class BoardServiceTest : public ServerTestBase {
+class BoardServiceTest : public ServerTest {
     Q_OBJECT
 
 private:

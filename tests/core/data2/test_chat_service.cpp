@@ -1,16 +1,16 @@
 // Chat messages over the in-process server's realtime channel: a chat room's live list and the unread
 // counters.
 
-#include "data2_fixture.h"
+#include "server_test.h"
 #include "services/chat_message_stream.h"
 #include "services/chat_providers.h"
 #include "test_registry.h"
 
-using namespace data2test;
+using namespace testsupport;
 
 using UnreadMap = QMap<QString, int>;
 
-class ChatServiceTest : public ServerTestBase {
+class ChatServiceTest : public ServerTest {
     Q_OBJECT
 
 private:

@@ -1,6 +1,6 @@
 // Diary reads, writes, attachments and uploads against the in-process server.
 
-#include "data2_fixture.h"
+#include "server_test.h"
 #include "services/diary_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-using namespace data2test;
+using namespace testsupport;
 
 namespace {
 
@@ -24,7 +24,7 @@ QJsonObject eventRow(const QString& id, const QString& school, const QJsonValue&
 
 } // namespace
 
-class DiaryServiceTest : public ServerTestBase {
+class DiaryServiceTest : public ServerTest {
     Q_OBJECT
 
 private:

@@ -1,97 +1,22 @@
 #pragma once
 
-// A school on the in-process server and clients that talk to it, shared by the service tests.
-//
-// School "Girasoli": classes A and B; a class X of another school; an administrator; an educator linked
-// to A and to X; an educator without links; a parent with Anna (class A); a parent with Bruno (no class);
-// a delegate listed among Anna's guardians; and Carlo of the other school, in class X.
+// The service tests' helpers over the shared school (tests/support/school_fixture.h).
 
-#include "services/backend_client.h"
+#include "school_fixture.h"
 #include "services/providers.h"
-#include "supabase/memory_session_store.h"
-#include "supabase/supabase_client.h"
-#include "await_task.h"
-#include "test_server.h"
 
-#include <QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTest>
 #include <exception>
-#include <memory>
 #include <optional>
 
 namespace servicestest {
 
 using namespace Qt::StringLiterals;
+using testsupport::await;
+using testsupport::clientFor;
+using testsupport::FixtureSchool;
 
-inline std::shared_ptr<supabase::SupabaseClient> clientFor(testsupport::TestServer& server) {
-    return createSupabaseClient(server.url(), server.anonKey(),
-                                std::make_unique<supabase::MemorySessionStore>());
-}
-
-// Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
-// error: QCoro::waitFor alone would never return from a task that throws.
-template <typename T> T await(QCoro::Task<T>&& task) { return testsupport::awaitTask(std::move(task)); }
-
-struct FixtureSchool {
-    QString schoolId, otherSchoolId;
-    testsupport::SeededUser admin, educator, idleEducator, parent, parentWithoutClass, delegate;
-    QString classA = u"class_a"_s, classB = u"class_b"_s, classX = u"class_x"_s;
-    QString anna = u"child_anna"_s, bruno = u"child_bruno"_s, carlo = u"child_carlo"_s;
-
-    explicit FixtureSchool(testsupport::TestServer& server) {
-        schoolId = server.createSchool(u"Girasoli"_s, u"school_girasoli"_s);
-        otherSchoolId = server.createSchool(u"Altrove"_s, u"school_altrove"_s);
-        admin = server.createUser(schoolId, u"ADMIN"_s, u"admin@girasoli.it"_s);
-        educator = server.createUser(schoolId, u"EDUCATOR"_s, u"edu@girasoli.it"_s);
-        idleEducator = server.createUser(schoolId, u"EDUCATOR"_s, u"idle@girasoli.it"_s);
-        parent = server.createUser(schoolId, u"PARENT"_s, u"parent@girasoli.it"_s);
-        parentWithoutClass = server.createUser(schoolId, u"PARENT"_s, u"parent2@girasoli.it"_s);
-        delegate = server.createUser(schoolId, u"DELEGATE"_s, u"delegate@girasoli.it"_s);
-        const auto otherParent = server.createUser(otherSchoolId, u"PARENT"_s, u"parent@altrove.it"_s);
-
-        server.seed(u"school_classes"_s, QJsonArray{classRow(classA, schoolId, u"Sezione A"_s),
-                                                    classRow(classB, schoolId, u"Sezione B"_s),
-                                                    classRow(classX, otherSchoolId, u"Sezione X"_s)});
-        server.seed(u"educator_classes"_s, QJsonArray{link(educator.id, classX), link(educator.id, classA)});
-        server.seed(
-            u"children"_s,
-            QJsonArray{childRow(anna, schoolId, parent.id, {parent.id, delegate.id}, classA, u"Anna"_s),
-                       childRow(bruno, schoolId, parentWithoutClass.id, {}, {}, u"Bruno"_s),
-                       childRow(carlo, otherSchoolId, otherParent.id, {}, classX, u"Carlo"_s)});
-    }
-
-    static QJsonObject classRow(const QString& id, const QString& school, const QString& name) {
-        return {{u"id"_s, id}, {u"school_id"_s, school}, {u"name"_s, name}, {u"color"_s, -11751600}};
-    }
-    static QJsonObject link(const QString& educatorId, const QString& classId) {
-        return {{u"educator_id"_s, educatorId}, {u"class_id"_s, classId}};
-    }
-    static QJsonObject childRow(const QString& id, const QString& school, const QString& parentId,
-                                const QStringList& guardians, const QString& classId, const QString& name) {
-        QJsonObject row{{u"id"_s, id},
-                        {u"school_id"_s, school},
-                        {u"parent_id"_s, parentId},
-                        {u"first_name"_s, name},
-                        {u"last_name"_s, u"Rossi"_s}};
-        if (!guardians.isEmpty()) row.insert(u"guardian_ids"_s, QJsonArray::fromStringList(guardians));
-        if (!classId.isEmpty()) row.insert(u"assigned_class_id"_s, classId);
-        return row;
-    }
-};
-
-// The ids of records, in order, for comparing lists.
-template <typename List> QStringList idsOf(const List& records) {
-    QStringList ids;
-    for (const auto& record : records)
-        ids.append(record.id);
-    return ids;
-}
-
-inline QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
+using testsupport::idsOf;
+using testsupport::sorted;
 
 } // namespace servicestest

@@ -1,6 +1,5 @@
 #include "screens/shared/calendar/calendar_event_card.h"
 
-#include "screens/shared/calendar/calendar_colors.h"
 #include "screens/shared/calendar/tinted_icon_circle.h"
 #include "services/calendar_exception_texts.h"
 #include "theme/app_theme.h"
@@ -19,13 +18,13 @@ namespace calendarview {
 CalendarEventStyle calendarEventStyle(CalendarEventType type) {
     switch (type) {
     case CalendarEventType::opening:
-        return {MaterialIcons::event_available, colors::of(colors::green)};
+        return {MaterialIcons::event_available, AppTheme::color(Palette::green500)};
     case CalendarEventType::closure:
-        return {MaterialIcons::event_busy, colors::of(colors::red)};
+        return {MaterialIcons::event_busy, AppTheme::color(Palette::red500)};
     case CalendarEventType::earlyDismissal:
-        return {MaterialIcons::timelapse, colors::of(colors::orange)};
+        return {MaterialIcons::timelapse, AppTheme::color(Palette::orange500)};
     case CalendarEventType::specialEvent:
-        return {MaterialIcons::star, colors::of(colors::purple)};
+        return {MaterialIcons::star, AppTheme::color(Palette::purple500)};
     }
     return {MaterialIcons::event_note, AppTheme::color(AppTheme::textGrey)};
 }
@@ -42,17 +41,17 @@ PremiumCard* buildEventCard(const SchoolCalendarEvent& entry, QWidget* parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title =
-        wrappedLabel(entry.description, AppTheme::font(16, QFont::Bold), AppTheme::textDark, content);
+    auto* title = wrappedLabel(entry.description, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                               AppTheme::textDark, content);
     title->setObjectName(u"eventTitleLabel"_s);
     texts->addWidget(title);
-    auto* dateLine =
-        wrappedLabel(exceptionDateLine(entry), AppTheme::bodyMedium(), colors::of(colors::darkGrey), content);
+    auto* dateLine = wrappedLabel(exceptionDateLine(entry), AppTheme::bodyMedium(),
+                                  AppTheme::color(Palette::grey700), content);
     dateLine->setObjectName(u"eventDateLabel"_s);
     texts->addWidget(dateLine);
     if (const auto hours = exceptionHoursLine(entry)) {
         auto* hoursLine =
-            themedLabel(*hours, AppTheme::font(14, QFont::DemiBold), AppTheme::primary, content);
+            themedLabel(*hours, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::primary, content);
         hoursLine->setObjectName(u"eventHoursLabel"_s);
         texts->addWidget(hoursLine);
     }

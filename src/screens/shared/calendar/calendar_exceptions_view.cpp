@@ -1,14 +1,13 @@
 #include "screens/shared/calendar/calendar_exceptions_view.h"
 
-#include "screens/shared/calendar/calendar_colors.h"
 #include "screens/shared/calendar/calendar_event_card.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "services/calendar_exception_texts.h"
+#include "services/calendar_providers.h"
 #include "services/group_consecutive_events.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
 #include "widgets/premium_card.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
@@ -22,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* heading(const QString& text, const QColor& color, const QString& name, int gapAbove) {
-    auto* label = themedLabel(text, AppTheme::font(18, QFont::Bold), color);
+    auto* label = themedLabel(text, AppTheme::font(TextStyle::title), color);
     label->setObjectName(name);
     label->setContentsMargins(0, gapAbove, 0, 12);
     return label;
@@ -30,27 +29,13 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
 
 } // namespace
 
-CalendarExceptionsView::CalendarExceptionsView(QWidget* parent)
-    : QWidget(parent) {
+CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, QWidget* parent)
+    : AsyncBody(context, supabaseSchoolCalendarProvider, &CalendarExceptionsView::buildExceptions, {},
+                parent) {
     setObjectName(u"calendarExceptionsView"_s);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    setContent(asyncLoadingView());
 }
 
-void CalendarExceptionsView::setContent(QWidget* content) {
-    delete m_content;
-    m_content = content;
-    m_layout->addWidget(content);
-}
-
-void CalendarExceptionsView::render(const state::AsyncValue<QList<SchoolCalendarEvent>>& exceptions) {
-    exceptions.when([this](const QList<SchoolCalendarEvent>& list) { showExceptions(list); },
-                    [this](std::exception_ptr error, const QString&) { setContent(asyncErrorView(error)); },
-                    [this] { setContent(asyncLoadingView()); });
-}
-
-void CalendarExceptionsView::showExceptions(const QList<SchoolCalendarEvent>& exceptions) {
+QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions) {
     const QList<SchoolCalendarEvent> entries = calendarview::groupConsecutiveEvents(exceptions);
     const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
 
@@ -67,8 +52,7 @@ void CalendarExceptionsView::showExceptions(const QList<SchoolCalendarEvent>& ex
                                                 AppTheme::color(AppTheme::textGrey));
         empty->setObjectName(u"noExceptionsLabel"_s);
         column->addWidget(empty, 1);
-        setContent(page);
-        return;
+        return page;
     }
 
     auto* list = new QWidget;
@@ -77,8 +61,8 @@ void CalendarExceptionsView::showExceptions(const QList<SchoolCalendarEvent>& ex
     rows->setContentsMargins(16, 16, 16, 16);
     rows->setSpacing(0);
     if (!timeline.upcoming.isEmpty()) {
-        rows->addWidget(heading(u"Prossime Eccezioni"_s, calendarview::colors::of(calendarview::colors::teal),
-                                u"upcomingHeading"_s, 0));
+        rows->addWidget(
+            heading(u"Prossime Eccezioni"_s, AppTheme::color(Palette::teal500), u"upcomingHeading"_s, 0));
         for (const SchoolCalendarEvent& entry : timeline.upcoming)
             rows->addWidget(calendarview::buildEventCard(entry, list));
     }
@@ -99,5 +83,5 @@ void CalendarExceptionsView::showExceptions(const QList<SchoolCalendarEvent>& ex
     // On a wide window the cards keep a readable width, centred.
     auto* scroll = scrollingColumn(list, readableColumnWidth, page);
     column->addWidget(scroll, 1);
-    setContent(page);
+    return page;
 }

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -16,15 +17,14 @@ namespace calendarview {
 QWidget* infoStrip(const QString& text, QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setObjectName(u"infoStrip"_s);
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(u"QWidget#infoStrip { background: white; }"_s);
+    Style::surface(strip, {.background = Qt::white});
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
                                      AppTheme::color(AppTheme::primary), 22, strip),
                    0, Qt::AlignTop);
-    auto* label = wrappedLabel(text, AppTheme::font(13), AppTheme::textGrey, strip);
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::footnote), AppTheme::textGrey, strip);
     label->setObjectName(u"infoStripText"_s);
     row->addWidget(label, 1);
     return strip;

@@ -1,22 +1,19 @@
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 
 #include "router/router.h"
-#include "screens/shared/calendar/calendar_colors.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "screens/shared/calendar/daily_summary_panel.h"
 #include "screens/shared/calendar/month_counters.h"
 #include "screens/shared/calendar/month_grid.h"
 #include "services/child_month_summary.h"
 #include "services/diary_providers.h"
-#include "services/providers.h"
-#include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
-#include "widgets/page_bar.h"
-#include "widgets/progress_circle.h"
-#include "widgets/school_ui_components.h"
+#include "widgets/async_body.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -24,8 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -55,7 +50,8 @@ QWidget* weekdayHeader(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(MonthGrid::cellGap);
     for (const QString& name : names) {
-        auto* label = themedLabel(name, AppTheme::font(13, QFont::Bold), AppTheme::textGrey, header);
+        auto* label =
+            themedLabel(name, AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, header);
         label->setAlignment(Qt::AlignCenter);
         row->addWidget(label, 1);
     }
@@ -69,9 +65,9 @@ QWidget* legendEntry(QRgb colour, const QString& text, QWidget* parent) {
     row->setSpacing(6);
     auto* dot = new QLabel(entry);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(u"background: %1; border-radius: 5px;"_s.arg(AppTheme::css(colour)));
+    Style::surface(dot, {.background = AppTheme::color(colour), .radius = 5});
     row->addWidget(dot);
-    auto* label = themedLabel(text, AppTheme::font(12), AppTheme::textGrey, entry);
+    auto* label = themedLabel(text, AppTheme::font(TextStyle::caption), AppTheme::textGrey, entry);
     row->addWidget(label);
     return entry;
 }
@@ -84,79 +80,30 @@ void replaceIn(QVBoxLayout* slot, QWidget*& current, QWidget* next) {
 
 } // namespace
 
-ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, state::ProviderContainer& container,
-                                                       Router& router, QWidget* parent)
+ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const ScreenContext& context,
+                                                       QWidget* parent)
     : QWidget(parent)
-    , m_childId(std::move(childId))
-    , m_container(container)
-    , m_router(&router) {
-    setObjectName(u"ChildHistoryCalendarScreen"_s);
+    , m_childId(std::move(childId)) {
     const QDate today = Clock::today();
     m_month = QDate(today.year(), today.month(), 1);
 
-    auto* column = pageColumn(this);
-    column->addWidget(new PageBar(u"Storico e Calendario"_s, [this] {
-        if (m_router) m_router->pop();
-    }));
-    auto* bodyHolder = new QWidget(this);
-    m_body = new QStackedLayout(bodyHolder);
-    column->addWidget(bodyHolder, 1);
-
-    m_container.listen(
-        currentUserProfileProvider, this, [this](const auto&) { scheduleRender(); }, false);
-    m_container.listen(
-        supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
-        [this](const auto&) { scheduleRender(); }, false);
-    render();
+    PageScaffold scaffold(this, u"Storico e Calendario"_s, context);
+    m_body = new AsyncBody(context, supabaseDailyEventsProvider(std::optional<QString>(m_childId)),
+                           [this](const QList<DailyEvent>& events) { return showEvents(events); },
+                           {.waitForProfile = true});
+    scaffold.setBody(m_body);
 }
 
-void ChildHistoryCalendarScreen::scheduleRender() {
-    if (m_renderPending) return;
-    m_renderPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_renderPending = false;
-        render();
-    });
+bool ChildHistoryCalendarScreen::isShown() const {
+    return m_content && m_body && m_body->view() == m_content;
 }
 
-void ChildHistoryCalendarScreen::showState(QWidget* view) {
-    dropStateView();
-    m_stateView = view;
-    m_body->addWidget(view);
-    m_body->setCurrentWidget(view);
-}
-
-void ChildHistoryCalendarScreen::dropStateView() {
-    if (!m_stateView) return;
-    delete m_stateView;
-    m_stateView = nullptr;
-}
-
-void ChildHistoryCalendarScreen::render() {
-    const auto profile = m_container.read(currentUserProfileProvider);
-    const auto* user = profile.valueOrNull();
-    if (!user || !*user) {
-        auto* waiting = new QWidget;
-        waiting->setObjectName(u"profileProgress"_s);
-        auto* centre = new QVBoxLayout(waiting);
-        centre->addWidget(new ProgressCircle(36, waiting), 0, Qt::AlignCenter);
-        showState(waiting);
-        return;
-    }
-    const auto events = m_container.read(supabaseDailyEventsProvider(std::optional<QString>(m_childId)));
-    events.when(
-        [this](const QList<DailyEvent>& list) {
-            m_events = list;
-            if (!m_content) {
-                m_content = buildContent();
-                m_body->addWidget(m_content);
-            }
-            m_body->setCurrentWidget(m_content);
-            dropStateView();
-            refreshMonth();
-        },
-        [this](std::exception_ptr error, const QString&) { showState(asyncErrorView(error)); },
-        [this] { showState(asyncLoadingView()); });
+QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events) {
+    m_events = events;
+    // The month stays while the list reloads; after an error or a sign-out it is made again.
+    if (!m_content || !m_body || m_body->view() != m_content) m_content = buildContent();
+    refreshMonth();
+    return m_content;
 }
 
 QWidget* ChildHistoryCalendarScreen::buildContent() {
@@ -177,7 +124,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     m_previous =
         chevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
     m_next = chevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
-    m_monthLabel = themedLabel(QString(), AppTheme::font(18, QFont::Bold), AppTheme::textDark, content);
+    m_monthLabel = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, content);
     m_monthLabel->setObjectName(u"monthLabel"_s);
     m_monthLabel->setAlignment(Qt::AlignCenter);
     header->addWidget(m_previous);
@@ -197,9 +144,9 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
 
     auto* legend = new QHBoxLayout;
     legend->addStretch(1);
-    legend->addWidget(legendEntry(calendarview::colors::green, u"Presenza"_s, content));
+    legend->addWidget(legendEntry(Palette::green500, u"Presenza"_s, content));
     legend->addSpacing(16);
-    legend->addWidget(legendEntry(calendarview::colors::orange, u"Eventi (Pappa, Nanna...)"_s, content));
+    legend->addWidget(legendEntry(Palette::orange500, u"Eventi (Pappa, Nanna...)"_s, content));
     legend->addStretch(1);
     column->addLayout(legend);
 
@@ -236,7 +183,7 @@ void ChildHistoryCalendarScreen::refreshSummary() {
         hint->setObjectName(u"selectDayHintLabel"_s);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        hint->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        Style::textColour(hint, AppTheme::color(AppTheme::textGrey));
         next = hint;
     }
     delete m_summary;

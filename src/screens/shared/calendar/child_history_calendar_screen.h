@@ -2,7 +2,8 @@
 
 // One child's diary month by month: a grid that marks the days with a presence and the days with any
 // entry, the month's four counters, and the report of the day the user taps. The page only reads; it
-// follows the child's diary list and keeps its month and day while that list reloads.
+// follows the child's diary list (waiting while nobody is signed in) and keeps its month and day while
+// that list reloads.
 
 #include "models/daily_event.h"
 
@@ -12,22 +13,18 @@
 #include <QWidget>
 #include <optional>
 
+class AsyncBody;
 class MonthGrid;
 class QLabel;
-class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
-class Router;
-namespace state {
-class ProviderContainer;
-}
+class ScreenContext;
 
 class ChildHistoryCalendarScreen : public QWidget {
     Q_OBJECT
 
 public:
-    ChildHistoryCalendarScreen(QString childId, state::ProviderContainer& container, Router& router,
-                               QWidget* parent = nullptr);
+    ChildHistoryCalendarScreen(QString childId, const ScreenContext& context, QWidget* parent = nullptr);
 
     QString childId() const { return m_childId; }
     // The first day of the month on show.
@@ -38,31 +35,26 @@ public:
     void changeMonth(int delta);
     void selectDay(QDate day);
 
-    MonthGrid* monthGrid() const { return m_grid; }
-    QToolButton* previousMonthButton() const { return m_previous; }
-    QToolButton* nextMonthButton() const { return m_next; }
-    QLabel* monthLabel() const { return m_monthLabel; }
+    // The month's widgets while the diary is shown, else null.
+    MonthGrid* monthGrid() const { return isShown() ? m_grid : nullptr; }
+    QToolButton* previousMonthButton() const { return isShown() ? m_previous : nullptr; }
+    QToolButton* nextMonthButton() const { return isShown() ? m_next : nullptr; }
+    QLabel* monthLabel() const { return isShown() ? m_monthLabel : nullptr; }
 
 private:
-    void scheduleRender();
-    void render();
-    void showState(QWidget* view);
-    void dropStateView();
+    bool isShown() const;
+    QWidget* showEvents(const QList<DailyEvent>& events);
     QWidget* buildContent();
     void refreshMonth();
     void refreshSummary();
 
     QString m_childId;
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
     QDate m_month;
     std::optional<QDate> m_selectedDay;
     QList<DailyEvent> m_events;
-    bool m_renderPending = false;
 
-    QStackedLayout* m_body = nullptr;
-    QWidget* m_stateView = nullptr; // progress, loading or error, replaced on each change
-    QWidget* m_content = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<QWidget> m_content; // the month, once the diary is shown; its parts below live inside it
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QLabel* m_monthLabel = nullptr;

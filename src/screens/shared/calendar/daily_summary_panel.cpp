@@ -3,6 +3,7 @@
 #include "screens/shared/calendar/day_timeline.h"
 #include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 #include "utils/italian_date.h"
 #include "widgets/themed_label.h"
 
@@ -24,7 +25,7 @@ QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
     line->setSpacing(12);
 
     auto* time = themedLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s),
-                             AppTheme::font(13, QFont::DemiBold), AppTheme::textGrey, row);
+                             AppTheme::font(TextStyle::footnote, QFont::DemiBold), AppTheme::textGrey, row);
     time->setObjectName(u"timelineTimeLabel"_s);
     time->setFixedWidth(44);
     line->addWidget(time, 0, Qt::AlignTop);
@@ -35,7 +36,8 @@ QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = wrappedLabel(item.title, AppTheme::font(15, QFont::Bold), AppTheme::textDark, row);
+    auto* title =
+        wrappedLabel(item.title, AppTheme::font(TextStyle::callout, QFont::Bold), AppTheme::textDark, row);
     title->setObjectName(u"timelineTitleLabel"_s);
     texts->addWidget(title);
     if (!item.detail.isEmpty()) {
@@ -57,20 +59,18 @@ QWidget* buildDailySummary(const QList<DailyEvent>& events, QDate day, QWidget* 
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
         none->setMargin(24);
-        none->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(AppTheme::textGrey)));
+        Style::textColour(none, AppTheme::color(AppTheme::textGrey));
         return none;
     }
 
     auto* panel = new QWidget(parent);
     panel->setObjectName(u"dailySummaryPanel"_s);
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(u"QWidget#dailySummaryPanel { background: white; border-top-left-radius: 24px; "
-                         "border-top-right-radius: 24px; }"_s);
+    Style::surface(panel, {.background = Qt::white, .radius = 24, .roundTopOnly = true});
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(4);
     auto* heading = themedLabel(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s),
-                                AppTheme::font(18, QFont::Bold), AppTheme::textDark, panel);
+                                AppTheme::font(TextStyle::title), AppTheme::textDark, panel);
     heading->setObjectName(u"summaryHeadingLabel"_s);
     column->addWidget(heading);
     column->addSpacing(8);

@@ -1,6 +1,6 @@
 #include "screens/shared/calendar/day_timeline.h"
 
-#include "screens/shared/calendar/calendar_colors.h"
+#include "theme/app_theme.h"
 #include "theme/material_icons.h"
 
 #include <algorithm>
@@ -79,10 +79,10 @@ TimelineItem timelineItem(const DailyEvent& event) {
         // One diary kind covers both ends of the day; the title tells which.
         const QString title = event.title.toLower();
         if (title.contains(u"uscita"_s)) {
-            item.color = colors::of(colors::orange);
+            item.color = AppTheme::color(Palette::orange500);
             item.icon = MaterialIcons::logout;
         } else if (title.contains(u"ingresso"_s)) {
-            item.color = colors::of(colors::green);
+            item.color = AppTheme::color(Palette::green500);
             item.icon = MaterialIcons::login;
         }
         break;

@@ -1,7 +1,6 @@
 #include "screens/shared/calendar/month_counters.h"
 
 #include "models/event_type.h"
-#include "screens/shared/calendar/calendar_colors.h"
 #include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -23,11 +22,11 @@ QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(new TintedIconCircle(icon, color, 40, counter), 0, Qt::AlignHCenter);
-    auto* number = themedLabel(QString::number(count), AppTheme::font(18, QFont::Bold), color, counter);
+    auto* number = themedLabel(QString::number(count), AppTheme::font(TextStyle::title), color, counter);
     number->setObjectName(u"statCountLabel"_s);
     number->setAlignment(Qt::AlignCenter);
     column->addWidget(number);
-    auto* caption = themedLabel(label, AppTheme::font(12), AppTheme::textGrey, counter);
+    auto* caption = themedLabel(label, AppTheme::font(TextStyle::caption), AppTheme::textGrey, counter);
     caption->setObjectName(u"statLabel"_s);
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
@@ -46,7 +45,7 @@ QWidget* buildCountersRow(const MonthCounters& counters, QWidget* parent) {
     line->addWidget(buildStatCounter(MaterialIcons::restaurant, u"Pranzi"_s, counters.meals,
                                      EventTypeExtension::color(EventType::meal), row));
     line->addWidget(buildStatCounter(MaterialIcons::camera_alt, u"Media"_s, counters.media,
-                                     colors::of(colors::blue), row));
+                                     AppTheme::color(Palette::blue500), row));
     return row;
 }
 

@@ -1,6 +1,5 @@
 #include "screens/shared/calendar/month_grid.h"
 
-#include "screens/shared/calendar/calendar_colors.h"
 #include "services/child_month_summary.h"
 #include "theme/app_theme.h"
 #include "utils/italian_date.h"
@@ -42,7 +41,7 @@ void MonthDayCell::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::color(AppTheme::primary));
     } else {
-        p.setPen(QPen(calendarview::colors::of(calendarview::colors::lightGrey), 1));
+        p.setPen(QPen(AppTheme::color(Palette::grey300), 1));
         p.setBrush(Qt::white);
     }
     p.drawRoundedRect(box, 10, 10);
@@ -52,13 +51,13 @@ void MonthDayCell::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 9, 9);
     }
 
-    p.setFont(AppTheme::font(14, m_selected ? QFont::Bold : QFont::Normal));
+    p.setFont(AppTheme::font(TextStyle::body, m_selected ? QFont::Bold : QFont::Normal));
     p.setPen(m_selected ? QColor(Qt::white) : AppTheme::color(AppTheme::textDark));
     p.drawText(rect(), Qt::AlignCenter, text());
 
     QList<QColor> dots;
-    if (m_presenceDot) dots << calendarview::colors::of(calendarview::colors::green);
-    if (m_eventDot) dots << calendarview::colors::of(calendarview::colors::orange);
+    if (m_presenceDot) dots << AppTheme::color(Palette::green500);
+    if (m_eventDot) dots << AppTheme::color(Palette::orange500);
     const qreal width = dots.size() * dotDiameter + (dots.size() - 1) * dotGap;
     qreal x = (this->width() - width) / 2.0;
     const qreal y = height() - dotDiameter - 5;

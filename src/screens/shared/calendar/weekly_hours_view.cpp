@@ -1,20 +1,18 @@
 #include "screens/shared/calendar/weekly_hours_view.h"
 
 #include "models/school_tenant.h"
-#include "screens/shared/calendar/calendar_colors.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "services/calendar_exception_texts.h"
+#include "services/calendar_providers.h"
 #include "services/supabase_data_service.h"
 #include "state/async_value.h"
 #include "theme/app_theme.h"
 #include "widgets/premium_card.h"
-#include "widgets/progress_circle.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
@@ -26,74 +24,21 @@ namespace {
 const std::array<QString, 7> dayNames{u"Lunedì"_s,  u"Martedì"_s, u"Mercoledì"_s, u"Giovedì"_s,
                                       u"Venerdì"_s, u"Sabato"_s,  u"Domenica"_s};
 
-QWidget* centredProgress() {
-    auto* box = new QWidget;
-    box->setObjectName(u"hoursProgress"_s);
-    auto* column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(new ProgressCircle(36, box), 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return box;
+QWidget* hoursOrMessage(const std::optional<WeeklySchedule>& schedule) {
+    if (schedule) return WeeklyHoursView::buildSchedule(*schedule);
+    auto* label = calendarview::centredText(u"Dati non trovati"_s, AppTheme::color(AppTheme::textDark));
+    label->setObjectName(u"hoursMessageLabel"_s);
+    return label;
 }
 
 } // namespace
 
-WeeklyHoursView::WeeklyHoursView(QWidget* parent)
-    : QWidget(parent) {
+WeeklyHoursView::WeeklyHoursView(const ScreenContext& context, QWidget* parent)
+    : AsyncBody(context, schoolWeeklyScheduleProvider, &hoursOrMessage, {.waitForProfile = true}, parent) {
     setObjectName(u"weeklyHoursView"_s);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    showWaitingForProfile();
 }
 
-void WeeklyHoursView::setContent(QWidget* content) {
-    delete m_content;
-    m_content = content;
-    m_layout->addWidget(content);
-}
-
-void WeeklyHoursView::showWaitingForProfile() {
-    ++m_generation; // a read still running no longer applies
-    setContent(centredProgress());
-}
-
-void WeeklyHoursView::showMessage(const QString& text) {
-    auto* label = calendarview::centredText(text, AppTheme::color(AppTheme::textDark));
-    label->setObjectName(u"hoursMessageLabel"_s);
-    setContent(label);
-}
-
-QCoro::Task<> WeeklyHoursView::load(SupabaseDataService service, QString schoolId) {
-    const quint64 generation = ++m_generation;
-    QPointer<WeeklyHoursView> self(this);
-    setContent(centredProgress());
-
-    QJsonObject row;
-    QString error;
-    try {
-        row = co_await service.getSchoolTenant(schoolId);
-    } catch (...) {
-        error = state::describeException(std::current_exception());
-    }
-    if (!self || self->m_generation != generation) co_return;
-
-    if (!error.isEmpty()) {
-        showMessage(u"Errore: "_s + error);
-        co_return;
-    }
-    if (row.isEmpty()) {
-        showMessage(u"Dati non trovati"_s);
-        co_return;
-    }
-    try {
-        const SchoolTenant tenant = SchoolTenant::fromJson(row);
-        showSchedule(tenant.weeklySchedule.value_or(WeeklySchedule::defaultSchedule()));
-    } catch (const std::exception& e) {
-        showMessage(u"Errore: "_s + QString::fromUtf8(e.what()));
-    }
-}
-
-void WeeklyHoursView::showSchedule(const WeeklySchedule& schedule) {
+QWidget* WeeklyHoursView::buildSchedule(const WeeklySchedule& schedule) {
     auto* page = new QWidget;
     page->setObjectName(u"weeklyHoursPage"_s);
     auto* column = new QVBoxLayout(page);
@@ -116,21 +61,21 @@ void WeeklyHoursView::showSchedule(const WeeklySchedule& schedule) {
     // On a wide window the cards keep a readable width, centred.
     auto* scroll = scrollingColumn(list, readableColumnWidth, page);
     column->addWidget(scroll, 1);
-    setContent(page);
+    return page;
 }
 
 QWidget* WeeklyHoursView::buildDayCard(const QString& dayName, const DaySchedule& day, QWidget* parent) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(20, 16, 20, 16);
-    auto* name = themedLabel(dayName, AppTheme::font(18, QFont::Bold),
+    auto* name = themedLabel(dayName, AppTheme::font(TextStyle::title),
                              day.isOpen ? AppTheme::textDark : AppTheme::textGrey, content);
     name->setObjectName(u"dayNameLabel"_s);
     row->addWidget(name, 1);
 
     auto* hours = themedLabel(day.isOpen ? calendarview::timeRange(day.startTime, day.endTime) : u"Chiuso"_s,
-                              AppTheme::font(16, QFont::Bold),
-                              day.isOpen ? AppTheme::primary : calendarview::colors::red, content);
+                              AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                              day.isOpen ? AppTheme::primary : Palette::red500, content);
     hours->setObjectName(u"dayHoursLabel"_s);
     row->addWidget(hours, 0, Qt::AlignRight | Qt::AlignVCenter);
     return new PremiumCard(content, parent);

@@ -54,15 +54,15 @@ ChatBubbleDelegate::ChatBubbleDelegate(SenderNameResolver* senderNames, QObject*
     , m_senderNames(senderNames) {}
 
 QFont ChatBubbleDelegate::textFont() {
-    return AppTheme::font(15);
+    return AppTheme::font(TextStyle::callout);
 }
 
 QFont ChatBubbleDelegate::senderFont() {
-    return AppTheme::font(12, QFont::Bold);
+    return AppTheme::font(TextStyle::caption, QFont::Bold);
 }
 
 QFont ChatBubbleDelegate::timeFont() {
-    return AppTheme::font(10);
+    return AppTheme::font(TextStyle::micro);
 }
 
 int ChatBubbleDelegate::maxBubbleWidth(int viewWidth) {

@@ -1,23 +1,23 @@
 #pragma once
 
-// Colours of the chat room's bubbles and composer.
+// What each colour of the chat room's bubbles and composer is for; the colours come from the palette.
 
-#include <QRgb>
+#include "theme/palette.h"
 
 namespace ChatColors {
 
-inline constexpr QRgb ownBubble = 0xFF2D3142; // dark slate
-inline constexpr QRgb ownText = 0xFFFFFFFF;
-inline constexpr QRgb ownTime = 0xB3FFFFFF; // white at 70 %
-inline constexpr QRgb otherBubble = 0xFFFFFFFF;
-inline constexpr QRgb otherText = 0xDD000000; // near black
-inline constexpr QRgb otherTime = 0xFF9E9E9E; // grey
-inline constexpr QRgb bubbleShadow = 0x14000000;
-inline constexpr QRgb senderName = 0xFFFF5722; // deep orange
-inline constexpr QRgb readTick = 0xFF40C4FF;   // light blue
-inline constexpr QRgb unreadTick = 0x8AFFFFFF; // faint white
-inline constexpr QRgb sendButton = 0xFFFF9800; // orange
-inline constexpr QRgb composerField = 0xFFF1F3F6;
-inline constexpr QRgb readOnlyNote = 0xFF9E9E9E;
+inline constexpr QRgb ownBubble = Palette::inkSlate;
+inline constexpr QRgb ownText = Palette::white;
+inline constexpr QRgb ownTime = Palette::withAlpha(Palette::white, 179); // 70 %
+inline constexpr QRgb otherBubble = Palette::white;
+inline constexpr QRgb otherText = Palette::withAlpha(Palette::black, 221); // near black
+inline constexpr QRgb otherTime = Palette::grey500;
+inline constexpr QRgb bubbleShadow = Palette::withAlpha(Palette::black, 20);
+inline constexpr QRgb senderName = Palette::deepOrange500;
+inline constexpr QRgb readTick = Palette::lightBlueA200;
+inline constexpr QRgb unreadTick = Palette::withAlpha(Palette::white, 138); // faint
+inline constexpr QRgb sendButton = Palette::orange500;
+inline constexpr QRgb composerField = Palette::cloud;
+inline constexpr QRgb readOnlyNote = Palette::grey500;
 
 } // namespace ChatColors

@@ -2,7 +2,9 @@
 
 #include "screens/shared/chat/chat_colors.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/universal_icon.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -22,9 +24,9 @@ constexpr int fieldPaddingX = 18;
 ChatComposer::ChatComposer(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"chatComposer"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"ChatComposer { background: %1; border-top: 1px solid %2; }"_s.arg(
-        AppTheme::css(AppTheme::surface), AppTheme::css(AppTheme::divider)));
+    Style::surface(this, {.background = AppTheme::color(AppTheme::surface),
+                          .border = AppTheme::color(AppTheme::divider),
+                          .borderOnTopOnly = true});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
@@ -39,11 +41,8 @@ ChatComposer::ChatComposer(QWidget* parent)
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setFrameShape(QFrame::NoFrame);
     // Fully rounded ends: the radius is half the height of one line.
-    m_field->setStyleSheet(u"QPlainTextEdit { background: %1; border-radius: %2px; padding: %3px %4px; }"_s
-                               .arg(AppTheme::css(ChatColors::composerField))
-                               .arg(buttonSize / 2)
-                               .arg(fieldPaddingY / 2)
-                               .arg(fieldPaddingX - 4));
+    Style::roundedField(m_field, AppTheme::color(ChatColors::composerField), buttonSize / 2,
+                        fieldPaddingY / 2, fieldPaddingX - 4);
     row->addWidget(m_field, 1, Qt::AlignBottom);
 
     m_send = new QToolButton(this);
@@ -54,13 +53,7 @@ ChatComposer::ChatComposer(QWidget* parent)
     m_send->setFixedSize(buttonSize, buttonSize);
     m_send->setIcon(UniversalIcon::toIcon(MaterialIcons::send, Qt::white, 22));
     m_send->setIconSize(QSize(22, 22));
-    m_send->setStyleSheet(
-        u"QToolButton { background: %1; border: none; border-radius: %2px; }"
-        "QToolButton:pressed { background: %3; }"
-        "QToolButton:focus { border: 2px solid %4; }"_s.arg(AppTheme::css(ChatColors::sendButton))
-            .arg(buttonSize / 2)
-            .arg(AppTheme::css(QColor::fromRgba(ChatColors::sendButton).darker(115)))
-            .arg(AppTheme::css(AppTheme::textDark)));
+    Style::button(m_send, ButtonVariant::round, {.colour = AppTheme::color(ChatColors::sendButton)});
     row->addWidget(m_send, 0, Qt::AlignBottom);
     connect(m_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
 

@@ -1,5 +1,7 @@
 #include "screens/shared/chat/chat_message_list.h"
 
+#include "theme/surface_style.h"
+
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
@@ -27,7 +29,7 @@ ChatMessageList::ChatMessageList(QWidget* parent)
     setResizeMode(QListView::Adjust);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"ChatMessageList { background: transparent; }"_s);
+    Style::surface(this, {});
     setViewportMargins(0, 0, 0, bottomPadding);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatMessageList::followScroll);
 }

@@ -7,116 +7,98 @@
 #include "screens/shared/chat/chat_message_list.h"
 #include "screens/shared/chat/chat_message_model.h"
 #include "services/chat_message_stream.h"
+#include "services/chat_providers.h"
 #include "services/providers.h"
 #include "services/sender_name_cache.h"
 #include "services/sender_name_resolver.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "utils/clock.h"
-#include "widgets/page_bar.h"
-#include "widgets/progress_circle.h"
-#include "widgets/snackbar.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-ChatRoomScreen::ChatRoomScreen(state::ProviderContainer& container, Router& router, ChatScope scope,
-                               std::optional<QString> targetId, QString title, bool readOnly, QWidget* parent)
+ChatRoomScreen::ChatRoomScreen(const ScreenContext& context, ChatScope scope, std::optional<QString> targetId,
+                               QString title, bool readOnly, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router)
+    , m_context(context)
     , m_scope(scope)
     , m_targetId(std::move(targetId))
     , m_title(std::move(title))
     , m_readOnly(readOnly) {
-    setObjectName(u"ChatRoomScreen"_s);
-    const std::shared_ptr<supabase::SupabaseClient> client = m_container.read(supabaseClientProvider);
+    state::ProviderContainer& container = context.container();
+    const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
     if (client) SenderNameCache::instance().clearOnAccountChange(client->auth());
     m_senderNames = new SenderNameResolver(client, this);
     m_model = new ChatMessageModel(m_senderNames, this);
+    // Whose messages count as one's own follows the signed-in profile.
+    container.listen(currentUserProfileProvider, this,
+                     [this](const state::AsyncValue<std::optional<AppUser>>& profile) {
+                         const auto* known = profile.valueOrNull();
+                         m_model->setOwnUserId(known && *known ? (*known)->id : QString());
+                     });
 
-    auto* column = pageColumn(this);
-    column->addWidget(buildBar());
-
-    m_stack = new QStackedWidget(this);
-    m_waiting = new QWidget(m_stack);
-    auto* waitingLayout = new QVBoxLayout(m_waiting);
-    auto* spinner = new ProgressCircle(36, m_waiting);
-    spinner->setObjectName(u"chatLoading"_s);
-    waitingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_waiting);
-
-    m_message = wrappedLabel(QString(), AppTheme::bodyMedium(), AppTheme::textGrey, m_stack);
-    m_message->setObjectName(u"chatAreaMessage"_s);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setContentsMargins(24, 0, 24, 0);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_stack->addWidget(m_message);
-
-    m_list = new ChatMessageList(m_stack);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new ChatBubbleDelegate(m_senderNames, m_list));
-    m_stack->addWidget(m_list);
-    column->addWidget(m_stack, 1);
+    PageScaffold scaffold(this, m_title, context);
+    m_body = new AsyncBody(context, chatRoomMessagesProvider(ChatRoomKey{m_scope, m_targetId}),
+                           [this](const QList<ChatMessage>& messages) { return showMessages(messages); },
+                           {.empty =
+                                [this] {
+                                    m_model->setMessages({});
+                                    auto* text =
+                                        wrappedLabel(emptyText, AppTheme::bodyMedium(), AppTheme::textGrey);
+                                    text->setObjectName(u"chatAreaMessage"_s);
+                                    text->setAlignment(Qt::AlignCenter);
+                                    text->setContentsMargins(24, 0, 24, 0);
+                                    return text;
+                                },
+                            .waitForProfile = true});
+    scaffold.setBody(m_body);
 
     if (m_readOnly) {
-        column->addWidget(buildReadOnlyNote());
+        scaffold.column()->addWidget(buildReadOnlyNote());
     } else {
         m_composer = new ChatComposer(this);
-        connect(m_composer, &ChatComposer::sendRequested, this, [this] {
-            auto task = sendMessage();
-            Q_UNUSED(task)
-        });
-        column->addWidget(m_composer);
+        connect(m_composer, &ChatComposer::sendRequested, this, [this] { runDetached(this, sendMessage()); });
+        scaffold.column()->addWidget(m_composer);
+        setFocusProxy(m_composer);
     }
-
-    // The stream follows the profile known now; later profile changes only change whose messages
-    // count as one's own.
-    if (const auto profile = currentProfile()) openStream(*profile);
-    m_container.listen(currentUserProfileProvider, this,
-                       [this](const state::AsyncValue<std::optional<AppUser>>& profile) {
-                           const auto* known = profile.valueOrNull();
-                           profileChanged(known ? *known : std::nullopt);
-                       });
-    if (m_composer) setFocusProxy(m_composer);
 }
 
 ChatRoomScreen::~ChatRoomScreen() = default;
 
-QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(Router& router, state::ProviderContainer& container,
-                                                          ChatScope scope, std::optional<QString> targetId,
-                                                          QString title, bool readOnly) {
-    QPointer<Router> guard(&router);
-    return router.pushPage([guard, &container, scope, targetId, title, readOnly]() -> QWidget* {
-        return new ChatRoomScreen(container, *guard, scope, targetId, title, readOnly);
+QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(const ScreenContext& context, ChatScope scope,
+                                                          std::optional<QString> targetId, QString title,
+                                                          bool readOnly) {
+    Router* router = context.router();
+    if (!router) return []() -> QCoro::Task<std::optional<QVariant>> { co_return std::nullopt; }();
+    return router->pushPage([context, scope, targetId, title, readOnly]() -> QWidget* {
+        return new ChatRoomScreen(context, scope, targetId, title, readOnly);
     });
 }
 
-QWidget* ChatRoomScreen::buildBar() {
-    auto* bar = new PageBar(
-        m_title,
-        [this] {
-            if (m_router && m_router->canPop()) m_router->pop();
-        },
-        this);
-    return bar;
+QWidget* ChatRoomScreen::showMessages(const QList<ChatMessage>& messages) {
+    m_model->setMessages(messages);
+    if (m_list && m_body && m_body->view() == m_list) return m_list;
+    m_list = new ChatMessageList;
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ChatBubbleDelegate(m_senderNames, m_list));
+    return m_list;
 }
 
 QWidget* ChatRoomScreen::buildReadOnlyNote() {
     auto* strip = new QWidget(this);
     strip->setObjectName(u"chatReadOnlyStrip"_s);
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(
-        u"QWidget#chatReadOnlyStrip { background: %1; }"_s.arg(AppTheme::css(AppTheme::surface)));
+    Style::surface(strip, {.background = AppTheme::color(AppTheme::surface)});
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(16, 16, 16, 16);
     QFont font = AppTheme::bodyMedium();
@@ -129,69 +111,38 @@ QWidget* ChatRoomScreen::buildReadOnlyNote() {
 }
 
 std::optional<AppUser> ChatRoomScreen::currentProfile() const {
-    const auto profile = m_container.read(currentUserProfileProvider);
+    const auto profile = m_context.container().read(currentUserProfileProvider);
     const auto* known = profile.valueOrNull();
     return known ? *known : std::nullopt;
 }
 
-void ChatRoomScreen::profileChanged(const std::optional<AppUser>& profile) {
-    m_profileKnown = profile.has_value();
-    m_model->setOwnUserId(profile ? profile->id : QString());
-    if (profile && !m_stream) openStream(*profile);
-    render();
-}
-
-void ChatRoomScreen::openStream(const AppUser& profile) {
-    try {
-        const SupabaseDataService service = m_container.read(supabaseDataServiceProvider);
-        m_stream = service.streamChatMessages(profile.schoolId, m_scope, m_targetId, this);
-    } catch (const std::exception& error) {
-        // No backend client: nothing can arrive.
-        m_streamError = QString::fromUtf8(error.what());
-        return;
+ChatRoomScreen::Area ChatRoomScreen::area() const {
+    switch (m_body->state()) {
+    case AsyncBody::State::loading:
+        return Area::waiting;
+    case AsyncBody::State::error:
+        return Area::error;
+    case AsyncBody::State::empty:
+        return Area::empty;
+    case AsyncBody::State::data:
+        return Area::messages;
     }
-    connect(m_stream, &ChatMessageStream::messagesChanged, this, [this](const QList<ChatMessage>& messages) {
-        m_streamDelivered = true;
-        m_streamError.reset();
-        m_model->setMessages(messages);
-        render();
-    });
-    connect(m_stream, &ChatMessageStream::errorOccurred, this, [this](const QString& message) {
-        m_streamError = message;
-        render();
-    });
-}
-
-void ChatRoomScreen::render() {
-    if (!m_profileKnown || (!m_stream && !m_streamError)) {
-        m_area = Area::waiting;
-    } else if (m_streamError) {
-        m_area = Area::error;
-        m_message->setText(u"Errore: "_s + *m_streamError);
-    } else if (!m_streamDelivered) {
-        m_area = Area::waiting;
-    } else if (m_model->rowCount() == 0) {
-        m_area = Area::empty;
-        m_message->setText(emptyText);
-    } else {
-        m_area = Area::messages;
-    }
-    switch (m_area) {
-    case Area::waiting:
-        m_stack->setCurrentWidget(m_waiting);
-        break;
-    case Area::error:
-    case Area::empty:
-        m_stack->setCurrentWidget(m_message);
-        break;
-    case Area::messages:
-        m_stack->setCurrentWidget(m_list);
-        break;
-    }
+    return Area::waiting;
 }
 
 QString ChatRoomScreen::areaText() const {
-    return m_area == Area::error || m_area == Area::empty ? m_message->text() : QString();
+    switch (area()) {
+    case Area::error:
+        return m_body->errorText();
+    case Area::empty:
+        return emptyText;
+    default:
+        return {};
+    }
+}
+
+ChatMessageList* ChatRoomScreen::messageList() const {
+    return m_body->view() == m_list ? m_list.data() : nullptr;
 }
 
 QCoro::Task<> ChatRoomScreen::sendMessage() {
@@ -218,17 +169,18 @@ QCoro::Task<> ChatRoomScreen::sendMessage() {
 
     const QPointer<ChatRoomScreen> self(this);
     // Holds the client for the insert even if the page and its container go meanwhile.
-    const std::shared_ptr<supabase::SupabaseClient> client = m_container.read(supabaseClientProvider);
-    QString failure;
+    const std::shared_ptr<supabase::SupabaseClient> client =
+        m_context.container().read(supabaseClientProvider);
+    std::exception_ptr failure;
     try {
-        const SupabaseDataService service = m_container.read(supabaseDataServiceProvider);
+        const SupabaseDataService service = m_context.container().read(supabaseDataServiceProvider);
         co_await service.sendChatMessage(message);
         co_return; // the message arrives with the stream's next list
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self) co_return;
     // The text comes back unless the user has started a new one meanwhile.
     if (m_composer->text().trimmed().isEmpty()) m_composer->setText(typed);
-    Snackbar::show(this, u"Errore invio: "_s + failure, SnackbarKind::Error);
+    ErrorHandler::showError(this, failure, u"Errore invio: "_s);
 }

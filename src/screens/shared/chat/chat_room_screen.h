@@ -1,14 +1,17 @@
 #pragma once
 
 // The page of one conversation of the signed-in user's school: the live messages of one chat of the
-// last 30 days and, unless the page is read-only, the composer. The chat hubs push it as a plain page:
+// last 30 days (chatRoomMessagesProvider) and, unless the page is read-only, the composer. The chat hubs
+// push it as a plain page:
 //
-//   ChatRoomScreen::push(router, container, ChatScope::family, childId, u"Chat Privata"_s, false);
+//   ChatRoomScreen::push(context, ChatScope::family, childId, u"Chat Privata"_s, false);
 //
 // The live list is opened once, for the profile known when the page opens (or, when none is known yet,
-// for the first one that becomes known), and ends with the page.
+// for the first one that becomes known), and ends with the page; the area waits while nobody is signed in.
 
+#include "models/app_user.h"
 #include "models/chat_message.h"
+#include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -17,18 +20,11 @@
 #include <QWidget>
 #include <optional>
 
+class AsyncBody;
 class ChatComposer;
 class ChatMessageList;
 class ChatMessageModel;
-class ChatMessageStream;
-class QLabel;
-class QStackedWidget;
-class Router;
 class SenderNameResolver;
-struct AppUser;
-namespace state {
-class ProviderContainer;
-}
 
 class ChatRoomScreen : public QWidget {
     Q_OBJECT
@@ -42,57 +38,45 @@ public:
     enum class Area { waiting, error, empty, messages };
     Q_ENUM(Area)
 
-    ChatRoomScreen(state::ProviderContainer& container, Router& router, ChatScope scope,
-                   std::optional<QString> targetId, QString title, bool readOnly, QWidget* parent = nullptr);
+    ChatRoomScreen(const ScreenContext& context, ChatScope scope, std::optional<QString> targetId,
+                   QString title, bool readOnly, QWidget* parent = nullptr);
     ~ChatRoomScreen() override;
 
     // Pushes the page on the current navigator; completes when it closes (it returns no value).
-    static QCoro::Task<std::optional<QVariant>> push(Router& router, state::ProviderContainer& container,
-                                                     ChatScope scope, std::optional<QString> targetId,
-                                                     QString title, bool readOnly);
+    static QCoro::Task<std::optional<QVariant>> push(const ScreenContext& context, ChatScope scope,
+                                                     std::optional<QString> targetId, QString title,
+                                                     bool readOnly);
 
     ChatScope scope() const { return m_scope; }
     const std::optional<QString>& targetId() const { return m_targetId; }
     QString title() const { return m_title; }
     bool isReadOnly() const { return m_readOnly; }
 
-    Area area() const { return m_area; }
+    Area area() const;
     // The centred text of the error or empty state; empty otherwise.
     QString areaText() const;
     ChatComposer* composer() const { return m_composer; } // null when read-only
-    ChatMessageList* messageList() const { return m_list; }
+    // The list while messages are shown, else null.
+    ChatMessageList* messageList() const;
     ChatMessageModel* model() const { return m_model; }
     SenderNameResolver* senderNames() const { return m_senderNames; }
-    ChatMessageStream* stream() const { return m_stream; }
 
     // The send button's action: sends the composer's trimmed text as a new message.
     QCoro::Task<> sendMessage();
 
 private:
-    QWidget* buildBar();
     QWidget* buildReadOnlyNote();
-    void profileChanged(const std::optional<AppUser>& profile);
-    void openStream(const AppUser& profile);
-    void render();
+    QWidget* showMessages(const QList<ChatMessage>& messages);
     std::optional<AppUser> currentProfile() const;
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     const ChatScope m_scope;
     const std::optional<QString> m_targetId;
     const QString m_title;
     const bool m_readOnly;
 
-    bool m_profileKnown = false;
-    ChatMessageStream* m_stream = nullptr;
-    bool m_streamDelivered = false;
-    std::optional<QString> m_streamError;
-    Area m_area = Area::waiting;
-
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_waiting = nullptr;
-    QLabel* m_message = nullptr;
-    ChatMessageList* m_list = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<ChatMessageList> m_list;
     ChatMessageModel* m_model = nullptr;
     SenderNameResolver* m_senderNames = nullptr;
     ChatComposer* m_composer = nullptr;

@@ -8,7 +8,12 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "tumbleweft_app.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -67,11 +72,9 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(u"feedbackPanel"_s);
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(
-        u"QWidget#feedbackPanel { background: %1; border-top-left-radius: %2px; border-top-right-radius: %2px; }"_s
-            .arg(AppTheme::css(AppTheme::surface))
-            .arg(kPanelRadius));
+    Style::surface(
+        m_panel,
+        {.background = AppTheme::color(AppTheme::surface), .radius = kPanelRadius, .roundTopOnly = true});
     outer->addWidget(m_panel);
 
     auto* column = new QVBoxLayout(m_panel);
@@ -103,19 +106,12 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     block->addWidget(m_comment);
     m_sendButton = new ProgressButton(u"Invia Feedback Scuola"_s, m_commentBlock);
     m_sendButton->setObjectName(u"sendFeedbackButton"_s);
-    connect(m_sendButton, &QPushButton::clicked, this, [this] {
-        auto task = submitSchoolFeedback();
-        Q_UNUSED(task)
-    });
+    connect(m_sendButton, &QPushButton::clicked, this, [this] { runDetached(this, submitSchoolFeedback()); });
     block->addWidget(m_sendButton);
     m_commentBlock->hide();
     column->addWidget(m_commentBlock);
 
-    auto* divider = new QFrame(m_panel);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(u"background: %1; border: none;"_s.arg(AppTheme::css(AppTheme::divider)));
-    column->addWidget(divider);
+    column->addWidget(Style::dividerLine(m_panel));
 
     m_appStars = new StarRatingRow(u"Valuta l'App Pimbrook"_s, m_panel);
     m_appStars->setObjectName(u"appStarRow"_s);
@@ -123,7 +119,7 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     column->addWidget(m_appStars);
 
     m_appNote = centredLabel(u"Le valutazioni sull'app ci aiutano a migliorare il software!"_s,
-                             AppTheme::font(13), AppTheme::textGrey, m_panel);
+                             AppTheme::font(TextStyle::footnote), AppTheme::textGrey, m_panel);
     m_appNote->setObjectName(u"appRatingNoteLabel"_s);
     m_appNote->hide();
     column->addWidget(m_appNote);
@@ -155,15 +151,14 @@ QWidget* FeedbackScreen::buildHeader() {
     auto* handle = new QFrame(header);
     handle->setObjectName(u"sheetHandle"_s);
     handle->setFixedSize(40, 5);
-    handle->setStyleSheet(u"QFrame#sheetHandle { background: %1; border-radius: 2px; }"_s.arg(
-        AppTheme::css(AppTheme::withOpacity(AppTheme::textGrey, 0.35))));
+    Style::surface(handle, {.background = AppTheme::withOpacity(AppTheme::textGrey, 0.35), .radius = 2});
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto* emblem =
         new UniversalIcon(IconData::material(MaterialIcons::star), StarRatingRow::starColor(), 64, header);
     column->addWidget(emblem, 0, Qt::AlignHCenter);
 
-    auto* title = centredLabel(u"La tua opinione è importante!"_s, AppTheme::font(22, QFont::Bold),
+    auto* title = centredLabel(u"La tua opinione è importante!"_s, AppTheme::font(TextStyle::headlineLarge),
                                AppTheme::textDark, header);
     title->setObjectName(u"feedbackTitleLabel"_s);
     column->addWidget(title);
@@ -181,8 +176,7 @@ QCoro::Task<> FeedbackScreen::showSheet(QWidget* context, state::ProviderContain
 }
 
 void FeedbackScreen::open(QWidget* context, state::ProviderContainer& container) {
-    auto task = showSheet(context, container);
-    Q_UNUSED(task)
+    runDetached(context, showSheet(context, container));
 }
 
 SchoolFeedback FeedbackScreen::feedbackFrom(const AppUser& profile, int rating, const QString& comment) {
@@ -258,8 +252,7 @@ QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
     setSending(true);
 
     bool sent = false;
-    bool failed = false;
-    QString failure;
+    std::exception_ptr failure;
     try {
         const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
         if (profile) {
@@ -267,10 +260,9 @@ QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
             co_await service.submitSchoolFeedback(feedbackFrom(*profile, rating, comment));
             sent = true;
         }
-    } catch (const std::exception& error) {
-        failed = true;
-        failure = QString::fromUtf8(error.what());
-        qDebug().noquote() << u"Invio del feedback non riuscito: "_s + failure;
+    } catch (...) {
+        failure = std::current_exception();
+        logError(u"Invio del feedback non riuscito: "_s, failure);
     }
     if (!self || !self->isOpen()) co_return;
     if (sent) {
@@ -279,8 +271,7 @@ QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
         co_return;
     }
     // Without a profile nothing was sent and there is nothing to say.
-    if (failed)
-        Snackbar::show(this, u"Errore durante l'invio: "_s + failure, SnackbarKind::Error, kMessageMs);
+    if (failure) ErrorHandler::showError(this, failure, u"Errore durante l'invio: "_s);
     setSending(false);
 }
 

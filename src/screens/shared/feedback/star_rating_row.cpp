@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The amber of rating stars; the theme has no rating colour of its own.
-constexpr QRgb kStarAmber = 0xFFFFC107;
+// The amber of rating stars.
+constexpr QRgb kStarAmber = Palette::amber500;
 constexpr int kStarSize = 40;
 constexpr int kStarPadding = 4;
 constexpr int kLookChangeMs = 300;
@@ -107,7 +107,7 @@ StarRatingRow::StarRatingRow(const QString& title, QWidget* parent)
     column->setSpacing(12);
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"starRowTitleLabel"_s);
-    m_title->setFont(AppTheme::font(16, QFont::Bold));
+    m_title->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     column->addWidget(m_title);

@@ -7,6 +7,7 @@
 #include "screens/shared/gallery/video_backend.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -28,8 +29,7 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
     : QWidget(parent)
     , m_assets(std::move(mediaAssets)) {
     setObjectName(u"attachmentGalleryScreen"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"AttachmentGalleryScreen { background: black; }"_s);
+    Style::surface(this, {.background = Qt::black});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -39,7 +39,7 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
         auto* empty = new QLabel(u"Nessun allegato"_s, this);
         empty->setObjectName(u"emptyGalleryLabel"_s);
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(u"color: white;"_s);
+        Style::textColour(empty, Qt::white);
         column->addWidget(empty, 1);
         return;
     }
@@ -98,8 +98,7 @@ QString AttachmentGalleryScreen::title() const {
 QWidget* AttachmentGalleryScreen::buildBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(u"galleryBar"_s);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(u"QWidget#galleryBar { background: black; }"_s);
+    Style::surface(bar, {.background = Qt::black});
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
@@ -122,7 +121,7 @@ QWidget* AttachmentGalleryScreen::buildBar() {
     m_title = new QLabel(bar);
     m_title->setObjectName(u"galleryTitleLabel"_s);
     m_title->setFont(AppTheme::appBarTitle());
-    m_title->setStyleSheet(u"color: white;"_s);
+    Style::textColour(m_title, Qt::white);
     row->addWidget(m_title, 1);
 
     if (!m_assets.isEmpty()) {

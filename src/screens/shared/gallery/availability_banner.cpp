@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "widgets/universal_icon.h"
 
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb redAccent = 0xFFFF5252;
+constexpr QRgb redAccent = Palette::redA200;
 constexpr qreal radius = 20;
 
 class IconCircle : public QWidget {
@@ -30,7 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(AppTheme::withOpacity(0xFFFFFFFF, 0.2));
+        p.setBrush(AppTheme::withOpacity(Palette::white, 0.2));
         p.drawEllipse(rect());
     }
 };
@@ -56,14 +57,13 @@ AvailabilityBanner::AvailabilityBanner(QWidget* parent)
     texts->setSpacing(2);
     m_heading = new QLabel(this);
     m_heading->setObjectName(u"availabilityHeadingLabel"_s);
-    m_heading->setFont(AppTheme::font(14, QFont::Bold));
-    m_heading->setStyleSheet(u"color: white; background: transparent;"_s);
+    m_heading->setFont(AppTheme::font(TextStyle::body, QFont::Bold));
+    Style::textColour(m_heading, Qt::white);
     m_line = new QLabel(this);
     m_line->setObjectName(u"availabilityLineLabel"_s);
     m_line->setWordWrap(true);
-    m_line->setFont(AppTheme::font(12));
-    m_line->setStyleSheet(
-        u"color: %1; background: transparent;"_s.arg(AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.85))));
+    m_line->setFont(AppTheme::font(TextStyle::caption));
+    Style::textColour(m_line, AppTheme::withOpacity(Palette::white, 0.85));
     texts->addWidget(m_heading);
     texts->addWidget(m_line);
     row->addLayout(texts, 1);
@@ -93,8 +93,8 @@ void AvailabilityBanner::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    p.setPen(QPen(AppTheme::withOpacity(0xFFFFFFFF, 0.2), 1));
+    p.setPen(QPen(AppTheme::withOpacity(Palette::white, 0.2), 1));
     p.setBrush(m_availability.isUrgent() ? AppTheme::withOpacity(redAccent, 0.6)
-                                         : AppTheme::withOpacity(0xFF000000, 0.5));
+                                         : AppTheme::withOpacity(Palette::black, 0.5));
     p.drawPath(shape);
 }

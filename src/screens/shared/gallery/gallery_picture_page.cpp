@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "widgets/network_image.h"
 #include "widgets/progress_circle.h"
 #include "widgets/system_opener.h"
@@ -18,15 +19,14 @@ using namespace Qt::StringLiterals;
 GalleryPicturePage::GalleryPicturePage(const QString& url, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"galleryPicturePage"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"GalleryPicturePage { background: black; }"_s);
+    Style::surface(this, {.background = Qt::black});
     auto* column = new QVBoxLayout(this);
     m_progress = new ProgressCircle(36, this);
     m_progress->setObjectName(u"pictureProgressCircle"_s);
     m_progress->setColor(Qt::white);
     column->addWidget(m_progress, 0, Qt::AlignCenter);
 
-    const QColor faint = AppTheme::withOpacity(0xFFFFFFFF, 0.54);
+    const QColor faint = AppTheme::withOpacity(Palette::white, 0.54);
     m_failure = new QWidget(this);
     auto* failureColumn = new QVBoxLayout(m_failure);
     failureColumn->setSpacing(8);
@@ -35,7 +35,7 @@ GalleryPicturePage::GalleryPicturePage(const QString& url, QWidget* parent)
         Qt::AlignHCenter);
     auto* failureText = new QLabel(u"Errore caricamento immagine"_s, m_failure);
     failureText->setObjectName(u"pictureErrorLabel"_s);
-    failureText->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(faint)));
+    Style::textColour(failureText, faint);
     failureColumn->addWidget(failureText, 0, Qt::AlignHCenter);
     column->addWidget(m_failure, 0, Qt::AlignCenter);
     m_failure->hide();

@@ -1,6 +1,7 @@
 #include "screens/shared/gallery/gallery_video_page.h"
 
 #include "screens/shared/gallery/video_backend.h"
+#include "theme/surface_style.h"
 #include "widgets/progress_circle.h"
 
 #include <QStackedLayout>
@@ -12,8 +13,7 @@ using namespace Qt::StringLiterals;
 GalleryVideoPage::GalleryVideoPage(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"galleryVideoPage"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"GalleryVideoPage { background: black; }"_s);
+    Style::surface(this, {.background = Qt::black});
     m_stack = new QStackedLayout(this);
 
     auto* waiting = new QWidget(this);

@@ -7,6 +7,8 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/network_image.h"
 #include "widgets/snackbar.h"
@@ -78,7 +80,7 @@ protected:
         }
         const QRectF iconBox(width() / 2.0 - 13, 10, 26, 26);
         UniversalIcon::paint(p, iconBox, IconData::material(m_icon), colour);
-        QFont font = AppTheme::font(12, m_current ? QFont::Bold : QFont::Normal);
+        QFont font = AppTheme::font(TextStyle::caption, m_current ? QFont::Bold : QFont::Normal);
         p.setFont(font);
         p.setPen(colour);
         const QRect labelBox(4, 40, width() - 8, 18);
@@ -116,7 +118,7 @@ protected:
 
         // A soft line of shadow along the top edge, following the notch.
         for (int i = 0; i < 4; ++i) {
-            p.setPen(QPen(QColor(0, 0, 0, 10 - 2 * i), 2 + 2 * i));
+            p.setPen(QPen(AppTheme::color(Palette::withAlpha(Palette::black, 10 - 2 * i)), 2 + 2 * i));
             p.setBrush(Qt::NoBrush);
             p.drawPath(shape);
         }
@@ -178,7 +180,8 @@ protected:
         p.setTransform(turn);
 
         const QRectF circle(margin, margin, MainShell::logoDiameter, MainShell::logoDiameter);
-        SoftShadow::paint(p, circle, circle.width() / 2, QColor(0, 0, 0, 50), 10, QPointF(0, 4));
+        SoftShadow::paint(p, circle, circle.width() / 2,
+                          AppTheme::color(Palette::withAlpha(Palette::black, 50)), 10, QPointF(0, 4));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
@@ -226,8 +229,7 @@ QWidget* infoRow(char32_t icon, const QString& text, const QString& name) {
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(UniversalIcon::pixmap(IconData::material(icon), 22, AppTheme::color(AppTheme::primary),
                                           tile->devicePixelRatioF()));
-    tile->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(
-        AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.10))));
+    Style::surface(tile, {.background = AppTheme::withOpacity(AppTheme::primary, 0.10), .radius = 12});
     layout->addWidget(tile);
     auto* label = wrappedLabel(text, AppTheme::bodyLarge(), AppTheme::textDark);
     label->setObjectName(name);
@@ -335,26 +337,22 @@ void MainShell::onLogoTapped() {
 }
 
 void MainShell::showSchoolInfoModal(const QJsonObject& tenant) {
-    auto task =
-        AppUI::showModalBottomSheet(this, [tenant](ModalOverlay&) { return buildSchoolInfoCard(tenant); },
-                                    {.backgroundColor = QColor(Qt::transparent), .isScrollControlled = true});
-    Q_UNUSED(task)
+    runDetached(this, AppUI::showModalBottomSheet(
+                          this, [tenant](ModalOverlay&) { return buildSchoolInfoCard(tenant); },
+                          {.backgroundColor = QColor(Qt::transparent), .isScrollControlled = true}));
 }
 
 QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     auto* card = new QWidget;
     card->setObjectName(u"schoolInfoCard"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(u"#schoolInfoCard { background: white; border-top-left-radius: 28px;"
-                        " border-top-right-radius: 28px; }"_s);
+    Style::surface(card, {.background = Qt::white, .radius = 28, .roundTopOnly = true});
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 12, 24, 24);
     layout->setSpacing(8);
 
     auto* handle = new QWidget;
     handle->setFixedSize(40, 4);
-    handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(AppTheme::css(AppTheme::divider)));
+    Style::surface(handle, {.background = AppTheme::color(AppTheme::divider), .radius = 2});
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
@@ -370,7 +368,7 @@ QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     layout->addSpacing(8);
 
     auto* name = wrappedLabel(textOf(tenant, u"name"_s).value_or(u"Scuola Non Definita"_s),
-                              AppTheme::font(22, QFont::Bold), AppTheme::textDark);
+                              AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark);
     name->setObjectName(u"schoolInfoName"_s);
     name->setAlignment(Qt::AlignHCenter);
     layout->addWidget(name);

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr QRgb planeBlue = 0xFF0288D1;
-constexpr QRgb planeLightBlue = 0xFF38BDF8;
-constexpr QRgb planeKeel = 0xFF0277BD;
-constexpr QRgb burstColour = 0xFFF5F7FA;
+constexpr QRgb planeBlue = Palette::lightBlue700;
+constexpr QRgb planeLightBlue = Palette::sky400;
+constexpr QRgb planeKeel = Palette::lightBlue800;
+constexpr QRgb burstColour = Palette::mist;
 
 // The shadow polygon is blurred once into an image, in plane coordinates scaled by this factor.
 constexpr qreal shadowScale = 4;
@@ -134,6 +134,6 @@ void PaperPlaneFlightPainter::drawOrigamiPaperPlane(QPainter& painter, qreal o) 
     painter.drawPolygon(QPolygonF{{20, 0}, {-20, 11}, {-8, 0}});
     painter.setBrush(AppTheme::withOpacity(planeKeel, o));
     painter.drawPolygon(QPolygonF{{20, 0}, {-8, 0}, {-14, 3.96}});
-    painter.setPen(QPen(AppTheme::withOpacity(0xFFFFFFFF, 0.85 * o), 1.2));
+    painter.setPen(QPen(AppTheme::withOpacity(Palette::white, 0.85 * o), 1.2));
     painter.drawLine(QPointF(20, 0), QPointF(-8, 0));
 }

@@ -6,7 +6,12 @@
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/network_image.h"
 #include "widgets/progress_circle.h"
 #include "widgets/soft_shadow.h"
@@ -23,7 +28,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -32,11 +36,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb nearBlack = 0xFF0F111A;
-constexpr QRgb violet = 0xFF7C3AED;
-constexpr QRgb blue = 0xFF2563EB;
-constexpr QRgb indigo = 0xFF4F46E5;
-constexpr QRgb darkBlue = 0xFF0D47A1;
+constexpr QRgb nearBlack = Palette::night;
+constexpr QRgb violet = Palette::violet600;
+constexpr QRgb blue = Palette::royal600;
+constexpr QRgb indigo = Palette::iris600;
+constexpr QRgb darkBlue = Palette::blue900;
 
 // Three soft coloured glows drifting over a near-black page, back and forth over 15 s each way.
 class AnimatedBackground : public QWidget {
@@ -114,7 +118,7 @@ protected:
         p.setFont(font());
         const int flags = Qt::AlignCenter | Qt::TextWordWrap;
         for (int i = 3; i >= 1; --i) {
-            p.setPen(QColor(0, 0, 0, 40));
+            p.setPen(AppTheme::color(Palette::withAlpha(Palette::black, 40)));
             p.drawText(rect().translated(0, i + 1), flags, text());
         }
         p.setPen(palette().color(QPalette::WindowText));
@@ -151,7 +155,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle(margin, margin, diameter, diameter);
-        SoftShadow::paint(p, circle, diameter / 2.0, QColor(0, 0, 0, 90), 20, QPointF(0, 10));
+        SoftShadow::paint(p, circle, diameter / 2.0, AppTheme::color(Palette::withAlpha(Palette::black, 90)),
+                          20, QPointF(0, 10));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawEllipse(circle);
@@ -172,24 +177,43 @@ std::optional<QString> textOf(const QJsonObject& tenant, const QString& key) {
 
 } // namespace
 
-SchoolTransitionScreen::SchoolTransitionScreen(QString role, state::ProviderContainer& container,
-                                               Router& router, QWidget* parent)
+SchoolTransitionScreen::SchoolTransitionScreen(QString role, const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_role(std::move(role))
-    , m_container(container)
-    , m_router(&router) {
+    , m_context(context) {
     setObjectName(u"SchoolTransitionScreen"_s);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new AnimatedBackground(this), 0, 0);
 
-    m_contentHost = new QWidget(this);
-    m_stack = new QStackedLayout(m_contentHost);
-    grid->addWidget(m_contentHost, 0, 0);
+    // The page's own views: white on the dark background, with "Riprova" and "Esci" after a failure.
+    m_body = new AsyncBody(
+        context, currentSchoolTenantProvider,
+        [this](const std::optional<QJsonObject>& tenant) { return showSchool(tenant); },
+        // Until the school is shown, a value being recomputed may still be the previous account's school.
+        {.errorPrefix = QString(),
+         .loading =
+             [] {
+                 auto* box = new QWidget;
+                 auto* spinner = new ProgressCircle(40, box);
+                 spinner->setObjectName(u"transitionLoading"_s);
+                 spinner->setColor(Qt::white);
+                 auto* layout = new QVBoxLayout(box);
+                 layout->addWidget(spinner, 0, Qt::AlignCenter);
+                 return box;
+             },
+         .error =
+             [this](const QString& text, const std::function<void()>&) {
+                 qDebug().noquote() << u"Errore caricamento scuola: "_s + text;
+                 return buildMessage(u"Errore"_s, AppTheme::color(AppTheme::errorRed), true);
+             },
+         .settledFirst = true},
+        this);
+    grid->addWidget(m_body, 0, 0);
 
-    auto* opacity = new QGraphicsOpacityEffect(m_contentHost);
+    auto* opacity = new QGraphicsOpacityEffect(m_body);
     opacity->setOpacity(0);
-    m_contentHost->setGraphicsEffect(opacity);
+    m_body->setGraphicsEffect(opacity);
     m_fade = new QVariantAnimation(this);
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
@@ -198,13 +222,8 @@ SchoolTransitionScreen::SchoolTransitionScreen(QString role, state::ProviderCont
     connect(m_fade, &QVariantAnimation::valueChanged, opacity,
             [opacity](const QVariant& value) { opacity->setOpacity(value.toReal()); });
     // Once visible the effect only costs painting time.
-    connect(m_fade, &QVariantAnimation::finished, m_contentHost,
-            [this] { m_contentHost->setGraphicsEffect(nullptr); });
+    connect(m_fade, &QVariantAnimation::finished, m_body, [this] { m_body->setGraphicsEffect(nullptr); });
     m_fade->start();
-
-    m_container.listen(
-        currentSchoolTenantProvider, this,
-        [this](const state::AsyncValue<std::optional<QJsonObject>>& tenant) { render(tenant); });
 }
 
 SchoolTransitionScreen::~SchoolTransitionScreen() = default;
@@ -213,42 +232,25 @@ QString SchoolTransitionScreen::destination() const {
     return AppPaths::roleHome(m_role).value_or(AppPaths::login);
 }
 
-void SchoolTransitionScreen::render(const state::AsyncValue<std::optional<QJsonObject>>& tenant) {
-    // Until the leave is scheduled, a value that is being recomputed may still be another account's
-    // school (the previous sign-in's): only a settled value counts. Afterwards a reload keeps the school.
-    if (tenant.isLoading() && (!tenant.hasValue() || !m_leaveScheduled)) {
-        auto* spinner = new ProgressCircle(40);
-        spinner->setObjectName(u"transitionLoading"_s);
-        spinner->setColor(Qt::white);
-        auto* box = new QWidget;
-        auto* layout = new QVBoxLayout(box);
-        layout->addWidget(spinner, 0, Qt::AlignCenter);
-        setContent(Content::Loading, box);
-        return;
+SchoolTransitionScreen::Content SchoolTransitionScreen::content() const {
+    switch (m_body->state()) {
+    case AsyncBody::State::loading:
+        return Content::Loading;
+    case AsyncBody::State::error:
+        return Content::Error;
+    default:
+        return m_hasSchool ? Content::School : Content::NoSchool;
     }
-    if (tenant.hasError()) {
-        qDebug().noquote() << u"Errore caricamento scuola: "_s + tenant.errorMessage();
-        setContent(Content::Error, buildMessage(u"Errore"_s, AppTheme::color(AppTheme::errorRed), true));
-        return;
-    }
-    const auto& school = tenant.value();
-    if (!school) {
-        setContent(Content::NoSchool, buildMessage(u"Nessun dato scuola"_s, Qt::white, true));
-        return;
-    }
-    setContent(Content::School, buildSchool(*school));
+}
+
+QWidget* SchoolTransitionScreen::showSchool(const std::optional<QJsonObject>& tenant) {
+    m_hasSchool = tenant.has_value();
+    if (!tenant) return buildMessage(u"Nessun dato scuola"_s, Qt::white, true);
     if (!m_leaveScheduled) {
         m_leaveScheduled = true;
         QTimer::singleShot(leaveDelayMs, this, &SchoolTransitionScreen::leave);
     }
-}
-
-void SchoolTransitionScreen::setContent(Content content, QWidget* widget) {
-    if (m_current) m_current->deleteLater();
-    m_current = widget;
-    m_stack->addWidget(widget);
-    m_stack->setCurrentWidget(widget);
-    m_content = content;
+    return buildSchool(*tenant);
 }
 
 QWidget* SchoolTransitionScreen::buildSchool(const QJsonObject& tenant) {
@@ -263,14 +265,15 @@ QWidget* SchoolTransitionScreen::buildSchool(const QJsonObject& tenant) {
 
     auto* name = new ShadowedLabel(textOf(tenant, u"name"_s).value_or(u"Pimbrook School"_s), box);
     name->setObjectName(u"transitionSchoolName"_s);
-    name->setFont(AppTheme::font(30, QFont::Bold));
-    name->setStyleSheet(u"color: white;"_s);
+    name->setFont(AppTheme::font(TextStyle::displayLarge, QFont::Bold));
+    Style::textColour(name, Qt::white);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     name->setMinimumHeight(44);
     layout->addWidget(name);
 
-    auto* status = themedLabel(u"Accesso in corso..."_s, AppTheme::font(16), QColor(255, 255, 255, 204), box);
+    auto* status = themedLabel(u"Accesso in corso..."_s, AppTheme::font(TextStyle::bodyLarge),
+                               AppTheme::withOpacity(Palette::white, 0.8), box);
     status->setObjectName(u"transitionStatus"_s);
     status->setAlignment(Qt::AlignCenter);
     layout->addWidget(status);
@@ -283,7 +286,7 @@ QWidget* SchoolTransitionScreen::buildMessage(const QString& text, const QColor&
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(20);
     layout->addStretch(1);
-    auto* label = themedLabel(text, AppTheme::font(20, QFont::Bold), colour, box);
+    auto* label = themedLabel(text, AppTheme::font(TextStyle::headline), colour, box);
     label->setObjectName(u"transitionMessage"_s);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
@@ -294,14 +297,12 @@ QWidget* SchoolTransitionScreen::buildMessage(const QString& text, const QColor&
         auto* retry = new QPushButton(u"Riprova"_s, box);
         retry->setObjectName(u"transitionRetry"_s);
         retry->setAccessibleName(u"Riprova"_s);
-        retry->setCursor(Qt::PointingHandCursor);
+        Style::button(retry, ButtonVariant::primary);
         connect(retry, &QPushButton::clicked, this, &SchoolTransitionScreen::retry);
         auto* exit = new QPushButton(u"Esci"_s, box);
         exit->setObjectName(u"transitionExit"_s);
         exit->setAccessibleName(u"Esci"_s);
-        exit->setCursor(Qt::PointingHandCursor);
-        exit->setStyleSheet(u"QPushButton { background: transparent; color: white; border: 1px solid "
-                            "rgba(255, 255, 255, 150); }"_s);
+        Style::button(exit, ButtonVariant::outlined, {.colour = Qt::white});
         connect(exit, &QPushButton::clicked, this, &SchoolTransitionScreen::signOut);
         row->addWidget(retry);
         row->addWidget(exit);
@@ -313,18 +314,17 @@ QWidget* SchoolTransitionScreen::buildMessage(const QString& text, const QColor&
 }
 
 void SchoolTransitionScreen::leave() {
-    if (m_router) m_router->go(destination());
+    m_context.go(destination());
 }
 
 void SchoolTransitionScreen::retry() {
     // The profile too: a profile that could not be read counts as none, and the school follows it.
-    m_container.invalidate(currentUserProfileProvider);
-    m_container.invalidate(currentSchoolTenantProvider);
+    m_context.container().invalidate(currentUserProfileProvider);
+    m_context.container().invalidate(currentSchoolTenantProvider);
 }
 
 void SchoolTransitionScreen::signOut() {
     if (m_signingOut) return;
     m_signingOut = true;
-    auto task = signOutFromPage(this, m_container, m_router);
-    Q_UNUSED(task)
+    runDetached(this, signOutFromPage(this, m_context.container(), m_context.router()));
 }

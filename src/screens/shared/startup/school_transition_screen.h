@@ -5,20 +5,15 @@
 // itself with the home of the role it was opened for ("/admin", "/educator", "/parent", "/delegate";
 // any other role goes back to "/login"). When the school cannot be read it offers "Riprova" and "Esci".
 
+#include "widgets/screen_context.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-class QStackedLayout;
+class AsyncBody;
 class QVariantAnimation;
-class Router;
-namespace state {
-class ProviderContainer;
-template <typename T> class AsyncValue;
-} // namespace state
 
 class SchoolTransitionScreen : public QWidget {
     Q_OBJECT
@@ -29,19 +24,17 @@ public:
 
     enum class Content { Loading, Error, NoSchool, School };
 
-    SchoolTransitionScreen(QString role, state::ProviderContainer& container, Router& router,
-                           QWidget* parent = nullptr);
+    SchoolTransitionScreen(QString role, const ScreenContext& context, QWidget* parent = nullptr);
     ~SchoolTransitionScreen() override;
 
     QString role() const { return m_role; }
-    Content content() const { return m_content; }
+    Content content() const;
     bool isLeaveScheduled() const { return m_leaveScheduled; }
     // Where the page goes once the school has loaded.
     QString destination() const;
 
 private:
-    void render(const state::AsyncValue<std::optional<QJsonObject>>& tenant);
-    void setContent(Content content, QWidget* widget);
+    QWidget* showSchool(const std::optional<QJsonObject>& tenant);
     QWidget* buildSchool(const QJsonObject& tenant);
     QWidget* buildMessage(const QString& text, const QColor& colour, bool withActions);
     void leave();
@@ -49,13 +42,10 @@ private:
     void signOut();
 
     QString m_role;
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
-    QWidget* m_contentHost = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QPointer<QWidget> m_current;
+    ScreenContext m_context;
+    AsyncBody* m_body = nullptr;
     QVariantAnimation* m_fade = nullptr;
-    Content m_content = Content::Loading;
+    bool m_hasSchool = false;
     bool m_leaveScheduled = false;
     bool m_signingOut = false;
 };

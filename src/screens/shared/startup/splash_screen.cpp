@@ -14,6 +14,10 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "tumbleweft_app.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/universal_icon.h"
 
@@ -31,11 +35,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb pageBackground = 0xFFF8FAFC;
-constexpr QRgb skyCircle = 0xFFE0F2FE;
-constexpr QRgb sandCircle = 0xFFFEF3C7;
-constexpr QRgb brandBlue = 0xFF0288D1;
-constexpr QRgb titleColour = 0xFF1E293B;
+constexpr QRgb pageBackground = Palette::slate50;
+constexpr QRgb skyCircle = Palette::sky100;
+constexpr QRgb sandCircle = Palette::sand100;
+constexpr QRgb brandBlue = Palette::lightBlue700;
+constexpr QRgb titleColour = Palette::slate800;
 constexpr int logoDiameter = 130;
 constexpr int logoGap = 24;
 
@@ -84,16 +88,15 @@ QCoro::Task<> initializeServices(state::ProviderContainer& container) {
         co_await client->auth().initialize();
         container.setState(supabaseClientProvider, client);
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Errore inizializzazione: "_s + QString::fromUtf8(error.what());
+        logError(u"Errore inizializzazione: "_s, error);
     }
 }
 
 } // namespace
 
-SplashScreen::SplashScreen(state::ProviderContainer& container, Router& router, QWidget* parent)
+SplashScreen::SplashScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_router(&router)
+    , m_context(context)
     , m_flight(std::make_unique<PaperPlaneFlightPainter>()) {
     setObjectName(u"SplashScreen"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,8 +107,7 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, Router& router, 
     connect(m_ticker, &QTimer::timeout, this, &SplashScreen::tick);
     m_ticker->start();
     renderStaticLayers();
-    auto task = startUp();
-    Q_UNUSED(task)
+    runDetached(this, startUp());
 }
 
 SplashScreen::~SplashScreen() = default;
@@ -185,8 +187,8 @@ void SplashScreen::renderStaticLayers() {
     m_logo = logo;
 
     // "Pimbrook" over the slogan pill.
-    const QFont nameFont = spaced(AppTheme::font(48, QFont::Black), 1.5);
-    const QFont sloganFont = spaced(AppTheme::font(15, QFont::DemiBold), 1.2);
+    const QFont nameFont = spaced(AppTheme::font(TextStyle::hero), 1.5);
+    const QFont sloganFont = spaced(AppTheme::font(TextStyle::callout, QFont::DemiBold), 1.2);
     const QString name = u"Pimbrook"_s, slogan = u"Crescere, Insieme."_s;
     const QFontMetricsF nameMetrics(nameFont), sloganMetrics(sloganFont);
     const QSizeF nameSize(nameMetrics.horizontalAdvance(name) + 4, nameMetrics.height());
@@ -250,8 +252,8 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 
 QCoro::Task<> SplashScreen::startUp() {
     QPointer<SplashScreen> self(this);
-    state::ProviderContainer& container = m_container;
-    const QPointer<Router> router = m_router;
+    state::ProviderContainer& container = m_context.container();
+    const ScreenContext context = m_context;
     const QElapsedTimer clock = m_clock;
 
     co_await initializeServices(container);
@@ -265,7 +267,7 @@ QCoro::Task<> SplashScreen::startUp() {
     if (!self) co_return;
     switch (outcome.kind) {
     case StartupOutcome::Kind::Navigate:
-        if (router) router->go(outcome.location);
+        context.go(outcome.location);
         break;
     case StartupOutcome::Kind::ForceUpdate:
         ForceUpdateDialog::show(self,

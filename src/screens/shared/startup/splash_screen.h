@@ -9,6 +9,8 @@
 // The static layers (paper, soft circles, blur, the logo and the name) are rendered once per size; a
 // timer owned by the page repaints while the animation runs.
 
+#include "widgets/screen_context.h"
+
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -18,10 +20,6 @@
 
 class PaperPlaneFlightPainter;
 class QTimer;
-class Router;
-namespace state {
-class ProviderContainer;
-}
 
 class SplashScreen : public QWidget {
     Q_OBJECT
@@ -34,7 +32,7 @@ public:
     static constexpr int transitionDurationMs = 800;
     static constexpr int decisionAtMs = 3900;
 
-    SplashScreen(state::ProviderContainer& container, Router& router, QWidget* parent = nullptr);
+    explicit SplashScreen(const ScreenContext& context, QWidget* parent = nullptr);
     ~SplashScreen() override;
 
     // The animated values at `elapsedMs` since the page was set up.
@@ -60,8 +58,7 @@ private:
     void renderStaticLayers();
     QCoro::Task<> startUp();
 
-    state::ProviderContainer& m_container;
-    QPointer<Router> m_router;
+    ScreenContext m_context;
     QTimer* m_ticker = nullptr;
     QElapsedTimer m_clock;
     std::unique_ptr<PaperPlaneFlightPainter> m_flight;

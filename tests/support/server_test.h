@@ -1,46 +1,61 @@
 #pragma once
 
-// What the data tests share: the school of the service tests on an in-process server, a client and a
-// state container wired to it, and a record of the server's request log.
+// The base of the tests that talk to the in-process server: the shared school, a fresh client and state
+// container per test function, the server's request log, and what storage serves.
+//
+//   class FeeDataTest : public testsupport::ServerTest {
+//       Q_OBJECT
+//   private Q_SLOTS:
+//       void initTestCase() { startServer(); }
+//       void init() { newClient(); }
+//       void cleanup() { dropClient(); }
+//       void fees() { signInAs(m_school->parent); QCOMPARE(value(supabaseSchoolFeesProvider).size(), 0); }
+//   };
 
-#include "../services/services_fixture.h"
+#include "school_fixture.h"
+#include "services/providers.h"
 #include "state/provider.h"
+#include "utils/clock.h"
 
 #include <QList>
+#include <QObject>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
+#include <exception>
 #include <memory>
 
-namespace datatest {
+namespace testsupport {
 
-using namespace servicestest;
-
-// The test classes derive from it (and add Q_OBJECT themselves).
-class DataTestBase : public QObject {
+// The test classes derive from it and add Q_OBJECT themselves.
+class ServerTest : public QObject {
 protected:
-    std::unique_ptr<testsupport::TestServer> m_server;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<FixtureSchool> m_school;
     std::shared_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<state::ProviderContainer> m_container;
     QStringList m_log; // request log lines since the last clearLog()
 
     void startServer() {
-        m_server = std::make_unique<testsupport::TestServer>();
+        m_server = std::make_unique<TestServer>();
         m_school = std::make_unique<FixtureSchool>(*m_server);
         m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
     }
-    void startClient() {
+    // A new client, signed in as nobody, and a new container holding it.
+    void newClient() {
+        m_container.reset();
         m_client = clientFor(*m_server);
         m_container = std::make_unique<state::ProviderContainer>();
         m_container->setState(supabaseClientProvider, m_client);
     }
-    void stopClient() {
+    void dropClient() {
         m_container.reset();
         m_client.reset();
+        Clock::reset();
     }
 
-    SupabaseDataService service() { return SupabaseDataService(*m_client); }
-    void signInAs(const testsupport::SeededUser& user) {
+    SupabaseDataService service() const { return SupabaseDataService(*m_client); }
+    void signInAs(const SeededUser& user) {
         await(m_client->auth().signInWithPassword(user.email, user.password));
     }
     template <typename P> auto value(const P& provider) { return await(m_container->future(provider)); }
@@ -54,6 +69,13 @@ protected:
             if (pattern.match(line).hasMatch()) ++count;
         return count;
     }
+
+    // What a public address serves, fetched without any key as a browser would.
+    HttpReply fetchPublic(const QString& address) {
+        const QString base = m_server->url().toString();
+        if (!address.startsWith(base)) qFatal("address of another server: %s", qPrintable(address));
+        return m_server->send("GET", address.mid(base.size()));
+    }
 };
 
 // Runs the task and hands back its error (none when it succeeded).
@@ -66,6 +88,7 @@ inline std::exception_ptr errorOf(QCoro::Task<>&& task) {
     return nullptr;
 }
 
+// The error's own text, to compare with what the backend or a service said.
 inline QString messageOf(const std::exception_ptr& error) {
     if (!error) return {};
     try {
@@ -76,4 +99,4 @@ inline QString messageOf(const std::exception_ptr& error) {
     return u"?"_s;
 }
 
-} // namespace datatest
+} // namespace testsupport
