@@ -1,35 +1,24 @@
 // The school's first-run set-up, its profile and their logos, against the in-process server: what the
 // row holds afterwards and which logo files are left in storage.
 
-#include "data2_fixture.h"
 #include "models/school_tenant.h"
+#include "server_test.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 
 #include <QDir>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-using namespace data2test;
+using namespace testsupport;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-class SchoolSetupServiceTest : public ServerTestBase {
+class SchoolSetupServiceTest : public ServerTest {
     Q_OBJECT
 
 private:
     QTemporaryDir m_files;
-    QStringList m_log;
-
-    void clearLog() { m_log.clear(); }
-    int requests(const QString& method, const QString& table) const {
-        const QRegularExpression pattern(u"\\b%1 /rest/v1/%2(\\?|\\s|$)"_s.arg(method, table));
-        int count = 0;
-        for (const auto& line : m_log)
-            if (pattern.match(line).hasMatch()) ++count;
-        return count;
-    }
 
     QString picture(const QString& name, const QColor& colour) {
         QImage image(40, 30, QImage::Format_RGB32);
@@ -48,10 +37,7 @@ private:
     QString schoolId() const { return m_school->schoolId; }
 
 private Q_SLOTS:
-    void initTestCase() {
-        startServer();
-        m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
-    }
+    void initTestCase() { startServer(); }
     void init() {
         newClient();
         signInAs(m_school->admin);
