@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -24,6 +25,11 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_bar->addStretch(1);
     column->addLayout(m_bar);
     column->addStretch(1);
+    m_overline = new QLabel(this);
+    m_overline->setObjectName(u"headerOverlineLabel"_s);
+    m_overline->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
+    m_overline->hide();
+    column->addWidget(m_overline);
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"headerTitleLabel"_s);
     m_title->setStyleSheet(u"color: white;"_s);
@@ -33,6 +39,13 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_subtitle->hide();
     column->addWidget(m_subtitle);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(u"headerFooter"_s);
+    auto* footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 6, 0, 0);
+    footer->addStretch(1);
+    m_footer->hide();
+    column->addWidget(m_footer);
     relayout();
 }
 
@@ -47,6 +60,22 @@ QString CollapsingHeader::title() const {
 void CollapsingHeader::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
     relayout();
+}
+
+void CollapsingHeader::setOverline(const QString& overline) {
+    m_overline->setText(overline);
+    relayout();
+}
+
+void CollapsingHeader::setFooter(QWidget* footer) {
+    auto* row = static_cast<QHBoxLayout*>(m_footer->layout());
+    row->insertWidget(0, footer, 0, Qt::AlignLeft);
+    relayout();
+}
+
+void CollapsingHeader::setBottomRadius(qreal radius) {
+    m_bottomRadius = radius;
+    update();
 }
 
 void CollapsingHeader::setGradient(const QColor& from, const QColor& to) {
@@ -88,6 +117,9 @@ void CollapsingHeader::relayout() {
     m_title->setFont(AppTheme::font(26 - 6 * m_collapse, QFont::Bold));
     m_subtitle->setFont(AppTheme::font(14));
     m_subtitle->setVisible(!m_subtitle->text().isEmpty() && m_collapse < 0.5);
+    m_overline->setFont(AppTheme::font(TextStyle::bodyLarge));
+    m_overline->setVisible(!m_overline->text().isEmpty() && m_collapse < 0.5);
+    m_footer->setVisible(m_footer->layout()->count() > 1 && m_collapse < 0.5);
     update();
 }
 
@@ -96,5 +128,13 @@ void CollapsingHeader::paintEvent(QPaintEvent*) {
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, m_from);
     gradient.setColorAt(1, m_to);
-    p.fillRect(rect(), gradient);
+    if (m_bottomRadius <= 0) {
+        p.fillRect(rect(), gradient);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    // Square top corners, rounded bottom ones: a rounded rectangle reaching above the widget.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0, -m_bottomRadius, 0, 0), m_bottomRadius, m_bottomRadius);
+    p.fillPath(shape, gradient);
 }

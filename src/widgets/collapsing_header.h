@@ -18,12 +18,19 @@ public:
 
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
+    // A short line above the title (a greeting); it fades out with the subtitle.
+    void setOverline(const QString& overline);
     void setGradient(const QColor& from, const QColor& to);
     void setHeights(int expanded, int collapsed);
     // Widgets at the right of the bar (icon buttons); the header takes ownership.
     void addAction(QWidget* action);
     void setLeading(QWidget* leading);
     void attach(QAbstractScrollArea* area);
+    // A widget under the title (a chip), shown only while the header is expanded; the header takes
+    // ownership. The widget's own visibility stays the caller's.
+    void setFooter(QWidget* footer);
+    // Rounds the bottom corners of the gradient (0: square).
+    void setBottomRadius(qreal radius);
 
     // 0 = fully expanded, 1 = collapsed.
     qreal collapse() const { return m_collapse; }
@@ -36,8 +43,11 @@ protected:
 private:
     void relayout();
 
+    QLabel* m_overline;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QWidget* m_footer = nullptr;
+    qreal m_bottomRadius = 0;
     QHBoxLayout* m_bar;
     QColor m_from;
     QColor m_to;

@@ -154,6 +154,10 @@ TextField::Validator TextField::required(const QString& message) {
     return [message](const QString& text) { return text.trimmed().isEmpty() ? message : QString(); };
 }
 
+TextField::Validator TextField::filled(const QString& message) {
+    return [message](const QString& text) { return text.isEmpty() ? message : QString(); };
+}
+
 TextField::Validator TextField::email(const QString& emptyMessage, const QString& invalidMessage) {
     return [=](const QString& text) {
         const QString t = text.trimmed();
