@@ -1,6 +1,11 @@
 #include "rest/json_writer.h"
 
+#include "rest/row_store.h"
+
 #include <QLocale>
+#include <array>
+#include <charconv>
+#include <sqlite3.h>
 
 namespace server {
 
@@ -42,6 +47,36 @@ qsizetype escape(unsigned c, char* to) {
         std::memcpy(to, sequence, 6);
         return 6;
     }
+}
+
+// What a stored byte asks of the writer: 0 copied as it is, 1 escaped, 2 not ASCII (text that is not
+// the same in UTF-8 and UTF-16 goes the driver's way).
+constexpr auto kByteClass = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c)
+        classes[size_t(c)] = c >= 0x80 ? 2 : (c < 0x20 || c == '"' || c == '\\') ? 1 : 0;
+    return classes;
+}();
+
+// The strongest class among the bytes, eight at a time while they are plain ASCII.
+unsigned char byteClass(const unsigned char* bytes, int size) {
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](quint64 v) { return (v - ones) & ~v & highs; };
+    unsigned char strongest = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & highs) return 2;
+        // With no high bit set, a byte below 0x20 is one that borrows when 0x20 is taken from it.
+        if (((word - 0x20 * ones) & ~word & highs) || hasZeroByte(word ^ ('"' * ones)) ||
+            hasZeroByte(word ^ ('\\' * ones)))
+            strongest = 1;
+    }
+    for (; i < size; ++i)
+        strongest |= kByteClass[bytes[i]];
+    return strongest;
 }
 
 } // namespace
@@ -116,6 +151,77 @@ void JsonWriter::appendStored(JsonBuffer& out, const ColumnDef& column, const QV
         appendString(out, stored.toString());
         break;
     }
+}
+
+void JsonWriter::appendColumn(JsonBuffer& out, const ColumnDef& column, sqlite3_stmt* statement, int index) {
+    // The common stored forms are written from SQLite's own bytes; any other (text that is not plain
+    // ASCII, a value stored in another type than its column's) goes through the driver's QVariant, so
+    // that the text stays exactly that of appendStored.
+    const int type = sqlite3_column_type(statement, index);
+    if (type == SQLITE_NULL) {
+        out.append("null", 4);
+        return;
+    }
+    switch (column.kind) {
+    case ColumnKind::Bool:
+        if (type != SQLITE_INTEGER) break;
+        if (sqlite3_column_int64(statement, index) != 0)
+            out.append("true", 4);
+        else
+            out.append("false", 5);
+        return;
+    case ColumnKind::Int: {
+        if (type != SQLITE_INTEGER) break;
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, index)).ptr;
+        out.append(digits, end - digits);
+        return;
+    }
+    case ColumnKind::Numeric:
+        break;
+    case ColumnKind::Json:
+    case ColumnKind::TextArray:
+    case ColumnKind::JsonArray: {
+        if (type != SQLITE_TEXT) break;
+        const auto* text = sqlite3_column_text(statement, index);
+        const int size = sqlite3_column_bytes(statement, index);
+        if (byteClass(text, size) > 1) break;
+        if (size == 0)
+            out.append("null", 4);
+        else
+            out.append(reinterpret_cast<const char*>(text), size);
+        return;
+    }
+    default: {
+        if (type != SQLITE_TEXT) break;
+        const auto* text = sqlite3_column_text(statement, index);
+        const int size = sqlite3_column_bytes(statement, index);
+        const unsigned char kind = byteClass(text, size);
+        if (kind > 1) break;
+        if (kind == 0) {
+            out.reserve(out.m_size + qsizetype(size) + 2);
+            char* to = out.m_data + out.m_size;
+            *to++ = '"';
+            std::memcpy(to, text, size_t(size));
+            to[size] = '"';
+            out.m_size += size + 2;
+            return;
+        }
+        // Room for the worst case (every byte escaped as \u00XX), so the loop writes unchecked.
+        out.reserve(out.m_size + 6 * qsizetype(size) + 2);
+        char* to = out.m_data + out.m_size;
+        *to++ = '"';
+        for (int i = 0; i < size; ++i) {
+            const qsizetype n = escape(text[i], to);
+            if (n == 0) *to++ = char(text[i]);
+            to += n;
+        }
+        *to++ = '"';
+        out.m_size = to - out.m_data;
+        return;
+    }
+    }
+    appendStored(out, column, storedValue(statement, index));
 }
 
 } // namespace server

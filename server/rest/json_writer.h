@@ -11,11 +11,13 @@
 #include <cstring>
 #include <utility>
 
+struct sqlite3_stmt;
+
 namespace server {
 
 // A body written through a raw cursor: an answer is tens of thousands of appends of a few bytes, each
-// of which QByteArray would take through its general insert. The caller sizes it; it grows by half
-// when it must.
+// of which QByteArray would take through its general insert. The caller sizes it when it can; it doubles
+// when it must, so that a body written without knowing its size is copied about once in all.
 class JsonBuffer {
 public:
     explicit JsonBuffer(qsizetype capacity = 256) { reserve(capacity); }
@@ -48,7 +50,7 @@ public:
 
 private:
     friend class JsonWriter;
-    void grow(qsizetype more) { reserve(std::max(m_bytes.size() + m_bytes.size() / 2, m_size + more)); }
+    void grow(qsizetype more) { reserve(std::max(2 * m_bytes.size(), m_size + more)); }
 
     QByteArray m_bytes;
     char* m_data = nullptr;
@@ -60,6 +62,8 @@ public:
     static void appendString(JsonBuffer& out, const QString& text);
     // A stored value of `column` in its API JSON form.
     static void appendStored(JsonBuffer& out, const ColumnDef& column, const QVariant& stored);
+    // The same from a column of the row a statement stands on; the text is exactly that of appendStored.
+    static void appendColumn(JsonBuffer& out, const ColumnDef& column, sqlite3_stmt* statement, int index);
 };
 
 } // namespace server

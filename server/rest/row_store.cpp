@@ -4,8 +4,11 @@
 #include "schema/value_codec.h"
 
 #include <QDebug>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +140,88 @@ QList<QVariantList> RowStore::selectStored(const TableDef& table, const SqlFragm
         rows.append(std::move(row));
     }
     q.finish();
+    return rows;
+}
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Binds a value as the Qt driver does: null variants and null strings as NULL, numbers as numbers,
+// everything else as its text.
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull()) return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    default: {
+        const QString text = value.toString();
+        if (text.isNull()) return sqlite3_bind_null(statement, index);
+        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+QVariant storedValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QString(static_cast<const QChar*>(sqlite3_column_text16(statement, column)),
+                       sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
+    }
+}
+
+qsizetype RowStore::readStored(const TableDef& table, const SqlFragment& where, const QString& orderBy,
+                               qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row) {
+    QVariantList binds;
+    const QByteArray sql = selectSql(table, where, orderBy, limit, offset, binds).toUtf8();
+    const QVariant handle = m_db.connection().driver()->handle();
+    sqlite3* db = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    sqlite3_stmt* raw = nullptr;
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "data API: statement could not be prepared:"
+                             << (db ? sqlite3_errmsg(db) : "no connection");
+        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+    }
+    const Statement statement(raw);
+    for (int i = 0; i < binds.size(); ++i)
+        if (bindValue(raw, i + 1, binds.at(i)) != SQLITE_OK) {
+            qWarning().noquote() << "data API: value could not be bound:" << sqlite3_errmsg(db);
+            throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+        }
+    qsizetype rows = 0;
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        row(raw);
+        ++rows;
+    }
+    if (step != SQLITE_DONE) {
+        qWarning().noquote() << "data API: statement failed:" << sqlite3_errmsg(db);
+        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+    }
     return rows;
 }
 

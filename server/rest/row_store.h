@@ -13,6 +13,9 @@
 #include <QJsonObject>
 #include <QList>
 #include <QSqlQuery>
+#include <functional>
+
+struct sqlite3_stmt;
 
 namespace server {
 
@@ -28,6 +31,11 @@ public:
     // The same rows as stored values in the table's column order (the fast read path).
     QList<QVariantList> selectStored(const TableDef& table, const SqlFragment& where,
                                      const QString& orderBy = {}, qint64 limit = -1, qint64 offset = 0);
+
+    // The same rows handed one by one to `row` as SQLite holds them (the statement stands on the row,
+    // columns in the table's order), without a QVariant per value; the number of rows.
+    qsizetype readStored(const TableDef& table, const SqlFragment& where, const QString& orderBy,
+                         qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row);
 
     // Complete canonical rows. Throw ApiError 23505 when a primary key or UNIQUE set is taken.
     void insert(const TableDef& table, const QJsonObject& row);
@@ -53,6 +61,8 @@ private:
 };
 
 QString quoteIdentifier(const QString& whitelistedName);
+// A column of the row a statement stands on, as the Qt driver would have given it.
+QVariant storedValue(sqlite3_stmt* statement, int column);
 SqlFragment primaryKeyCondition(const TableDef& table, const QJsonObject& row);
 
 } // namespace server

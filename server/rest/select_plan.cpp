@@ -108,6 +108,42 @@ QJsonArray SelectPlan::shape(const QList<QJsonObject>& rows, RowStore& store, Ac
     return out;
 }
 
+QList<QByteArray> SelectPlan::keyTexts() const {
+    QList<QByteArray> keys;
+    for (const auto& c : m_columns) {
+        JsonBuffer k;
+        JsonWriter::appendString(k, c.key);
+        k.append(':');
+        keys.append(k.take());
+    }
+    return keys;
+}
+
+QByteArray SelectPlan::writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
+                                          const QString& orderBy, qint64 limit, qint64 offset,
+                                          qsizetype* rows) const {
+    Q_ASSERT(readsDirectly());
+    const QList<QByteArray> keys = keyTexts();
+    // The count is not known ahead: the body starts at a size most answers fit in and doubles from there.
+    JsonBuffer out(64 * 1024);
+    out.append('[');
+    bool first = true;
+    *rows = store.readStored(table, where, orderBy, limit, offset, [&](sqlite3_stmt* statement) {
+        if (!first) out.append(',');
+        first = false;
+        out.append('{');
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (i > 0) out.append(',');
+            out.append(keys.at(i));
+            const int index = m_columns.at(i).index;
+            JsonWriter::appendColumn(out, table.columns.at(index), statement, index);
+        }
+        out.append('}');
+    });
+    out.append(']');
+    return out.take();
+}
+
 QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantList>& rows, RowStore& store,
                                   AccessPolicy& access) const {
     QList<QHash<QString, QByteArray>> embedded;
@@ -131,13 +167,7 @@ QByteArray SelectPlan::writeArray(const TableDef& table, const QList<QVariantLis
         embedded.append(texts);
     }
 
-    QList<QByteArray> keys;
-    for (const auto& c : m_columns) {
-        JsonBuffer k;
-        JsonWriter::appendString(k, c.key);
-        k.append(':');
-        keys.append(k.take());
-    }
+    const QList<QByteArray> keys = keyTexts();
     // Rows of one table are alike in size: once a few are written, their average sizes the rest of the
     // body, so it is allocated about once rather than regrown (each regrowth copies all written so far).
     constexpr qsizetype kFirstGuess = 1024;

@@ -21,6 +21,10 @@ public:
     // The same shaping written straight to JSON text from stored rows (table column order).
     QByteArray writeArray(const TableDef& table, const QList<QVariantList>& rows, RowStore& store,
                           AccessPolicy& access) const;
+    // Without embedded rows, the same text written while the rows are read, straight from SQLite.
+    bool readsDirectly() const { return m_embeds.isEmpty(); }
+    QByteArray writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
+                                  const QString& orderBy, qint64 limit, qint64 offset, qsizetype* rows) const;
 
 private:
     struct Output {
@@ -36,6 +40,7 @@ private:
     };
     static QList<Output> columnsOf(const TableDef& table, const QList<SelectItem>& items, bool allowEmbeds,
                                    QList<Embed>* embeds);
+    QList<QByteArray> keyTexts() const;
     static QJsonObject project(const QJsonObject& row, const QList<Output>& columns);
     QHash<QString, QJsonObject> embeddedRows(const Embed& embed, const QJsonArray& keys, RowStore& store,
                                              AccessPolicy& access) const;

@@ -158,10 +158,12 @@ QString SqlBuilder::orderBy(const TableDef& table, const QList<OrderTerm>& order
     QStringList terms;
     for (const auto& term : order) {
         const ColumnDef& column = requireColumn(table, term.column);
-        // Nulls go where PostgreSQL puts them: last when ascending, first when descending.
+        // Nulls go where PostgreSQL puts them: last when ascending, first when descending. A column that
+        // never holds null needs no placement, and without one SQLite can take the order from an index.
         const bool nullsFirst = term.nullsFirst.value_or(term.descending);
-        terms.append(quoteIdentifier(column.name) + (term.descending ? u" DESC"_s : u" ASC"_s) +
-                     (nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s));
+        QString text = quoteIdentifier(column.name) + (term.descending ? u" DESC"_s : u" ASC"_s);
+        if (!column.required) text += nullsFirst ? u" NULLS FIRST"_s : u" NULLS LAST"_s;
+        terms.append(text);
     }
     return terms.join(u", "_s);
 }

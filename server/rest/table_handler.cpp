@@ -58,16 +58,22 @@ ApiResponse TableHandler::read() {
     if (scope && m_access.readScopeIsExact(m_table)) {
         // The SQL scope alone decides visibility: write the answer straight from the stored rows.
         const SqlFragment condition = SqlFragment::conjunction({where, *scope});
-        const QList<QVariantList> stored = m_store.selectStored(m_table, condition, order, limit, offset);
+        qsizetype rows = 0;
+        if (plan.readsDirectly()) {
+            response.body = plan.writeArrayDirectly(m_table, m_store, condition, order, limit, offset, &rows);
+        } else {
+            const QList<QVariantList> stored = m_store.selectStored(m_table, condition, order, limit, offset);
+            rows = stored.size();
+            response.body = plan.writeArray(m_table, stored, m_store, m_access);
+        }
         const qint64 total = m_prefer.countExact ? m_store.count(m_table, condition) : 0;
-        if (m_prefer.singleObject && stored.size() != 1) throw notSingle(stored.size());
-        response.body = plan.writeArray(m_table, stored, m_store, m_access);
+        if (m_prefer.singleObject && rows != 1) throw notSingle(rows);
         if (m_prefer.singleObject) response.body = response.body.mid(1, response.body.size() - 2);
         response.headers.append(
             {QByteArrayLiteral("content-type"),
              m_prefer.singleObject ? kObjectType : QByteArrayLiteral("application/json; charset=utf-8")});
         response.headers.append(
-            {QByteArrayLiteral("content-range"), contentRange(offset, stored.size(), total).toLatin1()});
+            {QByteArrayLiteral("content-range"), contentRange(offset, rows, total).toLatin1()});
         return response;
     }
 

@@ -14,6 +14,14 @@ ColumnDef col(const QString& name, ColumnKind kind) {
     return ColumnDef(name, kind);
 }
 
+// The key columns followed by every other column of the table, so that a read in the key's order never
+// visits the table itself.
+QStringList coveringIndex(const TableDef& table, QStringList keys) {
+    for (const auto& c : table.columns)
+        if (!keys.contains(c.name)) keys.append(c.name);
+    return keys;
+}
+
 const QStringList kAudiences{u"all"_s, u"educators"_s, u"parents"_s, u"specificClass"_s};
 
 QList<TableDef> buildTables() {
@@ -112,6 +120,9 @@ QList<TableDef> buildTables() {
                      col(u"image_url"_s, K::Text),
                      col(u"media_type"_s, K::Text),
                      col(u"media_assets"_s, K::JsonArray)};
+        // A child's page reads a year of its diary at once: the index carrying every column keeps those
+        // rows side by side in the child's date order, where the table scatters them over a page each.
+        d.indexes[1] = coveringIndex(d, d.indexes.at(1));
         t.append(d);
     }
     {

@@ -108,6 +108,19 @@ private Q_SLOTS:
             << ok({u"c3"_s, u"c4"_s, u"c1"_s, u"c2"_s}) << QString();
         QTest::newRow("order asc nullsfirst") << c << "school_id=eq.S1&order=date_of_birth.asc.nullsfirst"_ba
                                               << 200 << ok({u"c3"_s, u"c2"_s, u"c1"_s, u"c4"_s}) << QString();
+        // An indexed nullable column, whose index SQLite could otherwise walk for the order with nulls
+        // at the wrong end; a column that never holds null gets no placement at all.
+        QTest::newRow("indexed nullable column asc puts nulls last")
+            << c << "order=assigned_class_id.asc,id.asc"_ba << 200
+            << ok({u"c1"_s, u"c4"_s, u"c3"_s, u"c5"_s, u"c2"_s}) << QString();
+        QTest::newRow("indexed nullable column desc nullslast")
+            << c << "order=assigned_class_id.desc.nullslast,id.asc"_ba << 200
+            << ok({u"c5"_s, u"c3"_s, u"c1"_s, u"c4"_s, u"c2"_s}) << QString();
+        QTest::newRow("indexed nullable column asc nullsfirst")
+            << c << "school_id=eq.S1&order=assigned_class_id.asc.nullsfirst,id.desc"_ba << 200
+            << ok({u"c2"_s, u"c4"_s, u"c1"_s, u"c3"_s}) << QString();
+        QTest::newRow("column without nulls desc")
+            << e << "order=date.desc"_ba << 200 << ok({u"e3"_s, u"e2"_s, u"e1"_s}) << QString();
         QTest::newRow("order by two columns")
             << c << "order=assigned_class_id.desc,id.desc"_ba << 200
             << ok({u"c2"_s, u"c5"_s, u"c3"_s, u"c4"_s, u"c1"_s}) << QString();
