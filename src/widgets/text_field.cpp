@@ -23,6 +23,8 @@ TextField::TextField(const QString& label, const QString& editName, QWidget* par
     m_label = new QLabel(label, this);
     m_label->setFont(AppTheme::font(14, QFont::DemiBold));
     m_label->setVisible(!label.isEmpty());
+    // A long label breaks over two lines instead of widening the form past a narrow window.
+    m_label->setWordWrap(true);
     column->addWidget(m_label);
 
     m_edit = new QLineEdit(this);
