@@ -1,6 +1,6 @@
 #include "models/school_tenant.h"
 
-#include "models/iso_date_time.h"
+#include "models/booking_deadline.h"
 #include "models/json_reader.h"
 
 using namespace Qt::StringLiterals;
@@ -50,5 +50,5 @@ SchoolTenant SchoolTenant::fromJson(const QJsonObject& map) {
 }
 
 QString SchoolTenant::bookingDeadlineText(QTime time) {
-    return models::toHourMinuteText(time) + u":00"_s;
+    return BookingDeadline::fromTime(time).storedText();
 }

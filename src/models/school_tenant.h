@@ -52,7 +52,7 @@ struct SchoolTenant {
     // models::ReadError on a value of the wrong kind under any key.
     static SchoolTenant fromJson(const QJsonObject& map);
 
-    // The stored form of the canteen booking deadline: "HH:mm:00".
+    // The stored form of the canteen booking deadline: "HH:mm:00" (reading it: BookingDeadline).
     static QString bookingDeadlineText(QTime time);
 
     bool operator==(const SchoolTenant&) const = default;

@@ -30,6 +30,18 @@ QJsonObject DaySchedule::toJson() const {
     };
 }
 
+DaySchedule DaySchedule::switched(bool open) {
+    return open ? DaySchedule{true, QTime(8, 0), QTime(16, 0)} : DaySchedule{};
+}
+
+QString DaySchedule::timeText(const std::optional<QTime>& time) {
+    return time ? models::toHourMinuteText(*time) : u"--:--"_s;
+}
+
+QTime DaySchedule::pickerStart(const std::optional<QTime>& time) {
+    return time.value_or(QTime(8, 0));
+}
+
 WeeklySchedule WeeklySchedule::fromJson(const QJsonObject& object) {
     const models::JsonReader r(object, u"weekly_schedule"_s);
     WeeklySchedule schedule;
@@ -56,10 +68,7 @@ QJsonObject WeeklySchedule::toJson() const {
 WeeklySchedule WeeklySchedule::defaultSchedule() {
     WeeklySchedule schedule;
     for (int day = 1; day <= 7; ++day) {
-        if (day <= 5)
-            schedule.days.insert(day, DaySchedule{true, QTime(8, 0), QTime(16, 0)});
-        else
-            schedule.days.insert(day, DaySchedule{});
+        schedule.days.insert(day, DaySchedule::switched(day <= 5));
     }
     return schedule;
 }

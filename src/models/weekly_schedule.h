@@ -18,6 +18,13 @@ struct DaySchedule {
     // {"is_open", "start_time": "HH:mm" or null, "end_time": the same}.
     QJsonObject toJson() const;
 
+    // What a day's switch does: on opens it 08:00-16:00 whatever it had, off closes it without times.
+    static DaySchedule switched(bool open);
+    // A time as the editors show it: "HH:MM", or "--:--" for none.
+    static QString timeText(const std::optional<QTime>& time);
+    // Where a time picker starts: the time, or 08:00 for none.
+    static QTime pickerStart(const std::optional<QTime>& time);
+
     bool operator==(const DaySchedule&) const = default;
 };
 

@@ -3,6 +3,9 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_dashboard.h"
+#include "screens/admin/admin_onboarding_screen.h"
+#include "screens/admin/admin_school_profile_screen.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
@@ -104,7 +107,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         GoRoute{u"/login"_s, screen<LoginScreen>(c)},
         GoRoute{u"/force_password_change"_s, screen<ForcePasswordChangeScreen>(c)},
         GoRoute{u"/change_password"_s, screen<ChangePasswordScreen>(c)},
-        GoRoute{u"/admin_onboarding"_s, later(u"AdminOnboardingScreen"_s)},
+        GoRoute{u"/admin_onboarding"_s, screen<AdminOnboardingScreen>(c)},
         GoRoute{u"/register"_s, registration(false)},
         GoRoute{u"/school_transition"_s,
                 [c](const RouteState& s) -> QWidget* {
@@ -118,7 +121,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
         StatefulShellRoute{
             frame,
             {Branch{{GoRoute{u"/admin"_s,
-                             later(u"AdminDashboard"_s),
+                             screen<AdminDashboard>(c),
                              {
                                  GoRoute{u"approvals"_s, later(u"AdminApprovalsScreen"_s)},
                                  GoRoute{u"educators"_s, laterWithTutorial(u"AdminEducatorsScreen"_s)},
@@ -142,7 +145,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                  GoRoute{u"/admin_settings"_s,
                          screen<SettingsScreen>(c),
                          {
-                             GoRoute{u"school_profile"_s, later(u"AdminSchoolProfileScreen"_s)},
+                             GoRoute{u"school_profile"_s, screen<AdminSchoolProfileScreen>(c)},
                              GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                          }},
                  // "/admin" has no child "calendar", so this page lives in the settings branch.

@@ -33,6 +33,22 @@ QString adminClassDetail(const QString& classId);
 // "/school_transition?role=<role>".
 QString schoolTransition(const QString& role);
 
+// The administrator's pages reached from the home's tiles, and the school's set-up pages.
+inline const QString adminApprovals = QStringLiteral("/admin/approvals");
+inline const QString adminEducators = QStringLiteral("/admin/educators");
+inline const QString adminAttendance = QStringLiteral("/admin/attendance");
+inline const QString adminClasses = QStringLiteral("/admin/classes");
+inline const QString adminChildren = QStringLiteral("/admin/children");
+inline const QString adminParents = QStringLiteral("/admin/parents");
+inline const QString adminCommunications = QStringLiteral("/admin/communications");
+inline const QString adminTherapies = QStringLiteral("/admin/therapies");
+inline const QString adminCanteen = QStringLiteral("/admin/canteen");
+inline const QString adminDocuments = QStringLiteral("/admin/documents");
+inline const QString adminFees = QStringLiteral("/admin/fees");
+inline const QString adminFeedbacks = QStringLiteral("/admin/feedbacks");
+inline const QString adminOnboarding = QStringLiteral("/admin_onboarding");
+inline const QString adminSchoolProfile = QStringLiteral("/admin_settings/school_profile");
+
 // The home of a role text, in any letter case ("ADMIN" → "/admin"); none for a role without a home.
 std::optional<QString> roleHome(const QString& role);
 

@@ -35,6 +35,8 @@
 #include "models/daily_event.h"
 #include "models/locker_note.h"
 #include "models/school_document.h"
+#include "models/school_profile.h"
+#include "models/school_setup.h"
 #include "services/date_window.h"
 
 #include <QCoroTask>
@@ -210,6 +212,33 @@ public:
     // The image re-encoded as JPEG (upright, at most 1920 px a side, transparency on white), encoded in
     // memory; throws std::runtime_error "Impossibile comprimere l'immagine" when that gives nothing.
     static QByteArray compressImage(const QString& filePath);
+
+    // Removes one object. One that is not there, that could never be stored, or that the caller may not
+    // remove is skipped without an error, as storage does; an unknown bucket or a backend failure throws.
+    QCoro::Task<> removeStoredObject(QString bucket, QString path) const;
+    // The object a public address names in `bucket`: the text after its last "/<bucket>/"; none when the
+    // address does not point into that bucket.
+    static std::optional<QString> storedObjectPath(const QString& address, const QString& bucket);
+
+    // ---- School set-up and profile (supabase_data_service_school_setup.cpp) ----
+
+    // The first-run set-up in one update of the school's row, marking it done. A picked logo is uploaded
+    // first to "avatars" as "logo_<school>.<extension of the picked file>" (re-encoded as JPEG, an earlier
+    // one of that name replaced) and named in the same update; without one the school keeps its logo.
+    QCoro::Task<> completeSchoolSetup(QString schoolId, SchoolSetup setup,
+                                      std::optional<QString> logoFile) const;
+    // Marks the set-up as done and writes nothing else.
+    QCoro::Task<> skipSchoolSetup(QString schoolId) const;
+    // Writes the profile's sixteen keys, and "logo_url" whenever the school has a logo. A picked logo is
+    // uploaded first to "school_logos" as "<school>_<ms>.jpg"; only once the row names it is the previous
+    // object removed (when it lies in "school_logos"; a failed removal is only logged), so a failed save
+    // never leaves the row naming a removed file. Returns the logo address the row now holds.
+    QCoro::Task<std::optional<QString>> saveSchoolProfile(QString schoolId, SchoolProfile profile,
+                                                          std::optional<QString> currentLogoUrl,
+                                                          std::optional<QString> logoFile) const;
+
+    static inline const QString setupLogoBucket = QStringLiteral("avatars");
+    static inline const QString profileLogoBucket = QStringLiteral("school_logos");
 
     // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----
 

@@ -72,12 +72,9 @@ QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
     const QJsonValue row =
         co_await client.from(u"school_documents"_s).select(u"url"_s).eq(u"id"_s, id).maybeSingle().execute();
     const QJsonValue url = row.toObject().value(u"url"_s);
-    const QString marker = u'/' + documentsBucket + u'/';
-    if (url.isString() && url.toString().contains(marker)) {
-        const QString text = url.toString();
-        const QString objectPath = text.mid(text.lastIndexOf(marker) + marker.size());
+    if (const auto objectPath = storedObjectPath(url.toString(), documentsBucket)) {
         try {
-            const QStringList paths{objectPath};
+            const QStringList paths{*objectPath};
             co_await client.storage().remove(documentsBucket, paths);
         } catch (const std::exception& error) {
             // The row goes anyway: a stray file costs less than a document that cannot be deleted.

@@ -93,3 +93,18 @@ QCoro::Task<QString> SupabaseDataService::uploadCompressedImage(QString bucket, 
     co_await client.storage().upload(bucket, path, jpeg, u"image/jpeg"_s, true, u"3600"_s);
     co_return client.storage().getPublicUrl(bucket, path).toString();
 }
+
+QCoro::Task<> SupabaseDataService::removeStoredObject(QString bucket, QString path) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QStringList paths{path};
+    co_await client.storage().remove(bucket, paths);
+}
+
+std::optional<QString> SupabaseDataService::storedObjectPath(const QString& address, const QString& bucket) {
+    const QString marker = u'/' + bucket + u'/';
+    const qsizetype at = address.lastIndexOf(marker);
+    if (bucket.isEmpty() || at < 0) return std::nullopt;
+    const QString path = address.mid(at + marker.size());
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}

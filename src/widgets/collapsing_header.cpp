@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -38,6 +39,13 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_subtitle->hide();
     column->addWidget(m_subtitle);
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(u"headerFooter"_s);
+    auto* footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 6, 0, 0);
+    footer->addStretch(1);
+    m_footer->hide();
+    column->addWidget(m_footer);
     relayout();
 }
 
@@ -57,6 +65,17 @@ void CollapsingHeader::setSubtitle(const QString& subtitle) {
 void CollapsingHeader::setOverline(const QString& overline) {
     m_overline->setText(overline);
     relayout();
+}
+
+void CollapsingHeader::setFooter(QWidget* footer) {
+    auto* row = static_cast<QHBoxLayout*>(m_footer->layout());
+    row->insertWidget(0, footer, 0, Qt::AlignLeft);
+    relayout();
+}
+
+void CollapsingHeader::setBottomRadius(qreal radius) {
+    m_bottomRadius = radius;
+    update();
 }
 
 void CollapsingHeader::setGradient(const QColor& from, const QColor& to) {
@@ -100,6 +119,7 @@ void CollapsingHeader::relayout() {
     m_subtitle->setVisible(!m_subtitle->text().isEmpty() && m_collapse < 0.5);
     m_overline->setFont(AppTheme::font(TextStyle::bodyLarge));
     m_overline->setVisible(!m_overline->text().isEmpty() && m_collapse < 0.5);
+    m_footer->setVisible(m_footer->layout()->count() > 1 && m_collapse < 0.5);
     update();
 }
 
@@ -108,5 +128,13 @@ void CollapsingHeader::paintEvent(QPaintEvent*) {
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, m_from);
     gradient.setColorAt(1, m_to);
-    p.fillRect(rect(), gradient);
+    if (m_bottomRadius <= 0) {
+        p.fillRect(rect(), gradient);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    // Square top corners, rounded bottom ones: a rounded rectangle reaching above the widget.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0, -m_bottomRadius, 0, 0), m_bottomRadius, m_bottomRadius);
+    p.fillPath(shape, gradient);
 }

@@ -26,6 +26,11 @@ public:
     void addAction(QWidget* action);
     void setLeading(QWidget* leading);
     void attach(QAbstractScrollArea* area);
+    // A widget under the title (a chip), shown only while the header is expanded; the header takes
+    // ownership. The widget's own visibility stays the caller's.
+    void setFooter(QWidget* footer);
+    // Rounds the bottom corners of the gradient (0: square).
+    void setBottomRadius(qreal radius);
 
     // 0 = fully expanded, 1 = collapsed.
     qreal collapse() const { return m_collapse; }
@@ -41,6 +46,8 @@ private:
     QLabel* m_overline;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QWidget* m_footer = nullptr;
+    qreal m_bottomRadius = 0;
     QHBoxLayout* m_bar;
     QColor m_from;
     QColor m_to;

@@ -1,6 +1,7 @@
 #include "widgets/date_pickers.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "widgets/app_ui.h"
@@ -197,7 +198,9 @@ QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
     return typed<DateRange>(std::move(task));
 }
 
-QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initial, const QString& helpText) {
+QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initial, const QString& helpText,
+                                                   const QColor& accent) {
+    const QColor tint = accent.isValid() ? accent : AppTheme::color(AppTheme::primary);
     auto task = AppUI::showDialog(
         context,
         [=](ModalOverlay& dialog) {
@@ -209,7 +212,7 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
             column->addWidget(helpLabel(helpText, box));
             auto* row = new QHBoxLayout;
             row->addStretch(1);
-            auto makeSpin = [box](int max, int value, const QString& name, const QString& accessible) {
+            auto makeSpin = [box, tint](int max, int value, const QString& name, const QString& accessible) {
                 auto* spin = new TwoDigitSpinBox(box);
                 spin->setObjectName(name);
                 spin->setAccessibleName(accessible);
@@ -220,7 +223,7 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
                 spin->setFont(AppTheme::font(40));
                 spin->setMinimumWidth(110);
                 spin->setStyleSheet(u"QSpinBox { background: %1; border-radius: 12px; padding: 8px; }"_s.arg(
-                    AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.12))));
+                    AppTheme::css(AppTheme::withOpacity(tint.rgba(), 0.12))));
                 return spin;
             };
             const QTime start = initial.isValid() ? initial : QTime(0, 0);
@@ -234,6 +237,10 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
             row->addStretch(1);
             column->addLayout(row);
             QPushButton* ok = addButtons(column, dialog, box);
+            if (accent.isValid()) {
+                for (auto* button : box->findChildren<QPushButton*>())
+                    Style::button(button, ButtonVariant::text, {.colour = accent});
+            }
             QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, hours, minutes] {
                 dialog.closeWith(QTime(hours->value(), minutes->value()));
             });

@@ -3,6 +3,7 @@
 // Date, time and date-range pickers: centred dialogs over the window, awaited like any other
 // overlay (nullopt when cancelled). Month and day names are Italian.
 
+#include <QColor>
 #include <QCoroTask>
 #include <QDate>
 #include <QMetaType>
@@ -38,7 +39,9 @@ class TimePicker {
 public:
     TimePicker() = delete;
 
-    // 24-hour hour and minute selection starting from `initial`.
+    // 24-hour hour and minute selection starting from `initial`; `accent` (the theme's primary when
+    // invalid) tints the hour and minute boxes and the buttons, e.g. the canteen pages' orange.
     static QCoro::Task<std::optional<QTime>> pick(QWidget* context, QTime initial,
-                                                  const QString& helpText = QStringLiteral("Seleziona ora"));
+                                                  const QString& helpText = QStringLiteral("Seleziona ora"),
+                                                  const QColor& accent = QColor());
 };

@@ -40,7 +40,7 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
             : u"PageBar { background: white; border-bottom: 1px solid %1; }"_s.arg(
                   AppTheme::css(AppTheme::divider)));
     setFixedHeight(60);
-    auto* row = new QHBoxLayout(this);
+    auto* row = m_row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
 
@@ -94,6 +94,14 @@ void PageBar::setTint(const QColor& background) {
 void PageBar::setBackAction(std::function<void()> onBack) {
     m_onBack = std::move(onBack);
     m_back->setVisible(bool(m_onBack));
+}
+
+void PageBar::addAction(QWidget* action) {
+    // The room that mirrored the back arrow gives way to the actions.
+    if (!m_hasActions) delete m_row->takeAt(m_row->count() - 1);
+    m_hasActions = true;
+    action->setParent(this);
+    m_row->addWidget(action);
 }
 
 void PageBar::resizeEvent(QResizeEvent* event) {

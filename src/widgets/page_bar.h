@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -30,6 +31,8 @@ public:
     void setTint(const QColor& background);
     // Shows the back arrow, which runs `onBack`; an empty function hides it.
     void setBackAction(std::function<void()> onBack);
+    // A widget at the right end of the bar ("Salta per ora", a save icon); the bar takes ownership.
+    void addAction(QWidget* action);
     QLabel* titleLabel() const { return m_title; }
     QString title() const { return m_fullTitle; }
     QToolButton* backButton() const { return m_back; }
@@ -43,5 +46,7 @@ private:
     QString m_fullTitle;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    bool m_hasActions = false;
     std::function<void()> m_onBack;
 };

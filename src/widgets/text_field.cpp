@@ -23,6 +23,8 @@ TextField::TextField(const QString& label, const QString& editName, QWidget* par
     m_label = new QLabel(label, this);
     m_label->setFont(AppTheme::font(14, QFont::DemiBold));
     m_label->setVisible(!label.isEmpty());
+    // A long label breaks over two lines instead of widening the form past a narrow window.
+    m_label->setWordWrap(true);
     column->addWidget(m_label);
 
     m_edit = new QLineEdit(this);
@@ -175,6 +177,10 @@ QString TextField::errorText() const {
 
 TextField::Validator TextField::required(const QString& message) {
     return [message](const QString& text) { return text.trimmed().isEmpty() ? message : QString(); };
+}
+
+TextField::Validator TextField::filled(const QString& message) {
+    return [message](const QString& text) { return text.isEmpty() ? message : QString(); };
 }
 
 TextField::Validator TextField::email(const QString& emptyMessage, const QString& invalidMessage) {

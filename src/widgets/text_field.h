@@ -48,6 +48,8 @@ public:
 
     // Common validators.
     static Validator required(const QString& message);
+    // Only an empty text fails: blanks count as filled (forms that store the text exactly as typed).
+    static Validator filled(const QString& message);
     static Validator email(const QString& emptyMessage, const QString& invalidMessage);
     static Validator minLength(int length, const QString& message);
 

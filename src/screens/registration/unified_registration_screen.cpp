@@ -8,7 +8,7 @@
 #include "screens/registration/registration_fields.h"
 #include "screens/registration/registration_step_band.h"
 #include "screens/registration/second_parent_form.h"
-#include "screens/registration/sliding_step_stack.h"
+#include "widgets/sliding_step_stack.h"
 #include "services/family_registration.h"
 #include "services/local_storage_service.h"
 #include "services/providers.h"

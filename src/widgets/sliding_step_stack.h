@@ -1,7 +1,8 @@
 #pragma once
 
-// Pages shown one at a time that slide sideways to the next one (350 ms, ease in and out). The user
-// cannot swipe: pages change only through setCurrentIndex.
+// Pages shown one at a time that slide sideways to the next one (ease in and out, 350 ms unless the
+// owner gives another duration). The user cannot swipe: pages change only through slideTo and
+// setCurrentIndex.
 
 #include <QParallelAnimationGroup>
 #include <QPointer>
@@ -11,9 +12,12 @@ class SlidingStepStack : public QStackedWidget {
     Q_OBJECT
 
 public:
-    static constexpr int slideMs = 350;
+    static constexpr int defaultSlideMs = 350;
 
     explicit SlidingStepStack(QWidget* parent = nullptr);
+    SlidingStepStack(int slideMs, QWidget* parent);
+
+    int slideDuration() const { return m_slideMs; }
 
     // Slides to `index`; the index (currentIndex) is the new one at once, the pictures follow.
     void slideTo(int index);
@@ -24,4 +28,5 @@ private:
 
     QPointer<QParallelAnimationGroup> m_slide;
     QPointer<QWidget> m_leaving;
+    int m_slideMs = defaultSlideMs;
 };

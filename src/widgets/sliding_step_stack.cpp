@@ -1,10 +1,14 @@
-#include "screens/registration/sliding_step_stack.h"
+#include "widgets/sliding_step_stack.h"
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
 SlidingStepStack::SlidingStepStack(QWidget* parent)
     : QStackedWidget(parent) {}
+
+SlidingStepStack::SlidingStepStack(int slideMs, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_slideMs(slideMs) {}
 
 bool SlidingStepStack::isSliding() const {
     return m_slide && m_slide->state() == QAbstractAnimation::Running;
@@ -39,7 +43,7 @@ void SlidingStepStack::slideTo(int index) {
     in->setStartValue(QPoint(offset, 0));
     in->setEndValue(QPoint(0, 0));
     for (auto* animation : {out, in}) {
-        animation->setDuration(slideMs);
+        animation->setDuration(m_slideMs);
         animation->setEasingCurve(QEasingCurve::InOutCubic);
         m_slide->addAnimation(animation);
     }

@@ -1,0 +1,42 @@
+#include "models/school_setup.h"
+
+using namespace Qt::StringLiterals;
+
+SchoolSetup SchoolSetup::fromTenant(const SchoolTenant& tenant) {
+    SchoolSetup setup;
+    setup.name = tenant.name;
+    setup.phone = tenant.phone;
+    setup.email = tenant.email;
+    setup.address = tenant.address;
+    setup.fiscalCode = tenant.fiscalCode;
+    setup.vatNumber = tenant.vatNumber.value_or(QString());
+    setup.sdiCode = tenant.sdiCode.value_or(QString());
+    setup.iban = tenant.iban.value_or(QString());
+    setup.canteenEnabled = tenant.canteenEnabled;
+    setup.bookingDeadline = BookingDeadline::parse(tenant.canteenBookingDeadline);
+    if (tenant.weeklySchedule) setup.week = *tenant.weeklySchedule;
+    return setup;
+}
+
+QJsonObject SchoolSetup::toTenantUpdate(const std::optional<QString>& uploadedLogoUrl) const {
+    QJsonObject values{
+        {u"name"_s, name},
+        {u"phone"_s, phone},
+        {u"email"_s, email},
+        {u"address"_s, address},
+        {u"fiscal_code"_s, fiscalCode},
+        {u"vat_number"_s, vatNumber},
+        {u"sdi_code"_s, sdiCode},
+        {u"iban"_s, iban},
+        {u"canteen_enabled"_s, canteenEnabled},
+        {u"canteen_booking_deadline"_s, bookingDeadline.storedText()},
+        {u"weekly_schedule"_s, week.toJson()},
+        {u"is_setup_completed"_s, true},
+    };
+    if (uploadedLogoUrl) values.insert(u"logo_url"_s, *uploadedLogoUrl);
+    return values;
+}
+
+QJsonObject SchoolSetup::skippedUpdate() {
+    return QJsonObject{{u"is_setup_completed"_s, true}};
+}

@@ -1,0 +1,166 @@
+#include "screens/admin/admin_dashboard.h"
+
+#include "router/router.h"
+#include "routes/sign_out_to_login.h"
+#include "screens/admin/admin_tile.h"
+#include "screens/admin/admin_tools.h"
+#include "screens/admin/school_id_chip.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/collapsing_header.h"
+#include "widgets/page_bar.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/tutorial_session.h"
+#include "widgets/universal_icon.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton* headerAction(char32_t icon, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+// Absent, or not a flag, counts as on: a school that never chose keeps the canteen.
+bool canteenEnabled(const std::optional<QJsonObject>& school) {
+    if (!school) return true;
+    const QJsonValue value = school->value(u"canteen_enabled"_s);
+    return value.isBool() ? value.toBool() : true;
+}
+
+QString schoolIdText(const QJsonValue& id) {
+    return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
+}
+
+} // namespace
+
+AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName(u"AdminDashboard"_s);
+    auto* column = pageColumn(this);
+
+    m_header = new CollapsingHeader(u"Area Responsabile"_s, this);
+    m_header->setOverline(u"Pannello di Controllo"_s);
+    m_header->setHeights(180, 56);
+    m_header->setGradient(AppTheme::color(Palette::petrolDark), AppTheme::color(Palette::petrolLight));
+    m_header->setBottomRadius(24);
+    auto* help = headerAction(MaterialIcons::help_outline, u"Tutorial"_s, m_header);
+    help->setObjectName(u"tutorialButton"_s);
+    connect(help, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
+    auto* exit = headerAction(MaterialIcons::logout, u"Esci"_s, m_header);
+    exit->setObjectName(u"signOutButton"_s);
+    connect(exit, &QToolButton::clicked, this,
+            [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
+    m_header->addAction(help);
+    m_header->addAction(exit);
+    m_chip = new SchoolIdChip(m_header);
+    m_chip->setObjectName(u"schoolIdChip"_s);
+    m_chip->hide();
+    connect(m_chip, &SchoolIdChip::clicked, this, &AdminDashboard::copySchoolId);
+    m_header->setFooter(m_chip);
+    column->addWidget(m_header);
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(20, 24, 20, 40);
+    body->setSpacing(16);
+    body->addWidget(themedLabel(u"Strumenti di Gestione"_s, AppTheme::font(TextStyle::title),
+                                AppTheme::textDark, content));
+    m_grid = new QWidget(content);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setSpacing(16);
+    body->addWidget(m_grid);
+    body->addStretch(1);
+    QScrollArea* scroll = scrollingColumn(content, readableColumnWidth, this);
+    m_header->attach(scroll);
+    column->addWidget(scroll, 1);
+
+    showSchool(std::nullopt);
+    context.container().listen(
+        currentSchoolTenantProvider, this,
+        [this](const state::AsyncValue<std::optional<QJsonObject>>& school) {
+            // While reloading, or after a failed reload, the last school stays.
+            if (school.hasValue() && !school.isLoading()) showSchool(school.value());
+        },
+        true);
+}
+
+AdminDashboard::~AdminDashboard() = default;
+
+QList<AdminTile*> AdminDashboard::tiles() const {
+    QList<AdminTile*> ordered;
+    for (int i = 0; i < m_gridLayout->count(); ++i)
+        if (auto* tile = qobject_cast<AdminTile*>(m_gridLayout->itemAt(i)->widget())) ordered.append(tile);
+    return ordered;
+}
+
+void AdminDashboard::showSchool(const std::optional<QJsonObject>& school) {
+    const bool withId = school && school->contains(u"id"_s);
+    if (withId) m_chip->setSchoolId(schoolIdText(school->value(u"id"_s)));
+    m_chip->setVisible(withId);
+    buildTiles(canteenEnabled(school));
+}
+
+void AdminDashboard::buildTiles(bool withCanteen) {
+    if (m_shownCanteen == withCanteen) return;
+    m_shownCanteen = withCanteen;
+    for (AdminTile* tile : std::as_const(m_tiles)) {
+        m_gridLayout->removeWidget(tile);
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+    int index = 0;
+    for (const AdminTool& tool : shownAdminTools(withCanteen)) {
+        auto* tile = new AdminTile(tool.icon, tool.label, tool.accent, m_grid);
+        tile->setObjectName(tool.id + u"Tile"_s);
+        const QString path = tool.path;
+        connect(tile, &AdminTile::clicked, this, [this, path] { m_context.push(path); });
+        m_gridLayout->addWidget(tile, index / 2, index % 2);
+        m_tiles.insert(tool.id, tile);
+        ++index;
+    }
+}
+
+void AdminDashboard::copySchoolId() {
+    QGuiApplication::clipboard()->setText(m_chip->schoolId());
+    Snackbar::show(this, u"ID Scuola copiato negli appunti"_s);
+}
+
+QCoro::Task<> AdminDashboard::startTutorial() {
+    if (m_tour) {
+        m_tour->stop();
+        // The session may be the caller (a tour still winding down): it goes once its call returns.
+        m_tour.release()->deleteLater();
+    }
+    m_tour = std::make_unique<TutorialSession>();
+    QList<TourTarget> targets;
+    QHash<QString, QString> spoken;
+    for (const AdminTourStep& step : adminTourSteps(m_tiles.contains(u"mensa"_s))) {
+        const auto side = step.cardAbove ? TourTarget::CardSide::Above : TourTarget::CardSide::Below;
+        targets.append(TourTarget::step(step.id, m_tiles.value(step.id), side, step.title, step.text));
+        spoken.insert(step.id, step.spoken);
+    }
+    co_await m_tour->showTutorial(this, targets, spoken);
+}

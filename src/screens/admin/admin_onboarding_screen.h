@@ -1,0 +1,73 @@
+#pragma once
+
+// First-run set-up of the signed-in administrator's school ("/admin_onboarding"), in three pages that
+// slide (300 ms): school details, weekly opening hours, canteen module. "Completa Configurazione"
+// writes everything in one update and marks the set-up as done; "Salta per ora" marks it done and
+// keeps nothing typed. Either way the school record is reloaded and the wizard goes back to the page
+// that pushed it, or, reached at sign-in, on to the school transition page.
+
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class OnboardingCanteenPage;
+class OnboardingDetailsPage;
+class PageBar;
+class ProgressButton;
+class QPushButton;
+class SlidingStepStack;
+class WeeklyHoursEditor;
+struct SchoolSetup;
+
+class AdminOnboardingScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int slideMs = 300;
+
+    explicit AdminOnboardingScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    int currentPage() const;
+    bool isSaving() const { return m_saving; }
+    // True once the school record has filled the pages (or there was none to fill them).
+    bool isLoaded() const { return m_loaded; }
+
+    OnboardingDetailsPage* detailsPage() const { return m_details; }
+    WeeklyHoursEditor* hoursEditor() const { return m_hours; }
+    OnboardingCanteenPage* canteenPage() const { return m_canteen; }
+    QPushButton* skipButton() const { return m_skip; }
+    QPushButton* backButton() const { return m_back; }
+    ProgressButton* nextButton() const { return m_next; }
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHoursPage();
+    QWidget* buildBottomBar();
+    QCoro::Task<> load();
+    void close();
+    void next();
+    void previous();
+    void showPage(int index);
+    SchoolSetup collect() const;
+    QCoro::Task<> save(bool skipped);
+    void setSaving(bool saving);
+
+    ScreenContext m_context;
+    PageBar* m_bar = nullptr;
+    SlidingStepStack* m_pages = nullptr;
+    OnboardingDetailsPage* m_details = nullptr;
+    WeeklyHoursEditor* m_hours = nullptr;
+    OnboardingCanteenPage* m_canteen = nullptr;
+    QPushButton* m_skip = nullptr;
+    QPushButton* m_back = nullptr;
+    ProgressButton* m_next = nullptr;
+    bool m_saving = false;
+    bool m_loaded = false;
+    bool m_started = false;
+};

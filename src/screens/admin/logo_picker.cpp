@@ -1,0 +1,110 @@
+#include "screens/admin/logo_picker.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/file_picker.h"
+#include "widgets/network_image.h"
+#include "widgets/universal_icon.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int badgeSize = 30;
+
+const QStringList& imageFilters() {
+    static const QStringList filters{u"Immagini (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"_s};
+    return filters;
+}
+
+// The small pencil on the circle's bottom right, drawn over the image.
+class PencilBadge : public QWidget {
+public:
+    explicit PencilBadge(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(badgeSize, badgeSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 2));
+        p.setBrush(AppTheme::color(AppTheme::primary));
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        UniversalIcon::paint(p, QRectF(rect()).adjusted(7, 7, -7, -7),
+                             IconData::material(MaterialIcons::edit), QColor(Qt::white));
+    }
+};
+
+} // namespace
+
+LogoPicker::LogoPicker(Shape shape, int size, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_shape(shape)
+    , m_image(new NetworkImage(this)) {
+    setAccessibleName(u"Scegli logo"_s);
+    setToolTip(u"Scegli logo"_s);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(size, size);
+    m_image->setGeometry(3, 3, size - 6, size - 6); // room for the focus ring
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_image->setPlaceholderIcon(MaterialIcons::add_a_photo);
+    if (shape == Shape::circle) {
+        m_image->setCircle(true);
+        auto* badge = new PencilBadge(this);
+        badge->move(size - badgeSize, size - badgeSize);
+        badge->raise();
+    } else {
+        m_image->setCornerRadius(20);
+    }
+    connect(this, &QAbstractButton::clicked, this, [this] { runDetached(this, pick()); });
+}
+
+void LogoPicker::setCurrentUrl(const std::optional<QString>& url) {
+    m_currentUrl = url && !url->isEmpty() ? url : std::nullopt;
+    refresh();
+}
+
+void LogoPicker::acceptPicked(const std::optional<QString>& storedUrl) {
+    m_picked.reset();
+    setCurrentUrl(storedUrl);
+}
+
+QCoro::Task<> LogoPicker::pick() {
+    QPointer<LogoPicker> self(this);
+    const auto file = co_await FilePicker::pickFile(window(), u"Scegli il logo"_s, imageFilters());
+    if (!self || !file) co_return;
+    m_picked = *file;
+    refresh();
+    Q_EMIT logoPicked(*file);
+}
+
+void LogoPicker::refresh() {
+    if (m_picked)
+        m_image->setUrl(QUrl::fromLocalFile(*m_picked));
+    else if (m_currentUrl)
+        m_image->setUrl(QUrl(*m_currentUrl));
+    else
+        m_image->setUrl(QUrl());
+}
+
+void LogoPicker::paintEvent(QPaintEvent*) {
+    // The image and the badge paint themselves; only keyboard focus is drawn here.
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::color(AppTheme::primary), 2));
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (m_shape == Shape::circle)
+        p.drawEllipse(box);
+    else
+        p.drawRoundedRect(box, 20, 20);
+}

@@ -1,0 +1,232 @@
+// The first-run set-up wizard against the in-process server: required fields, what a completed set-up
+// stores, the stored values it starts from, "Salta per ora", the logo and where it goes at the end.
+
+#include "admin_fixture.h"
+#include "screens/admin/admin_onboarding_screen.h"
+#include "screens/admin/logo_picker.h"
+#include "screens/admin/onboarding_canteen_page.h"
+#include "screens/admin/onboarding_details_page.h"
+#include "services/app_paths.h"
+#include "test_registry.h"
+#include "widgets/app_ui.h"
+#include "widgets/file_picker.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/progress_button.h"
+#include "widgets/sliding_step_stack.h"
+#include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
+#include "widgets/weekly_hours_editor.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+
+using namespace admintest;
+
+namespace {
+
+const QString transition = AppPaths::schoolTransition(u"admin"_s);
+
+QWidget* wizard(const ScreenContext& c) {
+    return new AdminOnboardingScreen(c);
+}
+
+} // namespace
+
+class AdminOnboardingTest : public AdminScreenTest {
+    Q_OBJECT
+
+    // Reached at sign-in: the wizard is the only page.
+    AdminOnboardingScreen* openAtSignIn(testsupport::ScreenHarness& desk) {
+        desk.open({{AppPaths::adminOnboarding, wizard}}, AppPaths::adminOnboarding,
+                  {u"/school_transition"_s, AppPaths::login});
+        auto* page = desk.page<AdminOnboardingScreen>();
+        // Checked by the caller through isLoaded().
+        if (page) (void)QTest::qWaitFor([page] { return page->isLoaded(); }, 5000);
+        return page;
+    }
+    void type(AdminOnboardingScreen* page, const QString& key, const QString& text) {
+        page->detailsPage()->field(key)->setText(text);
+    }
+    void fillRequired(AdminOnboardingScreen* page) {
+        type(page, u"name"_s, u"Asilo Girasoli"_s);
+        type(page, u"phone"_s, u"02 1234567"_s);
+        type(page, u"email"_s, u"info@girasoli.it"_s);
+        type(page, u"address"_s, u"Via Roma 1, Milano"_s);
+        type(page, u"fiscal_code"_s, u"RSSMRA80A01H501U"_s);
+    }
+    void next(AdminOnboardingScreen* page) { QTest::mouseClick(page->nextButton(), Qt::LeftButton); }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+    void init() { resetSchool(); }
+    void cleanup() { FilePicker::clearNextFileNames(); }
+
+    void requiredFieldsKeepThePage() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        fillRequired(page);
+        type(page, u"phone"_s, QString());
+        next(page);
+        QCOMPARE(page->currentPage(), 0);
+        QCOMPARE(page->detailsPage()->field(u"phone"_s)->errorText(), u"Campo obbligatorio"_s);
+        QCOMPARE(page->detailsPage()->field(u"vat_number"_s)->errorText(), QString());
+        // Blanks count as filled.
+        type(page, u"phone"_s, u"  "_s);
+        next(page);
+        QCOMPARE(page->currentPage(), 1);
+        QVERIFY(page->backButton()->isVisible());
+        QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        QCOMPARE(page->currentPage(), 0);
+        QCOMPARE(page->detailsPage()->field(u"phone"_s)->text(), u"  "_s);
+    }
+
+    void completingStoresTheSchool() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        QCOMPARE(page->findChild<SlidingStepStack*>()->slideDuration(), 300);
+        fillRequired(page);
+        type(page, u"phone"_s, u"  "_s);
+        type(page, u"sdi_code"_s, u"amministrazione@pec.girasoli.it"_s);
+        next(page);
+
+        WeeklyHoursEditor* week = page->hoursEditor();
+        QTest::mouseClick(week->daySwitch(6), Qt::LeftButton);
+        QCOMPARE(week->timeButton(6, true)->text(), u"08:00"_s);
+        QCOMPARE(week->timeButton(6, false)->text(), u"16:00"_s);
+        QTest::mouseClick(week->daySwitch(5), Qt::LeftButton);
+        next(page);
+
+        QCOMPARE(page->nextButton()->text(), u"Completa Configurazione"_s);
+        OnboardingCanteenPage* canteen = page->canteenPage();
+        QVERIFY(canteen->deadlineCard()->isVisible());
+        QTest::mouseClick(canteen->canteenSwitch(), Qt::LeftButton);
+        QVERIFY(!canteen->deadlineCard()->isVisible());
+        next(page);
+        QTRY_COMPARE(desk.location(), transition);
+
+        const QJsonObject row = storedRow();
+        const SchoolTenant stored = SchoolTenant::fromJson(row);
+        QVERIFY(stored.isSetupCompleted);
+        QCOMPARE(stored.name, u"Asilo Girasoli"_s);
+        QCOMPARE(stored.phone, u"  "_s);
+        QCOMPARE(stored.address, u"Via Roma 1, Milano"_s);
+        QCOMPARE(stored.sdiCode, std::optional<QString>(u"amministrazione@pec.girasoli.it"_s));
+        QCOMPARE(stored.vatNumber, std::optional<QString>(QString()));
+        QCOMPARE(stored.iban, std::optional<QString>(QString()));
+        // Never written by the wizard: the PEC, the city and, without a picked logo, the logo.
+        QCOMPARE(stored.pec, std::optional<QString>(u"girasoli@pec.it"_s));
+        QCOMPARE(stored.city, u"Milano"_s);
+        QCOMPARE(row.value(u"logo_url"_s), QJsonValue(QJsonValue::Null));
+        // The canteen is off and its deadline written all the same.
+        QVERIFY(!stored.canteenEnabled);
+        QCOMPARE(stored.canteenBookingDeadline, std::optional<QString>(u"09:30:00"_s));
+        const QJsonObject days = row.value(u"weekly_schedule"_s).toObject();
+        QCOMPARE(
+            days.value(u"6"_s).toObject(),
+            (QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"08:00"_s}, {u"end_time"_s, u"16:00"_s}}));
+        QCOMPARE(days.value(u"5"_s).toObject(), (QJsonObject{{u"is_open"_s, false},
+                                                             {u"start_time"_s, QJsonValue::Null},
+                                                             {u"end_time"_s, QJsonValue::Null}}));
+    }
+
+    void storedValuesFillThePages() {
+        resetSchool({{u"name"_s, u"Girasoli"_s},
+                     {u"canteen_enabled"_s, false},
+                     {u"canteen_booking_deadline"_s, u"07:05:00"_s},
+                     {u"weekly_schedule"_s, QJsonObject{{u"6"_s, QJsonObject{{u"is_open"_s, true}}}}}});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        QCOMPARE(page->detailsPage()->field(u"name"_s)->text(), u"Girasoli"_s);
+        WeeklyHoursEditor* week = page->hoursEditor();
+        // A day missing from the stored week is closed; an open day without times shows none.
+        QVERIFY(!week->daySwitch(1)->isChecked());
+        QCOMPARE(week->timeButton(6, true)->text(), u"--:--"_s);
+        QCOMPARE(week->timeButton(6, false)->text(), u"--:--"_s);
+        QVERIFY(!page->canteenPage()->canteenEnabled());
+        QCOMPARE(page->canteenPage()->deadlineButton()->text(), u"07:05"_s);
+
+        fillRequired(page);
+        next(page);
+        next(page);
+        next(page);
+        QTRY_COMPARE(desk.location(), transition);
+        const SchoolTenant stored = storedSchool();
+        QCOMPARE(stored.canteenBookingDeadline, std::optional<QString>(u"07:05:00"_s));
+        QCOMPARE(stored.weeklySchedule->days.value(6), (DaySchedule{true, std::nullopt, std::nullopt}));
+        QCOMPARE(stored.weeklySchedule->days.value(1), DaySchedule{});
+    }
+
+    void pickedDeadlineIsWritten() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        fillRequired(page);
+        next(page);
+        next(page);
+        QTest::mouseClick(page->canteenPage()->deadlineButton(), Qt::LeftButton);
+        ModalOverlay* picker = nullptr;
+        QTRY_VERIFY((picker = AppUI::topmostOverlay(page)));
+        QCOMPARE(picker->findChild<QSpinBox*>(u"hourSpinBox"_s)->text(), u"09"_s);
+        picker->findChild<QSpinBox*>(u"hourSpinBox"_s)->setValue(10);
+        picker->findChild<QSpinBox*>(u"minuteSpinBox"_s)->setValue(15);
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(page->canteenPage()->deadlineButton()->text(), u"10:15"_s);
+        next(page);
+        QTRY_COMPARE(desk.location(), transition);
+        QCOMPARE(storedSchool().canteenBookingDeadline, std::optional<QString>(u"10:15:00"_s));
+    }
+
+    void skippingKeepsOnlyTheFlag() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        type(page, u"name"_s, u"Nome mai salvato"_s);
+        QTest::mouseClick(page->skipButton(), Qt::LeftButton);
+        // While the write runs nothing else can start one.
+        QVERIFY(page->isSaving());
+        QVERIFY(!page->skipButton()->isEnabled());
+        QVERIFY(page->nextButton()->isBusy());
+        QTRY_COMPARE(desk.location(), transition);
+        const SchoolTenant stored = storedSchool();
+        QVERIFY(stored.isSetupCompleted);
+        QCOMPARE(stored.name, u"Girasoli"_s);
+        QVERIFY(!stored.weeklySchedule && !stored.canteenBookingDeadline);
+    }
+
+    void pushedWizardGoesBack() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        desk.open({{AppPaths::adminOnboarding, wizard}}, u"/admin_settings"_s, {u"/admin_settings"_s});
+        auto pushed = desk.router().push(AppPaths::adminOnboarding);
+        (void)pushed;
+        auto* page = desk.page<AdminOnboardingScreen>();
+        QTRY_VERIFY(page->isLoaded());
+        QTest::mouseClick(page->skipButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.location(), u"/admin_settings"_s);
+        QTRY_VERIFY(storedSchool().isSetupCompleted);
+    }
+
+    void pickedLogoIsUploadedOnCompletion() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        FilePicker::setNextFileNames({picture(u"Stemma.PNG"_s, Qt::red)});
+        QTest::mouseClick(page->detailsPage()->logo(), Qt::LeftButton);
+        QTRY_VERIFY(page->detailsPage()->logo()->pickedFile());
+        // Nothing leaves the machine before the end.
+        QVERIFY(!objectsIn(u"avatars"_s).contains(u"logo_"_s + schoolId() + u".png"_s));
+        fillRequired(page);
+        next(page);
+        next(page);
+        next(page);
+        QTRY_COMPARE(desk.location(), transition);
+        const auto logo = storedSchool().logoUrl;
+        QVERIFY(logo && logo->endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
+        QVERIFY(objectsIn(u"avatars"_s).contains(u"logo_"_s + schoolId() + u".png"_s));
+    }
+
+    void withoutProfileThePageCloses() {
+        testsupport::ScreenHarness desk(*m_server);
+        desk.open({{AppPaths::adminOnboarding, wizard}}, AppPaths::adminOnboarding, {AppPaths::login});
+        QTRY_COMPARE(desk.location(), AppPaths::login);
+    }
+};
+
+PIMBROOK_TEST_CLASS(AdminOnboardingTest)
+#include "test_admin_onboarding.moc"
