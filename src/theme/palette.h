@@ -65,7 +65,6 @@ inline constexpr QRgb purple900 = 0xFF4A148C;
 inline constexpr QRgb indigo700 = 0xFF303F9F;
 inline constexpr QRgb teal700 = 0xFF00796B;
 inline constexpr QRgb green700 = 0xFF388E3C;
-inline constexpr QRgb pinkA200 = 0xFFFF4081;
 inline constexpr QRgb grey600 = 0xFF757575;
 
 // Slate greys and sky blues of the sign-in, splash and school pages.
