@@ -11,6 +11,7 @@
 
 #include "models/school_class.h"
 #include "state/provider_container.h"
+#include "widgets/school_class_view.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,13 +20,6 @@
 #include <optional>
 
 class AsyncBody;
-
-// Implemented by pages that want later versions of their class (a new colour or name).
-class SchoolClassView {
-public:
-    virtual ~SchoolClassView() = default;
-    virtual void setSchoolClass(const SchoolClass& schoolClass) = 0;
-};
 
 class ClassPageHost : public QWidget {
     Q_OBJECT

@@ -39,7 +39,7 @@ QCoro::Task<QString> adminLocation(supabase::SupabaseClient& client, QString sch
                                    .eq(u"id"_s, schoolId)
                                    .single()
                                    .execute();
-        if (row.toObject().value(u"is_setup_completed"_s) != QJsonValue(true)) co_return adminOnboarding;
+        if (row.toObject().value(u"is_setup_completed"_s) != QJsonValue(true)) co_return AppPaths::adminOnboarding;
     } catch (const std::exception& error) {
         logError(u"Lettura configurazione scuola non riuscita: "_s, error);
     }

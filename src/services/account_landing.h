@@ -16,10 +16,6 @@ class SupabaseClient;
 
 namespace AccountLanding {
 
-inline const QString welcome = QStringLiteral("/welcome");
-inline const QString forcePasswordChange = QStringLiteral("/force_password_change");
-inline const QString adminOnboarding = QStringLiteral("/admin_onboarding");
-
 enum class Step {
     NotApproved,    // sign out; nothing else
     ChangePassword, // forcePasswordChange

@@ -12,6 +12,8 @@ namespace AppPaths {
 
 inline const QString splash = QStringLiteral("/splash");
 inline const QString login = QStringLiteral("/login");
+inline const QString welcome = QStringLiteral("/welcome");
+inline const QString forcePasswordChange = QStringLiteral("/force_password_change");
 
 // The educator's pages reached from the home's tiles and chat card.
 inline const QString educatorScanner = QStringLiteral("/educator/scanner");

@@ -2,6 +2,7 @@
 
 #include "config/app_version.h"
 #include "services/account_landing.h"
+#include "services/app_paths.h"
 #include "services/local_storage_service.h"
 #include "services/supabase_auth_service.h"
 #include "supabase/supabase_client.h"
@@ -49,7 +50,7 @@ QCoro::Task<StartupOutcome> signOutToWelcome(SupabaseAuthService auth, std::func
     } catch (const std::exception& error) {
         logError(u"Uscita non riuscita: "_s, error);
     }
-    co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};
+    co_return stillShown() ? StartupOutcome::navigate(AppPaths::welcome) : StartupOutcome{};
 }
 
 } // namespace
@@ -57,7 +58,7 @@ QCoro::Task<StartupOutcome> signOutToWelcome(SupabaseAuthService auth, std::func
 QCoro::Task<StartupOutcome> run(std::shared_ptr<supabase::SupabaseClient> client, QString installedVersion,
                                 std::function<bool()> stillShown) {
     if (!client)
-        co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};
+        co_return stillShown() ? StartupOutcome::navigate(AppPaths::welcome) : StartupOutcome{};
 
     if (co_await versionIsOutdated(*client, installedVersion))
         co_return stillShown() ? StartupOutcome{StartupOutcome::Kind::ForceUpdate, {}} : StartupOutcome{};
@@ -73,13 +74,13 @@ QCoro::Task<StartupOutcome> run(std::shared_ptr<supabase::SupabaseClient> client
                 logError(u"Uscita non riuscita: "_s, error);
             }
         }
-        co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};
+        co_return stillShown() ? StartupOutcome::navigate(AppPaths::welcome) : StartupOutcome{};
     }
 
     const SupabaseAuthService auth(*client);
     const std::optional<AppUser> profile = co_await auth.getUserProfile(session->userId());
     if (!profile)
-        co_return stillShown() ? StartupOutcome::navigate(AccountLanding::welcome) : StartupOutcome{};
+        co_return stillShown() ? StartupOutcome::navigate(AppPaths::welcome) : StartupOutcome{};
 
     const AccountLanding::Step step = AccountLanding::stepFor(*profile);
     if (step == AccountLanding::Step::NotApproved || step == AccountLanding::Step::UnknownRole)
@@ -90,7 +91,7 @@ QCoro::Task<StartupOutcome> run(std::shared_ptr<supabase::SupabaseClient> client
 
     switch (step) {
     case AccountLanding::Step::ChangePassword:
-        co_return StartupOutcome::navigate(AccountLanding::forcePasswordChange);
+        co_return StartupOutcome::navigate(AppPaths::forcePasswordChange);
     case AccountLanding::Step::Administrator: {
         const QString location = co_await AccountLanding::adminLocation(*client, profile->schoolId);
         co_return stillShown() ? StartupOutcome::navigate(location) : StartupOutcome{};

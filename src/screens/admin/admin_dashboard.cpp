@@ -1,7 +1,7 @@
 #include "screens/admin/admin_dashboard.h"
 
 #include "router/router.h"
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 #include "screens/admin/admin_tile.h"
 #include "screens/admin/admin_tools.h"
 #include "screens/admin/school_id_chip.h"

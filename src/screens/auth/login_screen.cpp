@@ -5,6 +5,7 @@
 #include "screens/auth/link_button.h"
 #include "screens/auth/registration_help_dialog.h"
 #include "services/account_landing.h"
+#include "services/app_paths.h"
 #include "services/app_environment.h"
 #include "services/local_storage_service.h"
 #include "services/providers.h"
@@ -13,7 +14,6 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "tumbleweft_app.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"
@@ -391,7 +391,7 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
         switch (step) {
         case AccountLanding::Step::ChangePassword:
-            context.go(AccountLanding::forcePasswordChange);
+            context.go(AppPaths::forcePasswordChange);
             co_return;
         case AccountLanding::Step::Administrator: {
             const QString location = co_await AccountLanding::adminLocation(*client, profile->schoolId);

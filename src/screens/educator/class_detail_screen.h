@@ -9,7 +9,7 @@
 #include "models/daily_event.h"
 #include "models/lunch_booking.h"
 #include "models/school_class.h"
-#include "routes/class_page_host.h"
+#include "widgets/school_class_view.h"
 #include "services/class_roster.h"
 #include "widgets/screen_context.h"
 

@@ -1,7 +1,7 @@
 #include "screens/educator/educator_dashboard.h"
 
 #include "router/router.h"
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 #include "screens/educator/educator_home_cards.h"
 #include "screens/shared/feedback/feedback_screen.h"
 #include "services/app_paths.h"

@@ -2,18 +2,18 @@
 
 #include "config/installation_settings.h"
 #include "router/router.h"
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 #include "screens/settings/delete_account_dialog.h"
 #include "screens/settings/identity_card.h"
 #include "screens/settings/notification_settings_sheet.h"
 #include "screens/settings/settings_tile.h"
 #include "services/app_environment.h"
+#include "services/app_paths.h"
 #include "services/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "tumbleweft_app.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -134,10 +134,10 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
     if (user.role == UserRole::admin) {
         section(u"Amministrazione"_s);
         tile(MaterialIcons::rocket_launch, Palette::amber500, u"Setup Iniziale"_s,
-             u"Avvia il wizard di configurazione"_s, [this] { m_context.push(u"/admin_onboarding"_s); });
+             u"Avvia il wizard di configurazione"_s, [this] { m_context.push(AppPaths::adminOnboarding); });
         tile(MaterialIcons::school, Palette::indigo500, u"Profilo Scuola"_s,
              u"Gestisci logo e dati istituto"_s,
-             [this] { m_context.push(u"/admin_settings/school_profile"_s); });
+             [this] { m_context.push(AppPaths::adminSchoolProfile); });
         tile(MaterialIcons::event_note, Palette::teal500, u"Calendario e Orari"_s,
              u"Configura orario settimanale e giorni di chiusura"_s,
              [this] { m_context.push(u"/admin/calendar"_s); });

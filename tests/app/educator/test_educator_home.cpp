@@ -6,6 +6,7 @@
 #include "recording_speech_engine.h"
 #include "router/router_view.h"
 #include "routes/app_router.h"
+#include "routes/class_page_host.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/educator_home_cards.h"

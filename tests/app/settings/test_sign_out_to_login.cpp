@@ -2,7 +2,7 @@
 // and a refused logout reaches the caller only after that.
 
 #include "refusing_front.h"
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 #include "services/demo/demo_mode.h"
 #include "settings_fixture.h"
 #include "supabase/supabase_error.h"

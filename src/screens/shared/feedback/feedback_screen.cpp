@@ -9,7 +9,6 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "tumbleweft_app.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"

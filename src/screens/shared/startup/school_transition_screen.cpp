@@ -1,7 +1,7 @@
 #include "screens/shared/startup/school_transition_screen.h"
 
 #include "router/router.h"
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 #include "services/app_paths.h"
 #include "services/providers.h"
 #include "state/provider_container.h"

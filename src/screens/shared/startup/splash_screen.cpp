@@ -14,7 +14,6 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "tumbleweft_app.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"

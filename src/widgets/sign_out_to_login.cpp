@@ -1,4 +1,4 @@
-#include "routes/sign_out_to_login.h"
+#include "widgets/sign_out_to_login.h"
 
 #include "router/router.h"
 #include "services/app_paths.h"
