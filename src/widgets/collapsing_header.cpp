@@ -1,6 +1,7 @@
 #include "widgets/collapsing_header.h"
 
 #include "theme/app_theme.h"
+#include "widgets/universal_icon.h"
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -137,4 +139,15 @@ void CollapsingHeader::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0, -m_bottomRadius, 0, 0), m_bottomRadius, m_bottomRadius);
     p.fillPath(shape, gradient);
+}
+
+QToolButton* headerActionButton(char32_t icon, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
+    button->setIconSize(QSize(24, 24));
+    return button;
 }

@@ -9,6 +9,7 @@
 class QAbstractScrollArea;
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 class CollapsingHeader : public QWidget {
     Q_OBJECT
@@ -55,3 +56,6 @@ private:
     int m_collapsed = 64;
     qreal m_collapse = 0;
 };
+
+// A white icon button for the header's action row, named by its tooltip for screen readers.
+QToolButton* headerActionButton(char32_t icon, const QString& name, QWidget* parent);

@@ -30,17 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton* headerAction(char32_t icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
-    button->setIconSize(QSize(24, 24));
-    return button;
-}
-
 // Absent, or not a flag, counts as on: a school that never chose keeps the canteen.
 bool canteenEnabled(const std::optional<QJsonObject>& school) {
     if (!school) return true;
@@ -65,10 +54,10 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     m_header->setHeights(180, 56);
     m_header->setGradient(AppTheme::color(Palette::petrolDark), AppTheme::color(Palette::petrolLight));
     m_header->setBottomRadius(24);
-    auto* help = headerAction(MaterialIcons::help_outline, u"Tutorial"_s, m_header);
+    auto* help = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, m_header);
     help->setObjectName(u"tutorialButton"_s);
     connect(help, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
-    auto* exit = headerAction(MaterialIcons::logout, u"Esci"_s, m_header);
+    auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, m_header);
     exit->setObjectName(u"signOutButton"_s);
     connect(exit, &QToolButton::clicked, this,
             [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });

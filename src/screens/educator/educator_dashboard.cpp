@@ -124,17 +124,6 @@ QString homeKey(const AppUser& profile, const EducatorProfile& educator) {
     return parts.join(u'\x1f');
 }
 
-QToolButton* headerAction(char32_t icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
-    button->setIconSize(QSize(24, 24));
-    return button;
-}
-
 QLabel* sectionHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
 }
@@ -251,14 +240,14 @@ CollapsingHeader* EducatorDashboard::buildHeader(const AppUser& profile, const E
     header->setHeights(180, 56);
     header->setGradient(AppTheme::color(AppTheme::primary), AppTheme::color(Palette::blue800));
 
-    auto* tutorial = headerAction(MaterialIcons::help_outline, u"Tutorial"_s, header);
+    auto* tutorial = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, header);
     tutorial->setObjectName(u"tutorialButton"_s);
     connect(tutorial, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
-    auto* feedback = headerAction(MaterialIcons::star, u"Feedback"_s, header);
+    auto* feedback = headerActionButton(MaterialIcons::star, u"Feedback"_s, header);
     feedback->setObjectName(u"feedbackButton"_s);
     connect(feedback, &QToolButton::clicked, this,
             [this] { FeedbackScreen::open(this, m_context.container()); });
-    auto* exit = headerAction(MaterialIcons::logout, u"Esci"_s, header);
+    auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, header);
     exit->setObjectName(u"signOutButton"_s);
     connect(exit, &QToolButton::clicked, this,
             [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
