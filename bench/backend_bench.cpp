@@ -7,6 +7,8 @@
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --unbounded  send the refresh's lists without their windows of days, as the app did before
 
+#include "bench_reply.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -37,12 +39,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QTextStream out(stdout);
+constexpr int kCommandTimeoutMs = 600'000;
 
-struct Reply {
-    int status = 0;
-    QByteArray body;
-};
+QTextStream out(stdout);
 
 struct Client {
     QNetworkAccessManager manager;
@@ -74,21 +73,6 @@ Figures percentiles(std::vector<double> samples) {
         return samples.at(static_cast<size_t>(q * static_cast<double>(samples.size() - 1)));
     };
     return {at(0.50), at(0.95)};
-}
-
-void expect(const Reply& reply, int status, const char* what) {
-    if (reply.status != status)
-        throw std::runtime_error(std::string(what) + ": HTTP " + std::to_string(reply.status) + " " +
-                                 reply.body.left(300).toStdString());
-}
-
-QString runCommand(const QString& exe, const QStringList& arguments) {
-    QProcess process;
-    process.start(exe, arguments);
-    if (!process.waitForFinished(600'000) || process.exitCode() != 0)
-        throw std::runtime_error("command failed: " + arguments.join(u' ').toStdString() + "\n" +
-                                 process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 // A year of one school, written as seed files of at most `chunk` rows each (one `seed` run apiece).
@@ -132,7 +116,7 @@ void SeedWriter::flush() {
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write a seed file");
     file.write(QJsonDocument(tables).toJson(QJsonDocument::Compact));
     file.close();
-    runCommand(m_exe, {u"seed"_s, u"--data"_s, m_data, file.fileName()});
+    runCommand(m_exe, {u"seed"_s, u"--data"_s, m_data, file.fileName()}, kCommandTimeoutMs);
     file.remove();
     m_rows.clear();
     m_count = 0;
@@ -405,7 +389,7 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
     } else {
         year.schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
                                          u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
-                                         u"--admin-password"_s, u"bench-password"_s});
+                                         u"--admin-password"_s, u"bench-password"_s}, kCommandTimeoutMs);
         seedYear(year, exe, data, dir.path());
         if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marker file");
         marker.write(
@@ -426,7 +410,7 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
         QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s).match(QString::fromUtf8(server.readAll()));
     if (!match.hasMatch()) throw std::runtime_error("the server did not print its address");
     const QString baseUrl = u"http://127.0.0.1:"_s + match.captured(1);
-    const QByteArray anonKey = runCommand(exe, {u"keys"_s, u"--data"_s, data})
+    const QByteArray anonKey = runCommand(exe, {u"keys"_s, u"--data"_s, data}, kCommandTimeoutMs)
                                    .section(u"SUPABASE_ANON_KEY="_s, 1)
                                    .section(u'\n', 0, 0)
                                    .toLatin1();

@@ -9,6 +9,8 @@
 // Usage: concurrency_bench [--server PATH] [--events 200000] [--rounds 5]
 // BENCH_SERVER_LOG=FILE keeps the server's request log (one line per request, with its time).
 
+#include "bench_reply.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,13 +36,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kCommandTimeoutMs = 1'800'000;
+
 QTextStream out(stdout);
 constexpr int kChildren = 500;
-
-struct Reply {
-    int status = 0;
-    QByteArray body;
-};
 
 // One keep-alive connection's worth of requests, each waited for in a local event loop.
 struct Client {
@@ -61,21 +60,6 @@ struct Client {
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     }
 };
-
-void expect(const Reply& reply, int status, const char* what) {
-    if (reply.status != status)
-        throw std::runtime_error(std::string(what) + ": HTTP " + std::to_string(reply.status) + " " +
-                                 reply.body.left(300).toStdString());
-}
-
-QString runCommand(const QString& exe, const QStringList& arguments) {
-    QProcess process;
-    process.start(exe, arguments);
-    if (!process.waitForFinished(1'800'000) || process.exitCode() != 0)
-        throw std::runtime_error("command failed: " + arguments.join(u' ').toStdString() + "\n" +
-                                 process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 QByteArray seedFile(const QString& schoolId, int events) {
     static const char* types[] = {"presence", "meal", "sleep", "activity", "bathroom"};
@@ -176,12 +160,12 @@ void benchmark(const QString& exe, int events, int rounds) {
     clock.start();
     const QString schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
                                               u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
-                                              u"--admin-password"_s, u"bench-password"_s});
+                                              u"--admin-password"_s, u"bench-password"_s}, kCommandTimeoutMs);
     QFile seed(dir.filePath(u"seed.json"_s));
     if (!seed.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the seed file");
     seed.write(seedFile(schoolId, events));
     seed.close();
-    runCommand(exe, {u"seed"_s, u"--data"_s, data, seed.fileName()});
+    runCommand(exe, {u"seed"_s, u"--data"_s, data, seed.fileName()}, kCommandTimeoutMs);
     out << "seeded " << kChildren << " children and " << events << " diary rows in "
         << clock.elapsed() / 1000.0 << " s\n"
         << Qt::flush;
@@ -196,7 +180,7 @@ void benchmark(const QString& exe, int events, int rounds) {
 
     Client small;
     small.baseUrl = u"http://127.0.0.1:"_s + match.captured(1);
-    small.apiKey = runCommand(exe, {u"keys"_s, u"--data"_s, data})
+    small.apiKey = runCommand(exe, {u"keys"_s, u"--data"_s, data}, kCommandTimeoutMs)
                        .section(u"SUPABASE_ANON_KEY="_s, 1)
                        .section(u'\n', 0, 0)
                        .toLatin1();

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the benchmarks that drive a server process share: an HTTP answer, the check that stops a run on an
+// unexpected status, and a command-line run of the server (for seeding and keys).
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <string>
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+};
+
+inline void expect(const Reply& reply, int status, const char* what) {
+    if (reply.status != status)
+        throw std::runtime_error(std::string(what) + ": HTTP " + std::to_string(reply.status) + " " +
+                                 reply.body.left(300).toStdString());
+}
+
+// The command's trimmed standard output; throws when it fails or outlasts `timeoutMs`.
+inline QString runCommand(const QString& exe, const QStringList& arguments, int timeoutMs) {
+    QProcess process;
+    process.start(exe, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
+        throw std::runtime_error("command failed: " + arguments.join(u' ').toStdString() + "\n" +
+                                 process.readAllStandardError().toStdString());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
