@@ -10,6 +10,7 @@
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/educator/educator_dashboard.h"
@@ -183,12 +184,10 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                                 sc);
                                                 })}}},
                      GoRoute{u"child/:childId"_s,
-                             laterWith(u"ChildProfileScreen"_s,
-                                       [](const RouteState& s) {
-                                           return Args{{u"childId"_s, s.pathParameter(u"childId"_s)},
-                                                       {u"autoStartTutorial"_s,
-                                                        AppPaths::readAutoStartTutorial(s.extra)}};
-                                       }),
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new ChildProfileScreen(c.screen(), s.pathParameter(u"childId"_s),
+                                                               AppPaths::readAutoStartTutorial(s.extra));
+                             },
                              {GoRoute{u"history"_s, childHistory}}},
                  }}}},
              Branch{{GoRoute{u"/settings"_s,

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder
 
 QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                            const QString& confirmLabel, bool destructive,
-                                           const QString& cancelLabel) {
+                                           const QString& cancelLabel, char32_t titleIcon) {
     auto task = showDialog(context, [=](ModalOverlay& dialog) {
         auto* box = new QWidget;
         box->setObjectName(u"confirmDialog"_s);
@@ -64,7 +65,18 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         titleLabel->setObjectName(u"confirmDialogTitleLabel"_s);
         titleLabel->setFont(AppTheme::font(20, QFont::Bold));
         titleLabel->setWordWrap(true);
-        column->addWidget(titleLabel);
+        if (titleIcon == 0) {
+            column->addWidget(titleLabel);
+        } else {
+            auto* titleRow = new QHBoxLayout;
+            titleRow->setSpacing(10);
+            const QRgb tint = destructive ? AppTheme::dangerRed : AppTheme::primary;
+            auto* icon = new UniversalIcon(IconData::material(titleIcon), AppTheme::color(tint), 26, box);
+            icon->setObjectName(u"confirmDialogIcon"_s);
+            titleRow->addWidget(icon);
+            titleRow->addWidget(titleLabel, 1);
+            column->addLayout(titleRow);
+        }
 
         auto* textLabel = wrappedLabel(text, AppTheme::bodyMedium(), AppTheme::textGrey, box);
         textLabel->setObjectName(u"confirmDialogTextLabel"_s);

@@ -35,6 +35,8 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"headerTitleLabel"_s);
     m_title->setStyleSheet(u"color: white;"_s);
+    // A long title (a child's name and age) is cut at the window's edge rather than widening the window.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_title);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(u"headerSubtitleLabel"_s);
@@ -73,6 +75,26 @@ void CollapsingHeader::setFooter(QWidget* footer) {
     auto* row = static_cast<QHBoxLayout*>(m_footer->layout());
     row->insertWidget(0, footer, 0, Qt::AlignLeft);
     relayout();
+}
+
+void CollapsingHeader::setHero(QWidget* hero, int top) {
+    if (m_hero != hero) delete m_hero;
+    m_hero = hero;
+    m_heroTop = top;
+    hero->setParent(this);
+    relayout();
+}
+
+void CollapsingHeader::placeHero() {
+    if (!m_hero) return;
+    m_hero->adjustSize();
+    m_hero->move((width() - m_hero->width()) / 2, m_heroTop);
+    m_hero->setVisible(m_collapse < 0.5);
+}
+
+void CollapsingHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeHero();
 }
 
 void CollapsingHeader::setBottomRadius(qreal radius) {
@@ -122,6 +144,7 @@ void CollapsingHeader::relayout() {
     m_overline->setFont(AppTheme::font(TextStyle::bodyLarge));
     m_overline->setVisible(!m_overline->text().isEmpty() && m_collapse < 0.5);
     m_footer->setVisible(m_footer->layout()->count() > 1 && m_collapse < 0.5);
+    placeHero();
     update();
 }
 

@@ -30,6 +30,9 @@ public:
     // A widget under the title (a chip), shown only while the header is expanded; the header takes
     // ownership. The widget's own visibility stays the caller's.
     void setFooter(QWidget* footer);
+    // A picture in the expanded header (a child's photo), centred, `top` pixels below the header's top
+    // edge, outside the layout; hidden once the header is half collapsed. The header takes ownership.
+    void setHero(QWidget* hero, int top);
     // Rounds the bottom corners of the gradient (0: square).
     void setBottomRadius(qreal radius);
 
@@ -40,14 +43,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void relayout();
+    void placeHero();
 
     QLabel* m_overline;
     QLabel* m_title;
     QLabel* m_subtitle;
     QWidget* m_footer = nullptr;
+    QWidget* m_hero = nullptr;
+    int m_heroTop = 0;
     qreal m_bottomRadius = 0;
     QHBoxLayout* m_bar;
     QColor m_from;

@@ -3,10 +3,12 @@
 #include "theme/app_theme.h"
 #include "widgets/soft_shadow.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,24 @@ void PremiumCard::setClickable(bool clickable) {
     setAttribute(Qt::WA_Hover, clickable);
 }
 
+void PremiumCard::setLongPressable(bool longPressable) {
+    if (!longPressable) {
+        delete m_hold;
+        m_hold = nullptr;
+        return;
+    }
+    if (m_hold) return;
+    m_hold = new QTimer(this);
+    m_hold->setSingleShot(true);
+    m_hold->setInterval(longPressMs);
+    connect(m_hold, &QTimer::timeout, this, [this] {
+        // The press is used up: its release clicks nothing.
+        m_pressed = false;
+        update();
+        Q_EMIT longPressed();
+    });
+}
+
 void PremiumCard::setFillColor(const QColor& color) {
     m_fill = color;
     update();
@@ -70,10 +90,12 @@ void PremiumCard::paintEvent(QPaintEvent*) {
 void PremiumCard::mousePressEvent(QMouseEvent* event) {
     if (!m_clickable || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     m_pressed = true;
+    if (m_hold) m_hold->start();
     update();
 }
 
 void PremiumCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_hold) m_hold->stop();
     if (!m_clickable || !m_pressed) return QWidget::mouseReleaseEvent(event);
     m_pressed = false;
     update();
@@ -87,6 +109,14 @@ void PremiumCard::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PremiumCard::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_hold) return QWidget::contextMenuEvent(event);
+    m_hold->stop();
+    m_pressed = false;
+    update();
+    Q_EMIT longPressed();
 }
 
 void PremiumCard::enterEvent(QEnterEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QTimer;
 class QVBoxLayout;
 
 class PremiumCard : public QWidget {
@@ -25,6 +26,9 @@ public:
 
     void setClickable(bool clickable);
     bool isClickable() const { return m_clickable; }
+    // Holding a clickable card (or its context menu: right button, menu key) emits longPressed instead of clicked.
+    void setLongPressable(bool longPressable);
+    static constexpr int longPressMs = 500;
     void setFillColor(const QColor& color);
 
     // The card's surface, without the gap below.
@@ -32,12 +36,14 @@ public:
 
 Q_SIGNALS:
     void clicked();
+    void longPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -48,4 +54,5 @@ private:
     bool m_clickable = false;
     bool m_hover = false;
     bool m_pressed = false;
+    QTimer* m_hold = nullptr; // set while long presses are on
 };

@@ -10,6 +10,7 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/placeholder_screen.h"
@@ -48,6 +49,9 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"ClassDetailScreen"_s,
                 {{u"schoolClass"_s, QVariant::fromValue(classPage->schoolClass())},
                  {u"autoStartTutorial"_s, classPage->autoStartTutorial()}}};
+    if (auto* child = qobject_cast<ChildProfileScreen*>(page))
+        return {u"ChildProfileScreen"_s,
+                {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))

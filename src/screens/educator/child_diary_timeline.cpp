@@ -1,0 +1,251 @@
+#include "screens/educator/child_diary_timeline.h"
+
+#include "router/router.h"
+#include "screens/educator/child_activity_hooks.h"
+#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/gallery/attachment_gallery_screen.h"
+#include "services/date_window.h"
+#include "services/diary_entry_formats.h"
+#include "services/diary_providers.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/error_log.h"
+#include "utils/italian_date.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/emoji_explosion.h"
+#include "widgets/error_handler.h"
+#include "widgets/premium_card.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isAttendance(EventType type) {
+    return type == EventType::presence || type == EventType::absence || type == EventType::earlyExit ||
+           type == EventType::lateEntry;
+}
+
+bool inSchoolLists(QDate day, QDate today) {
+    const DateWindow window = DateWindow::schoolLists(today);
+    return day >= window.first && day <= window.last;
+}
+
+QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::textDark), 24));
+    button->setIconSize(QSize(24, 24));
+    return button;
+}
+
+QWidget* lunchCard(QWidget* parent) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(14);
+    row->addWidget(new UniversalIcon(IconData::emoji(u"🍱"_s), std::nullopt, 30, content), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = themedLabel(u"Pranzo Prenotato"_s, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                              Palette::orange500, content);
+    title->setObjectName(u"lunchTitleLabel"_s);
+    texts->addWidget(title);
+    texts->addWidget(wrappedLabel(u"La famiglia ha prenotato il pasto per questa giornata."_s,
+                                  AppTheme::font(TextStyle::body), AppTheme::textGrey, content));
+    row->addLayout(texts, 1);
+    auto* card = new PremiumCard(content, parent);
+    card->setObjectName(u"lunchCard"_s);
+    card->setFillColor(AppTheme::color(Palette::orange50));
+    return card;
+}
+
+} // namespace
+
+ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QString& childId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_childId(childId)
+    , m_day(Clock::today()) {
+    setObjectName(u"childDiaryTimeline"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(u"diaryHeaderRow"_s);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(4);
+    header->addWidget(
+        themedLabel(u"Diario di Bordo"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header), 1);
+    m_previous = chevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
+    m_dayLabel = themedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), AppTheme::textDark, m_header);
+    m_dayLabel->setObjectName(u"selectedDayLabel"_s);
+    m_next = chevron(MaterialIcons::chevron_right, u"nextDayButton"_s, u"Giorno successivo"_s, m_header);
+    header->addWidget(m_previous);
+    header->addWidget(m_dayLabel);
+    header->addWidget(m_next);
+    column->addWidget(m_header);
+    connect(m_previous, &QToolButton::clicked, this, [this] { stepDay(-1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { stepDay(1); });
+
+    m_lunch = lunchCard(this);
+    column->addWidget(m_lunch);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(0);
+    column->addLayout(m_cards);
+    m_empty = themedLabel(u"Nessun evento in questa data."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey,
+                          this);
+    m_empty->setObjectName(u"emptyDiaryLabel"_s);
+    column->addWidget(m_empty);
+    refresh();
+}
+
+QList<DailyEvent> ChildDiaryTimeline::entriesOfDay(const QList<DailyEvent>& entries, QDate day) {
+    QList<DailyEvent> shown;
+    for (const DailyEvent& entry : entries)
+        if (!isAttendance(entry.type) && entry.date.toLocalTime().date() == day) shown.append(entry);
+    return shown;
+}
+
+void ChildDiaryTimeline::setEntries(const QList<DailyEvent>& entries) {
+    m_entries = entries;
+    refresh();
+}
+
+void ChildDiaryTimeline::setBookings(const QList<LunchBooking>& bookings) {
+    m_bookings = bookings;
+    refresh();
+}
+
+void ChildDiaryTimeline::stepDay(int days) {
+    // Calendar days, not 24-hour steps: a clock-change night neither skips nor repeats a day.
+    m_day = m_day.addDays(days);
+    if (!inSchoolLists(m_day, Clock::today()) && m_readDay != m_day) {
+        m_readDay.reset();
+        m_readBookings.clear();
+        runDetached(this, loadBookingsOf(m_day));
+    }
+    refresh();
+}
+
+QString ChildDiaryTimeline::dayText() const {
+    return m_dayLabel->text();
+}
+
+bool ChildDiaryTimeline::isLunchShown() const {
+    return !m_lunch->isHidden();
+}
+
+QList<ChildDiaryEntryCard*> ChildDiaryTimeline::cards() const {
+    QList<ChildDiaryEntryCard*> found;
+    for (int i = 0; i < m_cards->count(); ++i)
+        if (auto* card = qobject_cast<ChildDiaryEntryCard*>(m_cards->itemAt(i)->widget())) found.append(card);
+    return found;
+}
+
+bool ChildDiaryTimeline::lunchBooked() const {
+    const bool listed = inSchoolLists(m_day, Clock::today());
+    if (!listed && m_readDay != m_day) return false;
+    for (const LunchBooking& booking : listed ? m_bookings : m_readBookings)
+        if (booking.childId == m_childId && booking.date.date() == m_day) return true;
+    return false;
+}
+
+void ChildDiaryTimeline::refresh() {
+    m_dayLabel->setText(ItalianDate::format(m_day, u"dd MMM"_s));
+    // Later, not now: the card whose signal led here may still be on the stack.
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<DailyEvent> shown = entriesOfDay(m_entries, m_day);
+    for (const DailyEvent& entry : shown) {
+        auto* card = new ChildDiaryEntryCard(entry, this);
+        connect(card, &PremiumCard::clicked, this, [this, entry] { act(entry); });
+        connect(card, &PremiumCard::longPressed, this, [this, entry] { runDetached(this, confirmDelete(entry)); });
+        if (card->mediaButton())
+            connect(card->mediaButton(), &QPushButton::clicked, this,
+                    [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
+        m_cards->addWidget(card);
+    }
+    const bool lunch = lunchBooked();
+    m_lunch->setVisible(lunch);
+    m_empty->setVisible(shown.isEmpty() && !lunch);
+}
+
+void ChildDiaryTimeline::act(const DailyEvent& entry) {
+    if (entry.type == EventType::activity) {
+        showAddAttachmentsSheet(m_context, this, entry);
+        return;
+    }
+    if (const std::optional<int> count = diary_entry::burstCount(entry))
+        EmojiExplosion::show(this, diary_entry::kindEmoji(entry.type), *count);
+}
+
+QCoro::Task<> ChildDiaryTimeline::loadBookingsOf(QDate day) {
+    QPointer<ChildDiaryTimeline> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+        if (!self || m_day != day || !profile) co_return;
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        const QString schoolId = profile->schoolId;
+        const DateWindow window = DateWindow::day(day);
+        QList<LunchBooking> bookings = co_await service.getLunchBookings(schoolId, window);
+        if (!self || m_day != day) co_return;
+        m_readDay = day;
+        m_readBookings = std::move(bookings);
+        refresh();
+    } catch (const std::exception& error) {
+        // Like a list that never loaded: no lunch card, no error text.
+        logError(u"Prenotazioni del giorno non lette: "_s, error);
+    }
+}
+
+QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
+    QPointer<ChildDiaryTimeline> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const QString childId = m_childId;
+    const QString title = u"Elimina Evento"_s;
+    const QString text = u"Sei sicuro di voler eliminare questo evento registrato?"_s;
+    const QString confirm = u"Elimina"_s;
+    const QString cancel = u"Annulla"_s;
+    const bool confirmed =
+        co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel, MaterialIcons::delete_);
+    if (!self || !confirmed) co_return;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        const QString id = entry.id;
+        co_await service.deleteDailyEvent(id);
+        container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
+        if (self && isVisible()) Snackbar::show(this, u"Evento eliminato con successo!"_s);
+    } catch (const std::exception& error) {
+        if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);
+    }
+}
+
+QCoro::Task<> ChildDiaryTimeline::openGallery(QList<MediaAsset> assets) {
+    Router* router = m_context.router();
+    if (!router) co_return;
+    co_await AttachmentGalleryScreen::push(*router, std::move(assets), 0);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// "Diario di Bordo" of the child's page: the day switcher (a calendar day, one day per step, either way
+// without limit), the lunch booked for that day and the day's entries, newest first. Attendance entries
+// (presence, absence, early exit, late entry) belong to the register, not here. A tap on a meal, sleep
+// or bathroom entry releases its emojis; a long press offers to delete the entry.
+
+#include "models/daily_event.h"
+#include "models/lunch_booking.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class ChildDiaryEntryCard;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class ChildDiaryTimeline : public QWidget {
+    Q_OBJECT
+
+public:
+    ChildDiaryTimeline(const ScreenContext& context, const QString& childId, QWidget* parent = nullptr);
+
+    // The child's whole diary, newest first.
+    void setEntries(const QList<DailyEvent>& entries);
+    // The school's bookings of today and the year ahead; other days are read when shown.
+    void setBookings(const QList<LunchBooking>& bookings);
+
+    QDate selectedDay() const { return m_day; }
+    void stepDay(int days);
+
+    // "Diario di Bordo" and the switcher.
+    QWidget* headerRow() const { return m_header; }
+    QString dayText() const;
+    bool isLunchShown() const;
+    QList<ChildDiaryEntryCard*> cards() const;
+
+    // The selected day's entries as shown: the child's, minus the attendance kinds, in the list's order.
+    static QList<DailyEvent> entriesOfDay(const QList<DailyEvent>& entries, QDate day);
+
+private:
+    void refresh();
+    bool lunchBooked() const;
+    void act(const DailyEvent& entry);
+    QCoro::Task<> loadBookingsOf(QDate day);
+    QCoro::Task<> confirmDelete(DailyEvent entry);
+    QCoro::Task<> openGallery(QList<MediaAsset> assets);
+
+    ScreenContext m_context;
+    QString m_childId;
+    QDate m_day;
+    QList<DailyEvent> m_entries;
+    QList<LunchBooking> m_bookings;
+    // Bookings of a day outside the school-wide list, read for that day.
+    std::optional<QDate> m_readDay;
+    QList<LunchBooking> m_readBookings;
+
+    QWidget* m_header = nullptr;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    QLabel* m_dayLabel = nullptr;
+    QWidget* m_lunch = nullptr;
+    QLabel* m_empty = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+};

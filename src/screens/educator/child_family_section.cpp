@@ -1,0 +1,191 @@
+#include "screens/educator/child_family_section.h"
+
+#include "screens/shared/calendar/tinted_icon_circle.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "widgets/premium_card.h"
+#include "widgets/progress_circle.h"
+#include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace family {
+
+char32_t parentIcon(const QString& firstName) {
+    return firstName.trimmed().toLower().endsWith(u'a') ? MaterialIcons::woman : MaterialIcons::man;
+}
+
+char32_t relativeIcon(const std::optional<QString>& relation, const QString& firstName) {
+    struct Rule {
+        QStringList keywords;
+        char32_t icon;
+    };
+    static const std::array<Rule, 5> rules{{
+        {{u"nonn"_s}, MaterialIcons::elderly},
+        {{u"zi"_s}, MaterialIcons::face},
+        {{u"amic"_s}, MaterialIcons::group},
+        {{u"mamma"_s, u"madre"_s}, MaterialIcons::woman},
+        {{u"papà"_s, u"padre"_s, u"papa"_s}, MaterialIcons::man},
+    }};
+    const QString text = relation.value_or(QString()).toLower();
+    for (const Rule& rule : rules)
+        for (const QString& keyword : rule.keywords)
+            if (text.contains(keyword)) return rule.icon;
+    return parentIcon(firstName);
+}
+
+QList<AppUser> delegatesOf(const ChildProfile& child, const QList<AppUser>& people) {
+    QList<AppUser> delegates;
+    for (const AppUser& person : people)
+        if (person.role == UserRole::delegate && child.guardianIds.contains(person.id)) delegates.append(person);
+    return delegates;
+}
+
+void call(QWidget* page, const std::optional<QString>& number) {
+    if (!number || number->trimmed().isEmpty()) {
+        Snackbar::show(page, u"Nessun numero di telefono registrato"_s);
+        return;
+    }
+    QUrl address;
+    address.setScheme(u"tel"_s);
+    address.setPath(number->trimmed());
+    if (!SystemOpener::canOpen(address) || !SystemOpener::open(address))
+        Snackbar::show(page, u"Impossibile avviare la chiamata"_s);
+}
+
+} // namespace family
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
+}
+
+} // namespace
+
+ChildFamilySection::ChildFamilySection(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"childFamilySection"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+}
+
+void ChildFamilySection::setFamily(const ChildProfile& child, const QList<AppUser>& people,
+                                   bool peopleLoaded) {
+    std::optional<AppUser> parent;
+    for (const AppUser& person : people) {
+        if (person.id == child.parentId) {
+            parent = person;
+            break;
+        }
+    }
+    // Rebuilt whole: a family is a handful of rows, and a call button must never dial a stale number.
+    delete m_content;
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(heading(u"Famiglia"_s, m_content));
+    column->addWidget(new PremiumCard(buildFamilyCard(child, parent, peopleLoaded), m_content));
+    const QList<AppUser> delegates = family::delegatesOf(child, people);
+    if (!delegates.isEmpty()) {
+        column->addWidget(heading(u"Delegati al ritiro"_s, m_content));
+        for (const AppUser& delegate : delegates) {
+            auto* card = new PremiumCard(buildDelegateCard(delegate), m_content);
+            card->setObjectName(u"delegateCard"_s);
+            column->addWidget(card);
+        }
+    }
+    m_column->addWidget(m_content);
+}
+
+QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
+                                             bool peopleLoaded) {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    if (parent) {
+        column->addWidget(personRow(family::parentIcon(parent->firstName), Palette::blue500, parent->fullName(),
+                                    parent->email, parent->phoneNumber, u"parentRow"_s));
+    } else if (!peopleLoaded) {
+        auto* waiting = new ProgressCircle(24, card);
+        waiting->setObjectName(u"parentProgress"_s);
+        column->addWidget(waiting, 0, Qt::AlignCenter);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(14);
+        row->addWidget(new TintedIconCircle(MaterialIcons::person_off, AppTheme::color(AppTheme::textGrey), 44));
+        auto* missing = themedLabel(u"Genitore non registrato"_s, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                                    AppTheme::textGrey);
+        missing->setObjectName(u"parentMissingLabel"_s);
+        row->addWidget(missing, 1);
+        column->addLayout(row);
+    }
+    const ChildInfo& info = child.childInfo;
+    const QString secondFirst = info.secondParentFirstName.value_or(QString());
+    if (!secondFirst.isEmpty()) {
+        column->addWidget(Style::dividerLine(card));
+        const QString name = secondFirst + u' ' + info.secondParentLastName.value_or(QString());
+        column->addWidget(personRow(family::parentIcon(secondFirst), Palette::purple500, name,
+                                    u"Secondo Genitore"_s, info.secondParentPhone, u"secondParentRow"_s));
+    }
+    return card;
+}
+
+QWidget* ChildFamilySection::buildDelegateCard(const AppUser& delegate) {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    const QString subtitle = delegate.relation.value_or(QString()) + u" • Tel: "_s +
+                             delegate.phoneNumber.value_or(QString()) + u"\nDoc: "_s +
+                             delegate.documentId.value_or(QString());
+    column->addWidget(personRow(family::relativeIcon(delegate.relation, delegate.firstName), Palette::green500,
+                                delegate.fullName(), subtitle, delegate.phoneNumber, u"delegateRow"_s));
+    return card;
+}
+
+QWidget* ChildFamilySection::personRow(char32_t icon, QRgb tint, const QString& name, const QString& subtitle,
+                                       const std::optional<QString>& phone, const QString& objectName) {
+    auto* row = new QWidget;
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    auto* mark = new TintedIconCircle(icon, AppTheme::color(tint), 44, row);
+    mark->setObjectName(u"personIcon"_s);
+    layout->addWidget(mark, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* nameLabel = themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
+    nameLabel->setObjectName(u"personNameLabel"_s);
+    texts->addWidget(nameLabel);
+    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(TextStyle::body), AppTheme::textGrey, row);
+    subtitleLabel->setObjectName(u"personSubtitleLabel"_s);
+    texts->addWidget(subtitleLabel);
+    layout->addLayout(texts, 1);
+
+    auto* callButton = new QToolButton(row);
+    callButton->setObjectName(u"callButton"_s);
+    const QString label = u"Chiama "_s + name;
+    callButton->setToolTip(label);
+    callButton->setAccessibleName(label);
+    callButton->setAutoRaise(true);
+    callButton->setCursor(Qt::PointingHandCursor);
+    callButton->setIcon(UniversalIcon::toIcon(MaterialIcons::phone, AppTheme::color(Palette::green600), 26));
+    callButton->setIconSize(QSize(26, 26));
+    connect(callButton, &QToolButton::clicked, this, [this, phone] { family::call(this, phone); });
+    layout->addWidget(callButton, 0, Qt::AlignVCenter);
+    return row;
+}
