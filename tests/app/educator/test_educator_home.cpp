@@ -7,10 +7,10 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/educator_home_cards.h"
-#include "screens/placeholder_screen.h"
 #include "server_test.h"
 #include "services/app_paths.h"
 #include "services/credential_store.h"
@@ -262,16 +262,30 @@ private Q_SLOTS:
         pressNext(overlayIn(classPage));
         const QString firstChild = firstClass == u"Sezione B"_s ? u"child_bea"_s : m_school->anna;
         QTRY_COMPARE(app.router->location(), AppPaths::educatorChild(firstChild));
-        auto* child = qobject_cast<PlaceholderScreen*>(app.page());
+        auto* child = qobject_cast<ChildProfileScreen*>(app.page());
         QVERIFY(child);
-        QCOMPARE(child->argument(u"autoStartTutorial"_s).toBool(), true);
+        QVERIFY(child->autoStartTutorial());
+
+        // The child's page carries the tour to its end, which the completion sentence closes.
+        const QStringList childCards{u"⚡ Azioni Rapide"_s, u"📅 Diario di Bordo"_s, u"🎒 Armadietto"_s};
+        for (int step = 0; step < childCards.size(); ++step) {
+            QTRY_VERIFY(overlayIn(child) && overlayIn(child)->isFocused() &&
+                        overlayIn(child)->currentIndex() == step);
+            QCOMPARE(cardTitle(overlayIn(child)), childCards.at(step));
+            QTRY_COMPARE(m_speech->spoken().size(), homeCards.size() + 2 + step);
+            pressNext(overlayIn(child));
+        }
+        QTRY_VERIFY(!overlayIn(child));
+        QTRY_COMPARE(m_speech->spoken().last(), TutorialSession::completionSentence);
+        QCOMPARE(app.router->location(), AppPaths::educatorChild(firstChild));
 
         const QStringList spoken = m_speech->spoken();
-        QCOMPARE(spoken.size(), 9);
+        QCOMPARE(spoken.size(), 13);
         QVERIFY(spoken.first().startsWith(u"Benvenuto nell'area Educatore."_s));
         QVERIFY(spoken.at(7).startsWith(u"Infine, scorrendo verso il basso"_s));
-        QVERIFY(spoken.last().startsWith(u"Entrando nella classe, vedi la lista degli alunni."_s));
-        QVERIFY(!spoken.contains(TutorialSession::completionSentence));
+        QVERIFY(spoken.at(8).startsWith(u"Entrando nella classe, vedi la lista degli alunni."_s));
+        QVERIFY(spoken.at(9).startsWith(u"Ecco il profilo individuale!"_s));
+        QCOMPARE(spoken.count(TutorialSession::completionSentence), 1);
     }
 };
 
