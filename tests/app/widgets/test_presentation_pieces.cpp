@@ -2,14 +2,19 @@
 #include "theme/material_icons.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
+#include "widgets/collapsing_header.h"
 #include "widgets/page_bar.h"
+#include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/universal_icon.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineF>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,6 +194,66 @@ private Q_SLOTS:
         for (int i = 1; i < 100; ++i)
             overshoots |= FlyingEmoji::scaleAt(i / 100.0) > 2.0;
         QVERIFY(overshoots);
+    }
+
+    // A short press clicks; holding the card, or asking for its context menu, is a long press and
+    // its release clicks nothing.
+    void cardLongPress_data() {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("contextMenu");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("longPresses");
+        QTest::newRow("tap") << 20 << false << 1 << 0;
+        QTest::newRow("hold") << PremiumCard::longPressMs + 150 << false << 0 << 1;
+        QTest::newRow("context menu") << 0 << true << 0 << 1;
+    }
+    void cardLongPress() {
+        QFETCH(int, holdMs);
+        QFETCH(bool, contextMenu);
+        QFETCH(int, clicks);
+        QFETCH(int, longPresses);
+        PremiumCard card(new QLabel(u"Nota"_s));
+        card.setClickable(true);
+        card.setLongPressable(true);
+        card.resize(200, 80);
+        card.show();
+        QSignalSpy clicked(&card, &PremiumCard::clicked);
+        QSignalSpy held(&card, &PremiumCard::longPressed);
+        if (contextMenu) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QApplication::sendEvent(&card, &menu);
+        } else {
+            QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::qWait(holdMs);
+            QTest::mouseRelease(&card, Qt::LeftButton, {}, QPoint(10, 10));
+        }
+        QCOMPARE(clicked.size(), clicks);
+        QCOMPARE(held.size(), longPresses);
+    }
+
+    // The header's picture stands centred while it is expanded and goes once it is half collapsed; a
+    // long title does not widen the window.
+    void collapsingHeaderHero() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* header = new CollapsingHeader(u"Un titolo davvero molto lungo per questa finestra stretta (3 anni)"_s);
+        header->setHeights(220, 56);
+        auto* hero = new QWidget;
+        hero->setFixedSize(100, 100);
+        header->setHero(hero, 60);
+        layout->addWidget(header);
+        layout->addStretch(1);
+        window.resize(320, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 320);
+        QVERIFY(hero->isVisible());
+        QCOMPARE(hero->geometry(), QRect((header->width() - 100) / 2, 60, 100, 100));
+        header->setScrollOffset(200);
+        QCOMPARE(header->height(), 56);
+        QVERIFY(!hero->isVisible());
+        header->setScrollOffset(0);
+        QVERIFY(hero->isVisible());
     }
 };
 
