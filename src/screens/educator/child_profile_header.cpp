@@ -82,8 +82,8 @@ void ChildPortrait::setChild(const ChildInfo& info, QDate today) {
     // Only a photo can be opened; without one the portrait is a picture, not a control.
     setEnabled(!m_photoAddress.isEmpty());
     setFocusPolicy(m_photoAddress.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
-    setAccessibleName(m_photoAddress.isEmpty() ? QString() : u"Ingrandisci la foto"_s);
-    setToolTip(accessibleName());
+    setAccessibleName(m_photoAddress.isEmpty() ? u"Nessuna foto"_s : u"Ingrandisci la foto"_s);
+    setToolTip(m_photoAddress.isEmpty() ? QString() : accessibleName());
 }
 
 void ChildPortrait::paintEvent(QPaintEvent*) {}
@@ -95,6 +95,10 @@ ChildProfileHeader::ChildProfileHeader(QWidget* parent)
 }
 
 void ChildProfileHeader::setChild(const ChildInfo& info, QDate today) {
+    // Every list change lands here; the photo is made again only when something it shows changed.
+    if (m_portrait && info == m_info && today == m_day) return;
+    m_info = info;
+    m_day = today;
     setTitle(birthday::titleWithAge(info, today));
     if (!m_portrait) {
         m_portrait = new ChildPortrait;

@@ -53,6 +53,8 @@ public:
 
 private:
     ChildPortrait* m_portrait = nullptr;
+    ChildInfo m_info;
+    QDate m_day;
 };
 
 // The birth line and the allergies box, at the top of the page's body.

@@ -60,10 +60,10 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     setObjectName(u"ChildProfileScreen"_s);
     auto* column = pageColumn(this);
     m_header = new ChildProfileHeader(this);
-    auto* back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
-    back->setObjectName(u"backButton"_s);
-    connect(back, &QToolButton::clicked, this, [context] { context.pop(); });
-    m_header->setLeading(back);
+    m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
+    m_back->setObjectName(u"backButton"_s);
+    connect(m_back, &QToolButton::clicked, this, [context] { context.pop(); });
+    m_header->setLeading(m_back);
     column->addWidget(m_header);
 
     state::ProviderContainer& container = context.container();
@@ -199,6 +199,8 @@ void ChildProfileScreen::refresh() {
     if (!m_child || !m_content) return;
     const QDate today = Clock::today();
     m_header->setChild(m_child->childInfo, today);
+    // The photo is made after the page's body; in tab order it comes right after the back arrow.
+    QWidget::setTabOrder(m_back, m_header->portrait());
     if (m_details) m_details->setChild(m_child->childInfo, today);
     if (m_timeline) {
         m_timeline->setEntries(m_entries);

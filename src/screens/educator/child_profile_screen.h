@@ -23,6 +23,7 @@
 #include <optional>
 
 class AsyncBody;
+class QToolButton;
 class TutorialSession;
 
 class ChildProfileScreen : public QWidget {
@@ -72,6 +73,7 @@ private:
     QList<LunchBooking> m_bookings;
 
     ChildProfileHeader* m_header = nullptr;
+    QToolButton* m_back = nullptr;
     AsyncBody* m_body = nullptr;
     QPointer<QWidget> m_content;
     QPointer<ChildProfileDetails> m_details;
