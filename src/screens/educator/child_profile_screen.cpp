@@ -82,7 +82,12 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     container.listen(supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
                      [this](const state::AsyncValue<QList<DailyEvent>>& value) {
                          if (!value.hasValue()) return;
+                         const bool changed = m_entriesLoaded && value.value() != m_entries;
                          m_entries = value.value();
+                         m_entriesLoaded = true;
+                         // The school's list of today (the class page's counts) follows a change of
+                         // this child's diary at once, not at the next periodic refresh.
+                         if (changed) m_context.container().invalidate(supabaseDailyEventsProvider(std::nullopt));
                          refresh();
                      });
 

@@ -70,6 +70,7 @@ private:
     QList<AppUser> m_people;
     bool m_peopleLoaded = false;
     QList<DailyEvent> m_entries;
+    bool m_entriesLoaded = false;
     QList<LunchBooking> m_bookings;
 
     ChildProfileHeader* m_header = nullptr;
