@@ -91,7 +91,8 @@ void ChildPortrait::paintEvent(QPaintEvent*) {}
 ChildProfileHeader::ChildProfileHeader(QWidget* parent)
     : CollapsingHeader(QString(), parent) {
     setObjectName(u"childProfileHeader"_s);
-    setHeights(expandedHeight, barHeight);
+    // A bar alone until there is a child to show.
+    setHeights(barHeight, barHeight);
 }
 
 void ChildProfileHeader::setChild(const ChildInfo& info, QDate today) {
@@ -104,6 +105,7 @@ void ChildProfileHeader::setChild(const ChildInfo& info, QDate today) {
         m_portrait = new ChildPortrait;
         m_portrait->setChild(info, today);
         setHero(m_portrait, 60);
+        setHeights(expandedHeight, barHeight);
         return;
     }
     m_portrait->setChild(info, today);

@@ -47,7 +47,7 @@ public:
 
     explicit ChildProfileHeader(QWidget* parent = nullptr);
 
-    // Hidden until the child is known.
+    // A plain bar until the child is known.
     void setChild(const ChildInfo& info, QDate today);
     ChildPortrait* portrait() const { return m_portrait; }
 

@@ -532,8 +532,9 @@ private Q_SLOTS:
         QTRY_VERIFY((empty = page->findChild<EmptyState*>(u"childNotFound"_s)) && empty->isVisible());
         QCOMPARE(empty->title(), u"Bambino non trovato"_s);
         QVERIFY(!page->timeline());
-        // Anna is in the school but the page was opened for another child.
+        // The school's children are loaded, none of them is this one: the header stays a bare bar.
         QCOMPARE(page->header()->title(), QString());
+        QCOMPARE(page->header()->height(), ChildProfileHeader::barHeight);
     }
 
     // Opened with the tour request before anybody is signed in, the tour waits for the whole page, then runs
