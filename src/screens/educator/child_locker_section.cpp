@@ -76,6 +76,8 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
          .keepContentOnError = true},
         this);
     column->addWidget(m_body);
+    // Given more height than its notes need, the room goes below them instead of into the cards.
+    column->addStretch(1);
 }
 
 QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& schoolNotes) {
