@@ -38,8 +38,8 @@ private Q_SLOTS:
             << diary_entry::MealPhases{{u"Primo"_s, 3}, {u"Colazione"_s, 1}}
             << u"Colazione: Poco • Primo: Tutto"_s;
         QTest::newRow("every phase and label")
-            << diary_entry::MealPhases{{u"Frutta/Dessert"_s, 3}, {u"Pane"_s, 2},    {u"Contorno"_s, 1},
-                                       {u"Secondo"_s, 0},        {u"Primo"_s, 2},   {u"Colazione"_s, 3}}
+            << diary_entry::MealPhases{{u"Frutta/Dessert"_s, 3}, {u"Pane"_s, 2},  {u"Contorno"_s, 1},
+                                       {u"Secondo"_s, 0},        {u"Primo"_s, 2}, {u"Colazione"_s, 3}}
             << u"Colazione: Tutto • Primo: Metà • Secondo: Niente • Contorno: Poco • Pane: Metà • "
                "Frutta/Dessert: Tutto"_s;
         QTest::newRow("nothing chosen") << diary_entry::MealPhases{} << QString();
@@ -55,8 +55,7 @@ private Q_SLOTS:
 
     void mealEntryCarriesTheChildInItsId() {
         const QDateTime now(today, QTime(12, 30));
-        const DailyEvent meal =
-            diary_entry::newMealEntry({{u"Primo"_s, 3}}, u"child_anna"_s, u"edu1"_s, now);
+        const DailyEvent meal = diary_entry::newMealEntry({{u"Primo"_s, 3}}, u"child_anna"_s, u"edu1"_s, now);
         QCOMPARE(meal.id, u"evt_"_s + QString::number(now.toMSecsSinceEpoch()) + u"_child_anna"_s);
         QCOMPARE(meal.type, EventType::meal);
         QCOMPARE(meal.title, u"Pappa"_s);
@@ -74,12 +73,12 @@ private Q_SLOTS:
             << u"09:30"_s << QTime(11, 45) << u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s;
         QTest::newRow("whole hour drops the trailing e")
             << u"10:00"_s << QTime(11, 0) << u"Dalle 10:00 alle 11:00 (Durata: 1 ore)"_s;
-        QTest::newRow("minutes only") << u"12:10"_s << QTime(12, 50)
-                                      << u"Dalle 12:10 alle 12:50 (Durata: 40 min)"_s;
+        QTest::newRow("minutes only")
+            << u"12:10"_s << QTime(12, 50) << u"Dalle 12:10 alle 12:50 (Durata: 40 min)"_s;
         QTest::newRow("same minute") << u"12:10"_s << QTime(12, 10)
                                      << u"Dalle 12:10 alle 12:10 (Durata: meno di 1 min)"_s;
-        QTest::newRow("end before start") << u"13:00"_s << QTime(12, 15)
-                                          << u"Dalle 13:00 alle 12:15 (Durata: meno di 1 min)"_s;
+        QTest::newRow("end before start")
+            << u"13:00"_s << QTime(12, 15) << u"Dalle 13:00 alle 12:15 (Durata: meno di 1 min)"_s;
         QTest::newRow("unreadable start pairs as midnight")
             << u"mezzogiorno"_s << QTime(0, 45) << u"Dalle mezzogiorno alle 00:45 (Durata: 45 min)"_s;
         QTest::newRow("three parts read as midnight")
@@ -101,7 +100,8 @@ private Q_SLOTS:
     void fixedTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nap start") << diary_entry::napStartDescription(QTime(9, 5)) << u"Iniziata alle 09:05"_s;
+        QTest::newRow("nap start") << diary_entry::napStartDescription(QTime(9, 5))
+                                   << u"Iniziata alle 09:05"_s;
         QTest::newRow("start text back")
             << diary_entry::napStartText(sleepEntry(u"s"_s, {}, u"Iniziata alle 09:05"_s)) << u"09:05"_s;
         QTest::newRow("woke up") << diary_entry::wokeUpDescription(QTime(15, 0)) << u"Sveglio/a alle 15:00"_s;
@@ -111,10 +111,12 @@ private Q_SLOTS:
         QTest::newRow("bathroom, other choices")
             << diary_entry::bathroomDescription(u"Abbondante"_s, u"Non regolare"_s)
             << u"Fatta (Quantità: Abbondante, Tipologia: Non regolare)"_s;
-        QTest::newRow("presence in") << diary_entry::presenceTitle(true) << u"Ingresso registrato (Manuale)"_s;
-        QTest::newRow("presence out") << diary_entry::presenceTitle(false) << u"Uscita registrata (Manuale)"_s;
-        QTest::newRow("presence text") << diary_entry::presenceDescription()
-                                       << u"Registrata presenza manualmente"_s;
+        QTest::newRow("presence in") << diary_entry::presenceTitle(true)
+                                     << u"Ingresso registrato (Manuale)"_s;
+        QTest::newRow("presence out")
+            << diary_entry::presenceTitle(false) << u"Uscita registrata (Manuale)"_s;
+        QTest::newRow("presence text")
+            << diary_entry::presenceDescription() << u"Registrata presenza manualmente"_s;
         QTest::newRow("rating outside the scale") << diary_entry::mealRatingLabel(4) << QString();
     }
     void fixedTexts() {
@@ -139,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("yesterday's start is never paired")
             << QList<DailyEvent>{start(u"yesterday"_s, morning.addDays(-1))} << QString();
         QTest::newRow("a paired end is no start")
-            << QList<DailyEvent>{sleepEntry(u"paired"_s, morning, u"Dalle 08:00 alle 09:00 (Durata: 1 ore)"_s),
+            << QList<DailyEvent>{sleepEntry(u"paired"_s, morning,
+                                            u"Dalle 08:00 alle 09:00 (Durata: 1 ore)"_s),
                                  sleepEntry(u"woke"_s, morning, u"Sveglio/a alle 09:00"_s)}
             << QString();
         QTest::newRow("another kind with the same words")
