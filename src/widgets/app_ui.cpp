@@ -1,6 +1,7 @@
 #include "widgets/app_ui.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder
 
 QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                            const QString& confirmLabel, bool destructive,
-                                           const QString& cancelLabel) {
+                                           const QString& cancelLabel, const QColor& confirmColour) {
     auto task = showDialog(context, [=](ModalOverlay& dialog) {
         auto* box = new QWidget;
         box->setObjectName(u"confirmDialog"_s);
@@ -81,6 +82,9 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         confirm->setProperty("variant", destructive ? u"danger"_s : u"compact"_s);
         if (destructive)
             confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
+        else if (confirmColour.isValid())
+            Style::button(confirm, ButtonVariant::primary,
+                          {.colour = confirmColour, .size = ButtonSize::compact});
         confirm->setDefault(true);
         row->addWidget(cancel);
         row->addWidget(confirm);

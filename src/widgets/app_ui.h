@@ -55,10 +55,12 @@ public:
     static QCoro::Task<std::optional<QVariant>> showDialog(QWidget* context, Builder builder, int width = 400,
                                                            bool dismissible = true);
 
-    // Title, text, "Annulla" and a confirm button (red when destructive). True only on confirm.
+    // Title, text, "Annulla" and a confirm button (red when destructive, else filled in `confirmColour`
+    // when one is given). True only on confirm.
     static QCoro::Task<bool> showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                                const QString& confirmLabel, bool destructive = true,
-                                               const QString& cancelLabel = QStringLiteral("Annulla"));
+                                               const QString& cancelLabel = QStringLiteral("Annulla"),
+                                               const QColor& confirmColour = QColor());
 
     // The overlay that showModalBottomSheet/showDialog opened last in that window (for tests).
     static ModalOverlay* topmostOverlay(QWidget* anyWidgetInWindow) {
