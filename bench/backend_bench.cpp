@@ -49,14 +49,17 @@ struct Client {
     QByteArray apiKey;
     QByteArray token;
 
+    // The network stack asks for gzip by itself and unpacks the answer; `acceptEncoding` set by hand
+    // turns that off, so the body is then the answer as sent.
     QCoro::Task<Reply> send(QByteArray method, QString pathAndQuery, QByteArray body = {},
-                            QByteArray prefer = {}, QByteArray accept = {}) {
+                            QByteArray prefer = {}, QByteArray accept = {}, QByteArray acceptEncoding = {}) {
         QNetworkRequest request(QUrl(baseUrl + pathAndQuery));
         request.setRawHeader("apikey", apiKey);
         request.setRawHeader("authorization", "Bearer " + (token.isEmpty() ? apiKey : token));
         request.setRawHeader("content-type", "application/json");
         if (!prefer.isEmpty()) request.setRawHeader("prefer", prefer);
         if (!accept.isEmpty()) request.setRawHeader("accept", accept);
+        if (!acceptEncoding.isEmpty()) request.setRawHeader("accept-encoding", acceptEncoding);
         std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
         co_await reply.get();
         co_return Reply{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
@@ -447,12 +450,16 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
             throw std::runtime_error("children: wrong row count");
     }
 
-    // (b) one child's diary as the child's page asks for it: school and child, newest first
+    // (b) one child's list as the child's page asks for it: school, child and the list's days (from the
+    // first day of the previous month to a year ahead), newest first
     std::vector<double> diary;
     qsizetype diaryRows = 0;
+    const QDate listFirst = QDate(year.today.year(), year.today.month(), 1).addMonths(-1);
+    const QString listDays = u"&date=gte."_s + listFirst.toString(Qt::ISODate) + u"&date=lt."_s +
+                             year.today.addYears(1).addDays(1).toString(Qt::ISODate);
     for (int i = 0; i < 200; ++i) {
         const QString path = u"/rest/v1/daily_events?select=*&school_id=eq."_s + year.schoolId +
-                             u"&child_id=eq."_s + year.childIds.at((i * 37) % year.children) +
+                             u"&child_id=eq."_s + year.childIds.at((i * 37) % year.children) + listDays +
                              u"&order=date.desc"_s;
         clock.restart();
         const Reply reply = co_await client.send("GET", path);
@@ -465,16 +472,16 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
     // (e) one application-wide refresh, request by request, then its total over several rounds
     const QList<AppRequest> refresh = refreshRequests(year, unbounded);
     struct Line {
-        qsizetype bytes = 0;
+        qsizetype bytes = 0, jsonBytes = 0;
         double serverMs = 0, clientMs = 0;
     };
     QList<Line> lines(refresh.size());
     std::vector<double> refreshServer, refreshClient;
-    qsizetype refreshBytes = 0;
+    qsizetype refreshBytes = 0, refreshJsonBytes = 0;
     const int rounds = unbounded ? 2 : 10;
     for (int round = 0; round < rounds; ++round) {
         const qsizetype firstLine = log.lines();
-        qsizetype bytes = 0;
+        qsizetype bytes = 0, jsonBytes = 0;
         double clientMs = 0;
         for (qsizetype r = 0; r < refresh.size(); ++r) {
             clock.restart();
@@ -482,17 +489,28 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
                 co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {}, refresh.at(r).accept);
             const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             expect(reply, 200, qPrintable(refresh.at(r).name));
-            bytes += reply.body.size();
+            jsonBytes += reply.body.size();
             clientMs += ms;
-            if (round == 0) lines[r] = {reply.body.size(), 0, ms};
+            if (round == 0) lines[r] = {0, reply.body.size(), 0, ms};
+        }
+        // What crossed the connection, learnt from the same requests sent again untimed with gzip asked
+        // for by hand (the body then arrives as sent).
+        for (qsizetype r = 0; r < refresh.size(); ++r) {
+            const Reply sent = co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {},
+                                                    refresh.at(r).accept, "gzip");
+            expect(sent, 200, qPrintable(refresh.at(r).name));
+            bytes += sent.body.size();
+            if (round == 0) lines[r].bytes = sent.body.size();
         }
         const double serverMs = co_await log.millisSince(firstLine, refresh.size());
+        co_await log.millisSince(firstLine + refresh.size(), refresh.size()); // the untimed sizes
         if (round == 0)
             for (qsizetype r = 0; r < refresh.size(); ++r)
                 lines[r].serverMs = log.at(firstLine + r);
         refreshServer.push_back(serverMs);
         refreshClient.push_back(clientMs);
         refreshBytes = bytes;
+        refreshJsonBytes = jsonBytes;
     }
 
     // (c) one insert
@@ -554,18 +572,21 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
         << ", request by request (first round):\n";
     for (qsizetype r = 0; r < refresh.size(); ++r)
         out << "  " << refresh.at(r).name.leftJustified(34)
-            << u"%1 bytes  server %2 ms  client %3 ms"_s.arg(lines.at(r).bytes, 11)
+            << u"%1 bytes sent (%2 JSON)  server %3 ms  client %4 ms"_s.arg(lines.at(r).bytes, 9)
+                   .arg(lines.at(r).jsonBytes, 9)
                    .arg(lines.at(r).serverMs, 8, 'f', 1)
                    .arg(lines.at(r).clientMs, 8, 'f', 1)
             << "\n";
     out << "\n";
     line(u"(a) all children of the school (%1 rows)"_s.arg(year.children), allChildren);
-    line(u"(b) one child's diary, school + child (%1 rows)"_s.arg(diaryRows), diary);
+    line(u"(b) one child's list, school + child + days (%1 rows)"_s.arg(diaryRows), diary);
     line(u"(c) one insert"_s, inserts);
     line(u"(d) sign-in"_s, signIns);
     line(u"(e) one refresh, %1 requests: server time"_s.arg(refresh.size()), refreshServer);
     line(u"(e) one refresh: client time"_s, refreshClient);
-    out << u"(e) one refresh: %1 bytes (%2 MB)"_s.arg(refreshBytes).arg(double(refreshBytes) / 1e6, 0, 'f', 2)
+    out << u"(e) one refresh: %1 bytes sent (%2 MB; %3 MB of JSON)"_s.arg(refreshBytes)
+               .arg(double(refreshBytes) / 1e6, 0, 'f', 2)
+               .arg(double(refreshJsonBytes) / 1e6, 0, 'f', 2)
         << "\n";
     out << u"(a) with %1 concurrent clients: %2 requests/s (%3 requests, %4 failed)"_s.arg(kClients)
                .arg(kClients * kPerClient / seconds, 0, 'f', 1)

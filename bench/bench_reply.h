@@ -12,7 +12,7 @@
 
 struct Reply {
     int status = 0;
-    QByteArray body;
+    QByteArray body; // as the application reads it (unpacked when it came compressed)
 };
 
 inline void expect(const Reply& reply, int status, const char* what) {

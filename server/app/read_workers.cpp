@@ -2,6 +2,7 @@
 
 #include "auth/account_store.h"
 #include "core/database.h"
+#include "http/answer_compression.h"
 
 #include <QJsonObject>
 #include <stdexcept>
@@ -81,6 +82,8 @@ void ReadWorkers::work(const QString& databasePath, DataSettings settings, std::
         ApiResponse response;
         try {
             db.transaction([&] { response = rest->handle(job.request); });
+            // Compressed here, off the event loop, like the rest of the answer's building.
+            compressForClient(response, job.request);
         } catch (const std::exception& error) {
             qWarning("read failed: %s", error.what());
             response = ApiResponse::json(

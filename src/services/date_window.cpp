@@ -7,6 +7,10 @@ DateWindow DateWindow::month(const QDate& anyDay) {
     return {first, first.addMonths(1).addDays(-1)};
 }
 
+DateWindow DateWindow::childList(const QDate& today) {
+    return {month(today).first.addMonths(-1), today.addYears(1)};
+}
+
 namespace services {
 
 void filterDays(supabase::QueryBuilder& query, const QString& column, const DateWindow& window) {

@@ -19,6 +19,13 @@ struct DateWindow {
     // What the school-wide lists hold: today and the year ahead. Today's register needs today; what lies
     // ahead (scheduled absences, bookings) stays visible; any earlier day is read for itself.
     static DateWindow schoolLists(const QDate& today) { return {today, today.addYears(1)}; }
+    // What one child's list holds: from the first day of the previous month to a year ahead. The child's
+    // page browses the recent days, the history calendar opens on this month and the last; an older
+    // month or day is read for itself.
+    static DateWindow childList(const QDate& today);
+
+    bool contains(const DateWindow& other) const { return first <= other.first && other.last <= last; }
+    bool contains(const QDate& day) const { return first <= day && day <= last; }
 
     bool operator==(const DateWindow&) const = default;
 };

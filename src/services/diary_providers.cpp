@@ -10,7 +10,8 @@ QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::op
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    if (key) co_return co_await service.getDailyEvents(profile->schoolId, *key);
+    if (key)
+        co_return co_await service.getDailyEvents(profile->schoolId, *key, DateWindow::childList(Clock::today()));
     co_return co_await service.getDailyEvents(profile->schoolId, DateWindow::schoolLists(Clock::today()));
 }
 

@@ -14,8 +14,9 @@ namespace services::detail {
 QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId);
 } // namespace services::detail
 
-// One list per key: the child's whole history, or with none the school's events of today and the year
-// ahead (DateWindow::schoolLists, those about no child included; any other day is read for itself);
+// One list per key: the child's events from the start of the previous month to a year ahead
+// (DateWindow::childList), or with none the school's events of today and the year ahead
+// (DateWindow::schoolLists, those about no child included); any other day or month is read for itself;
 // newest first. Empty without a profile. Writers invalidate the member of the child they wrote for (or
 // the whole family).
 inline const state::FutureProviderFamily<QList<DailyEvent>, std::optional<QString>>

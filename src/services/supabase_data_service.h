@@ -13,8 +13,9 @@
 // - the school-wide lists of the providers: DateWindow::schoolLists, today and the year ahead (today's
 //   register, scheduled absences, upcoming bookings);
 // - a view of one day or one month: DateWindow::day / DateWindow::month of the day shown;
-// - one child's (or one educator's) older history: the per-child (per-educator) read, bounded by that
-//   child rather than by days.
+// - one child's list: DateWindow::childList, from the start of the previous month to a year ahead; an
+//   older month or day of that child is read for itself (DateWindow::month / day);
+// - one educator's clock records: the per-educator read, bounded by that educator rather than by days.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -135,8 +136,8 @@ public:
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
 
-    // Every event of the child in the school, newest first.
-    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId) const;
+    // The child's events on the days of the window, newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId, DateWindow window) const;
     // The school's events on the days of the window (those about no child included), newest first.
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;

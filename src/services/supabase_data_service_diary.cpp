@@ -31,10 +31,13 @@ QString describe(const std::exception& error) {
 
 } // namespace
 
-QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoolId, QString childId) const {
+QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoolId, QString childId,
+                                                                   DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
     auto query = client.from(u"daily_events"_s).select().eq(u"school_id"_s, schoolId);
-    query.eq(u"child_id"_s, childId).order(u"date"_s, false);
+    query.eq(u"child_id"_s, childId);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &DailyEvent::fromJson);
 }

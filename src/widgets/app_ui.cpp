@@ -1,6 +1,7 @@
 #include "widgets/app_ui.h"
 
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -53,7 +54,8 @@ QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder
 
 QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                            const QString& confirmLabel, bool destructive,
-                                           const QString& cancelLabel, char32_t titleIcon) {
+                                           const QString& cancelLabel, const QColor& confirmColour,
+                                           char32_t titleIcon) {
     auto task = showDialog(context, [=](ModalOverlay& dialog) {
         auto* box = new QWidget;
         box->setObjectName(u"confirmDialog"_s);
@@ -70,8 +72,10 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         } else {
             auto* titleRow = new QHBoxLayout;
             titleRow->setSpacing(10);
-            const QRgb tint = destructive ? AppTheme::dangerRed : AppTheme::primary;
-            auto* icon = new UniversalIcon(IconData::material(titleIcon), AppTheme::color(tint), 26, box);
+            const QColor tint = destructive             ? AppTheme::color(AppTheme::dangerRed)
+                                : confirmColour.isValid() ? confirmColour
+                                                          : AppTheme::color(AppTheme::primary);
+            auto* icon = new UniversalIcon(IconData::material(titleIcon), tint, 26, box);
             icon->setObjectName(u"confirmDialogIcon"_s);
             titleRow->addWidget(icon);
             titleRow->addWidget(titleLabel, 1);
@@ -93,6 +97,9 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         confirm->setProperty("variant", destructive ? u"danger"_s : u"compact"_s);
         if (destructive)
             confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
+        else if (confirmColour.isValid())
+            Style::button(confirm, ButtonVariant::primary,
+                          {.colour = confirmColour, .size = ButtonSize::compact});
         confirm->setDefault(true);
         row->addWidget(cancel);
         row->addWidget(confirm);

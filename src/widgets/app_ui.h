@@ -55,12 +55,13 @@ public:
     static QCoro::Task<std::optional<QVariant>> showDialog(QWidget* context, Builder builder, int width = 400,
                                                            bool dismissible = true);
 
-    // Title, text, "Annulla" and a confirm button (red when destructive). True only on confirm. A
-    // `titleIcon` (Material code point) stands before the title, in the confirm button's colour.
+    // Title, text, "Annulla" and a confirm button (red when destructive, else filled in `confirmColour`
+    // when one is given). True only on confirm. A `titleIcon` (Material code point) stands before the
+    // title, in the confirm button's colour.
     static QCoro::Task<bool> showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                                const QString& confirmLabel, bool destructive = true,
                                                const QString& cancelLabel = QStringLiteral("Annulla"),
-                                               char32_t titleIcon = 0);
+                                               const QColor& confirmColour = QColor(), char32_t titleIcon = 0);
 
     // The overlay that showModalBottomSheet/showDialog opened last in that window (for tests).
     static ModalOverlay* topmostOverlay(QWidget* anyWidgetInWindow) {

@@ -37,17 +37,33 @@ QColor Snackbar::backgroundColor(SnackbarKind kind) {
 Snackbar::Snackbar(const QString& text, SnackbarKind kind, char32_t icon, QWidget* parent)
     : QFrame(parent)
     , m_kind(kind) {
+    build(text,
+          icon != 0 ? new UniversalIcon(IconData::material(icon), QColor(Qt::white), 24, this) : nullptr,
+          false);
+}
+
+Snackbar::Snackbar(const QString& text, const SnackbarLook& look, QWidget* parent)
+    : QFrame(parent)
+    , m_kind(SnackbarKind::Info)
+    , m_background(look.background) {
+    build(text, look.emoji.isEmpty() ? nullptr : new UniversalIcon(IconData::emoji(look.emoji), {}, 24, this),
+          look.boldText);
+}
+
+void Snackbar::build(const QString& text, QWidget* leading, bool bold) {
+    m_bold = bold;
     setObjectName(u"snackbar"_s);
     setAttribute(Qt::WA_StyledBackground, false);
     setAccessibleName(text);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    if (icon != 0) row->addWidget(new UniversalIcon(IconData::material(icon), QColor(Qt::white), 24, this));
+    if (leading) row->addWidget(leading);
     m_label = new QLabel(text, this);
     m_label->setObjectName(u"snackbarLabel"_s);
     m_label->setWordWrap(true);
-    m_label->setStyleSheet(u"color: white; font-size: 14px;"_s);
+    m_label->setStyleSheet(bold ? u"color: white; font-size: 14px; font-weight: bold;"_s
+                                : u"color: white; font-size: 14px;"_s);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_label, 1);
 }
@@ -61,14 +77,29 @@ void Snackbar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(path, backgroundColor(m_kind));
+    p.fillPath(path, background());
+}
+
+QColor Snackbar::background() const {
+    return m_background.isValid() ? m_background : backgroundColor(m_kind);
 }
 
 Snackbar* Snackbar::show(QWidget* anyWidgetInWindow, const QString& text, SnackbarKind kind, int durationMs,
                          char32_t icon) {
     auto* host = SnackbarHost::of(anyWidgetInWindow);
     if (!host) return nullptr;
-    auto* bar = new Snackbar(text, kind, icon, host);
+    return present(new Snackbar(text, kind, icon, host), durationMs);
+}
+
+Snackbar* Snackbar::show(QWidget* anyWidgetInWindow, const QString& text, const SnackbarLook& look,
+                         int durationMs) {
+    auto* host = SnackbarHost::of(anyWidgetInWindow);
+    if (!host) return nullptr;
+    return present(new Snackbar(text, look, host), durationMs);
+}
+
+Snackbar* Snackbar::present(Snackbar* bar, int durationMs) {
+    auto* host = static_cast<SnackbarHost*>(bar->parentWidget());
     host->add(bar);
     auto* timer = new QTimer(bar);
     timer->setSingleShot(true);
@@ -151,8 +182,8 @@ void SnackbarHost::relayout() {
         height += bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height();
     height += m_layout->spacing() * (int(bars.size()) - 1);
     const int left = (window->width() - width) / 2;
-    const int bottom = bottomLimit(window->height() - kMargin - height, window->height() - kMargin, left,
-                                   left + width);
+    const int bottom =
+        bottomLimit(window->height() - kMargin - height, window->height() - kMargin, left, left + width);
     setGeometry(left, qMax(0, bottom - height), width, height);
     setVisible(true);
     raise();
@@ -165,7 +196,8 @@ int SnackbarHost::bottomLimit(int stackTop, int stackBottom, int left, int right
         if (!widget->property(keepClearProperty).toBool() || !widget->isVisible()) continue;
         const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
         // Only what the stack would cover at its usual place: a bar higher up the page stays under it.
-        if (area.bottom() < stackTop || area.top() > stackBottom || area.right() < left || area.left() > right)
+        if (area.bottom() < stackTop || area.top() > stackBottom || area.right() < left ||
+            area.left() > right)
             continue;
         bottom = qMin(bottom, area.top() - 8);
     }

@@ -3,6 +3,7 @@
 // Coloured floating messages at the bottom of a window. Several may be on screen: a new one
 // stacks above the ones already shown, and each goes away after its own duration.
 
+#include <QColor>
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
@@ -11,6 +12,14 @@ class QLabel;
 class QVBoxLayout;
 
 enum class SnackbarKind { Info, Success, Warning, Error };
+
+// A snackbar outside the four kinds: a colour of the caller's (a diary kind's), an emoji before the text,
+// the text in bold.
+struct SnackbarLook {
+    QColor background;
+    QString emoji;
+    bool boldText = false;
+};
 
 class Snackbar : public QFrame {
     Q_OBJECT
@@ -23,6 +32,9 @@ public:
     static Snackbar* show(QWidget* anyWidgetInWindow, const QString& text,
                           SnackbarKind kind = SnackbarKind::Info, int durationMs = defaultDurationMs,
                           char32_t icon = 0);
+    // The same in the caller's look; kind() reads Info.
+    static Snackbar* show(QWidget* anyWidgetInWindow, const QString& text, const SnackbarLook& look,
+                          int durationMs = defaultDurationMs);
     // Texts currently on screen in that window, oldest first (for screens' tests).
     static QStringList messages(QWidget* anyWidgetInWindow);
     static void clearAll(QWidget* anyWidgetInWindow);
@@ -32,6 +44,9 @@ public:
 
     QString text() const;
     SnackbarKind kind() const { return m_kind; }
+    bool isBold() const { return m_bold; }
+    // The colour it is painted in.
+    QColor background() const;
     static QColor backgroundColor(SnackbarKind kind);
 
 Q_SIGNALS:
@@ -42,8 +57,13 @@ protected:
 
 private:
     Snackbar(const QString& text, SnackbarKind kind, char32_t icon, QWidget* parent);
+    Snackbar(const QString& text, const SnackbarLook& look, QWidget* parent);
+    void build(const QString& text, QWidget* leading, bool bold);
+    static Snackbar* present(Snackbar* bar, int durationMs);
 
     SnackbarKind m_kind;
+    QColor m_background; // none: the kind's colour
+    bool m_bold = false;
     QLabel* m_label = nullptr;
 };
 

@@ -39,9 +39,12 @@ bool isAttendance(EventType type) {
            type == EventType::lateEntry;
 }
 
-bool inSchoolLists(QDate day, QDate today) {
-    const DateWindow window = DateWindow::schoolLists(today);
-    return day >= window.first && day <= window.last;
+bool inChildList(QDate day) {
+    return DateWindow::childList(Clock::today()).contains(day);
+}
+
+bool inSchoolLists(QDate day) {
+    return DateWindow::schoolLists(Clock::today()).contains(day);
 }
 
 QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
@@ -139,12 +142,15 @@ void ChildDiaryTimeline::setBookings(const QList<LunchBooking>& bookings) {
 void ChildDiaryTimeline::stepDay(int days) {
     // Calendar days, not 24-hour steps: a clock-change night neither skips nor repeats a day.
     m_day = m_day.addDays(days);
-    if (!inSchoolLists(m_day, Clock::today()) && m_readDay != m_day) {
-        m_readDay.reset();
-        m_readBookings.clear();
-        runDetached(this, loadBookingsOf(m_day));
-    }
+    readDayIfNeeded();
     refresh();
+}
+
+void ChildDiaryTimeline::readDayIfNeeded() {
+    const bool entries = !inChildList(m_day);
+    const bool bookings = !inSchoolLists(m_day);
+    m_read.reset();
+    if (entries || bookings) runDetached(this, readDay(m_day, entries, bookings));
 }
 
 QString ChildDiaryTimeline::dayText() const {
@@ -162,10 +168,19 @@ QList<ChildDiaryEntryCard*> ChildDiaryTimeline::cards() const {
     return found;
 }
 
+QList<DailyEvent> ChildDiaryTimeline::entriesOfSelectedDay() const {
+    if (inChildList(m_day)) return entriesOfDay(m_entries, m_day);
+    if (!m_read || m_read->day != m_day || !m_read->entries) return {};
+    return entriesOfDay(*m_read->entries, m_day);
+}
+
 bool ChildDiaryTimeline::lunchBooked() const {
-    const bool listed = inSchoolLists(m_day, Clock::today());
-    if (!listed && m_readDay != m_day) return false;
-    for (const LunchBooking& booking : listed ? m_bookings : m_readBookings)
+    QList<LunchBooking> bookings;
+    if (inSchoolLists(m_day))
+        bookings = m_bookings;
+    else if (m_read && m_read->day == m_day && m_read->bookings)
+        bookings = *m_read->bookings;
+    for (const LunchBooking& booking : bookings)
         if (booking.childId == m_childId && booking.date.date() == m_day) return true;
     return false;
 }
@@ -178,7 +193,7 @@ void ChildDiaryTimeline::refresh() {
         item->widget()->deleteLater();
         delete item;
     }
-    const QList<DailyEvent> shown = entriesOfDay(m_entries, m_day);
+    const QList<DailyEvent> shown = entriesOfSelectedDay();
     for (const DailyEvent& entry : shown) {
         auto* card = new ChildDiaryEntryCard(entry, this);
         connect(card, &PremiumCard::clicked, this, [this, entry] { act(entry); });
@@ -202,24 +217,27 @@ void ChildDiaryTimeline::act(const DailyEvent& entry) {
         EmojiExplosion::show(this, diary_entry::kindEmoji(entry.type), *count);
 }
 
-QCoro::Task<> ChildDiaryTimeline::loadBookingsOf(QDate day) {
+QCoro::Task<> ChildDiaryTimeline::readDay(QDate day, bool entries, bool bookings) {
     QPointer<ChildDiaryTimeline> self(this);
     state::ProviderContainer& container = m_context.container();
+    const QString childId = m_childId;
+    const DateWindow window = DateWindow::day(day);
+    DayRead read{day, std::nullopt, std::nullopt};
     try {
         const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
         if (!self || m_day != day || !profile) co_return;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         const QString schoolId = profile->schoolId;
-        const DateWindow window = DateWindow::day(day);
-        QList<LunchBooking> bookings = co_await service.getLunchBookings(schoolId, window);
+        if (entries) read.entries = co_await service.getDailyEvents(schoolId, childId, window);
         if (!self || m_day != day) co_return;
-        m_readDay = day;
-        m_readBookings = std::move(bookings);
-        refresh();
+        if (bookings) read.bookings = co_await service.getLunchBookings(schoolId, window);
     } catch (const std::exception& error) {
-        // Like a list that never loaded: no lunch card, no error text.
-        logError(u"Prenotazioni del giorno non lette: "_s, error);
+        // What could not be read shows as a day without it, as a list that never loaded; no error text.
+        logError(u"Diario del giorno non letto: "_s, error);
     }
+    if (!self || m_day != day) co_return;
+    m_read = std::move(read);
+    refresh();
 }
 
 QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
@@ -231,13 +249,16 @@ QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
     const QString confirm = u"Elimina"_s;
     const QString cancel = u"Annulla"_s;
     const bool confirmed =
-        co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel, MaterialIcons::delete_);
+        co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel, QColor(),
+                                          MaterialIcons::delete_);
     if (!self || !confirmed) co_return;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         const QString id = entry.id;
         co_await service.deleteDailyEvent(id);
         container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
+        // A day read for itself is not in the list that reloads.
+        if (self && m_read && m_read->day == m_day && m_read->entries) readDayIfNeeded();
         if (self && isVisible()) Snackbar::show(this, u"Evento eliminato con successo!"_s);
     } catch (const std::exception& error) {
         if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);

@@ -4,6 +4,9 @@
 // without limit), the lunch booked for that day and the day's entries, newest first. Attendance entries
 // (presence, absence, early exit, late entry) belong to the register, not here. A tap on a meal, sleep
 // or bathroom entry releases its emojis; a long press offers to delete the entry.
+//
+// The page's lists hold the recent days only (the child's diary from the start of last month, the
+// school's bookings from today); a day outside them is read for itself when the switcher reaches it.
 
 #include "models/daily_event.h"
 #include "models/lunch_booking.h"
@@ -26,7 +29,7 @@ class ChildDiaryTimeline : public QWidget {
 public:
     ChildDiaryTimeline(const ScreenContext& context, const QString& childId, QWidget* parent = nullptr);
 
-    // The child's whole diary, newest first.
+    // The child's diary list (DateWindow::childList), newest first.
     void setEntries(const QList<DailyEvent>& entries);
     // The school's bookings of today and the year ahead; other days are read when shown.
     void setBookings(const QList<LunchBooking>& bookings);
@@ -45,9 +48,12 @@ public:
 
 private:
     void refresh();
+    QList<DailyEvent> entriesOfSelectedDay() const;
     bool lunchBooked() const;
     void act(const DailyEvent& entry);
-    QCoro::Task<> loadBookingsOf(QDate day);
+    // Reads what the lists do not hold of the selected day.
+    void readDayIfNeeded();
+    QCoro::Task<> readDay(QDate day, bool entries, bool bookings);
     QCoro::Task<> confirmDelete(DailyEvent entry);
     QCoro::Task<> openGallery(QList<MediaAsset> assets);
 
@@ -56,9 +62,13 @@ private:
     QDate m_day;
     QList<DailyEvent> m_entries;
     QList<LunchBooking> m_bookings;
-    // Bookings of a day outside the school-wide list, read for that day.
-    std::optional<QDate> m_readDay;
-    QList<LunchBooking> m_readBookings;
+    // What was read for a day outside the lists; a part left empty was not read (or could not be).
+    struct DayRead {
+        QDate day;
+        std::optional<QList<DailyEvent>> entries;
+        std::optional<QList<LunchBooking>> bookings;
+    };
+    std::optional<DayRead> m_read;
 
     QWidget* m_header = nullptr;
     QToolButton* m_previous = nullptr;

@@ -3,7 +3,10 @@
 #include "screens/educator/child_activity_hooks.h"
 #include "screens/educator/child_diary_timeline.h"
 #include "screens/educator/child_family_section.h"
+#include "screens/educator/child_locker_section.h"
+#include "screens/educator/child_needs_row.h"
 #include "screens/educator/child_profile_header.h"
+#include "screens/educator/presence_dialog.h"
 #include "services/app_paths.h"
 #include "services/canteen_providers.h"
 #include "services/diary_providers.h"
@@ -143,13 +146,8 @@ QWidget* ChildProfileScreen::buildContent() {
     m_timeline = new ChildDiaryTimeline(m_context, m_childId, content);
     column->addWidget(m_timeline);
 
-    // PLACEHOLDER: the locker section (header row, add button, note cards) goes here.
-    auto* locker = new QWidget(content);
-    locker->setObjectName(u"lockerSection"_s);
-    auto* lockerColumn = new QVBoxLayout(locker);
-    lockerColumn->setContentsMargins(0, 0, 0, 0);
-    m_lockerHeader = themedLabel(u"Armadietto"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, locker);
-    lockerColumn->addWidget(m_lockerHeader);
+    auto* locker = new ChildLockerSection(m_context, m_childId, content);
+    m_lockerHeader = locker->headerRow();
     column->addWidget(locker);
 
     m_family = new ChildFamilySection(content);
@@ -172,15 +170,14 @@ QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
     column->addWidget(wrappedLabel(u"Registra rapidamente pappa, ninna e bisognini."_s,
                                    AppTheme::font(TextStyle::body), AppTheme::textGrey, section));
 
-    // PLACEHOLDER: the quick-actions row (meal, sleep and bathroom cards) goes here.
-    m_needsRow = new QWidget(section);
-    m_needsRow->setObjectName(u"quickActionsRow"_s);
-    m_needsRow->setMinimumHeight(8);
+    m_needsRow = new ChildNeedsRow(m_context, m_childId, section);
     column->addWidget(m_needsRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_presence = outlinedButton(MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s, section);
+    connect(m_presence, &QPushButton::clicked, this,
+            [this] { askAndRecordPresence(m_context, this, m_childId); });
     buttons->addWidget(m_presence, 1);
     m_activity = outlinedButton(MaterialIcons::palette, u"Attività"_s, u"activityButton"_s, section);
     connect(m_activity, &QPushButton::clicked, this,
@@ -207,6 +204,8 @@ void ChildProfileScreen::refresh() {
     // The photo is made after the page's body; in tab order it comes right after the back arrow.
     QWidget::setTabOrder(m_back, m_header->portrait());
     if (m_details) m_details->setChild(m_child->childInfo, today);
+    // The counters always count today, whatever day the diary shows.
+    if (m_needsRow) m_needsRow->setTodaysEntries(todaysEntries());
     if (m_timeline) {
         m_timeline->setEntries(m_entries);
         m_timeline->setBookings(m_bookings);

@@ -11,6 +11,7 @@
 #include "models/lunch_booking.h"
 #include "screens/educator/child_diary_timeline.h"
 #include "screens/educator/child_family_section.h"
+#include "screens/educator/child_needs_row.h"
 #include "screens/educator/child_profile_header.h"
 #include "widgets/screen_context.h"
 
@@ -42,6 +43,7 @@ public:
     // The page's sections while the child is shown, else null.
     ChildDiaryTimeline* timeline() const { return m_timeline; }
     ChildFamilySection* family() const { return m_family; }
+    ChildNeedsRow* needsRow() const { return m_needsRow; }
     QPushButton* presenceButton() const { return m_presence; }
     QPushButton* activityButton() const { return m_activity; }
     TutorialSession* tour() const { return m_tour.get(); }
@@ -78,7 +80,7 @@ private:
     AsyncBody* m_body = nullptr;
     QPointer<QWidget> m_content;
     QPointer<ChildProfileDetails> m_details;
-    QPointer<QWidget> m_needsRow;
+    QPointer<ChildNeedsRow> m_needsRow;
     QPointer<QPushButton> m_presence;
     QPointer<QPushButton> m_activity;
     QPointer<ChildDiaryTimeline> m_timeline;

@@ -195,6 +195,25 @@ private Q_SLOTS:
         QCOMPARE(counterTexts(screen.get()), (QStringList{u"1"_s, u"0"_s, u"1"_s, u"0"_s}));
     }
 
+    // The child's list starts at the previous month; February, two months back, is read for itself and
+    // read again when the list reloads.
+    void olderMonthIsReadForItself() {
+        Clock::setNow(QDateTime(QDate(2024, 4, 10), QTime(10, 0)));
+        auto screen = openAnna();
+        QTRY_VERIFY(screen->monthGrid() && screen->monthGrid()->isVisible());
+        screen->changeMonth(-1);
+        QCOMPARE(counterTexts(screen.get()).first(), u"1"_s); // March comes from the list at once
+        screen->changeMonth(-1);
+        QCOMPARE(screen->monthLabel()->text(), u"FEBBRAIO 2024"_s);
+        QTRY_COMPARE(counterTexts(screen.get()), (QStringList{u"2"_s, u"2"_s, u"2"_s, u"1"_s}));
+
+        m_server->seed(u"daily_events"_s, QJsonArray{diaryRow(u"d13"_s, m_school->schoolId, m_school->anna,
+                                                              m_school->educator.id, u"meal"_s,
+                                                              u"2024-02-21T12:00:00"_s, u"Pranzo"_s)});
+        m_container->invalidate(supabaseDailyEventsProvider, std::optional<QString>(m_school->anna));
+        QTRY_COMPARE(counterTexts(screen.get()), (QStringList{u"2"_s, u"2"_s, u"3"_s, u"1"_s}));
+    }
+
     void withoutProfileShowsProgress() {
         closeSession();
         openSession(false);

@@ -1,5 +1,6 @@
 #include "test_registry.h"
 #include "widgets/snackbar.h"
+#include "widgets/universal_icon.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +73,32 @@ private Q_SLOTS:
         QFETCH(SnackbarKind, kind);
         QFETCH(QColor, colour);
         QCOMPARE(Snackbar::backgroundColor(kind), colour);
+    }
+
+    // A diary kind's message: painted in the caller's colour, the emoji before the bold text.
+    void aSnackbarInTheCallersLook() {
+        QWidget window;
+        window.resize(400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor indigo(0x3F, 0x51, 0xB5);
+        Snackbar* bar =
+            Snackbar::show(&window, u"Registrato: Iniziata alle 09:30!"_s,
+                           SnackbarLook{.background = indigo, .emoji = u"💤"_s, .boldText = true}, 150);
+        QCOMPARE(Snackbar::messages(&window), QStringList{u"Registrato: Iniziata alle 09:30!"_s});
+        QCOMPARE(bar->background(), indigo);
+        QVERIFY(bar->isBold());
+        auto* icon = bar->findChild<UniversalIcon*>();
+        QVERIFY(icon);
+        QVERIFY(icon->icon().isEmoji());
+        QCOMPARE(icon->icon().glyph(), u"💤"_s);
+        const QImage painted = bar->grab().toImage();
+        QCOMPARE(painted.pixelColor(painted.width() / 2, 4), indigo);
+        QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
+
+        Snackbar* plain = Snackbar::show(&window, u"Salvato"_s, SnackbarKind::Success, 150);
+        QVERIFY(!plain->isBold());
+        QCOMPARE(plain->background(), Snackbar::backgroundColor(SnackbarKind::Success));
     }
 
     void defaultDurationIsFourSeconds() {

@@ -151,11 +151,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
         QTest::qWait(300); // lists that answered before the profile read once more
         QTRY_VERIFY(allSettled());
-        // The reads of a view of one day and of one month.
+        // The reads of a view of one day and of one month, of the school and of one child.
         const QString school = m_school->schoolId;
         for (const DateWindow& window :
              {DateWindow::day(QDate(2025, 3, 4)), DateWindow::month(QDate(2025, 2, 10))}) {
             await(service().getDailyEvents(school, window));
+            await(service().getDailyEvents(school, m_school->anna, window));
             await(service().getLunchBookings(school, window));
             if (role != u"parent"_s) await(service().getAllEducatorAttendances(school, window));
         }

@@ -58,6 +58,7 @@ private Q_SLOTS:
             QJsonArray{
                 eventRow(u"e_anna_old"_s, m_school->schoolId, m_school->anna, u"2025-01-10T08:00:00"_s),
                 eventRow(u"e_anna_new"_s, m_school->schoolId, m_school->anna, u"2025-02-10T08:00:00"_s),
+                eventRow(u"e_anna_older"_s, m_school->schoolId, m_school->anna, u"2024-12-31T23:59:00"_s),
                 eventRow(u"e_bruno"_s, m_school->schoolId, m_school->bruno, u"2025-01-20T08:00:00"_s),
                 eventRow(u"e_school"_s, m_school->schoolId, QJsonValue::Null, u"2025-01-15T08:00:00"_s),
                 eventRow(u"e_other"_s, m_school->otherSchoolId, m_school->carlo, u"2025-03-01T08:00:00"_s),
@@ -70,20 +71,39 @@ private Q_SLOTS:
     void init() { newClient(); }
     void cleanup() { dropClient(); }
 
-    void readsNarrowByChildNewestFirst_data() {
-        QTest::addColumn<QString>("child"); // empty: none
+    void childReadsNarrowByChildAndDays_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("one child, its whole history")
-            << u"child_anna"_s << QStringList{u"e_anna_new"_s, u"e_anna_old"_s};
-        QTest::newRow("child of another school") << u"child_carlo"_s << QStringList{};
+        const DateWindow list = DateWindow::childList(QDate(2025, 2, 15));
+        QTest::newRow("the child's list: from the start of last month, newest first")
+            << u"child_anna"_s << list.first << list.last << QStringList{u"e_anna_new"_s, u"e_anna_old"_s};
+        const DateWindow december = DateWindow::month(QDate(2024, 12, 1));
+        QTest::newRow("an older month, its last minute included")
+            << u"child_anna"_s << december.first << december.last << QStringList{u"e_anna_older"_s};
+        QTest::newRow("child of another school") << u"child_carlo"_s << list.first << list.last << QStringList{};
     }
-    void readsNarrowByChildNewestFirst() {
+    void childReadsNarrowByChildAndDays() {
         QFETCH(QString, child);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
         QFETCH(QStringList, expected);
         signInAs(m_school->admin);
-        QCOMPARE(idsOf(await(service().getDailyEvents(m_school->schoolId, child))), expected);
-        // The provider family reads the same lists for the signed-in profile's school.
-        QCOMPARE(idsOf(value(supabaseDailyEventsProvider(std::optional<QString>(child)))), expected);
+        QCOMPARE(idsOf(await(service().getDailyEvents(m_school->schoolId, child, DateWindow{first, last}))),
+                 expected);
+    }
+
+    void childProviderHoldsFromLastMonthOn() {
+        Clock::setNow(QDateTime(QDate(2025, 2, 15), QTime(7, 0)));
+        signInAs(m_school->admin);
+        const std::optional<QString> anna(m_school->anna);
+        QTRY_COMPARE(idsOf(value(supabaseDailyEventsProvider(anna))),
+                     (QStringList{u"e_anna_new"_s, u"e_anna_old"_s}));
+        // On the first of March January falls out of the list.
+        Clock::setNow(QDateTime(QDate(2025, 3, 1), QTime(7, 0)));
+        m_container->invalidate(supabaseDailyEventsProvider);
+        QTRY_COMPARE(idsOf(value(supabaseDailyEventsProvider(anna))), QStringList{u"e_anna_new"_s});
     }
 
     void schoolReadsOnlyTheDaysOfTheWindow_data() {
@@ -147,7 +167,8 @@ private Q_SLOTS:
                                           QDateTime(QDate(2025, 3, 5), QTime(9, 32, 5, 7))}};
         await(service().insertDailyEvent(m_school->schoolId, written));
 
-        const auto read = await(service().getDailyEvents(m_school->schoolId, m_school->anna));
+        const auto read =
+            await(service().getDailyEvents(m_school->schoolId, m_school->anna, DateWindow::month(QDate(2025, 3, 5))));
         const auto found =
             std::find_if(read.cbegin(), read.cend(), [](const auto& e) { return e.id == u"e_roundtrip"_s; });
         QVERIFY(found != read.cend());
@@ -185,7 +206,8 @@ private Q_SLOTS:
             {u"http://x.invalid/2.mov"_s, MediaAsset::video, QDateTime(QDate(2025, 3, 5), QTime(10, 1))}};
         await(service().appendMediaToDailyEvent(u"e_append"_s, added));
 
-        const auto read = await(service().getDailyEvents(m_school->schoolId, m_school->anna));
+        const auto read =
+            await(service().getDailyEvents(m_school->schoolId, m_school->anna, DateWindow::month(QDate(2025, 3, 5))));
         const auto found =
             std::find_if(read.cbegin(), read.cend(), [](const auto& x) { return x.id == u"e_append"_s; });
         QVERIFY(found != read.cend());

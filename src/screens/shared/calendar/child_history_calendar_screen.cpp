@@ -6,13 +6,17 @@
 #include "screens/shared/calendar/month_counters.h"
 #include "screens/shared/calendar/month_grid.h"
 #include "services/child_month_summary.h"
+#include "services/date_window.h"
 #include "services/diary_providers.h"
+#include "services/providers.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
+#include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
@@ -72,6 +76,23 @@ QWidget* legendEntry(QRgb colour, const QString& text, QWidget* parent) {
     return entry;
 }
 
+struct MonthRead {
+    QList<DailyEvent> events;
+    std::exception_ptr error;
+};
+
+QCoro::Task<MonthRead> readMonth(SupabaseDataService service, QString schoolId, QString childId, QDate month) {
+    // Built step by step: GCC 12 destroys temporaries of a co_await inside a braced initialiser twice.
+    const DateWindow days = DateWindow::month(month);
+    try {
+        auto reading = service.getDailyEvents(schoolId, childId, days);
+        QList<DailyEvent> events = co_await std::move(reading);
+        co_return MonthRead{std::move(events), {}};
+    } catch (...) {
+        co_return MonthRead{{}, std::current_exception()};
+    }
+}
+
 void replaceIn(QVBoxLayout* slot, QWidget*& current, QWidget* next) {
     delete current;
     current = next;
@@ -83,6 +104,7 @@ void replaceIn(QVBoxLayout* slot, QWidget*& current, QWidget* next) {
 ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const ScreenContext& context,
                                                        QWidget* parent)
     : QWidget(parent)
+    , m_context(context)
     , m_childId(std::move(childId)) {
     const QDate today = Clock::today();
     m_month = QDate(today.year(), today.month(), 1);
@@ -103,6 +125,7 @@ QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events)
     // The month stays while the list reloads; after an error or a sign-out it is made again.
     if (!m_content || !m_body || m_body->view() != m_content) m_content = buildContent();
     refreshMonth();
+    readOlderMonth();
     return m_content;
 }
 
@@ -167,17 +190,17 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
 void ChildHistoryCalendarScreen::refreshMonth() {
     if (!m_content) return;
     m_monthLabel->setText(ItalianDate::format(m_month, u"MMMM yyyy"_s).toUpper());
-    m_grid->setMonth(m_month, m_events);
+    m_grid->setMonth(m_month, monthEvents());
     m_grid->setSelectedDay(m_selectedDay);
     replaceIn(m_countersSlot, m_counters,
-              calendarview::buildCountersRow(calendarview::monthCounters(m_events, m_month)));
+              calendarview::buildCountersRow(calendarview::monthCounters(monthEvents(), m_month)));
     refreshSummary();
 }
 
 void ChildHistoryCalendarScreen::refreshSummary() {
     QWidget* next = nullptr;
     if (m_selectedDay) {
-        next = calendarview::buildDailySummary(m_events, *m_selectedDay);
+        next = calendarview::buildDailySummary(monthEvents(), *m_selectedDay);
     } else {
         auto* hint = new QLabel(u"\n\nSeleziona un giorno per vedere il resoconto."_s);
         hint->setObjectName(u"selectDayHintLabel"_s);
@@ -194,7 +217,35 @@ void ChildHistoryCalendarScreen::refreshSummary() {
 void ChildHistoryCalendarScreen::changeMonth(int delta) {
     m_month = calendarview::shiftMonth(m_month, delta);
     m_selectedDay.reset();
+    m_olderMonthEvents.clear();
     refreshMonth();
+    readOlderMonth();
+}
+
+bool ChildHistoryCalendarScreen::monthInList() const {
+    return DateWindow::childList(Clock::today()).contains(DateWindow::month(m_month));
+}
+
+const QList<DailyEvent>& ChildHistoryCalendarScreen::monthEvents() const {
+    return monthInList() ? m_events : m_olderMonthEvents;
+}
+
+void ChildHistoryCalendarScreen::readOlderMonth() {
+    if (monthInList()) return;
+    const auto profile = m_context.container().read(currentUserProfileProvider);
+    if (!profile.hasValue() || !profile.value()) return;
+    const QDate month = m_month;
+    auto read = readMonth(m_context.container().read(supabaseDataServiceProvider), profile.value()->schoolId,
+                          m_childId, month);
+    runDetached(this, std::move(read), [this, month](MonthRead result) {
+        if (month != m_month) return; // the user moved on meanwhile
+        if (result.error) {
+            ErrorHandler::showError(this, result.error, u"Errore nel caricamento del mese: "_s);
+            return;
+        }
+        m_olderMonthEvents = std::move(result.events);
+        refreshMonth();
+    });
 }
 
 void ChildHistoryCalendarScreen::selectDay(QDate day) {

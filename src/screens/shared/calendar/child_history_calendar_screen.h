@@ -3,9 +3,10 @@
 // One child's diary month by month: a grid that marks the days with a presence and the days with any
 // entry, the month's four counters, and the report of the day the user taps. The page only reads; it
 // follows the child's diary list (waiting while nobody is signed in) and keeps its month and day while
-// that list reloads.
+// that list reloads. A month older than that list holds is read for itself, again on each reload.
 
 #include "models/daily_event.h"
+#include "widgets/screen_context.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +19,6 @@ class MonthGrid;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class ScreenContext;
 
 class ChildHistoryCalendarScreen : public QWidget {
     Q_OBJECT
@@ -47,11 +47,17 @@ private:
     QWidget* buildContent();
     void refreshMonth();
     void refreshSummary();
+    // The rows of the month on show: the child's list, or the month's own read when it is older.
+    bool monthInList() const;
+    const QList<DailyEvent>& monthEvents() const;
+    void readOlderMonth();
 
+    ScreenContext m_context;
     QString m_childId;
     QDate m_month;
     std::optional<QDate> m_selectedDay;
     QList<DailyEvent> m_events;
+    QList<DailyEvent> m_olderMonthEvents;
 
     AsyncBody* m_body = nullptr;
     QPointer<QWidget> m_content; // the month, once the diary is shown; its parts below live inside it

@@ -1,0 +1,57 @@
+#include "http/answer_compression.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace server {
+
+bool acceptsGzip(const QByteArray& acceptEncoding) {
+    for (const QByteArray& item : acceptEncoding.split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        const QByteArray coding = parts.first().trimmed().toLower();
+        if (coding != "gzip" && coding != "*") continue;
+        bool refused = false;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const QByteArray parameter = parts.at(i).trimmed().toLower();
+            if (!parameter.startsWith("q=")) continue;
+            bool ok = false;
+            const double q = parameter.mid(2).toDouble(&ok);
+            refused = !ok || q <= 0.0;
+        }
+        if (!refused) return true;
+    }
+    return false;
+}
+
+QByteArray gzip(const QByteArray& data) {
+    z_stream stream{};
+    // 15 window bits + 16: a gzip header and trailer rather than zlib's.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: deflateInit2 failed");
+    QByteArray out;
+    out.resize(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const auto written = static_cast<qsizetype>(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) throw std::runtime_error("gzip: deflate did not finish");
+    out.truncate(written);
+    return out;
+}
+
+void compressForClient(ApiResponse& response, const ApiRequest& request) {
+    if (request.method == "HEAD" || response.status < 200 || response.status >= 300) return;
+    if (response.body.size() < kCompressFromBytes) return;
+    if (!acceptsGzip(request.header("accept-encoding"))) return;
+    for (const auto& [name, value] : response.headers)
+        if (name.toLower() == "content-encoding") return;
+    response.body = gzip(response.body);
+    response.headers.append({QByteArrayLiteral("content-encoding"), QByteArrayLiteral("gzip")});
+    response.headers.append({QByteArrayLiteral("vary"), QByteArrayLiteral("accept-encoding")});
+}
+
+} // namespace server

@@ -1,0 +1,36 @@
+#pragma once
+
+// The bathroom sheet of the child page: the quantity ("Normale", "Abbondante") and the type ("Regolare",
+// "Non regolare"), one of each, starting at the first. "Salva" closes it with the two choices.
+
+#include <QCoroTask>
+#include <QMetaType>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class ChipGroup;
+
+struct BathroomChoice {
+    QString quantity = QStringLiteral("Normale");
+    QString type = QStringLiteral("Regolare");
+};
+Q_DECLARE_METATYPE(BathroomChoice)
+
+class BathroomSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BathroomSheet(QWidget* parent = nullptr);
+
+    // Opens the sheet over the window of `page`: the choices on "Salva", nullopt when closed otherwise.
+    static QCoro::Task<std::optional<BathroomChoice>> open(QWidget* page);
+
+    BathroomChoice choice() const;
+    ChipGroup* quantities() const { return m_quantity; }
+    ChipGroup* types() const { return m_type; }
+
+private:
+    ChipGroup* m_quantity = nullptr;
+    ChipGroup* m_type = nullptr;
+};

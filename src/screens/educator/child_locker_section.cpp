@@ -1,0 +1,138 @@
+#include "screens/educator/child_locker_section.h"
+
+#include "screens/educator/locker_note_card.h"
+#include "screens/educator/locker_note_sheet.h"
+#include "services/attendance_providers.h"
+#include "services/locker_notes.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* noNotes() {
+    auto* text =
+        themedLabel(u"Nessuna nota presente."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+    text->setObjectName(u"noLockerNotesLabel"_s);
+    return text;
+}
+
+} // namespace
+
+ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QString& childId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_childId(childId) {
+    setObjectName(u"childLockerSection"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(u"lockerHeaderRow"_s);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    auto* title =
+        themedLabel(u"Armadietto"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header);
+    title->setObjectName(u"lockerTitleLabel"_s);
+    header->addWidget(title, 1);
+    m_add = new QToolButton(m_header);
+    m_add->setObjectName(u"addLockerNoteButton"_s);
+    m_add->setToolTip(u"Aggiungi nota"_s);
+    m_add->setAccessibleName(u"Aggiungi nota"_s);
+    m_add->setAutoRaise(true);
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setIcon(
+        UniversalIcon::toIcon(MaterialIcons::add_circle, AppTheme::color(Palette::deepOrange500), 28));
+    m_add->setIconSize(QSize(28, 28));
+    header->addWidget(m_add);
+    column->addWidget(m_header);
+    connect(m_add, &QToolButton::clicked, this,
+            [this] { runDetached(this, LockerNoteSheet::open(this, m_context, m_childId)); });
+
+    // No loading or error text for this list: until it has loaded it reads as empty.
+    m_body = new AsyncBody(
+        context, supabaseLockerNotesProvider,
+        [this](const QList<LockerNote>& notes) { return buildNotes(notes); },
+        {.loading = [] { return noNotes(); },
+         .error = [](const QString&, std::function<void()>) { return noNotes(); },
+         .keepContentOnError = true},
+        this);
+    column->addWidget(m_body);
+    // Given more height than its notes need, the room goes below them instead of into the cards.
+    column->addStretch(1);
+}
+
+QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& schoolNotes) {
+    const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_childId);
+    if (notes.isEmpty()) return noNotes();
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const LockerNote& note : notes) {
+        auto* card = new LockerNoteCard(note, list);
+        const QString id = note.id;
+        if (ProgressButton* confirmButton = card->confirmButton())
+            confirmButton->setAction([this, id] { return confirm(id); });
+        if (QToolButton* deleteButton = card->deleteButton()) {
+            connect(deleteButton, &QToolButton::clicked, this, [this, id, deleteButton] {
+                // One request per note, however often it is clicked.
+                deleteButton->setEnabled(false);
+                runDetached(this, remove(id));
+            });
+        }
+        rows->addWidget(card);
+    }
+    return list;
+}
+
+QCoro::Task<> ChildLockerSection::confirm(QString noteId) {
+    QPointer<ChildLockerSection> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateLockerNote(noteId, std::nullopt, true);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(self, error);
+        co_return;
+    }
+    if (!self) co_return;
+    container.invalidate(supabaseLockerNotesProvider);
+    Snackbar::show(this, u"Ricezione confermata!"_s);
+}
+
+QCoro::Task<> ChildLockerSection::remove(QString noteId) {
+    QPointer<ChildLockerSection> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.deleteLockerNote(noteId);
+    } catch (const std::exception& error) {
+        // Nothing is said: the note simply stays, and may be deleted again.
+        logError(u"Eliminazione della nota non riuscita: "_s, error);
+        if (self) {
+            for (auto* card : findChildren<LockerNoteCard*>())
+                if (card->note().id == noteId && card->deleteButton()) card->deleteButton()->setEnabled(true);
+        }
+        co_return;
+    }
+    if (self) container.invalidate(supabaseLockerNotesProvider);
+}

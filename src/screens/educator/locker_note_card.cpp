@@ -1,0 +1,97 @@
+#include "screens/educator/locker_note_card.h"
+
+#include "services/locker_notes.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "widgets/progress_button.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int markDiameter = 40;
+
+QWidget* backpackMark(bool resolved, QWidget* parent) {
+    auto* disc = new QWidget(parent);
+    disc->setObjectName(u"lockerNoteMark"_s);
+    disc->setFixedSize(markDiameter, markDiameter);
+    Style::surface(disc,
+                   {.background = AppTheme::color(resolved ? Palette::green500 : Palette::deepOrange500),
+                    .radius = markDiameter / 2});
+    auto* centre = new QVBoxLayout(disc);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::backpack), QColor(Qt::white), 22, disc), 0,
+        Qt::AlignCenter);
+    return disc;
+}
+
+} // namespace
+
+LockerNoteCard::LockerNoteCard(const LockerNote& note, QWidget* parent)
+    : PremiumCard(nullptr, parent)
+    , m_note(note) {
+    setObjectName(u"lockerNoteCard"_s);
+    const locker::NoteState state = locker::stateOf(note);
+    const bool resolved = state == locker::NoteState::resolved;
+
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(14);
+    row->addWidget(backpackMark(resolved, content));
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QFont textFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
+    textFont.setStrikeOut(resolved);
+    auto* text =
+        wrappedLabel(note.note, textFont, resolved ? AppTheme::textGrey : AppTheme::textDark, content);
+    text->setObjectName(u"lockerNoteTextLabel"_s);
+    texts->addWidget(text);
+    auto* added =
+        themedLabel(locker::addedText(note), AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
+    added->setObjectName(u"lockerNoteDateLabel"_s);
+    texts->addWidget(added);
+    row->addLayout(texts, 1);
+
+    switch (state) {
+    case locker::NoteState::resolved: {
+        auto* check = new UniversalIcon(IconData::material(MaterialIcons::check_circle),
+                                        AppTheme::color(Palette::green500), 28, content);
+        check->setObjectName(u"lockerNoteResolvedMark"_s);
+        check->setAccessibleName(u"Ricevuto"_s);
+        row->addWidget(check);
+        break;
+    }
+    case locker::NoteState::brought:
+        m_confirm = new ProgressButton(u"CONFERMA"_s, content);
+        m_confirm->setObjectName(u"lockerConfirmButton"_s);
+        Style::button(m_confirm, ButtonVariant::primary,
+                      {.colour = AppTheme::color(Palette::green500), .size = ButtonSize::compact});
+        row->addWidget(m_confirm);
+        break;
+    case locker::NoteState::open:
+        m_delete = new QToolButton(content);
+        m_delete->setObjectName(u"lockerDeleteButton"_s);
+        m_delete->setToolTip(u"Elimina nota"_s);
+        m_delete->setAccessibleName(u"Elimina nota"_s);
+        m_delete->setAutoRaise(true);
+        m_delete->setCursor(Qt::PointingHandCursor);
+        m_delete->setIcon(
+            UniversalIcon::toIcon(MaterialIcons::delete_outline, AppTheme::color(Palette::red500), 24));
+        m_delete->setIconSize(QSize(24, 24));
+        row->addWidget(m_delete);
+        break;
+    }
+    setChild(content);
+}

@@ -1,0 +1,127 @@
+#include "screens/educator/locker_note_sheet.h"
+
+#include "services/attendance_providers.h"
+#include "services/locker_notes.h"
+#include "services/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString failurePrefix = u"Errore durante l'aggiunta: "_s;
+
+// The field's text box: lines of text plus the document margin, the style's padding (14) and border (2).
+int fieldHeight(const QPlainTextEdit* field, int lines) {
+    return QFontMetrics(field->font()).lineSpacing() * lines +
+           2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2;
+}
+
+} // namespace
+
+LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, const QString& childId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_childId(childId) {
+    setObjectName(u"LockerNoteSheet"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::backpack),
+                                         AppTheme::color(Palette::deepOrange500), 28, this));
+    auto* title = themedLabel(u"Nuova Nota Armadietto"_s, AppTheme::font(TextStyle::headline),
+                              AppTheme::textDark, this);
+    title->setObjectName(u"lockerSheetTitleLabel"_s);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+
+    const QString label = u"Cosa manca? (es. Pannolini, Bavaglino)"_s;
+    auto* caption =
+        wrappedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, this);
+    column->addWidget(caption);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(u"lockerNoteTextEdit"_s);
+    m_text->setAccessibleName(label);
+    m_text->setTabChangesFocus(true);
+    m_text->setFont(AppTheme::bodyLarge());
+    m_text->setFixedHeight(fieldHeight(m_text, 2));
+    caption->setBuddy(m_text);
+    column->addWidget(m_text);
+
+    m_add = new ProgressButton(u"AGGIUNGI NOTA"_s, this);
+    m_add->setObjectName(u"addLockerNoteSubmitButton"_s);
+    m_add->setMinimumHeight(50);
+    Style::button(m_add, ButtonVariant::primary, {.colour = AppTheme::color(Palette::deepOrange500)});
+    m_add->setAction([this] { return add(); });
+    column->addWidget(m_add);
+}
+
+QCoro::Task<> LockerNoteSheet::open(QWidget* page, const ScreenContext& context, const QString& childId) {
+    // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
+    AppUI::Builder build = [context, childId](ModalOverlay&) -> QWidget* {
+        return new LockerNoteSheet(context, childId);
+    };
+    AppUI::SheetOptions options;
+    options.isScrollControlled = true;
+    auto sheet = AppUI::showModalBottomSheet(page, std::move(build), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> LockerNoteSheet::add() {
+    const QString text = m_text->toPlainText();
+    if (text.trimmed().isEmpty()) co_return;
+    QPointer<LockerNoteSheet> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const QString childId = m_childId;
+
+    std::exception_ptr failure;
+    bool noProfile = false;
+    try {
+        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+        if (profile) {
+            const std::optional<LockerNote> note = locker::newNote(text, childId, profile->id, Clock::now());
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            co_await service.insertLockerNote(profile->schoolId, *note);
+        } else {
+            noProfile = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        // The sheet stays open with the text, so the educator can try again.
+        ErrorHandler::showError(this, failure, failurePrefix);
+        co_return;
+    }
+    if (noProfile) {
+        Snackbar::show(this, failurePrefix + u"Profilo utente non disponibile. Accedi di nuovo e riprova."_s,
+                       SnackbarKind::Error, Snackbar::defaultDurationMs, MaterialIcons::error_outline);
+        co_return;
+    }
+    const QPointer<QWidget> window = this->window();
+    ModalOverlay::closeWith(this, true);
+    container.invalidate(supabaseLockerNotesProvider);
+    if (window) Snackbar::show(window, u"Nota aggiunta all'armadietto!"_s);
+}

@@ -1,0 +1,72 @@
+#include "screens/educator/presence_dialog.h"
+
+#include "screens/educator/child_diary_writes.h"
+#include "services/child_presence.h"
+#include "services/diary_entry_formats.h"
+#include "services/diary_providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
+#include "widgets/snackbar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Question {
+    QString title;
+    QString text;
+    QString confirm;
+    QColor colour;
+};
+
+Question questionFor(bool present) {
+    if (present)
+        return {u"Registra Uscita"_s, u"Il bambino è attualmente PRESENTE.\nVuoi registrare la sua uscita?"_s,
+                u"Conferma Uscita"_s, AppTheme::color(Palette::orange500)};
+    return {u"Registra Ingresso"_s, u"Il bambino è attualmente ASSENTE.\nVuoi registrare il suo ingresso?"_s,
+            u"Conferma Ingresso"_s, AppTheme::color(Palette::green500)};
+}
+
+QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QString childId) {
+    // Decided on the list as it is now: an entry written elsewhere counts once the list has reloaded.
+    const auto diary = context.container().read(supabaseDailyEventsProvider(std::optional<QString>(childId)));
+    const QList<DailyEvent> entries = diary.hasValue() ? diary.value() : QList<DailyEvent>{};
+    const bool present = presence::isPresent(entries, childId, Clock::today());
+    const Question question = questionFor(present);
+
+    auto asking = AppUI::showConfirmDialog(page, question.title, question.text, question.confirm, false,
+                                           u"Annulla"_s, question.colour);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed) co_return;
+
+    const QString movement = present ? u"Uscita"_s : u"Ingresso"_s;
+    const DailyEvent entry =
+        diary_entry::newEntry(EventType::presence, diary_entry::presenceTitle(!present),
+                              diary_entry::presenceDescription(), childId, QString(), Clock::now());
+    try {
+        auto inserting = diary_writes::insertAsSignedInUser(context, entry);
+        if (!co_await std::move(inserting)) {
+            diary_writes::showNoProfile(page);
+            co_return;
+        }
+    } catch (...) {
+        ErrorHandler::showError(page, std::current_exception());
+        co_return;
+    }
+    context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
+    if (diary_writes::isShown(page)) Snackbar::show(page, movement + u" registrato con successo!"_s);
+}
+
+} // namespace
+
+void askAndRecordPresence(const ScreenContext& context, QWidget* page, const QString& childId) {
+    if (!page) return;
+    runDetached(page, askAndRecord(context, QPointer<QWidget>(page), childId));
+}

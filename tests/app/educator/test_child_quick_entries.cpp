@@ -1,0 +1,404 @@
+// The child page's quick entries against the in-process server: the meal, nap and bathroom sheets opened
+// from the needs cards, the nap's end replacing its start, a refused write, and the presence question.
+
+#include "educator_fixture.h"
+#include "refusing_front.h"
+#include "screens/educator/bathroom_sheet.h"
+#include "screens/educator/child_diary_writes.h"
+#include "screens/educator/child_needs_row.h"
+#include "screens/educator/meal_sheet.h"
+#include "screens/educator/presence_dialog.h"
+#include "screens/educator/sleep_sheet.h"
+#include "server_test.h"
+#include "services/diary_providers.h"
+#include "supabase/supabase_error.h"
+#include "test_registry.h"
+#include "theme/app_theme.h"
+#include "widgets/app_ui.h"
+#include "widgets/chip_group.h"
+#include "widgets/error_handler.h"
+#include "widgets/premium_card.h"
+#include "widgets/progress_button.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace educatortest;
+
+namespace {
+
+// The part of the child page these pieces sit in: the needs row fed with today's entries whenever the
+// child's diary loads, as the page does.
+QWidget* quickEntriesPage(const ScreenContext& context, const QString& childId) {
+    auto* page = new QWidget;
+    page->setObjectName(u"quickEntriesPage"_s);
+    auto* column = new QVBoxLayout(page);
+    auto* row = new ChildNeedsRow(context, childId, page);
+    column->addWidget(row);
+    column->addStretch(1);
+    context.container().listen(supabaseDailyEventsProvider(std::optional<QString>(childId)), row,
+                               [row](const state::AsyncValue<QList<DailyEvent>>& diary) {
+                                   if (!diary.hasValue()) return;
+                                   QList<DailyEvent> today;
+                                   for (const DailyEvent& entry : diary.value())
+                                       if (entry.date.toLocalTime().date() == Clock::today())
+                                           today.append(entry);
+                                   row->setTodaysEntries(today);
+                               });
+    return page;
+}
+
+QJsonObject sleepRow(const QString& id, const QString& school, const QString& child, const QDateTime& at,
+                     const QString& description, const QString& author) {
+    QJsonObject row = presenceRow(id, school, child, at, u"Ninna"_s, author);
+    row.insert(u"type"_s, u"sleep"_s);
+    row.insert(u"description"_s, description);
+    return row;
+}
+
+QString badgeOf(const QWidget* page, const QString& card) {
+    auto* label = page->findChild<QWidget*>(card)->findChild<QLabel*>(u"needsBadgeLabel"_s);
+    return label ? label->text() : QString();
+}
+
+void tap(QWidget* page, const QString& card) {
+    auto* target = page->findChild<PremiumCard*>(card);
+    QVERIFY(target);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->surfaceRect().center());
+}
+
+// Answers the open time picker with `time`, after checking the time it offered.
+void answerPicker(QWidget* window, QTime offered, QTime time) {
+    ModalOverlay* picker = AppUI::topmostOverlay(window);
+    QVERIFY(picker && picker->findChild<QWidget*>(u"timePickerDialog"_s));
+    auto* hours = picker->findChild<QSpinBox*>(u"hourSpinBox"_s);
+    auto* minutes = picker->findChild<QSpinBox*>(u"minuteSpinBox"_s);
+    QCOMPARE(QTime(hours->value(), minutes->value()), offered);
+    hours->setValue(time.hour());
+    minutes->setValue(time.minute());
+    QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+}
+
+Snackbar* snackbarSaying(QWidget* window, const QString& text) {
+    for (Snackbar* bar : window->findChildren<Snackbar*>())
+        if (!bar->isHidden() && bar->text() == text) return bar;
+    return nullptr;
+}
+
+} // namespace
+
+class ChildQuickEntriesTest : public testsupport::ServerTest {
+    Q_OBJECT
+
+    QDateTime m_morning; // the clock of every test: today at 10:00
+
+    QWidget* openPage(testsupport::ScreenHarness& desk) {
+        const QString anna = m_school->anna;
+        desk.open(
+            {{u"/child"_s,
+              [anna](const ScreenContext& context) -> QWidget* { return quickEntriesPage(context, anna); }}},
+            u"/child"_s);
+        return desk.page<QWidget>();
+    }
+    // Anna's entries of that kind on the server, newest first.
+    QStringList onServer(const QString& type, const QString& column = u"description"_s) {
+        QStringList found;
+        const auto rows = m_server->rows(
+            u"daily_events"_s, u"child_id=eq.%1&type=eq.%2&order=date.desc"_s.arg(m_school->anna, type));
+        for (const auto& row : rows)
+            found.append(row.toObject().value(column).toString());
+        return found;
+    }
+    void seedSleep(const QString& id, const QDateTime& at, const QString& description) {
+        m_server->seed(u"daily_events"_s, QJsonArray{sleepRow(id, m_school->schoolId, m_school->anna, at,
+                                                              description, m_school->educator.id)});
+    }
+    // Anna's diary as the page holds it now.
+    QStringList loadedDiary(testsupport::ScreenHarness& desk) {
+        const auto diary =
+            desk.container().read(supabaseDailyEventsProvider(std::optional<QString>(m_school->anna)));
+        QStringList found;
+        for (const DailyEvent& entry : diary.hasValue() ? diary.value() : QList<DailyEvent>{})
+            found.append(entry.description);
+        return found;
+    }
+    SleepSheet* openSleepSheet(testsupport::ScreenHarness& desk, QWidget* page) {
+        tap(page, u"sleepNeedsCard"_s);
+        return desk.window()->findChild<SleepSheet*>();
+    }
+    // Diary entries written one after the other carry different moments (and ids).
+    void nextMinute() { Clock::advance(60 * 1000); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        m_morning = QDateTime(QDate::currentDate(), QTime(10, 0));
+    }
+    void init() {
+        Clock::setNow(m_morning);
+        const auto removed =
+            m_server->send("DELETE", u"/rest/v1/daily_events?child_id=eq."_s + m_school->anna,
+                           m_server->headersFor(m_server->serviceKey()));
+        QVERIFY(removed.status < 300);
+    }
+    void cleanupTestCase() { Clock::reset(); }
+
+    void cardsCountTodaysEntriesOfTheirKind() {
+        // Yesterday's nap and today's presence count for no card.
+        seedSleep(u"old_nap"_s, m_morning.addDays(-1), u"Iniziata alle 09:00"_s);
+        m_server->seed(
+            u"daily_events"_s,
+            QJsonArray{presenceRow(u"in"_s, m_school->schoolId, m_school->anna, m_morning.addSecs(-3600),
+                                   u"Ingresso registrato (Manuale)"_s, m_school->educator.id)});
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        QCOMPARE(texts(page, u"needsNameLabel"_s), (QStringList{u"Pappa"_s, u"Nanna"_s, u"Bagno"_s}));
+        QVERIFY(named<PremiumCard>(page, u"Nanna"_s));
+        QTest::qWait(200);
+        QCOMPARE(texts(page, u"needsBadgeLabel"_s), (QStringList{u"+"_s, u"+"_s, u"+"_s}));
+
+        seedSleep(u"nap1"_s, m_morning.addSecs(-7200), u"Iniziata alle 08:00"_s);
+        seedSleep(u"nap2"_s, m_morning.addSecs(-3600), u"Sveglio/a alle 09:00"_s);
+        desk.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(m_school->anna)));
+        QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x2"_s);
+        QCOMPARE(badgeOf(page, u"mealNeedsCard"_s), u"+"_s);
+    }
+
+    void mealIsToldInTheFixedOrder() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+
+        // Nothing chosen: nothing written, nothing said.
+        tap(page, u"mealNeedsCard"_s);
+        auto* sheet = desk.window()->findChild<MealSheet*>();
+        QVERIFY(sheet);
+        QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Pappa 🍲"_s});
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<MealSheet*>());
+        QTest::qWait(200);
+        QVERIFY(onServer(u"meal"_s).isEmpty());
+        QVERIFY(desk.messages().isEmpty());
+
+        tap(page, u"mealNeedsCard"_s);
+        sheet = desk.window()->findChild<MealSheet*>();
+        QVERIFY(sheet);
+        named<Chip>(sheet, u"Primo: Tutto"_s)->click();
+        named<Chip>(sheet, u"Colazione: Niente"_s)->click();
+        named<Chip>(sheet, u"Colazione: Poco"_s)->click(); // replaces the earlier choice
+        QCOMPARE(sheet->choicesOf(u"Colazione"_s)->selectedValue(), QVariant(1));
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
+
+        QTRY_COMPARE(onServer(u"meal"_s), QStringList{u"Colazione: Poco • Primo: Tutto"_s});
+        const QString id = onServer(u"meal"_s, u"id"_s).first();
+        QCOMPARE(id, u"evt_"_s + QString::number(m_morning.toMSecsSinceEpoch()) + u"_"_s + m_school->anna);
+        QCOMPARE(onServer(u"meal"_s, u"title"_s), QStringList{u"Pappa"_s});
+        QCOMPARE(onServer(u"meal"_s, u"author_id"_s), QStringList{m_school->educator.id});
+        QTRY_COMPARE(desk.messages(), QStringList{u"Pasto registrato con successo."_s});
+        QTRY_COMPARE(badgeOf(page, u"mealNeedsCard"_s), u"x1"_s);
+    }
+
+    // Start 09:30, end 11:45: one entry for the whole nap is left; a second end finds no start.
+    void napEndReplacesItsStart() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        SleepSheet* sheet = openSleepSheet(desk, page);
+        QVERIFY(sheet);
+        QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Ninna 💤"_s});
+        QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+        answerPicker(desk.window(), QTime(10, 0), QTime(9, 30));
+        QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Iniziata alle 09:30"_s});
+        QCOMPARE(onServer(u"sleep"_s, u"title"_s), QStringList{u"Ninna"_s});
+        // The sheet closes once the entry is stored; the page says it in the kind's colour.
+        QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
+        Snackbar* said = snackbarSaying(desk.window(), u"Registrato: Iniziata alle 09:30!"_s);
+        QVERIFY(said);
+        QCOMPARE(said->background(), EventTypeExtension::color(EventType::sleep));
+        QVERIFY(said->isBold());
+        QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+
+        nextMinute();
+        sheet = openSleepSheet(desk, page);
+        QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+        answerPicker(desk.window(), QTime(10, 1), QTime(11, 45));
+        QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s});
+        QTRY_VERIFY(
+            snackbarSaying(desk.window(), u"Registrato: Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)!"_s));
+        QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
+
+        // The next end reads the diary as loaded: once it has reloaded, no start is left to pair with.
+        nextMinute();
+        QTRY_COMPARE(loadedDiary(desk), QStringList{u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s});
+        sheet = openSleepSheet(desk, page);
+        QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+        answerPicker(desk.window(), QTime(10, 2), QTime(12, 0));
+        QTRY_COMPARE(
+            onServer(u"sleep"_s),
+            (QStringList{u"Sveglio/a alle 12:00"_s, u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s}));
+        QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x2"_s);
+    }
+
+    void endPairsWithTheNewerStartOfToday() {
+        seedSleep(u"yesterday"_s, m_morning.addDays(-1).addSecs(3600), u"Iniziata alle 11:00"_s);
+        seedSleep(u"early"_s, m_morning.addSecs(-7200), u"Iniziata alle 08:00"_s);
+        seedSleep(u"late"_s, m_morning.addSecs(-3600), u"Iniziata alle 09:00"_s);
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x2"_s); // the diary has loaded
+        SleepSheet* sheet = openSleepSheet(desk, page);
+        QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+        answerPicker(desk.window(), QTime(10, 0), QTime(9, 40));
+        QTRY_COMPARE(onServer(u"sleep"_s), (QStringList{u"Dalle 09:00 alle 09:40 (Durata: 40 min)"_s,
+                                                        u"Iniziata alle 08:00"_s, u"Iniziata alle 11:00"_s}));
+    }
+
+    // The paired entry goes in before the start goes out: a refused insert keeps the start and the sheet;
+    // a refused delete keeps the start beside the new entry, and says so.
+    void aRefusedNapEndLosesNothing_data() {
+        QTest::addColumn<QByteArray>("refused");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<QString>("said");
+        const QString refusal = ErrorHandler::getMessage(
+            supabase::PostgrestError(400, u"PGRST200"_s, u"refused by the test front"_s));
+        QTest::newRow("insert refused")
+            << QByteArray("POST") << QStringList{u"Iniziata alle 09:30"_s} << true << refusal;
+        QTest::newRow("delete refused")
+            << QByteArray("DELETE")
+            << QStringList{u"Dalle 09:30 alle 11:00 (Durata: 1 ore e 30 min)"_s, u"Iniziata alle 09:30"_s}
+            << false << u"L'inizio della ninna è rimasto nel diario: "_s + refusal;
+    }
+    void aRefusedNapEndLosesNothing() {
+        QFETCH(QByteArray, refused);
+        QFETCH(QStringList, left);
+        QFETCH(bool, sheetOpen);
+        QFETCH(QString, said);
+        seedSleep(u"start"_s, m_morning.addSecs(-1800), u"Iniziata alle 09:30"_s);
+        testsupport::RefusingFront front(*m_server, [refused](const server::HttpExchange& e) {
+            return e.method == refused && e.path.endsWith(u"/daily_events"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::ScreenHarness desk(client);
+        desk.signIn(m_school->educator);
+        QWidget* page = openPage(desk);
+        QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+        SleepSheet* sheet = openSleepSheet(desk, page);
+        QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+        answerPicker(desk.window(), QTime(10, 0), QTime(11, 0));
+        QTRY_VERIFY(snackbarSaying(desk.window(), said));
+        QCOMPARE(snackbarSaying(desk.window(), said)->kind(), SnackbarKind::Error);
+        QCOMPARE(onServer(u"sleep"_s), left);
+        QCOMPARE(desk.window()->findChild<SleepSheet*>() != nullptr, sheetOpen);
+        if (sheetOpen) QTRY_VERIFY(sheet->endButton()->isEnabled()); // ready for another try
+    }
+
+    void bathroomWithTheFirstChoices() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        tap(page, u"bathroomNeedsCard"_s);
+        auto* sheet = desk.window()->findChild<BathroomSheet*>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->quantities()->selectedValue().toString(), u"Normale"_s);
+        QCOMPARE(sheet->types()->selectedValue().toString(), u"Regolare"_s);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(onServer(u"bathroom"_s),
+                     QStringList{u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s});
+        QCOMPARE(onServer(u"bathroom"_s, u"title"_s), QStringList{u"Bagno"_s});
+        const QString text = u"Registrato: Fatta (Quantità: Normale, Tipologia: Regolare)!"_s;
+        QTRY_VERIFY(snackbarSaying(desk.window(), text));
+        Snackbar* said = snackbarSaying(desk.window(), text);
+        QCOMPARE(said->background(), EventTypeExtension::color(EventType::bathroom));
+        QCOMPARE(desk.location(), u"/child"_s);
+        QTRY_COMPARE(badgeOf(page, u"bathroomNeedsCard"_s), u"x1"_s);
+
+        nextMinute();
+        tap(page, u"bathroomNeedsCard"_s);
+        sheet = desk.window()->findChild<BathroomSheet*>();
+        named<Chip>(sheet, u"Abbondante"_s)->click();
+        named<Chip>(sheet, u"Non regolare"_s)->click();
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(onServer(u"bathroom"_s).first(),
+                     u"Fatta (Quantità: Abbondante, Tipologia: Non regolare)"_s);
+    }
+
+    // The page may rebuild while a sheet is open: the write is still made, only its message has nowhere
+    // to go.
+    void aWriteOutlivesItsRow() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        tap(page, u"sleepNeedsCard"_s);
+        auto* sheet = desk.window()->findChild<SleepSheet*>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+        delete page->findChild<ChildNeedsRow*>();
+        answerPicker(desk.window(), QTime(10, 0), QTime(9, 45));
+        QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Iniziata alle 09:45"_s});
+        QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
+        QVERIFY(desk.messages().isEmpty());
+    }
+
+    // Nobody signed in: the server would take no entry, so none is tried.
+    void withoutAProfileNothingIsWritten() {
+        testsupport::ScreenHarness desk(*m_server);
+        QWidget* page = openPage(desk);
+        tap(page, u"bathroomNeedsCard"_s);
+        auto* sheet = desk.window()->findChild<BathroomSheet*>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{diary_writes::noProfileMessage()});
+        QCOMPARE(desk.messages().first(), u"Profilo non disponibile: accedi di nuovo."_s);
+        QVERIFY(onServer(u"bathroom"_s).isEmpty());
+    }
+
+    // Yesterday's entry does not count: the first press of the day offers the entry; once written and
+    // reloaded, the exit.
+    void presenceOffersWhatComesNext() {
+        m_server->seed(u"daily_events"_s,
+                       QJsonArray{presenceRow(u"yesterday_in"_s, m_school->schoolId, m_school->anna,
+                                              m_morning.addDays(-1), u"Ingresso registrato (Manuale)"_s,
+                                              m_school->educator.id)});
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        QWidget* page = openPage(desk);
+        QTest::qWait(200);
+
+        askAndRecordPresence(desk.context(), page, m_school->anna);
+        ModalOverlay* dialog = AppUI::topmostOverlay(desk.window());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(), u"Registra Ingresso"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTextLabel"_s)->text(),
+                 u"Il bambino è attualmente ASSENTE.\nVuoi registrare il suo ingresso?"_s);
+        auto* confirm = dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s);
+        QCOMPARE(confirm->text(), u"Conferma Ingresso"_s);
+        QVERIFY(confirm->styleSheet().contains(AppTheme::css(Palette::green500)));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Ingresso registrato con successo!"_s});
+        QCOMPARE(onServer(u"presence"_s, u"title"_s),
+                 (QStringList{u"Ingresso registrato (Manuale)"_s, u"Ingresso registrato (Manuale)"_s}));
+        QCOMPARE(onServer(u"presence"_s).first(), u"Registrata presenza manualmente"_s);
+
+        // Once the diary has reloaded the next press asks for the exit; "Annulla" writes nothing.
+        QTRY_COMPARE(loadedDiary(desk).size(), 2);
+        nextMinute();
+        askAndRecordPresence(desk.context(), page, m_school->anna);
+        dialog = AppUI::topmostOverlay(desk.window());
+        QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(), u"Registra Uscita"_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTextLabel"_s)->text(),
+                 u"Il bambino è attualmente PRESENTE.\nVuoi registrare la sua uscita?"_s);
+        confirm = dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s);
+        QCOMPARE(confirm->text(), u"Conferma Uscita"_s);
+        QVERIFY(confirm->styleSheet().contains(AppTheme::css(Palette::orange500)));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogCancelButton"_s), Qt::LeftButton);
+        QTest::qWait(200);
+        QCOMPARE(onServer(u"presence"_s).size(), 2);
+
+        askAndRecordPresence(desk.context(), page, m_school->anna);
+        dialog = AppUI::topmostOverlay(desk.window());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(onServer(u"presence"_s, u"title"_s).first(), u"Uscita registrata (Manuale)"_s);
+        QTRY_VERIFY(desk.messages().contains(u"Uscita registrato con successo!"_s));
+    }
+};
+
+PIMBROOK_TEST_CLASS(ChildQuickEntriesTest)
+#include "test_child_quick_entries.moc"
