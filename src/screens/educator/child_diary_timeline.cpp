@@ -149,7 +149,8 @@ void ChildDiaryTimeline::stepDay(int days) {
 void ChildDiaryTimeline::readDayIfNeeded() {
     const bool entries = !inChildList(m_day);
     const bool bookings = !inSchoolLists(m_day);
-    m_read.reset();
+    // Read again for the same day (after a delete), the day keeps what it shows until the answer.
+    if (m_read && m_read->day != m_day) m_read.reset();
     if (entries || bookings) runDetached(this, readDay(m_day, entries, bookings));
 }
 

@@ -5,11 +5,20 @@
 #include "educator_fixture.h"
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
+#include "screens/educator/bathroom_sheet.h"
 #include "screens/educator/child_diary_entry_card.h"
 #include "screens/educator/child_diary_timeline.h"
 #include "screens/educator/child_family_section.h"
+#include "screens/educator/child_locker_section.h"
+#include "screens/educator/child_needs_row.h"
 #include "screens/educator/child_profile_header.h"
 #include "screens/educator/child_profile_screen.h"
+#include "screens/educator/class_day_band.h"
+#include "screens/educator/class_detail_screen.h"
+#include "screens/educator/locker_note_card.h"
+#include "screens/educator/locker_note_sheet.h"
+#include "screens/educator/meal_sheet.h"
+#include "screens/educator/sleep_sheet.h"
 #include "screens/shared/calendar/tinted_icon_circle.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "server_test.h"
@@ -17,9 +26,12 @@
 #include "services/diary_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
+#include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/child_avatar.h"
+#include "widgets/chip_group.h"
 #include "widgets/emoji_explosion.h"
+#include "widgets/progress_button.h"
 #include "widgets/empty_state.h"
 #include "widgets/system_opener.h"
 #include "widgets/tour_overlay.h"
@@ -29,7 +41,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <ctime>
@@ -112,6 +126,25 @@ class ChildProfileTest : public testsupport::ServerTest {
         return page;
     }
     QStringList titles(const ChildProfileScreen* page) { return texts(page, u"entryTitleLabel"_s); }
+    // A needs card's counter: "+" for none of its kind today, "x2" for two.
+    QString badgeOf(const ChildProfileScreen* page, const QString& card) {
+        auto* row = page->needsRow();
+        auto* label = row ? row->findChild<QWidget*>(card)->findChild<QLabel*>(u"needsBadgeLabel"_s) : nullptr;
+        return label ? label->text() : QString();
+    }
+    void tapNeeds(ChildProfileScreen* page, const QString& card) {
+        auto* target = page->needsRow()->findChild<PremiumCard*>(card);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->surfaceRect().center());
+    }
+    void answerTimePicker(testsupport::ScreenHarness& desk, QTime time) {
+        ModalOverlay* picker = nullptr;
+        QTRY_VERIFY((picker = AppUI::topmostOverlay(desk.window())) &&
+                    picker->findChild<QWidget*>(u"timePickerDialog"_s));
+        picker->findChild<QSpinBox*>(u"hourSpinBox"_s)->setValue(time.hour());
+        picker->findChild<QSpinBox*>(u"minuteSpinBox"_s)->setValue(time.minute());
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+    }
     ChildDiaryEntryCard* card(const ChildProfileScreen* page, const QString& id) {
         for (ChildDiaryEntryCard* c : page->timeline()->cards())
             if (c->entry().id == id && c->isVisible()) return c;
@@ -167,7 +200,8 @@ private Q_SLOTS:
         m_server->seed(u"children"_s,
                        QJsonArray{lia, ugo,
                                   childRow(u"k_ada"_s, school, u"gone_parent"_s, classA, u"Ada"_s, u"Sola"_s,
-                                           u"F"_s, QDate(2024, 3, 1))});
+                                           u"F"_s, QDate(2024, 3, 1)),
+                                  childRow(u"k_eva"_s, school, m_maria.id, classA, u"Eva"_s, u"Neri"_s)});
 
         const QString me = m_school->educator.id;
         const auto at = [this](int dayOffset, int hour, int minute) {
@@ -201,12 +235,16 @@ private Q_SLOTS:
                 entryRow(u"e_drop"_s, school, u"k_ugo"_s, at(0, 9, 0), u"adminNote"_s, u"Nota da togliere"_s,
                          u"Scritta per errore"_s, me),
                 entryRow(u"e_keep"_s, school, u"k_ugo"_s, at(0, 8, 0), u"adminNote"_s, u"Nota da tenere"_s,
-                         u"Promemoria"_s, me)});
+                         u"Promemoria"_s, me),
+                // Older than the child's list holds.
+                entryRow(u"e_march"_s, school, u"k_lia"_s, QDateTime(QDate(2025, 3, 20), QTime(15, 0)),
+                         u"sleep"_s, u"Ninna di marzo"_s, u"Iniziata alle 13:00"_s, me)});
         m_server->seed(u"lunch_bookings"_s,
                        QJsonArray{bookingRow(u"b_today"_s, school, u"k_lia"_s, m_today),
                                   bookingRow(u"b_yesterday"_s, school, u"k_lia"_s, m_today.addDays(-1)),
                                   bookingRow(u"b_tomorrow"_s, school, u"k_lia"_s, m_today.addDays(1)),
-                                  bookingRow(u"b_anna"_s, school, m_school->anna, m_today.addDays(-2))});
+                                  bookingRow(u"b_anna"_s, school, m_school->anna, m_today.addDays(-2)),
+                                  bookingRow(u"b_march"_s, school, u"k_lia"_s, QDate(2025, 3, 20))});
     }
     void init() { Clock::setNow(QDateTime(m_today, QTime(10, 0))); }
     void cleanup() {
@@ -283,10 +321,17 @@ private Q_SLOTS:
         QCOMPARE(texts(card(page, u"e_bath"_s), u"entryTimeLabel"_s), QStringList{u"09:15"_s});
         QCOMPARE(texts(card(page, u"e_sleep"_s), u"entryTimeLabel"_s), QStringList{u"11:00"_s});
 
+        QCOMPARE(badgeOf(page, u"mealNeedsCard"_s), u"x1"_s);
+        QCOMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+        QCOMPARE(badgeOf(page, u"bathroomNeedsCard"_s), u"x1"_s);
+
         QTest::mouseClick(named<QToolButton>(page, u"Giorno precedente"_s), Qt::LeftButton);
         QCOMPARE(diary->dayText(), u"14 mag"_s);
         QTRY_COMPARE(titles(page), QStringList{u"Ninna ieri"_s});
         QTRY_VERIFY(diary->isLunchShown());
+        // The counters still count today.
+        QCOMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+        QCOMPARE(badgeOf(page, u"mealNeedsCard"_s), u"x1"_s);
 
         // Only Anna has lunch two days ago.
         diary->stepDay(-1);
@@ -443,6 +488,128 @@ private Q_SLOTS:
         QVERIFY(shown.first()->text() != u"Evento eliminato con successo!"_s);
         QCOMPARE(rowsWithId(u"e_keep"_s), 1);
         QVERIFY(card(page, u"e_keep"_s));
+    }
+
+    // A day before the child's list is read for itself, its lunch too; deleting there reads it again.
+    void anOlderDayIsReadForItself() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        ChildProfileScreen* page = openLoaded(desk, u"k_lia"_s);
+        QVERIFY(page);
+        page->timeline()->stepDay(int(m_today.daysTo(QDate(2025, 3, 20))));
+        QCOMPARE(page->timeline()->dayText(), u"20 mar"_s);
+        QTRY_COMPARE(titles(page), QStringList{u"Ninna di marzo"_s});
+        QTRY_VERIFY(page->timeline()->isLunchShown());
+        QCOMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+
+        longPress(card(page, u"e_march"_s));
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        confirm->click();
+        QTRY_COMPARE(desk.messages(), QStringList{u"Evento eliminato con successo!"_s});
+        QCOMPARE(rowsWithId(u"e_march"_s), 0);
+        QTRY_COMPARE(titles(page), QStringList());
+        QVERIFY(page->timeline()->isLunchShown());
+    }
+
+    // A day from the class page: into a child's page, the entry, a meal, a nap and a bathroom visit in
+    // "Diario di Bordo", a locker note added and removed; back on the class page the child is present.
+    void aDayFromTheClassPage() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        SchoolClass sezione;
+        sezione.id = m_school->classA;
+        sezione.schoolId = m_school->schoolId;
+        sezione.name = u"Sezione A"_s;
+        sezione.color = QColor(0xFF4CAF50);
+        RouteTable table{
+            GoRoute{u"/home"_s, testsupport::ScreenHarness::plainPage()},
+            GoRoute{u"/educator/class/:className"_s,
+                    [&desk, sezione](const RouteState&) -> QWidget* {
+                        return new ClassDetailScreen(desk.context(), sezione);
+                    },
+                    {GoRoute{u"bulk"_s, testsupport::ScreenHarness::plainPage()}}},
+            GoRoute{u"/educator/child/:childId"_s, [&desk](const RouteState& s) -> QWidget* {
+                        return new ChildProfileScreen(desk.context(), s.pathParameter(u"childId"_s));
+                    }}};
+        desk.open(table, u"/home"_s);
+        desk.context().push(AppPaths::educatorClass(sezione.name));
+        ClassDetailScreen* classPage = nullptr;
+        QTRY_VERIFY((classPage = desk.page<ClassDetailScreen>()));
+        QTRY_VERIFY(named<PremiumCard>(classPage, u"Eva Neri"_s));
+        // Lia came in this morning.
+        QTRY_COMPARE(classPage->band()->countText(u"Presenti"_s), u"1"_s);
+        Q_EMIT named<PremiumCard>(classPage, u"Eva Neri"_s)->clicked();
+        QTRY_COMPARE(desk.location(), AppPaths::educatorChild(u"k_eva"_s));
+        ChildProfileScreen* page = desk.page<ChildProfileScreen>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->timeline());
+        QTRY_COMPARE(texts(page, u"emptyDiaryLabel"_s), QStringList{u"Nessun evento in questa data."_s});
+        const auto& diary = supabaseDailyEventsProvider(std::optional<QString>(u"k_eva"_s));
+        QTRY_VERIFY(desk.container().read(diary).hasValue() && !desk.container().read(diary).isLoading());
+
+        QTest::mouseClick(page->presenceButton(), Qt::LeftButton);
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QCOMPARE(confirm->text(), u"Conferma Ingresso"_s);
+        confirm->click();
+        QTRY_VERIFY(desk.messages().contains(u"Ingresso registrato con successo!"_s));
+        // The class page underneath counts her at once, not at the next periodic refresh.
+        QTRY_COMPARE(classPage->band()->countText(u"Presenti"_s), u"2"_s);
+
+        Clock::advance(60 * 1000);
+        tapNeeds(page, u"mealNeedsCard"_s);
+        MealSheet* meal = nullptr;
+        QTRY_VERIFY((meal = desk.window()->findChild<MealSheet*>()));
+        named<Chip>(meal, u"Primo: Tutto"_s)->click();
+        QTest::mouseClick(meal->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Pasto registrato con successo."_s));
+        QTRY_COMPARE(badgeOf(page, u"mealNeedsCard"_s), u"x1"_s);
+
+        Clock::advance(60 * 1000);
+        tapNeeds(page, u"sleepNeedsCard"_s);
+        SleepSheet* sleep = nullptr;
+        QTRY_VERIFY((sleep = desk.window()->findChild<SleepSheet*>()));
+        QTest::mouseClick(sleep->startButton(), Qt::LeftButton);
+        answerTimePicker(desk, QTime(9, 30));
+        QTRY_COMPARE(texts(page, u"entryDescriptionLabel"_s).value(0), u"Iniziata alle 09:30"_s);
+        QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
+        Clock::advance(60 * 1000);
+        tapNeeds(page, u"sleepNeedsCard"_s);
+        QTRY_VERIFY((sleep = desk.window()->findChild<SleepSheet*>()));
+        QTest::mouseClick(sleep->endButton(), Qt::LeftButton);
+        answerTimePicker(desk, QTime(10, 15));
+        QTRY_COMPARE(texts(page, u"entryDescriptionLabel"_s).value(0),
+                     u"Dalle 09:30 alle 10:15 (Durata: 45 min)"_s);
+
+        Clock::advance(60 * 1000);
+        tapNeeds(page, u"bathroomNeedsCard"_s);
+        BathroomSheet* bathroom = nullptr;
+        QTRY_VERIFY((bathroom = desk.window()->findChild<BathroomSheet*>()));
+        QTest::mouseClick(bathroom->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(titles(page), (QStringList{u"Bagno"_s, u"Ninna"_s, u"Pappa"_s}));
+        QCOMPARE(texts(page, u"entryDescriptionLabel"_s),
+                 (QStringList{u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s,
+                              u"Dalle 09:30 alle 10:15 (Durata: 45 min)"_s, u"Primo: Tutto"_s}));
+        QCOMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
+        QCOMPARE(badgeOf(page, u"bathroomNeedsCard"_s), u"x1"_s);
+
+        auto* locker = page->findChild<ChildLockerSection*>();
+        QVERIFY(locker);
+        QTest::mouseClick(locker->addButton(), Qt::LeftButton);
+        LockerNoteSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = desk.window()->findChild<LockerNoteSheet*>()));
+        sheet->textEdit()->setPlainText(u"Mancano i pannolini"_s);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Nota aggiunta all'armadietto!"_s));
+        LockerNoteCard* note = nullptr;
+        QTRY_VERIFY((note = locker->findChild<LockerNoteCard*>()) && note->isVisible());
+        QCOMPARE(m_server->rows(u"locker_notes"_s, u"child_id=eq.k_eva"_s).size(), 1);
+        QTest::mouseClick(note->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server->rows(u"locker_notes"_s, u"child_id=eq.k_eva"_s).size(), 0);
+        QTRY_VERIFY(texts(locker, u"lockerNoteTextLabel"_s).isEmpty());
+
+        desk.context().pop();
+        QTRY_COMPARE(desk.page<ClassDetailScreen>(), classPage);
+        QTRY_COMPARE(classPage->band()->countText(u"Presenti"_s), u"2"_s);
     }
 
     void familyIcons_data() {
