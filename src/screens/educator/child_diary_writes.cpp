@@ -52,6 +52,17 @@ QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry) 
     co_return true;
 }
 
+QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry) {
+    try {
+        auto inserting = insertAsSignedInUser(context, entry);
+        if (co_await std::move(inserting)) co_return true;
+        showNoProfile(page);
+    } catch (...) {
+        ErrorHandler::showError(page, std::current_exception());
+    }
+    co_return false;
+}
+
 void showRecorded(QWidget* page, EventType kind, const QString& description) {
     if (!page) return;
     const SnackbarLook look{.background = EventTypeExtension::color(kind),
@@ -65,16 +76,8 @@ QCoro::Task<bool> addCustomEvent(ScreenContext context, QPointer<QWidget> page, 
                                  QPointer<QWidget> sheet) {
     const DailyEvent entry =
         diary_entry::newEntry(kind, title, description, childId, QString(), Clock::now());
-    try {
-        auto inserting = insertAsSignedInUser(context, entry);
-        if (!co_await std::move(inserting)) {
-            showNoProfile(page);
-            co_return false;
-        }
-    } catch (...) {
-        ErrorHandler::showError(page, std::current_exception());
-        co_return false;
-    }
+    auto inserting = insertReporting(context, page, entry);
+    if (!co_await std::move(inserting)) co_return false;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     closeSheet(sheet);
     if (isShown(page)) showRecorded(page, kind, description);
@@ -96,16 +99,8 @@ QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QStrin
     const QString description = diary_entry::napEndDescription(diary_entry::napStartText(*start), end);
     const DailyEvent paired =
         diary_entry::newEntry(EventType::sleep, u"Ninna"_s, description, childId, QString(), Clock::now());
-    try {
-        auto inserting = insertAsSignedInUser(context, paired);
-        if (!co_await std::move(inserting)) {
-            showNoProfile(page);
-            co_return;
-        }
-    } catch (...) {
-        ErrorHandler::showError(page, std::current_exception());
-        co_return;
-    }
+    auto inserting = insertReporting(context, page, paired);
+    if (!co_await std::move(inserting)) co_return;
     std::exception_ptr startKept;
     try {
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
@@ -125,16 +120,8 @@ QCoro::Task<> applyMealPhasesEvent(ScreenContext context, QPointer<QWidget> page
                                    diary_entry::MealPhases phases) {
     if (diary_entry::mealDescription(phases).isEmpty()) co_return;
     const DailyEvent meal = diary_entry::newMealEntry(phases, childId, QString(), Clock::now());
-    try {
-        auto inserting = insertAsSignedInUser(context, meal);
-        if (!co_await std::move(inserting)) {
-            showNoProfile(page);
-            co_return;
-        }
-    } catch (...) {
-        ErrorHandler::showError(page, std::current_exception());
-        co_return;
-    }
+    auto inserting = insertReporting(context, page, meal);
+    if (!co_await std::move(inserting)) co_return;
     context.container().invalidate(supabaseDailyEventsProvider);
     if (isShown(page)) Snackbar::show(page, u"Pasto registrato con successo."_s);
 }

@@ -30,6 +30,9 @@ bool isShown(const QPointer<QWidget>& page);
 // when nobody is signed in; throws what the backend says.
 QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry);
 
+// The same, saying on `page` why nothing was written (nobody signed in, or the backend's refusal).
+QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry);
+
 // "Registrato: <description>!" in the kind's colour with its emoji, for 2 seconds.
 void showRecorded(QWidget* page, EventType kind, const QString& description);
 

@@ -9,7 +9,6 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
-#include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
 #include <QPointer>
@@ -50,16 +49,8 @@ QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QStrin
     const DailyEvent entry =
         diary_entry::newEntry(EventType::presence, diary_entry::presenceTitle(!present),
                               diary_entry::presenceDescription(), childId, QString(), Clock::now());
-    try {
-        auto inserting = diary_writes::insertAsSignedInUser(context, entry);
-        if (!co_await std::move(inserting)) {
-            diary_writes::showNoProfile(page);
-            co_return;
-        }
-    } catch (...) {
-        ErrorHandler::showError(page, std::current_exception());
-        co_return;
-    }
+    auto inserting = diary_writes::insertReporting(context, page, entry);
+    if (!co_await std::move(inserting)) co_return;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     if (diary_writes::isShown(page)) Snackbar::show(page, movement + u" registrato con successo!"_s);
 }
