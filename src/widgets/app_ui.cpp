@@ -72,7 +72,7 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         } else {
             auto* titleRow = new QHBoxLayout;
             titleRow->setSpacing(10);
-            const QColor tint = destructive             ? AppTheme::color(AppTheme::dangerRed)
+            const QColor tint = destructive               ? AppTheme::color(AppTheme::dangerRed)
                                 : confirmColour.isValid() ? confirmColour
                                                           : AppTheme::color(AppTheme::primary);
             auto* icon = new UniversalIcon(IconData::material(titleIcon), tint, 26, box);

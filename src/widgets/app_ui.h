@@ -61,7 +61,8 @@ public:
     static QCoro::Task<bool> showConfirmDialog(QWidget* context, const QString& title, const QString& text,
                                                const QString& confirmLabel, bool destructive = true,
                                                const QString& cancelLabel = QStringLiteral("Annulla"),
-                                               const QColor& confirmColour = QColor(), char32_t titleIcon = 0);
+                                               const QColor& confirmColour = QColor(),
+                                               char32_t titleIcon = 0);
 
     // The overlay that showModalBottomSheet/showDialog opened last in that window (for tests).
     static ModalOverlay* topmostOverlay(QWidget* anyWidgetInWindow) {

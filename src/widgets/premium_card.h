@@ -26,7 +26,8 @@ public:
 
     void setClickable(bool clickable);
     bool isClickable() const { return m_clickable; }
-    // Holding a clickable card (or its context menu: right button, menu key) emits longPressed instead of clicked.
+    // Holding a clickable card (or its context menu: right button, menu key) emits longPressed instead of
+    // clicked.
     void setLongPressable(bool longPressable);
     static constexpr int longPressMs = 500;
     void setFillColor(const QColor& color);

@@ -37,9 +37,9 @@ QWidget* emojiCircle(const DailyEvent& entry, const QColor& colour, QWidget* par
     Style::surface(circle, {.background = patch, .radius = 22});
     auto* layout = new QHBoxLayout(circle);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new UniversalIcon(IconData::emoji(diary_entry::kindEmoji(entry.type)), std::nullopt, 22,
-                                        circle),
-                      0, Qt::AlignCenter);
+    layout->addWidget(
+        new UniversalIcon(IconData::emoji(diary_entry::kindEmoji(entry.type)), std::nullopt, 22, circle), 0,
+        Qt::AlignCenter);
     return circle;
 }
 
@@ -69,13 +69,12 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = themedLabel(entry.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark,
-                              content);
+    auto* title = themedLabel(entry.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                              AppTheme::textDark, content);
     title->setObjectName(u"entryTitleLabel"_s);
     texts->addWidget(title);
-    auto* description =
-        wrappedLabel(diary_entry::shownDescription(entry), AppTheme::font(TextStyle::body), AppTheme::textGrey,
-                     content);
+    auto* description = wrappedLabel(diary_entry::shownDescription(entry), AppTheme::font(TextStyle::body),
+                                     AppTheme::textGrey, content);
     description->setObjectName(u"entryDescriptionLabel"_s);
     texts->addWidget(description);
     if (!entry.mediaAssets.isEmpty()) {
@@ -90,8 +89,9 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
 
     // A meal is told by what was eaten, not by when.
     if (entry.type != EventType::meal) {
-        auto* time = themedLabel(entry.date.toLocalTime().toString(u"HH:mm"_s),
-                                 AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, content);
+        auto* time =
+            themedLabel(entry.date.toLocalTime().toString(u"HH:mm"_s),
+                        AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, content);
         time->setObjectName(u"entryTimeLabel"_s);
         row->addWidget(time, 0, Qt::AlignTop);
     }

@@ -99,8 +99,10 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
     header->setSpacing(4);
     header->addWidget(
         themedLabel(u"Diario di Bordo"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header), 1);
-    m_previous = chevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
-    m_dayLabel = themedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), AppTheme::textDark, m_header);
+    m_previous =
+        chevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
+    m_dayLabel =
+        themedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), AppTheme::textDark, m_header);
     m_dayLabel->setObjectName(u"selectedDayLabel"_s);
     m_next = chevron(MaterialIcons::chevron_right, u"nextDayButton"_s, u"Giorno successivo"_s, m_header);
     header->addWidget(m_previous);
@@ -115,8 +117,8 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(0);
     column->addLayout(m_cards);
-    m_empty = themedLabel(u"Nessun evento in questa data."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey,
-                          this);
+    m_empty = themedLabel(u"Nessun evento in questa data."_s, AppTheme::font(TextStyle::body),
+                          AppTheme::textGrey, this);
     m_empty->setObjectName(u"emptyDiaryLabel"_s);
     column->addWidget(m_empty);
     refresh();
@@ -198,7 +200,8 @@ void ChildDiaryTimeline::refresh() {
     for (const DailyEvent& entry : shown) {
         auto* card = new ChildDiaryEntryCard(entry, this);
         connect(card, &PremiumCard::clicked, this, [this, entry] { act(entry); });
-        connect(card, &PremiumCard::longPressed, this, [this, entry] { runDetached(this, confirmDelete(entry)); });
+        connect(card, &PremiumCard::longPressed, this,
+                [this, entry] { runDetached(this, confirmDelete(entry)); });
         if (card->mediaButton())
             connect(card->mediaButton(), &QPushButton::clicked, this,
                     [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
@@ -249,9 +252,8 @@ QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
     const QString text = u"Sei sicuro di voler eliminare questo evento registrato?"_s;
     const QString confirm = u"Elimina"_s;
     const QString cancel = u"Annulla"_s;
-    const bool confirmed =
-        co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel, QColor(),
-                                          MaterialIcons::delete_);
+    const bool confirmed = co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel,
+                                                             QColor(), MaterialIcons::delete_);
     if (!self || !confirmed) co_return;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);

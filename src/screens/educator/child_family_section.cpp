@@ -48,7 +48,8 @@ char32_t relativeIcon(const std::optional<QString>& relation, const QString& fir
 QList<AppUser> delegatesOf(const ChildProfile& child, const QList<AppUser>& people) {
     QList<AppUser> delegates;
     for (const AppUser& person : people)
-        if (person.role == UserRole::delegate && child.guardianIds.contains(person.id)) delegates.append(person);
+        if (person.role == UserRole::delegate && child.guardianIds.contains(person.id))
+            delegates.append(person);
     return delegates;
 }
 
@@ -117,8 +118,8 @@ QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const st
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
     if (parent) {
-        column->addWidget(personRow(family::parentIcon(parent->firstName), Palette::blue500, parent->fullName(),
-                                    parent->email, parent->phoneNumber, u"parentRow"_s));
+        column->addWidget(personRow(family::parentIcon(parent->firstName), Palette::blue500,
+                                    parent->fullName(), parent->email, parent->phoneNumber, u"parentRow"_s));
     } else if (!peopleLoaded) {
         auto* waiting = new ProgressCircle(24, card);
         waiting->setObjectName(u"parentProgress"_s);
@@ -126,9 +127,10 @@ QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const st
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(14);
-        row->addWidget(new TintedIconCircle(MaterialIcons::person_off, AppTheme::color(AppTheme::textGrey), 44));
-        auto* missing = themedLabel(u"Genitore non registrato"_s, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                                    AppTheme::textGrey);
+        row->addWidget(
+            new TintedIconCircle(MaterialIcons::person_off, AppTheme::color(AppTheme::textGrey), 44));
+        auto* missing = themedLabel(u"Genitore non registrato"_s,
+                                    AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textGrey);
         missing->setObjectName(u"parentMissingLabel"_s);
         row->addWidget(missing, 1);
         column->addLayout(row);
@@ -151,8 +153,9 @@ QWidget* ChildFamilySection::buildDelegateCard(const AppUser& delegate) {
     const QString subtitle = delegate.relation.value_or(QString()) + u" • Tel: "_s +
                              delegate.phoneNumber.value_or(QString()) + u"\nDoc: "_s +
                              delegate.documentId.value_or(QString());
-    column->addWidget(personRow(family::relativeIcon(delegate.relation, delegate.firstName), Palette::green500,
-                                delegate.fullName(), subtitle, delegate.phoneNumber, u"delegateRow"_s));
+    column->addWidget(personRow(family::relativeIcon(delegate.relation, delegate.firstName),
+                                Palette::green500, delegate.fullName(), subtitle, delegate.phoneNumber,
+                                u"delegateRow"_s));
     return card;
 }
 
@@ -168,7 +171,8 @@ QWidget* ChildFamilySection::personRow(char32_t icon, QRgb tint, const QString& 
     layout->addWidget(mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* nameLabel = themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
+    auto* nameLabel =
+        themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
     nameLabel->setObjectName(u"personNameLabel"_s);
     texts->addWidget(nameLabel);
     auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(TextStyle::body), AppTheme::textGrey, row);

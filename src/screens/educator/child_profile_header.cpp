@@ -120,7 +120,8 @@ ChildProfileDetails::ChildProfileDetails(QWidget* parent)
     m_bornOn = themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, this);
     m_bornOn->setObjectName(u"bornOnLabel"_s);
     column->addWidget(m_bornOn);
-    m_allergies = wrappedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), Palette::red600, this);
+    m_allergies =
+        wrappedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), Palette::red600, this);
     m_allergies->setObjectName(u"allergiesLabel"_s);
     Style::surface(m_allergies, {.background = AppTheme::withOpacity(Palette::red500, 0.1),
                                  .radius = 12,
@@ -159,7 +160,8 @@ void showPhotoDialog(QWidget* page, const QString& address) {
             close->setIconSize(QSize(24, 24));
             close->setFixedSize(36, 36);
             Style::surface(close, {.background = AppTheme::withOpacity(Palette::black, 0.5), .radius = 18});
-            QObject::connect(close, &QToolButton::clicked, &overlay, [&overlay] { overlay.closeWith(QVariant()); });
+            QObject::connect(close, &QToolButton::clicked, &overlay,
+                             [&overlay] { overlay.closeWith(QVariant()); });
             // Same cell, made later: the button floats over the picture's top-right corner.
             layout->addWidget(close, 0, 0, Qt::AlignTop | Qt::AlignRight);
             return box;

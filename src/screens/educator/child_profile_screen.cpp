@@ -90,7 +90,8 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
                          m_entriesLoaded = true;
                          // The school's list of today (the class page's counts) follows a change of
                          // this child's diary at once, not at the next periodic refresh.
-                         if (changed) m_context.container().invalidate(supabaseDailyEventsProvider(std::nullopt));
+                         if (changed)
+                             m_context.container().invalidate(supabaseDailyEventsProvider(std::nullopt));
                          refresh();
                      });
 
@@ -236,8 +237,9 @@ QCoro::Task<> ChildProfileScreen::startTutorial() {
     forgetTour();
     m_tour = std::make_unique<TutorialSession>();
     using Side = TourTarget::CardSide;
-    QList<TourTarget> targets{TourTarget::step(u"oggi"_s, m_needsRow, Side::Below, u"⚡ Azioni Rapide"_s,
-                                               u"Registra al volo i pasti, il riposino o i cambi pannolino."_s)};
+    QList<TourTarget> targets{
+        TourTarget::step(u"oggi"_s, m_needsRow, Side::Below, u"⚡ Azioni Rapide"_s,
+                         u"Registra al volo i pasti, il riposino o i cambi pannolino."_s)};
     // A hidden control would end the tour at its step.
     if (m_activity->isVisibleTo(this))
         targets.append(TourTarget::step(
@@ -251,14 +253,16 @@ QCoro::Task<> ChildProfileScreen::startTutorial() {
     const QHash<QString, QString> spoken{
         {u"oggi"_s, u"Ecco il profilo individuale! In cima trovi le azioni rapide. Ti basterà un tocco per "
                     "segnare se il bimbo ha mangiato, dormito o se è stato cambiato."_s},
-        {u"attivita"_s, u"Da questo pulsante puoi registrare un'attività personalizzata. Si aprirà una finestra "
-                        "dove poter descrivere cos'ha fatto il bimbo, ad esempio 'Pittura con gli acquerelli', e "
-                        "potrai anche allegare una bellissima foto ricordo compressa automaticamente!"_s},
+        {u"attivita"_s,
+         u"Da questo pulsante puoi registrare un'attività personalizzata. Si aprirà una finestra "
+         "dove poter descrivere cos'ha fatto il bimbo, ad esempio 'Pittura con gli acquerelli', e "
+         "potrai anche allegare una bellissima foto ricordo compressa automaticamente!"_s},
         {u"diario"_s, u"Subito sotto c'è il Diario di Bordo, dove restano tracciate tutte le attività della "
                       "giornata, comprese le foto, comodamente consultabili dai genitori a casa."_s},
-        {u"armadietto"_s, u"E per finire l'Armadietto. Da qui puoi lasciare un post-it virtuale ai genitori, ad "
-                          "esempio se stanno finendo i pannolini. Questo conclude davvero il tour dell'area "
-                          "Educatore!"_s}};
+        {u"armadietto"_s,
+         u"E per finire l'Armadietto. Da qui puoi lasciare un post-it virtuale ai genitori, ad "
+         "esempio se stanno finendo i pannolini. Questo conclude davvero il tour dell'area "
+         "Educatore!"_s}};
     co_await m_tour->showTutorial(this, targets, spoken);
 }
 

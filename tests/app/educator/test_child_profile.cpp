@@ -31,8 +31,8 @@
 #include "widgets/child_avatar.h"
 #include "widgets/chip_group.h"
 #include "widgets/emoji_explosion.h"
-#include "widgets/progress_button.h"
 #include "widgets/empty_state.h"
+#include "widgets/progress_button.h"
 #include "widgets/system_opener.h"
 #include "widgets/tour_overlay.h"
 #include "widgets/tour_step_card.h"
@@ -40,8 +40,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -99,15 +99,16 @@ class ChildProfileTest : public testsupport::ServerTest {
     const QDate m_today{2025, 5, 15};
     testsupport::SeededUser m_maria, m_luigi, m_marta;
 
-    ChildProfileScreen* openChild(testsupport::ScreenHarness& desk, const QString& childId, bool tour = false) {
-        RouteTable table{
-            GoRoute{u"/home"_s, testsupport::ScreenHarness::plainPage()},
-            GoRoute{u"/educator/child/:childId"_s,
-                    [&desk](const RouteState& s) -> QWidget* {
-                        return new ChildProfileScreen(desk.context(), s.pathParameter(u"childId"_s),
-                                                      AppPaths::readAutoStartTutorial(s.extra));
-                    },
-                    {GoRoute{u"history"_s, testsupport::ScreenHarness::plainPage()}}}};
+    ChildProfileScreen* openChild(testsupport::ScreenHarness& desk, const QString& childId,
+                                  bool tour = false) {
+        RouteTable table{GoRoute{u"/home"_s, testsupport::ScreenHarness::plainPage()},
+                         GoRoute{u"/educator/child/:childId"_s,
+                                 [&desk](const RouteState& s) -> QWidget* {
+                                     return new ChildProfileScreen(desk.context(),
+                                                                   s.pathParameter(u"childId"_s),
+                                                                   AppPaths::readAutoStartTutorial(s.extra));
+                                 },
+                                 {GoRoute{u"history"_s, testsupport::ScreenHarness::plainPage()}}}};
         desk.open(table, u"/home"_s);
         desk.context().push(AppPaths::educatorChild(childId),
                             tour ? AppPaths::autoStartTutorialExtra() : QVariant());
@@ -129,7 +130,8 @@ class ChildProfileTest : public testsupport::ServerTest {
     // A needs card's counter: "+" for none of its kind today, "x2" for two.
     QString badgeOf(const ChildProfileScreen* page, const QString& card) {
         auto* row = page->needsRow();
-        auto* label = row ? row->findChild<QWidget*>(card)->findChild<QLabel*>(u"needsBadgeLabel"_s) : nullptr;
+        auto* label =
+            row ? row->findChild<QWidget*>(card)->findChild<QLabel*>(u"needsBadgeLabel"_s) : nullptr;
         return label ? label->text() : QString();
     }
     void tapNeeds(ChildProfileScreen* page, const QString& card) {
@@ -187,16 +189,17 @@ private Q_SLOTS:
             {{u"first_name"_s, u"Marta"_s}, {u"last_name"_s, u"Bianchi"_s}, {u"document_id"_s, u"AB987"_s}});
 
         const QString classA = m_school->classA;
-        QJsonObject lia = childRow(u"k_lia"_s, school, m_maria.id, classA, u"Lia"_s, u"Neri"_s, u"F"_s,
-                                   QDate(2022, 5, 15));
+        QJsonObject lia =
+            childRow(u"k_lia"_s, school, m_maria.id, classA, u"Lia"_s, u"Neri"_s, u"F"_s, QDate(2022, 5, 15));
         lia.insert(u"allergies_and_notes"_s, u"Latte e uova"_s);
         lia.insert(u"second_parent_first_name"_s, u"Paolo"_s);
         lia.insert(u"second_parent_last_name"_s, u"Neri"_s);
         // The school's other delegate and a parent guard her too, but only her own delegates are listed.
         lia.insert(u"guardian_ids"_s, QJsonArray{m_luigi.id, m_school->parent.id, m_marta.id});
-        QJsonObject ugo = childRow(u"k_ugo"_s, school, m_maria.id, classA, u"Ugo"_s, u"Neri"_s, u"M"_s,
-                                   QDate(2023, 5, 16));
-        ugo.insert(u"profile_photo_path"_s, m_server->url().toString() + u"/storage/v1/object/public/x.jpg"_s);
+        QJsonObject ugo =
+            childRow(u"k_ugo"_s, school, m_maria.id, classA, u"Ugo"_s, u"Neri"_s, u"M"_s, QDate(2023, 5, 16));
+        ugo.insert(u"profile_photo_path"_s,
+                   m_server->url().toString() + u"/storage/v1/object/public/x.jpg"_s);
         m_server->seed(u"children"_s,
                        QJsonArray{lia, ugo,
                                   childRow(u"k_ada"_s, school, u"gone_parent"_s, classA, u"Ada"_s, u"Sola"_s,
@@ -209,36 +212,35 @@ private Q_SLOTS:
         };
         m_server->seed(
             u"daily_events"_s,
-            QJsonArray{
-                entryRow(u"e_meal"_s, school, u"k_lia"_s, at(0, 12, 30), u"meal"_s, u"Pappa"_s,
-                         u"Ha fatto/mangiato/dormito: Tutto"_s, me),
-                entryRow(u"e_sleep"_s, school, u"k_lia"_s, at(0, 11, 0), u"sleep"_s, u"Ninna"_s,
-                         u"Iniziata alle 11:00"_s, me),
-                entryRow(u"e_three"_s, school, u"k_lia"_s, at(0, 10, 45), u"activity"_s, u"Giardino"_s,
-                         u"Semina"_s, me, {u"photo"_s, u"photo"_s, u"video"_s}),
-                entryRow(u"e_photo"_s, school, u"k_lia"_s, at(0, 10, 40), u"activity"_s, u"Disegno"_s,
-                         u"Pastelli"_s, me, {u"photo"_s}),
-                entryRow(u"e_video"_s, school, u"k_lia"_s, at(0, 10, 30), u"activity"_s, u"Pittura"_s,
-                         u"Acquerelli"_s, me, {u"video"_s}),
-                entryRow(u"e_bath"_s, school, u"k_lia"_s, at(0, 9, 15), u"bathroom"_s, u"Bagno"_s,
-                         u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s, me),
-                entryRow(u"e_in"_s, school, u"k_lia"_s, at(0, 8, 0), u"presence"_s,
-                         u"Ingresso registrato (Manuale)"_s, u"Registrata presenza manualmente"_s, me),
-                entryRow(u"e_late"_s, school, u"k_lia"_s, at(0, 8, 5), u"lateEntry"_s, u"Entrata posticipata"_s,
-                         u"Visita"_s, m_maria.id),
-                entryRow(u"e_early"_s, school, u"k_lia"_s, at(0, 8, 6), u"earlyExit"_s, u"Uscita anticipata"_s,
-                         u"Visita"_s, m_maria.id),
-                entryRow(u"e_absent"_s, school, u"k_lia"_s, at(-1, 7, 0), u"absence"_s, u"Assenza"_s,
-                         u"Febbre"_s, m_maria.id),
-                entryRow(u"e_nap"_s, school, u"k_lia"_s, at(-1, 14, 30), u"sleep"_s, u"Ninna ieri"_s,
-                         u"Dalle 13:00 alle 14:30 (Durata: 1 ore e 30 min)"_s, me),
-                entryRow(u"e_drop"_s, school, u"k_ugo"_s, at(0, 9, 0), u"adminNote"_s, u"Nota da togliere"_s,
-                         u"Scritta per errore"_s, me),
-                entryRow(u"e_keep"_s, school, u"k_ugo"_s, at(0, 8, 0), u"adminNote"_s, u"Nota da tenere"_s,
-                         u"Promemoria"_s, me),
-                // Older than the child's list holds.
-                entryRow(u"e_march"_s, school, u"k_lia"_s, QDateTime(QDate(2025, 3, 20), QTime(15, 0)),
-                         u"sleep"_s, u"Ninna di marzo"_s, u"Iniziata alle 13:00"_s, me)});
+            QJsonArray{entryRow(u"e_meal"_s, school, u"k_lia"_s, at(0, 12, 30), u"meal"_s, u"Pappa"_s,
+                                u"Ha fatto/mangiato/dormito: Tutto"_s, me),
+                       entryRow(u"e_sleep"_s, school, u"k_lia"_s, at(0, 11, 0), u"sleep"_s, u"Ninna"_s,
+                                u"Iniziata alle 11:00"_s, me),
+                       entryRow(u"e_three"_s, school, u"k_lia"_s, at(0, 10, 45), u"activity"_s, u"Giardino"_s,
+                                u"Semina"_s, me, {u"photo"_s, u"photo"_s, u"video"_s}),
+                       entryRow(u"e_photo"_s, school, u"k_lia"_s, at(0, 10, 40), u"activity"_s, u"Disegno"_s,
+                                u"Pastelli"_s, me, {u"photo"_s}),
+                       entryRow(u"e_video"_s, school, u"k_lia"_s, at(0, 10, 30), u"activity"_s, u"Pittura"_s,
+                                u"Acquerelli"_s, me, {u"video"_s}),
+                       entryRow(u"e_bath"_s, school, u"k_lia"_s, at(0, 9, 15), u"bathroom"_s, u"Bagno"_s,
+                                u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s, me),
+                       entryRow(u"e_in"_s, school, u"k_lia"_s, at(0, 8, 0), u"presence"_s,
+                                u"Ingresso registrato (Manuale)"_s, u"Registrata presenza manualmente"_s, me),
+                       entryRow(u"e_late"_s, school, u"k_lia"_s, at(0, 8, 5), u"lateEntry"_s,
+                                u"Entrata posticipata"_s, u"Visita"_s, m_maria.id),
+                       entryRow(u"e_early"_s, school, u"k_lia"_s, at(0, 8, 6), u"earlyExit"_s,
+                                u"Uscita anticipata"_s, u"Visita"_s, m_maria.id),
+                       entryRow(u"e_absent"_s, school, u"k_lia"_s, at(-1, 7, 0), u"absence"_s, u"Assenza"_s,
+                                u"Febbre"_s, m_maria.id),
+                       entryRow(u"e_nap"_s, school, u"k_lia"_s, at(-1, 14, 30), u"sleep"_s, u"Ninna ieri"_s,
+                                u"Dalle 13:00 alle 14:30 (Durata: 1 ore e 30 min)"_s, me),
+                       entryRow(u"e_drop"_s, school, u"k_ugo"_s, at(0, 9, 0), u"adminNote"_s,
+                                u"Nota da togliere"_s, u"Scritta per errore"_s, me),
+                       entryRow(u"e_keep"_s, school, u"k_ugo"_s, at(0, 8, 0), u"adminNote"_s,
+                                u"Nota da tenere"_s, u"Promemoria"_s, me),
+                       // Older than the child's list holds.
+                       entryRow(u"e_march"_s, school, u"k_lia"_s, QDateTime(QDate(2025, 3, 20), QTime(15, 0)),
+                                u"sleep"_s, u"Ninna di marzo"_s, u"Iniziata alle 13:00"_s, me)});
         m_server->seed(u"lunch_bookings"_s,
                        QJsonArray{bookingRow(u"b_today"_s, school, u"k_lia"_s, m_today),
                                   bookingRow(u"b_yesterday"_s, school, u"k_lia"_s, m_today.addDays(-1)),
@@ -262,8 +264,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("allergies");
         QTest::addColumn<bool>("girlsFace");
         QTest::newRow("girl on her birthday, with allergies")
-            << u"k_lia"_s << u"Lia Neri (3 anni)"_s << u"Nata il: 15/05/2022 (3 anni)"_s << u"Compleanno oggi"_s
-            << u"Allergie/Note: Latte e uova"_s << true;
+            << u"k_lia"_s << u"Lia Neri (3 anni)"_s << u"Nata il: 15/05/2022 (3 anni)"_s
+            << u"Compleanno oggi"_s << u"Allergie/Note: Latte e uova"_s << true;
         QTest::newRow("boy with a photo, birthday tomorrow")
             << u"k_ugo"_s << u"Ugo Neri (1 anno e 11 mesi)"_s << u"Nato il: 16/05/2023 (1 anno e 11 mesi)"_s
             << u"Compleanno domani"_s << QString() << false;
@@ -283,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_COMPARE(page->header()->title(), title);
         QCOMPARE(texts(page, u"bornOnLabel"_s), QStringList{bornOn});
-        QCOMPARE(texts(page, u"allergiesLabel"_s), allergies.isEmpty() ? QStringList() : QStringList{allergies});
+        QCOMPARE(texts(page, u"allergiesLabel"_s),
+                 allergies.isEmpty() ? QStringList() : QStringList{allergies});
         ChildPortrait* portrait = page->header()->portrait();
         QCOMPARE(portrait->badge() ? portrait->badge()->accessibleName() : QString(), badge);
         const bool hasPhoto = childId == u"k_ugo"_s;
@@ -376,8 +379,8 @@ private Q_SLOTS:
         QJsonArray rows;
         for (int i = 0; i < backwards.size(); ++i)
             rows.append(entryRow(u"e_dst_"_s + QString::number(i), school, u"k_ada"_s,
-                                 QDateTime(moment.date().addDays(-i), QTime(12, 0)), u"sleep"_s, backwards.at(i),
-                                 u"Nanna"_s, m_school->educator.id));
+                                 QDateTime(moment.date().addDays(-i), QTime(12, 0)), u"sleep"_s,
+                                 backwards.at(i), u"Nanna"_s, m_school->educator.id));
         m_server->seed(u"daily_events"_s, rows);
 
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
@@ -399,8 +402,9 @@ private Q_SLOTS:
         QCOMPARE(page->timeline()->selectedDay(), moment.date());
 
         for (int i = 0; i < backwards.size(); ++i) {
-            const auto removed = m_server->send("DELETE", u"/rest/v1/daily_events?id=eq.e_dst_"_s + QString::number(i),
-                                                m_server->headersFor(m_server->serviceKey()));
+            const auto removed =
+                m_server->send("DELETE", u"/rest/v1/daily_events?id=eq.e_dst_"_s + QString::number(i),
+                               m_server->headersFor(m_server->serviceKey()));
             QVERIFY(removed.status < 300);
         }
     }
@@ -520,16 +524,16 @@ private Q_SLOTS:
         sezione.schoolId = m_school->schoolId;
         sezione.name = u"Sezione A"_s;
         sezione.color = QColor(0xFF4CAF50);
-        RouteTable table{
-            GoRoute{u"/home"_s, testsupport::ScreenHarness::plainPage()},
-            GoRoute{u"/educator/class/:className"_s,
-                    [&desk, sezione](const RouteState&) -> QWidget* {
-                        return new ClassDetailScreen(desk.context(), sezione);
-                    },
-                    {GoRoute{u"bulk"_s, testsupport::ScreenHarness::plainPage()}}},
-            GoRoute{u"/educator/child/:childId"_s, [&desk](const RouteState& s) -> QWidget* {
-                        return new ChildProfileScreen(desk.context(), s.pathParameter(u"childId"_s));
-                    }}};
+        RouteTable table{GoRoute{u"/home"_s, testsupport::ScreenHarness::plainPage()},
+                         GoRoute{u"/educator/class/:className"_s,
+                                 [&desk, sezione](const RouteState&) -> QWidget* {
+                                     return new ClassDetailScreen(desk.context(), sezione);
+                                 },
+                                 {GoRoute{u"bulk"_s, testsupport::ScreenHarness::plainPage()}}},
+                         GoRoute{u"/educator/child/:childId"_s, [&desk](const RouteState& s) -> QWidget* {
+                                     return new ChildProfileScreen(desk.context(),
+                                                                   s.pathParameter(u"childId"_s));
+                                 }}};
         desk.open(table, u"/home"_s);
         desk.context().push(AppPaths::educatorClass(sezione.name));
         ClassDetailScreen* classPage = nullptr;
@@ -674,8 +678,8 @@ private Q_SLOTS:
         QCOMPARE(desk.messages(), QStringList{u"Nessun numero di telefono registrato"_s});
         SystemOpener::setRecordedResult(false, false);
         named<QToolButton>(family, u"Chiama Luigi Neri"_s)->click();
-        QCOMPARE(desk.messages(),
-                 (QStringList{u"Nessun numero di telefono registrato"_s, u"Impossibile avviare la chiamata"_s}));
+        QCOMPARE(desk.messages(), (QStringList{u"Nessun numero di telefono registrato"_s,
+                                               u"Impossibile avviare la chiamata"_s}));
         QCOMPARE(SystemOpener::openedUrls().size(), 1);
     }
 
@@ -684,7 +688,8 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
         ChildProfileScreen* page = openLoaded(desk, u"k_ada"_s);
         QVERIFY(page);
-        QTRY_COMPARE(texts(page->family(), u"parentMissingLabel"_s), QStringList{u"Genitore non registrato"_s});
+        QTRY_COMPARE(texts(page->family(), u"parentMissingLabel"_s),
+                     QStringList{u"Genitore non registrato"_s});
         QVERIFY(!page->family()->findChild<QWidget*>(u"parentProgress"_s));
         QCOMPARE(texts(page->family(), u"personNameLabel"_s), QStringList());
         QVERIFY(!hasLabel(page->family(), u"Delegati al ritiro"_s));

@@ -1,8 +1,8 @@
 #include "test_registry.h"
 #include "theme/material_icons.h"
+#include "widgets/collapsing_header.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
-#include "widgets/collapsing_header.h"
 #include "widgets/page_bar.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
@@ -236,7 +236,8 @@ private Q_SLOTS:
     void collapsingHeaderHero() {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* header = new CollapsingHeader(u"Un titolo davvero molto lungo per questa finestra stretta (3 anni)"_s);
+        auto* header =
+            new CollapsingHeader(u"Un titolo davvero molto lungo per questa finestra stretta (3 anni)"_s);
         header->setHeights(220, 56);
         auto* hero = new QWidget;
         hero->setFixedSize(100, 100);
