@@ -18,6 +18,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
+#include "widgets/icon_button.h"
 #include "widgets/premium_card.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -48,14 +49,8 @@ bool inSchoolLists(QDate day) {
 }
 
 QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 24, parent);
     button->setObjectName(name);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::textDark), 24));
-    button->setIconSize(QSize(24, 24));
     return button;
 }
 

@@ -12,10 +12,10 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/error_handler.h"
+#include "widgets/icon_button.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,15 +53,9 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
         themedLabel(u"Armadietto"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header);
     title->setObjectName(u"lockerTitleLabel"_s);
     header->addWidget(title, 1);
-    m_add = new QToolButton(m_header);
+    m_add = iconButton(MaterialIcons::add_circle, u"Aggiungi nota"_s, AppTheme::color(Palette::deepOrange500), 28,
+                       m_header);
     m_add->setObjectName(u"addLockerNoteButton"_s);
-    m_add->setToolTip(u"Aggiungi nota"_s);
-    m_add->setAccessibleName(u"Aggiungi nota"_s);
-    m_add->setAutoRaise(true);
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setIcon(
-        UniversalIcon::toIcon(MaterialIcons::add_circle, AppTheme::color(Palette::deepOrange500), 28));
-    m_add->setIconSize(QSize(28, 28));
     header->addWidget(m_add);
     column->addWidget(m_header);
     connect(m_add, &QToolButton::clicked, this,

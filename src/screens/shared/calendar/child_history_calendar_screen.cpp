@@ -16,11 +16,11 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/icon_button.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,14 +34,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 28, parent);
     button->setObjectName(name);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setAutoRaise(true);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::textDark), 28));
-    button->setIconSize(QSize(28, 28));
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
