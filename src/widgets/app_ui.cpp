@@ -91,15 +91,11 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         row->addStretch(1);
         auto* cancel = new QPushButton(cancelLabel, box);
         cancel->setObjectName(u"confirmDialogCancelButton"_s);
-        cancel->setProperty("variant", u"text"_s);
+        Style::button(cancel, ButtonVariant::text, {.size = ButtonSize::compact});
         auto* confirm = new QPushButton(confirmLabel, box);
         confirm->setObjectName(u"confirmDialogConfirmButton"_s);
-        confirm->setProperty("variant", destructive ? u"danger"_s : u"compact"_s);
-        if (destructive)
-            confirm->setStyleSheet(u"padding: 8px 16px; font-size: 14px; border-radius: 14px;"_s);
-        else if (confirmColour.isValid())
-            Style::button(confirm, ButtonVariant::primary,
-                          {.colour = confirmColour, .size = ButtonSize::compact});
+        Style::button(confirm, destructive ? ButtonVariant::danger : ButtonVariant::primary,
+                      {.colour = destructive ? QColor() : confirmColour, .size = ButtonSize::compact});
         confirm->setDefault(true);
         row->addWidget(cancel);
         row->addWidget(confirm);

@@ -61,10 +61,10 @@ QPushButton* addButtons(QVBoxLayout* column, ModalOverlay& dialog, QWidget* pare
     row->addStretch(1);
     auto* cancel = new QPushButton(u"Annulla"_s, parent);
     cancel->setObjectName(u"pickerCancelButton"_s);
-    cancel->setProperty("variant", u"text"_s);
+    Style::button(cancel, ButtonVariant::text, {.size = ButtonSize::compact});
     auto* ok = new QPushButton(u"OK"_s, parent);
     ok->setObjectName(u"pickerOkButton"_s);
-    ok->setProperty("variant", u"text"_s);
+    Style::button(ok, ButtonVariant::text, {.size = ButtonSize::compact});
     ok->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(ok);
