@@ -80,8 +80,10 @@ ChatMessageStream::ChatMessageStream(supabase::RealtimeStream* rows, QString sch
     , m_cutoff(std::move(cutoff)) {
     m_rows->setParent(this);
     connect(m_rows, &supabase::RealtimeStream::rowsChanged, this, &ChatMessageStream::deliver);
-    connect(m_rows, &supabase::RealtimeStream::errorOccurred, this,
-            [this](const supabase::Error& error) { Q_EMIT errorOccurred(QString::fromUtf8(error.what())); });
+    connect(m_rows, &supabase::RealtimeStream::errorOccurred, this, [this](const supabase::Error& error) {
+        std::exception_ptr typed = m_rows->lastError();
+        Q_EMIT errorOccurred(typed ? typed : std::make_exception_ptr(error));
+    });
     connect(m_rows, &supabase::RealtimeStream::closed, this, &ChatMessageStream::closed);
 }
 
@@ -91,8 +93,8 @@ void ChatMessageStream::deliver(const QJsonArray& rows) {
     QList<ChatMessage> messages;
     try {
         messages = services::chatRoomMessages(rows, m_schoolId, m_scope, m_targetId, m_cutoff);
-    } catch (const std::exception& error) {
-        Q_EMIT errorOccurred(QString::fromUtf8(error.what()));
+    } catch (...) {
+        Q_EMIT errorOccurred(std::current_exception());
         return;
     }
     m_messages = messages;

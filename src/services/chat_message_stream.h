@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace supabase {
@@ -56,8 +57,8 @@ public:
 Q_SIGNALS:
     void messagesChanged(const QList<ChatMessage>& messages);
     // A delivery that could not be read, or an error of the realtime stream; the next delivery
-    // starts afresh.
-    void errorOccurred(const QString& message);
+    // starts afresh. The error keeps its own type, which the error messages tell apart.
+    void errorOccurred(std::exception_ptr error);
     // The realtime stream ended by itself; nothing more is delivered.
     void closed();
 

@@ -47,9 +47,8 @@ void setUpChatRoomMessages(state::Ref& ref, const ChatRoomKey& room,
     ChatMessageStream* stream =
         service.streamChatMessages((*profile)->schoolId, room.scope, room.targetId, sink.scope());
     sink.connect(stream, &ChatMessageStream::messagesChanged);
-    QObject::connect(stream, &ChatMessageStream::errorOccurred, sink.scope(), [sink](const QString& message) {
-        sink.addError(std::make_exception_ptr(std::runtime_error(message.toStdString())));
-    });
+    QObject::connect(stream, &ChatMessageStream::errorOccurred, sink.scope(),
+                     [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
 }
 
 void setUpHasUnreadChats(state::Ref& ref, state::StreamSink<bool> sink) {

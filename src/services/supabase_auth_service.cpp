@@ -2,8 +2,8 @@
 
 #include "services/local_storage_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_log.h"
 
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +37,7 @@ QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getUserProfile(QString 
             co_await client.from(u"profiles"_s).select().eq(u"id"_s, userId).single().execute();
         co_return AppUser::fromJson(row.toObject());
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Errore nel recupero del profilo: "_s + QString::fromUtf8(error.what());
+        logError(u"Errore nel recupero del profilo: "_s, error);
     }
     co_return std::nullopt;
 }
@@ -54,7 +54,7 @@ QCoro::Task<> SupabaseAuthService::deleteAccount() const {
         co_await self.signOut();
     } catch (const std::exception& error) {
         // The account no longer exists, so neither does its session: the deletion itself succeeded.
-        qDebug().noquote() << u"Uscita dopo l'eliminazione non confermata: "_s + QString::fromUtf8(error.what());
+        logError(u"Uscita dopo l'eliminazione non confermata: "_s, error);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "services/supabase_data_service.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_log.h"
 
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +31,7 @@ QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString s
         co_return services::readRows(rows, &Announcement::fromJson);
     } catch (const std::exception& error) {
         // The board stays readable when the author join is refused: authors then show as their ids.
-        qDebug().noquote() << u"Errore in getAnnouncements con join profiles: "_s +
-                                  QString::fromUtf8(error.what());
+        logError(u"Errore in getAnnouncements con join profiles: "_s, error);
     }
     const QJsonValue rows = co_await client.from(u"announcements"_s)
                                 .select()
@@ -78,8 +77,7 @@ QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
             co_await client.storage().remove(documentsBucket, paths);
         } catch (const std::exception& error) {
             // The row goes anyway: a stray file costs less than a document that cannot be deleted.
-            qDebug().noquote() << u"Errore eliminazione file dallo storage: "_s +
-                                      QString::fromUtf8(error.what());
+            logError(u"Errore eliminazione file dallo storage: "_s, error);
         }
     }
     co_await client.from(u"school_documents"_s).remove().eq(u"id"_s, id).execute();

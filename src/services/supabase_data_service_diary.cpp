@@ -5,8 +5,8 @@
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
+#include "utils/error_log.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 
@@ -23,10 +23,6 @@ const QString diaryMediaBucket = u"daily_events_media"_s;
 QString diaryMediaStem(const QString& schoolId, const QString& eventId) {
     return u"activities/"_s + schoolId + u'/' + eventId + u'_' +
            QString::number(Clock::now().toMSecsSinceEpoch());
-}
-
-QString describe(const std::exception& error) {
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -84,7 +80,7 @@ SupabaseDataService::uploadDailyEventImage(QString filePath, QString eventId, QS
     try {
         co_return co_await self.uploadCompressedImage(diaryMediaBucket, path, filePath);
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Errore uploadDailyEventImage: "_s + describe(error);
+        logError(u"Errore uploadDailyEventImage: "_s, error);
     }
     co_return std::nullopt;
 }
@@ -99,7 +95,7 @@ SupabaseDataService::uploadDailyEventVideo(QString filePath, QString eventId, QS
         co_await client.storage().upload(diaryMediaBucket, path, bytes);
         co_return client.storage().getPublicUrl(diaryMediaBucket, path).toString();
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Errore uploadDailyEventVideo: "_s + describe(error);
+        logError(u"Errore uploadDailyEventVideo: "_s, error);
     }
     co_return std::nullopt;
 }

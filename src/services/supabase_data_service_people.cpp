@@ -4,8 +4,8 @@
 #include "services/row_reading.h"
 #include "services/supabase_data_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/error_log.h"
 
-#include <QDebug>
 #include <QHash>
 #include <QJsonArray>
 
@@ -96,8 +96,7 @@ QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
         co_await client.rpc(u"delete_user_completely"_s, params);
         removedServerSide = true;
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"rejectUser: delete_user_completely non riuscita, elimino dal client:"_s
-                           << QString::fromUtf8(error.what());
+        logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
     }
     if (removedServerSide) co_return;
     co_await client.from(u"children"_s).remove().eq(u"parent_id"_s, userId).execute();

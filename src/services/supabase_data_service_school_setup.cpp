@@ -2,8 +2,8 @@
 
 #include "services/supabase_data_service.h"
 #include "utils/clock.h"
+#include "utils/error_log.h"
 
-#include <QDebug>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -48,8 +48,7 @@ SupabaseDataService::saveSchoolProfile(QString schoolId, SchoolProfile profile,
         try {
             co_await service.removeStoredObject(profileLogoBucket, *previous);
         } catch (const std::exception& error) {
-            qDebug().noquote() << u"Errore durante eliminazione vecchio logo: "_s +
-                                      QString::fromUtf8(error.what());
+            logError(u"Errore durante eliminazione vecchio logo: "_s, error);
         }
     }
     co_return logoUrl;

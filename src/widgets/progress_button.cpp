@@ -1,8 +1,8 @@
 #include "widgets/progress_button.h"
 
+#include "utils/error_log.h"
 #include "widgets/progress_circle.h"
 
-#include <QDebug>
 #include <QPointer>
 
 ProgressButton::ProgressButton(const QString& text, QWidget* parent)
@@ -47,10 +47,8 @@ QCoro::Task<> ProgressButton::run() {
     setBusy(true);
     try {
         co_await action();
-    } catch (const std::exception& e) {
-        qWarning() << "ProgressButton: azione fallita:" << e.what();
     } catch (...) {
-        qWarning() << "ProgressButton: azione fallita";
+        logError(QStringLiteral("ProgressButton: azione fallita: "), std::current_exception());
     }
     if (self) self->setBusy(false);
 }

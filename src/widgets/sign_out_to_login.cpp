@@ -3,10 +3,10 @@
 #include "router/router.h"
 #include "services/app_paths.h"
 #include "services/sign_out.h"
+#include "utils/error_log.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
-#include <QDebug>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +32,7 @@ QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container
     try {
         co_await signOutToLogin(container, router);
     } catch (const std::exception& error) {
-        qDebug().noquote() << u"Logout non riuscito sul server: "_s + QString::fromUtf8(error.what());
+        logError(u"Logout non riuscito sul server: "_s, error);
         if (window && window->isVisible())
             Snackbar::show(window, signOutFailureMessage(error), SnackbarKind::Warning);
     }

@@ -3,9 +3,9 @@
 #include "services/tour/qt_speech_engine.h"
 #include "services/tour/speech_engine.h"
 #include "services/tour/voice_choice.h"
+#include "utils/error_log.h"
 
 #include <QCoroTimer>
-#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 
@@ -67,7 +67,7 @@ QCoro::Task<> TourNarrator::setUpSpeech() {
     try {
         co_await engine->setLanguage(u"it-IT"_s);
     } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Error setLanguage: "_s + QString::fromUtf8(e.what());
+        logError(u"TTS - Error setLanguage: "_s, e);
     }
 
     try {
@@ -84,7 +84,7 @@ QCoro::Task<> TourNarrator::setUpSpeech() {
         if (const auto chosen = VoiceChoice::choose(voices))
             co_await engine->setVoice(chosen->name, VoiceChoice::localeOf(*chosen));
     } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Voice selection: "_s + QString::fromUtf8(e.what());
+        logError(u"TTS - Voice selection: "_s, e);
     }
 }
 
@@ -172,6 +172,6 @@ QCoro::Task<> TourNarrator::speak(QString text) {
         co_await engine->setVolume(1.0);
         co_await engine->speak(text);
     } catch (const std::exception& e) {
-        qDebug().noquote() << u"TTS - Speak error: "_s + QString::fromUtf8(e.what());
+        logError(u"TTS - Speak error: "_s, e);
     }
 }
