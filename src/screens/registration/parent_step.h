@@ -4,12 +4,11 @@
 // The step takes and gives the parent as a value; its e-mail field stays reachable for its live check.
 
 #include "screens/registration/email_check_field.h"
+#include "screens/registration/parent_fields.h"
 #include "services/family_registration.h"
 
 #include <QWidget>
 
-class GenderChoice;
-class RelationChoice;
 class TextField;
 
 class ParentStep : public QWidget {
@@ -28,7 +27,7 @@ public:
     QString schoolCode() const;
     void setSchoolCode(const QString& code);
 
-    EmailCheckField* email() const { return m_email; }
+    EmailCheckField* email() const { return m_fields.email; }
 
     // Shows every field's error; true when all fields are valid (the gender is tested apart).
     bool validate();
@@ -39,13 +38,5 @@ Q_SIGNALS:
 
 private:
     TextField* m_schoolCode = nullptr;
-    RelationChoice* m_relation;
-    TextField* m_firstName;
-    TextField* m_lastName;
-    EmailCheckField* m_email;
-    TextField* m_password;
-    TextField* m_phone;
-    TextField* m_residence;
-    TextField* m_documentId;
-    GenderChoice* m_gender;
+    registration::ParentFields m_fields; // `address` holds the residence
 };
