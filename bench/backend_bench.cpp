@@ -390,9 +390,11 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
             year.childIds.append(u"child-"_s + QString::number(i).rightJustified(4, u'0'));
         out << "reusing the school seeded in " << data << " for " << saved.value(1) << "\n" << Qt::flush;
     } else {
-        year.schoolId = runCommand(exe, {u"create-school"_s, u"--data"_s, data, u"--name"_s,
-                                         u"Scuola Bench"_s, u"--admin-email"_s, u"admin@bench.it"_s,
-                                         u"--admin-password"_s, u"bench-password"_s}, kCommandTimeoutMs);
+        year.schoolId =
+            runCommand(exe,
+                       {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola Bench"_s,
+                        u"--admin-email"_s, u"admin@bench.it"_s, u"--admin-password"_s, u"bench-password"_s},
+                       kCommandTimeoutMs);
         seedYear(year, exe, data, dir.path());
         if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marker file");
         marker.write(
@@ -496,8 +498,8 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, bool unb
         // What crossed the connection, learnt from the same requests sent again untimed with gzip asked
         // for by hand (the body then arrives as sent).
         for (qsizetype r = 0; r < refresh.size(); ++r) {
-            const Reply sent = co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {},
-                                                    refresh.at(r).accept, "gzip");
+            const Reply sent =
+                co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {}, refresh.at(r).accept, "gzip");
             expect(sent, 200, qPrintable(refresh.at(r).name));
             bytes += sent.body.size();
             if (round == 0) lines[r].bytes = sent.body.size();

@@ -1,4 +1,4 @@
-#include "services/local_storage_service.h"
+#include "services/platform/local_storage_service.h"
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
 #include "utils/dotenv.h"

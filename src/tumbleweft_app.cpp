@@ -3,7 +3,7 @@
 #include "router/router.h"
 #include "router/router_view.h"
 #include "routes/app_router.h"
-#include "services/school_data_refresh.h"
+#include "services/providers/school_data_refresh.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 

@@ -5,7 +5,7 @@
 // not connect to the backend itself; the first page (the splash) does, from the ".env" values that the
 // root publishes in `appEnvironmentProvider`. Everything it starts goes away with it.
 
-#include "services/app_environment.h"
+#include "services/providers/app_environment.h"
 
 #include <QHash>
 #include <QString>

@@ -10,7 +10,8 @@ namespace server {
 class AccountDirectory {
 public:
     virtual ~AccountDirectory() = default;
-    // Deletes the account, its sessions and refresh tokens; no-op when absent. Runs inside the caller's transaction.
+    // Deletes the account, its sessions and refresh tokens; no-op when absent. Runs inside the caller's
+    // transaction.
     virtual void deleteAccount(const QString& userId) = 0;
 };
 

@@ -6,9 +6,9 @@
 // HTTP types, so tests can drive them directly.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -20,9 +20,9 @@ namespace server {
 struct Caller {
     enum class Role { Anon, Authenticated, Service };
     Role role = Role::Anon;
-    QString userId;     // token `sub` when Authenticated
-    QString email;      // token `email` when Authenticated
-    QString sessionId;  // token `session_id` when Authenticated
+    QString userId;    // token `sub` when Authenticated
+    QString email;     // token `email` when Authenticated
+    QString sessionId; // token `session_id` when Authenticated
 
     bool isAnon() const { return role == Role::Anon; }
     bool isService() const { return role == Role::Service; }

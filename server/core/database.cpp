@@ -5,12 +5,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
 #include <stdexcept>
 
 namespace server {
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& filePath) {
     close();
@@ -48,7 +49,8 @@ void Database::close() {
 void Database::exec(const QString& sql) {
     QSqlQuery query(m_db);
     if (!query.exec(sql))
-        throw std::runtime_error("sql failed: " + sql.toStdString() + ": " + query.lastError().text().toStdString());
+        throw std::runtime_error("sql failed: " + sql.toStdString() + ": " +
+                                 query.lastError().text().toStdString());
 }
 
 void Database::transaction(const std::function<void()>& work) {

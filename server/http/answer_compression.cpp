@@ -1,8 +1,7 @@
 #include "http/answer_compression.h"
 
-#include <zlib.h>
-
 #include <stdexcept>
+#include <zlib.h>
 
 namespace server {
 

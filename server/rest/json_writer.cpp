@@ -173,7 +173,8 @@ void JsonWriter::appendColumn(JsonBuffer& out, const ColumnDef& column, sqlite3_
     case ColumnKind::Int: {
         if (type != SQLITE_INTEGER) break;
         char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, index)).ptr;
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, index)).ptr;
         out.append(digits, end - digits);
         return;
     }

@@ -179,9 +179,8 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
     if (!isConstraint) {
         for (const auto& c : target)
             if (!m_table.hasColumn(c)) throw ApiError::unknownColumn(m_table.name, c);
-        throw ApiError(
-            ApiErrorKind::NoConflictTarget,
-            u"there is no unique or exclusion constraint matching the ON CONFLICT columns"_s);
+        throw ApiError(ApiErrorKind::NoConflictTarget,
+                       u"there is no unique or exclusion constraint matching the ON CONFLICT columns"_s);
     }
 
     bool inserted = false;

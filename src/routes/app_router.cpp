@@ -25,7 +25,7 @@
 #include "screens/shared/shell/main_shell.h"
 #include "screens/shared/startup/school_transition_screen.h"
 #include "screens/shared/startup/splash_screen.h"
-#include "services/app_paths.h"
+#include "services/platform/app_paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,9 +114,8 @@ RouteTable appRoutes(const AppRouteContext& c) {
                 [c](const RouteState& s) -> QWidget* {
                     return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
-        GoRoute{u"/delegate"_s,
-                later(u"DelegateDashboard"_s),
-                {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
+        GoRoute{
+            u"/delegate"_s, later(u"DelegateDashboard"_s), {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
 
         // Administrator.
         StatefulShellRoute{

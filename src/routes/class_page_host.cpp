@@ -1,6 +1,6 @@
 #include "routes/class_page_host.h"
 
-#include "services/people_providers.h"
+#include "services/providers/people_providers.h"
 #include "theme/material_icons.h"
 #include "widgets/async_body.h"
 #include "widgets/empty_state.h"

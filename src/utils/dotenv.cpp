@@ -51,7 +51,8 @@ QHash<QString, QString> parse(const QString& text) {
 QHash<QString, QString> load(const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read " + filePath.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot read " + filePath.toStdString() + ": " +
+                                 file.errorString().toStdString());
     return parse(QString::fromUtf8(file.readAll()));
 }
 

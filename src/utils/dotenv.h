@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <stdexcept>
 
 namespace dotenv {
@@ -13,7 +12,9 @@ namespace dotenv {
 class ParseError : public std::runtime_error {
 public:
     ParseError(int line, const QString& reason)
-        : std::runtime_error(reason.toStdString()), m_line(line), m_reason(reason) {}
+        : std::runtime_error(reason.toStdString())
+        , m_line(line)
+        , m_reason(reason) {}
     int line() const { return m_line; }
     const QString& reason() const { return m_reason; }
 

@@ -1,6 +1,6 @@
 #include "widgets/async_body.h"
 
-#include "services/providers.h"
+#include "services/providers/providers.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"

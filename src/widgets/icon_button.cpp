@@ -4,7 +4,8 @@
 
 #include <QToolButton>
 
-QToolButton* iconButton(char32_t icon, const QString& label, const QColor& colour, int size, QWidget* parent) {
+QToolButton* iconButton(char32_t icon, const QString& label, const QColor& colour, int size,
+                        QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(label);
     button->setAccessibleName(label);

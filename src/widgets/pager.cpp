@@ -156,9 +156,10 @@ void Pager::refresh() {
     m_next->setVisible(m_arrows && count() > 1);
     m_previous->setEnabled(currentIndex() > 0);
     m_next->setEnabled(currentIndex() < count() - 1);
-    setAccessibleDescription(count() > 0 ? u"Pagina %1 di %2, frecce sinistra e destra per cambiare"_s.arg(
-                                               currentIndex() + 1).arg(count())
-                                         : QString());
+    setAccessibleDescription(
+        count() > 0
+            ? u"Pagina %1 di %2, frecce sinistra e destra per cambiare"_s.arg(currentIndex() + 1).arg(count())
+            : QString());
 }
 
 void Pager::keyPressEvent(QKeyEvent* event) {

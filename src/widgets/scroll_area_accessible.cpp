@@ -16,7 +16,7 @@ public:
     QAccessibleInterface* child(int index) const override {
         const QWidgetList list = children();
         return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index))
-                                                  : nullptr;
+                                                 : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override {

@@ -1,6 +1,6 @@
 #include "widgets/window_placement.h"
 
-#include "services/local_storage_service.h"
+#include "services/platform/local_storage_service.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -47,7 +47,8 @@ void restore(QWidget& window) {
 }
 
 void remember(const QWidget& window) {
-    LocalStorageService::setValue(Preferences::windowGeometry, QString::fromLatin1(window.saveGeometry().toBase64()));
+    LocalStorageService::setValue(Preferences::windowGeometry,
+                                  QString::fromLatin1(window.saveGeometry().toBase64()));
 }
 
 void rememberOnClose(QWidget& window) {

@@ -31,9 +31,9 @@ public:
     // The authentication service failing on its side.
     static server::ApiResponse authFailure() {
         using namespace Qt::StringLiterals;
-        return server::ApiResponse::json(
-            500, QJsonObject{{u"code"_s, 500}, {u"error_code"_s, u"unexpected_failure"_s},
-                             {u"msg"_s, u"refused by the test front"_s}});
+        return server::ApiResponse::json(500, QJsonObject{{u"code"_s, 500},
+                                                          {u"error_code"_s, u"unexpected_failure"_s},
+                                                          {u"msg"_s, u"refused by the test front"_s}});
     }
 
     RefusingFront(TestServer& backend, Rule refuse, server::ApiResponse refusal = dataRefusal())

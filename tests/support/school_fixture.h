@@ -8,7 +8,7 @@
 // a delegate listed among Anna's guardians; and Carlo of the other school, in class X.
 
 #include "await_task.h"
-#include "services/backend_client.h"
+#include "services/platform/backend_client.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
 #include "test_server.h"

@@ -13,7 +13,7 @@
 //   };
 
 #include "school_fixture.h"
-#include "services/providers.h"
+#include "services/providers/providers.h"
 #include "state/provider.h"
 #include "utils/clock.h"
 

@@ -7,7 +7,6 @@
 // e.g. `test_state ProviderContainerTest -v2` or `test_state ProviderContainerTest readDependency`.
 
 #include <QObject>
-
 #include <functional>
 #include <memory>
 #include <vector>

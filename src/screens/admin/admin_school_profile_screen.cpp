@@ -1,9 +1,9 @@
 #include "screens/admin/admin_school_profile_screen.h"
 
 #include "screens/admin/logo_picker.h"
-#include "services/local_storage_service.h"
-#include "services/providers.h"
-#include "services/supabase_data_service.h"
+#include "services/data/supabase_data_service.h"
+#include "services/platform/local_storage_service.h"
+#include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"

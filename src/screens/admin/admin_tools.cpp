@@ -1,6 +1,6 @@
 #include "screens/admin/admin_tools.h"
 
-#include "services/app_paths.h"
+#include "services/platform/app_paths.h"
 #include "theme/material_icons.h"
 #include "theme/palette.h"
 

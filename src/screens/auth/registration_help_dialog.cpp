@@ -1,6 +1,6 @@
 #include "screens/auth/registration_help_dialog.h"
 
-#include "services/local_storage_service.h"
+#include "services/platform/local_storage_service.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"

@@ -5,7 +5,7 @@
 #include "screens/auth/link_button.h"
 #include "screens/auth/welcome_carousel.h"
 #include "screens/auth/welcome_page_indicator.h"
-#include "services/app_environment.h"
+#include "services/providers/app_environment.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"

@@ -1,8 +1,8 @@
 #include "screens/educator/assign_students_dialog.h"
 
-#include "services/class_assignment.h"
-#include "services/people_providers.h"
-#include "services/providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/class_assignment.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"

@@ -1,7 +1,7 @@
 #include "screens/educator/child_diary_writes.h"
 
-#include "services/diary_providers.h"
-#include "services/providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "utils/clock.h"
 #include "widgets/app_ui.h"

@@ -6,7 +6,7 @@
 
 #include "models/daily_event.h"
 #include "models/event_type.h"
-#include "services/diary_entry_formats.h"
+#include "services/rules/diary_entry_formats.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>

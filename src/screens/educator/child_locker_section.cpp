@@ -2,9 +2,9 @@
 
 #include "screens/educator/locker_note_card.h"
 #include "screens/educator/locker_note_sheet.h"
-#include "services/attendance_providers.h"
-#include "services/locker_notes.h"
-#include "services/providers.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/locker_notes.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -53,8 +53,8 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
         themedLabel(u"Armadietto"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header);
     title->setObjectName(u"lockerTitleLabel"_s);
     header->addWidget(title, 1);
-    m_add = iconButton(MaterialIcons::add_circle, u"Aggiungi nota"_s, AppTheme::color(Palette::deepOrange500), 28,
-                       m_header);
+    m_add = iconButton(MaterialIcons::add_circle, u"Aggiungi nota"_s, AppTheme::color(Palette::deepOrange500),
+                       28, m_header);
     m_add->setObjectName(u"addLockerNoteButton"_s);
     header->addWidget(m_add);
     column->addWidget(m_header);

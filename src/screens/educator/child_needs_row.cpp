@@ -4,7 +4,7 @@
 #include "screens/educator/child_diary_writes.h"
 #include "screens/educator/meal_sheet.h"
 #include "screens/educator/sleep_sheet.h"
-#include "services/diary_entry_formats.h"
+#include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"

@@ -1,7 +1,7 @@
 #include "screens/educator/child_profile_header.h"
 
 #include "screens/shared/gallery/gallery_picture_page.h"
-#include "services/child_birthday.h"
+#include "services/rules/child_birthday.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"

@@ -4,7 +4,7 @@
 // ("Presenti", "Assenti", "Pranzi"), all in the class's colour.
 
 #include "models/school_class.h"
-#include "services/class_roster.h"
+#include "services/rules/class_roster.h"
 
 #include <QWidget>
 

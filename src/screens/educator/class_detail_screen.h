@@ -9,8 +9,8 @@
 #include "models/daily_event.h"
 #include "models/lunch_booking.h"
 #include "models/school_class.h"
+#include "services/rules/class_roster.h"
 #include "widgets/school_class_view.h"
-#include "services/class_roster.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>

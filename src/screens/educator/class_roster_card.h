@@ -3,7 +3,7 @@
 // One row of a class page's roster: the child's picture, name with a birthday mark, birth date and age.
 
 #include "models/child_profile.h"
-#include "services/child_birthday.h"
+#include "services/rules/child_birthday.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "screens/educator/locker_note_card.h"
 
-#include "services/locker_notes.h"
+#include "services/rules/locker_notes.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"

@@ -1,8 +1,8 @@
 #include "screens/educator/locker_note_sheet.h"
 
-#include "services/attendance_providers.h"
-#include "services/locker_notes.h"
-#include "services/providers.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/locker_notes.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"

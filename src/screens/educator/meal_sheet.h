@@ -3,7 +3,7 @@
 // The meal sheet of the child page: four choices ("Niente" … "Tutto") for each phase of the meal; a phase
 // once chosen can be changed but not cleared. "SALVA" closes it with the chosen phases.
 
-#include "services/diary_entry_formats.h"
+#include "services/rules/diary_entry_formats.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "screens/educator/my_attendance_log_screen.h"
 
-#include "services/attendance_providers.h"
-#include "services/providers.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/providers.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"

@@ -1,9 +1,9 @@
 #include "screens/educator/presence_dialog.h"
 
 #include "screens/educator/child_diary_writes.h"
-#include "services/child_presence.h"
-#include "services/diary_entry_formats.h"
-#include "services/diary_providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/rules/child_presence.h"
+#include "services/rules/diary_entry_formats.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"

@@ -1,7 +1,7 @@
 #include "screens/educator/sleep_sheet.h"
 
 #include "screens/educator/child_diary_writes.h"
-#include "services/diary_entry_formats.h"
+#include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"

@@ -1,7 +1,7 @@
 #include "screens/registration/billing_step.h"
 
 #include "screens/registration/registration_fields.h"
-#include "services/registration_rules.h"
+#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/text_field.h"

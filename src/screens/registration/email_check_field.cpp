@@ -1,11 +1,11 @@
 #include "screens/registration/email_check_field.h"
 
 #include "screens/registration/registration_fields.h"
-#include "services/registration_rules.h"
+#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "widgets/progress_circle.h"
 #include "utils/run_detached.h"
+#include "widgets/progress_circle.h"
 #include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
 

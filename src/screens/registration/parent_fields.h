@@ -3,7 +3,7 @@
 // The fields of one parent's own account, as the first parent's step and the second parent's form both
 // lay them out (each with its own labels, names and order): read and filled as one ParentAccount.
 
-#include "services/family_registration.h"
+#include "services/data/family_registration.h"
 
 class EmailCheckField;
 class GenderChoice;

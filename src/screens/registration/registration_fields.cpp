@@ -1,6 +1,6 @@
 #include "screens/registration/registration_fields.h"
 
-#include "services/registration_rules.h"
+#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "widgets/chip_group.h"

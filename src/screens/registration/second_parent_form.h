@@ -5,7 +5,7 @@
 
 #include "screens/registration/email_check_field.h"
 #include "screens/registration/parent_fields.h"
-#include "services/family_registration.h"
+#include "services/data/family_registration.h"
 
 #include <QWidget>
 

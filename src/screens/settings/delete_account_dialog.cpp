@@ -4,10 +4,10 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
+#include "utils/run_detached.h"
 #include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
-#include "utils/run_detached.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 

@@ -1,11 +1,11 @@
 #include "screens/settings/notification_settings_sheet.h"
 
-#include "services/push_notification_service.h"
+#include "services/platform/push_notification_service.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "widgets/modal_overlay.h"
 #include "utils/run_detached.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 

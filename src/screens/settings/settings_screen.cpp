@@ -2,14 +2,13 @@
 
 #include "config/installation_settings.h"
 #include "router/router.h"
-#include "widgets/sign_out_to_login.h"
 #include "screens/settings/delete_account_dialog.h"
 #include "screens/settings/identity_card.h"
 #include "screens/settings/notification_settings_sheet.h"
 #include "screens/settings/settings_tile.h"
-#include "services/app_environment.h"
-#include "services/app_paths.h"
-#include "services/providers.h"
+#include "services/platform/app_paths.h"
+#include "services/providers/app_environment.h"
+#include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -21,6 +20,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/sign_out_to_login.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
@@ -136,8 +136,7 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
         tile(MaterialIcons::rocket_launch, Palette::amber500, u"Setup Iniziale"_s,
              u"Avvia il wizard di configurazione"_s, [this] { m_context.push(AppPaths::adminOnboarding); });
         tile(MaterialIcons::school, Palette::indigo500, u"Profilo Scuola"_s,
-             u"Gestisci logo e dati istituto"_s,
-             [this] { m_context.push(AppPaths::adminSchoolProfile); });
+             u"Gestisci logo e dati istituto"_s, [this] { m_context.push(AppPaths::adminSchoolProfile); });
         tile(MaterialIcons::event_note, Palette::teal500, u"Calendario e Orari"_s,
              u"Configura orario settimanale e giorni di chiusura"_s,
              [this] { m_context.push(u"/admin/calendar"_s); });

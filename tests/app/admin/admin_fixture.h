@@ -5,8 +5,8 @@
 
 #include "models/school_tenant.h"
 #include "screen_harness.h"
-#include "services/credential_store.h"
-#include "services/local_storage_service.h"
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
 
 #include <QDir>
 #include <QImage>

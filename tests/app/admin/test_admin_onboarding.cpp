@@ -6,7 +6,7 @@
 #include "screens/admin/logo_picker.h"
 #include "screens/admin/onboarding_canteen_page.h"
 #include "screens/admin/onboarding_details_page.h"
-#include "services/app_paths.h"
+#include "services/platform/app_paths.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/file_picker.h"

@@ -123,8 +123,9 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(u"preferences.ini"_s));
         await(LocalStorageService::init(m_dir.filePath(u"preferences.ini"_s), store));
         QVERIFY(!LocalStorageService::canKeepSecrets());
-        const QString notice = u"Questo computer non può ricordare l'accesso: al prossimo avvio dovrai inserire "
-                               "di nuovo email e password."_s;
+        const QString notice =
+            u"Questo computer non può ricordare l'accesso: al prossimo avvio dovrai inserire "
+            "di nuovo email e password."_s;
         for (const bool first : {true, false}) {
             auto client = clientFor(*m_server);
             auto h = open(client);

@@ -51,9 +51,8 @@ private:
         return std::make_unique<Harness>(
             std::move(client), u"/force_password_change"_s,
             QList<QPair<QString, Harness::Builder>>{
-                {u"/force_password_change"_s, [](const ScreenContext& c) -> QWidget* {
-                     return new ForcePasswordChangeScreen(c);
-                 }}});
+                {u"/force_password_change"_s,
+                 [](const ScreenContext& c) -> QWidget* { return new ForcePasswordChangeScreen(c); }}});
     }
 
 private Q_SLOTS:
@@ -180,10 +179,9 @@ private Q_SLOTS:
         const auto user = newUser(false);
         auto client = clientFor(*m_server);
         await(client->auth().signInWithPassword(user.email, user.password));
-        Harness h(client, u"/settings"_s,
-                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
-                        return new ChangePasswordScreen(c);
-                    }}});
+        Harness h(client, u"/settings"_s, {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                                                return new ChangePasswordScreen(c);
+                                            }}});
         auto pushed = h.router().push(u"/change_password"_s);
         Q_UNUSED(pushed)
         QTRY_VERIFY(h.page<ChangePasswordScreen>());
@@ -204,9 +202,8 @@ private Q_SLOTS:
         auto client = clientFor(*m_server);
         await(client->auth().signInWithPassword(user.email, user.password));
         Harness h(client, u"/change_password"_s,
-                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
-                        return new ChangePasswordScreen(c);
-                    }}});
+                  {{u"/change_password"_s,
+                    [](const ScreenContext& c) -> QWidget* { return new ChangePasswordScreen(c); }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
         m_server->backend().stop();
@@ -222,9 +219,8 @@ private Q_SLOTS:
     // As after demo access: nobody signed in, so the generic message and nothing changes.
     void voluntaryChangeWithoutSignedInUser() {
         Harness h(clientFor(*m_server), u"/change_password"_s,
-                  {{u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
-                        return new ChangePasswordScreen(c);
-                    }}});
+                  {{u"/change_password"_s,
+                    [](const ScreenContext& c) -> QWidget* { return new ChangePasswordScreen(c); }}});
         auto* page = h.page<ChangePasswordScreen>();
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
         await(page->updatePassword());

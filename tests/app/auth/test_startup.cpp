@@ -1,7 +1,7 @@
 #include "auth_fixture.h"
 #include "config/app_version.h"
 #include "screens/shared/startup/splash_screen.h"
-#include "services/startup_decision.h"
+#include "services/rules/startup_decision.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 
@@ -150,14 +150,14 @@ private Q_SLOTS:
         setMinimumVersion(minimum);
         QElapsedTimer sinceStart;
         sinceStart.start();
-        Harness harness(withClient ? clientFor(*m_server) : nullptr, u"/splash"_s,
-                        {{u"/splash"_s, [](const ScreenContext& c) -> QWidget* {
-                              return new SplashScreen(c);
-                          }}});
+        Harness harness(
+            withClient ? clientFor(*m_server) : nullptr, u"/splash"_s,
+            {{u"/splash"_s, [](const ScreenContext& c) -> QWidget* { return new SplashScreen(c); }}});
         QVERIFY(harness.page<SplashScreen>());
         // Measured from before the page was built: on a loaded machine building it can take a while.
         QTest::qWait(std::max<qint64>(0, SplashScreen::decisionAtMs - 300 - sinceStart.elapsed()));
-        if (sinceStart.elapsed() < SplashScreen::decisionAtMs - 100) QCOMPARE(harness.location(), u"/splash"_s);
+        if (sinceStart.elapsed() < SplashScreen::decisionAtMs - 100)
+            QCOMPARE(harness.location(), u"/splash"_s);
         if (updateDialog) {
             QTRY_VERIFY_WITH_TIMEOUT(harness.window()->findChild<QWidget*>(u"forceUpdateDialog"_s), 3000);
             auto* overlay = AppUI::topmostOverlay(harness.window());

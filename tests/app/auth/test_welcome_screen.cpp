@@ -24,9 +24,7 @@ std::unique_ptr<Harness> welcomePage() {
     return std::make_unique<Harness>(
         nullptr, u"/welcome"_s,
         QList<QPair<QString, Harness::Builder>>{
-            {u"/welcome"_s, [](const ScreenContext& c) -> QWidget* {
-                 return new WelcomeScreen(c);
-             }}});
+            {u"/welcome"_s, [](const ScreenContext& c) -> QWidget* { return new WelcomeScreen(c); }}});
 }
 
 } // namespace
@@ -43,8 +41,9 @@ private Q_SLOTS:
         clock.start();
         QList<Turn> turns;
         // Connected after the page's own handler, so it sees the page the turn chose.
-        connect(page->turnTimer(), &QTimer::timeout, this,
-                [&] { turns.append({clock.elapsed(), page->currentIndex()}); });
+        connect(page->turnTimer(), &QTimer::timeout, this, [&] {
+            turns.append({clock.elapsed(), page->currentIndex()});
+        });
         QCOMPARE(page->currentIndex(), 0);
         QCOMPARE(page->carousel()->currentIndex(), 0);
 
@@ -73,8 +72,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QList<Turn> turns;
-        connect(page->turnTimer(), &QTimer::timeout, this,
-                [&] { turns.append({clock.elapsed(), page->currentIndex()}); });
+        connect(page->turnTimer(), &QTimer::timeout, this, [&] {
+            turns.append({clock.elapsed(), page->currentIndex()});
+        });
         page->carousel()->setFocus();
         QTest::qWait(WelcomeScreen::turnIntervalMs - 1000);
         QVERIFY(turns.isEmpty());

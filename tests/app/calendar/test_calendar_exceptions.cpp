@@ -43,14 +43,15 @@ private Q_SLOTS:
     // Upcoming cards first under their heading, then the past ones, faded, under theirs with a gap.
     void upcomingThenFadedPast() {
         Clock::setNow(QDateTime(QDate(2025, 1, 7), QTime(18, 0)));
-        const std::unique_ptr<QWidget> view(CalendarExceptionsView::buildExceptions({closure(u"old"_s, u"2024-11-01"_s, u"Ognissanti"_s),
-                             closure(u"n1"_s, u"2024-12-23"_s, u"Vacanze di Natale"_s),
-                             closure(u"n2"_s, u"2024-12-24"_s, u" vacanze DI natale"_s),
-                             closure(u"n3"_s, u"2024-12-25"_s, u"VACANZE DI NATALE"_s),
-                             closure(u"later"_s, u"2025-03-03"_s, u"Carnevale"_s),
-                             closure(u"yday"_s, u"2025-01-06"_s, u"Epifania"_s),
-                             exception(u"today"_s, u"2025-01-07"_s, CalendarEventType::earlyDismissal,
-                                       u"Uscita anticipata"_s)}));
+        const std::unique_ptr<QWidget> view(CalendarExceptionsView::buildExceptions(
+            {closure(u"old"_s, u"2024-11-01"_s, u"Ognissanti"_s),
+             closure(u"n1"_s, u"2024-12-23"_s, u"Vacanze di Natale"_s),
+             closure(u"n2"_s, u"2024-12-24"_s, u" vacanze DI natale"_s),
+             closure(u"n3"_s, u"2024-12-25"_s, u"VACANZE DI NATALE"_s),
+             closure(u"later"_s, u"2025-03-03"_s, u"Carnevale"_s),
+             closure(u"yday"_s, u"2025-01-06"_s, u"Epifania"_s),
+             exception(u"today"_s, u"2025-01-07"_s, CalendarEventType::earlyDismissal,
+                       u"Uscita anticipata"_s)}));
 
         QCOMPARE(labelTexts(view.get(), u"upcomingHeading"_s), QStringList{u"Prossime Eccezioni"_s});
         QCOMPARE(labelTexts(view.get(), u"eventTitleLabel"_s),
@@ -73,7 +74,8 @@ private Q_SLOTS:
 
     void onlyPastStartsWithItsHeading() {
         Clock::setNow(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
-        const std::unique_ptr<QWidget> view(CalendarExceptionsView::buildExceptions({closure(u"a"_s, u"2025-03-09"_s, u"Chiusura"_s)}));
+        const std::unique_ptr<QWidget> view(
+            CalendarExceptionsView::buildExceptions({closure(u"a"_s, u"2025-03-09"_s, u"Chiusura"_s)}));
         QVERIFY(!view->findChild<QLabel*>(u"upcomingHeading"_s));
         auto* past = view->findChild<QLabel*>(u"pastHeading"_s);
         QVERIFY(past);

@@ -2,7 +2,7 @@
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 #include "screens/shared/calendar/month_grid.h"
 #include "screens/shared/calendar/tinted_icon_circle.h"
-#include "services/diary_providers.h"
+#include "services/providers/diary_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 

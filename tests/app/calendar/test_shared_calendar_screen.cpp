@@ -3,7 +3,7 @@
 #include "screens/shared/calendar/calendar_exceptions_view.h"
 #include "screens/shared/calendar/shared_calendar_screen.h"
 #include "screens/shared/calendar/weekly_hours_view.h"
-#include "services/calendar_providers.h"
+#include "services/providers/calendar_providers.h"
 #include "test_registry.h"
 #include "widgets/count_tab_bar.h"
 

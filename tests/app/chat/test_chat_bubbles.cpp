@@ -3,8 +3,8 @@
 
 #include "screens/shared/chat/chat_bubble_delegate.h"
 #include "screens/shared/chat/chat_message_model.h"
-#include "services/sender_name_cache.h"
-#include "services/sender_name_resolver.h"
+#include "services/data/sender_name_cache.h"
+#include "services/data/sender_name_resolver.h"
 #include "test_registry.h"
 
 #include <QAbstractItemModelTester>

@@ -4,8 +4,8 @@
 #include "chat_fixture.h"
 #include "screens/shared/chat/chat_message_list.h"
 #include "screens/shared/chat/chat_message_model.h"
-#include "services/sender_name_cache.h"
-#include "services/sender_name_resolver.h"
+#include "services/data/sender_name_cache.h"
+#include "services/data/sender_name_resolver.h"
 #include "test_registry.h"
 
 #include <QScrollBar>

@@ -8,7 +8,7 @@
 #include "screens/educator/locker_note_card.h"
 #include "screens/educator/locker_note_sheet.h"
 #include "server_test.h"
-#include "services/attendance_providers.h"
+#include "services/providers/attendance_providers.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/error_handler.h"

@@ -10,7 +10,7 @@
 #include "screens/educator/presence_dialog.h"
 #include "screens/educator/sleep_sheet.h"
 #include "server_test.h"
-#include "services/diary_providers.h"
+#include "services/providers/diary_providers.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"

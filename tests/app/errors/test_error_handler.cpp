@@ -179,8 +179,9 @@ private Q_SLOTS:
             page, supabase::PostgrestError(403, u"42501"_s, u"new row violates row-level security policy"_s),
             u"Errore durante l'invio: "_s);
         QCOMPARE(Snackbar::messages(&window),
-                 QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più tardi. "
-                             "(Codice: 42501)"_s});
+                 QStringList{
+                     u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più tardi. "
+                     "(Codice: 42501)"_s});
     }
 
     void showErrorOnClosedPageDoesNothing() {

@@ -4,8 +4,8 @@
 #include "screens/shared/feedback/fade_slide_effect.h"
 #include "screens/shared/feedback/feedback_screen.h"
 #include "screens/shared/feedback/star_rating_row.h"
-#include "services/backend_client.h"
-#include "services/providers.h"
+#include "services/platform/backend_client.h"
+#include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "supabase/memory_session_store.h"
 #include "test_registry.h"
@@ -227,9 +227,10 @@ private Q_SLOTS:
         sheet.clickSend();
         QTRY_VERIFY(!sheet.screen->isSending());
         // The page's lead-in, then ErrorHandler's sentence: the backend's English stays in the log.
-        QCOMPARE(sheet.messages(),
-                 QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più "
-                             "tardi. (Codice: 42501)"_s});
+        QCOMPARE(
+            sheet.messages(),
+            QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più "
+                        "tardi. (Codice: 42501)"_s});
         QVERIFY(sheet.isOpen());
         QCOMPARE(sheet.screen->schoolRating(), 3);
         QCOMPARE(sheet.screen->schoolStars()->filledCount(), 3);

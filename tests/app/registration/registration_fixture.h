@@ -90,18 +90,17 @@ public:
         if (adminMode) await(SupabaseAuthService(*client).signIn(admin.email, admin.password));
         const QString below = adminMode ? u"/admin"_s : u"/login"_s;
         const QString path = adminMode ? u"/admin_register"_s : u"/register"_s;
-        auto h =
-            std::make_unique<Harness>(client, below,
-                                      QList<QPair<QString, Harness::Builder>>{
-                                          {path,
-                                           [adminMode](const ScreenContext& c) -> QWidget* {
-                                               return new UnifiedRegistrationScreen(adminMode, c);
-                                           }},
-                                          {u"/admin"_s, [](const ScreenContext&) -> QWidget* {
-                                               auto* page = new QWidget;
-                                               page->setObjectName(u"/admin"_s);
-                                               return page;
-                                           }}});
+        auto h = std::make_unique<Harness>(
+            client, below,
+            QList<QPair<QString, Harness::Builder>>{{path,
+                                                     [adminMode](const ScreenContext& c) -> QWidget* {
+                                                         return new UnifiedRegistrationScreen(adminMode, c);
+                                                     }},
+                                                    {u"/admin"_s, [](const ScreenContext&) -> QWidget* {
+                                                         auto* page = new QWidget;
+                                                         page->setObjectName(u"/admin"_s);
+                                                         return page;
+                                                     }}});
         auto pushed = h->router().push(path);
         Q_UNUSED(pushed)
         return h;

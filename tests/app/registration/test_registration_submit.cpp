@@ -1,5 +1,5 @@
 #include "registration_fixture.h"
-#include "services/family_registration.h"
+#include "services/data/family_registration.h"
 #include "test_registry.h"
 
 using namespace registrationtest;

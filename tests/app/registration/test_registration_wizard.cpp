@@ -1,6 +1,6 @@
 #include "registration_fixture.h"
 #include "screens/registration/registration_step_band.h"
-#include "services/registration_rules.h"
+#include "services/rules/registration_rules.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"

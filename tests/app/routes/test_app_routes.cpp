@@ -1,5 +1,5 @@
 #include "app_router_fixture.h"
-#include "services/app_paths.h"
+#include "services/platform/app_paths.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
+#include "refusing_front.h"
 #include "screens/settings/delete_account_dialog.h"
 #include "services/demo/demo_mode.h"
 #include "settings_fixture.h"
-#include "refusing_front.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/error_handler.h"

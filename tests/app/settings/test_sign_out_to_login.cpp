@@ -2,11 +2,11 @@
 // and a refused logout reaches the caller only after that.
 
 #include "refusing_front.h"
-#include "widgets/sign_out_to_login.h"
 #include "services/demo/demo_mode.h"
 #include "settings_fixture.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
+#include "widgets/sign_out_to_login.h"
 
 using namespace settingstest;
 
@@ -31,8 +31,8 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<testsupport::TestServer>();
-        m_parent = m_server->createUser(m_server->createSchool(u"Girasoli"_s), u"PARENT"_s,
-                                        u"parent@girasoli.it"_s);
+        m_parent =
+            m_server->createUser(m_server->createSchool(u"Girasoli"_s), u"PARENT"_s, u"parent@girasoli.it"_s);
     }
     void init() { resetPreferences(m_dir); }
 
@@ -52,8 +52,9 @@ private Q_SLOTS:
         state::ProviderContainer container;
         std::shared_ptr<supabase::SupabaseClient> client;
         if (server != u"none"_s) {
-            client = createSupabaseClient(server == u"refuses"_s ? front.url() : m_server->url(),
-                                          m_server->anonKey(), std::make_unique<supabase::MemorySessionStore>());
+            client =
+                createSupabaseClient(server == u"refuses"_s ? front.url() : m_server->url(),
+                                     m_server->anonKey(), std::make_unique<supabase::MemorySessionStore>());
             await(client->auth().signInWithPassword(m_parent.email, m_parent.password));
             container.setState(supabaseClientProvider, client);
         } else {

@@ -103,13 +103,15 @@ private:
             QAccessibleInterface* iface = QAccessible::accessibleInterface(it.key());
             if (!iface) continue;
             if (it->object.isNull()) {
-                if (!it->what.isEmpty()) problems.append(QString::fromLatin1(step) + u": outlived "_s + it->what);
+                if (!it->what.isEmpty())
+                    problems.append(QString::fromLatin1(step) + u": outlived "_s + it->what);
                 continue;
             }
             const int now = iface->childCount();
             for (int i = now; i < m_childCounts.value(it.key(), now); ++i)
                 if (iface->child(i))
-                    problems.append(QString::fromLatin1(step) + u": child %1 of %2 past its %3 children"_s.arg(i).arg(it->what).arg(now));
+                    problems.append(QString::fromLatin1(step) +
+                                    u": child %1 of %2 past its %3 children"_s.arg(i).arg(it->what).arg(now));
         }
         walk(QAccessible::queryAccessibleInterface(window), 0);
         return problems;
@@ -149,7 +151,8 @@ private Q_SLOTS:
         QStringList problems;
         f.router->go(u"/login"_s);
         QTRY_VERIFY(AppUI::topmostOverlay(f.view.get()));
-        QTest::mouseClick(button(AppUI::topmostOverlay(f.view.get()), u"acknowledgeHelpButton"_s), Qt::LeftButton);
+        QTest::mouseClick(button(AppUI::topmostOverlay(f.view.get()), u"acknowledgeHelpButton"_s),
+                          Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(f.view.get()));
         problems += problemsAfter("help dialog closed", f.view.get());
 
@@ -183,8 +186,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.router->location(), u"/parent"_s);
         problems += problemsAfter("calendar popped", f.view.get());
 
-        QTest::mouseClick(shell->logoButton(), Qt::LeftButton,
-                          {}, shell->logoButton()->rect().center());
+        QTest::mouseClick(shell->logoButton(), Qt::LeftButton, {}, shell->logoButton()->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(AppUI::topmostOverlay(f.view.get()), 3000);
         QTest::mouseClick(button(AppUI::topmostOverlay(f.view.get()), u"schoolInfoClose"_s), Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(f.view.get()));
@@ -202,7 +204,8 @@ private Q_SLOTS:
         QTest::mouseClick(shell->homeTab(), Qt::LeftButton);
         problems += problemsAfter("home tab again", f.view.get());
 
-        QVERIFY2(eventCount > 100, qPrintable(QString::number(eventCount) + u" events, ids "_s + QString::number(m_seen.size())));
+        QVERIFY2(eventCount > 100, qPrintable(QString::number(eventCount) + u" events, ids "_s +
+                                              QString::number(m_seen.size())));
         QVERIFY2(problems.isEmpty(), qPrintable(u"\n  "_s + problems.join(u"\n  "_s)));
     }
 };

@@ -1,12 +1,12 @@
 #include "../routes/app_router_fixture.h"
+#include "await_task.h"
 #include "screens/shared/shell/main_shell.h"
-#include "services/backend_client.h"
-#include "services/providers.h"
+#include "services/platform/backend_client.h"
+#include "services/providers/providers.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
 #include "test_server.h"
-#include "await_task.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

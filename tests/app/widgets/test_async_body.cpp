@@ -3,8 +3,8 @@
 
 #include "state/provider.h"
 #include "test_registry.h"
-#include "widgets/error_handler.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/school_ui_components.h"
 
 #include <QCoroSignal>

@@ -5,8 +5,8 @@
 #include "screen_harness.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
-#include "widgets/page_scaffold.h"
 #include "utils/run_detached.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTimer>

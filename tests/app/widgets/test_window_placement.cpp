@@ -1,9 +1,9 @@
 // Where the main window opens: a roomy default centred on the screen the first time, then where the
 // person left it.
 
-#include "services/credential_store.h"
-#include "services/local_storage_service.h"
 #include "await_task.h"
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
 #include "test_registry.h"
 #include "widgets/window_placement.h"
 

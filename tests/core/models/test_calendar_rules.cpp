@@ -2,9 +2,9 @@
 // and how they are worded, and what a child's diary says about a month.
 
 #include "calendar_rows.h"
-#include "services/calendar_exception_texts.h"
-#include "services/child_month_summary.h"
-#include "services/group_consecutive_events.h"
+#include "services/rules/calendar_exception_texts.h"
+#include "services/rules/child_month_summary.h"
+#include "services/rules/group_consecutive_events.h"
 #include "test_registry.h"
 
 #include <QTest>

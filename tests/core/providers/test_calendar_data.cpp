@@ -1,5 +1,5 @@
 #include "server_test.h"
-#include "services/calendar_providers.h"
+#include "services/providers/calendar_providers.h"
 #include "test_registry.h"
 
 using namespace testsupport;

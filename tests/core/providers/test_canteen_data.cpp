@@ -1,5 +1,5 @@
 #include "server_test.h"
-#include "services/canteen_providers.h"
+#include "services/providers/canteen_providers.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 

@@ -1,5 +1,5 @@
 #include "server_test.h"
-#include "services/fee_providers.h"
+#include "services/providers/fee_providers.h"
 #include "supabase/realtime_client.h"
 #include "test_registry.h"
 

@@ -3,14 +3,14 @@
 // child, the educator, the days), never by walking the table or the school's whole history.
 
 #include "server_test.h"
-#include "services/announcement_providers.h"
-#include "services/attendance_providers.h"
-#include "services/calendar_providers.h"
-#include "services/canteen_providers.h"
-#include "services/diary_providers.h"
-#include "services/fee_providers.h"
-#include "services/people_providers.h"
-#include "services/therapy_providers.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/calendar_providers.h"
+#include "services/providers/canteen_providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/therapy_providers.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 

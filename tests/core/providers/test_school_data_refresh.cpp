@@ -1,14 +1,14 @@
 #include "server_test.h"
-#include "services/announcement_providers.h"
-#include "services/attendance_providers.h"
-#include "services/calendar_providers.h"
-#include "services/chat_providers.h"
-#include "services/diary_providers.h"
-#include "services/canteen_providers.h"
-#include "services/fee_providers.h"
-#include "services/people_providers.h"
-#include "services/school_data_refresh.h"
-#include "services/therapy_providers.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/calendar_providers.h"
+#include "services/providers/canteen_providers.h"
+#include "services/providers/chat_providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/school_data_refresh.h"
+#include "services/providers/therapy_providers.h"
 #include "test_registry.h"
 
 #include <QMap>
@@ -136,13 +136,16 @@ private Q_SLOTS:
         QCOMPARE(reloaded(), sorted(refreshed));
         QCOMPARE(profileReads(), 0);
         // Every list was read again from the backend.
-        for (const QString& table :
-             {u"school_tenants"_s, u"children"_s, u"school_classes"_s, u"educator_classes"_s,
-              u"educator_attendance"_s, u"daily_events"_s, u"announcements"_s, u"school_documents"_s,
-              u"document_submissions"_s, u"locker_notes"_s, u"canteen_menus"_s, u"canteen_menu_plans"_s,
-              u"lunch_bookings"_s, u"school_fees"_s, u"school_fee_templates"_s, u"school_fee_automations"_s,
-              u"school_calendar"_s, u"appointment_requests"_s, u"therapy_appointments"_s,
-              u"school_feedbacks"_s})
+        for (const QString& table : {u"school_tenants"_s,       u"children"_s,
+                                     u"school_classes"_s,       u"educator_classes"_s,
+                                     u"educator_attendance"_s,  u"daily_events"_s,
+                                     u"announcements"_s,        u"school_documents"_s,
+                                     u"document_submissions"_s, u"locker_notes"_s,
+                                     u"canteen_menus"_s,        u"canteen_menu_plans"_s,
+                                     u"lunch_bookings"_s,       u"school_fees"_s,
+                                     u"school_fee_templates"_s, u"school_fee_automations"_s,
+                                     u"school_calendar"_s,      u"appointment_requests"_s,
+                                     u"therapy_appointments"_s, u"school_feedbacks"_s})
             QVERIFY2(requests(u"GET"_s, table) > 0, qPrintable(table));
     }
 };

@@ -1,5 +1,5 @@
 #include "server_test.h"
-#include "services/therapy_providers.h"
+#include "services/providers/therapy_providers.h"
 #include "test_registry.h"
 
 using namespace testsupport;

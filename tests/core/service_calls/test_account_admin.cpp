@@ -2,7 +2,7 @@
 // session stays as it was, and the exact texts of its refusals.
 
 #include "server_test.h"
-#include "services/supabase_auth_service.h"
+#include "services/data/supabase_auth_service.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 

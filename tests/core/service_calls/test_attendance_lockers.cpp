@@ -1,7 +1,7 @@
 // Staff clock records and locker notes against the in-process server.
 
 #include "server_test.h"
-#include "services/attendance_providers.h"
+#include "services/providers/attendance_providers.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 

@@ -2,9 +2,9 @@
 // server. A few cases need the backend to refuse one kind of request: they talk to it through a front
 // that hands every other request to the same server unchanged.
 
-#include "server_test.h"
 #include "refusing_front.h"
-#include "services/announcement_providers.h"
+#include "server_test.h"
+#include "services/providers/announcement_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 
@@ -113,8 +113,7 @@ private Q_SLOTS:
     void announcementsFallBackWithoutTheJoin() {
         QFETCH(bool, refuseEverything);
         RefusingFront front(*m_server, [refuseEverything](const server::HttpExchange& e) {
-            return e.path.endsWith(u"/announcements"_s) &&
-                   (refuseEverything || joinsProfiles(e));
+            return e.path.endsWith(u"/announcements"_s) && (refuseEverything || joinsProfiles(e));
         });
         const SupabaseDataService through = serviceThrough(front, m_school->admin);
         QTest::ignoreMessage(

@@ -1,7 +1,7 @@
 // How a delivery of the school's chat rows becomes a chat room's list and the unread counters.
 
 #include "models/read_error.h"
-#include "services/chat_message_stream.h"
+#include "services/data/chat_message_stream.h"
 #include "test_registry.h"
 
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // counters.
 
 #include "server_test.h"
-#include "services/chat_message_stream.h"
-#include "services/chat_providers.h"
+#include "services/data/chat_message_stream.h"
+#include "services/providers/chat_providers.h"
 #include "test_registry.h"
 
 using namespace testsupport;

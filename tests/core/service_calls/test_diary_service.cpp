@@ -1,7 +1,7 @@
 // Diary reads, writes, attachments and uploads against the in-process server.
 
 #include "server_test.h"
-#include "services/diary_providers.h"
+#include "services/providers/diary_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 
@@ -82,7 +82,8 @@ private Q_SLOTS:
         const DateWindow december = DateWindow::month(QDate(2024, 12, 1));
         QTest::newRow("an older month, its last minute included")
             << u"child_anna"_s << december.first << december.last << QStringList{u"e_anna_older"_s};
-        QTest::newRow("child of another school") << u"child_carlo"_s << list.first << list.last << QStringList{};
+        QTest::newRow("child of another school")
+            << u"child_carlo"_s << list.first << list.last << QStringList{};
     }
     void childReadsNarrowByChildAndDays() {
         QFETCH(QString, child);
@@ -167,8 +168,8 @@ private Q_SLOTS:
                                           QDateTime(QDate(2025, 3, 5), QTime(9, 32, 5, 7))}};
         await(service().insertDailyEvent(m_school->schoolId, written));
 
-        const auto read =
-            await(service().getDailyEvents(m_school->schoolId, m_school->anna, DateWindow::month(QDate(2025, 3, 5))));
+        const auto read = await(service().getDailyEvents(m_school->schoolId, m_school->anna,
+                                                         DateWindow::month(QDate(2025, 3, 5))));
         const auto found =
             std::find_if(read.cbegin(), read.cend(), [](const auto& e) { return e.id == u"e_roundtrip"_s; });
         QVERIFY(found != read.cend());
@@ -206,8 +207,8 @@ private Q_SLOTS:
             {u"http://x.invalid/2.mov"_s, MediaAsset::video, QDateTime(QDate(2025, 3, 5), QTime(10, 1))}};
         await(service().appendMediaToDailyEvent(u"e_append"_s, added));
 
-        const auto read =
-            await(service().getDailyEvents(m_school->schoolId, m_school->anna, DateWindow::month(QDate(2025, 3, 5))));
+        const auto read = await(service().getDailyEvents(m_school->schoolId, m_school->anna,
+                                                         DateWindow::month(QDate(2025, 3, 5))));
         const auto found =
             std::find_if(read.cbegin(), read.cend(), [](const auto& x) { return x.id == u"e_append"_s; });
         QVERIFY(found != read.cend());

@@ -1,6 +1,6 @@
 // What an upload makes of a picked file: the extension of its object path and the JPEG re-encoding.
 
-#include "services/supabase_data_service.h"
+#include "services/data/supabase_data_service.h"
 #include "test_registry.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // The service tests' helpers over the shared school (tests/support/school_fixture.h).
 
 #include "school_fixture.h"
-#include "services/providers.h"
+#include "services/providers/providers.h"
 
 #include <QTest>
 #include <exception>

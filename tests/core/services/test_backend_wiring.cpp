@@ -1,7 +1,7 @@
 #include "models/read_error.h"
 #include "models/school_class.h"
-#include "services/backend_client.h"
-#include "services/row_reading.h"
+#include "services/data/row_reading.h"
+#include "services/platform/backend_client.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
 

@@ -1,6 +1,6 @@
 // A child's age in months and how the child's page writes it: the title and the birth line.
 
-#include "services/child_birthday.h"
+#include "services/rules/child_birthday.h"
 #include "test_registry.h"
 
 #include <QTest>

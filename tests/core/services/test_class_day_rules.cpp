@@ -1,10 +1,10 @@
 // The rules behind a class's day: who is present, the class's counts from a whole school's diary, the
 // assign sheet's writes, and the birthday line of a roster row.
 
-#include "services/child_birthday.h"
-#include "services/child_presence.h"
-#include "services/class_assignment.h"
-#include "services/class_roster.h"
+#include "services/rules/child_birthday.h"
+#include "services/rules/child_presence.h"
+#include "services/rules/class_assignment.h"
+#include "services/rules/class_roster.h"
 #include "test_registry.h"
 
 #include <QTest>

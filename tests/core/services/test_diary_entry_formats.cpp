@@ -2,7 +2,7 @@
 // nap's start and end with its duration, the bathroom, the presence titles, and which start a nap's end
 // replaces.
 
-#include "services/diary_entry_formats.h"
+#include "services/rules/diary_entry_formats.h"
 #include "test_registry.h"
 
 #include <QTest>

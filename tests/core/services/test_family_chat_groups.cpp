@@ -1,6 +1,6 @@
 // The family chats of the educator's hub: the search on the children's names and the groups by class.
 
-#include "services/family_chat_groups.h"
+#include "services/rules/family_chat_groups.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "services/credential_store.h"
-#include "services/local_storage_service.h"
-#include "services/push_notification_service.h"
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
+#include "services/platform/push_notification_service.h"
 #include "test_registry.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // A child's locker notes: the state read from the two flags, the child's list out of the school's, the
 // date line and the columns of a new note.
 
-#include "services/locker_notes.h"
+#include "services/rules/locker_notes.h"
 #include "test_registry.h"
 
 #include <QTest>

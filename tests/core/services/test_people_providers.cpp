@@ -1,7 +1,7 @@
 #include "services/demo/mock_data_service.h"
-#include "services/people_providers.h"
-#include "services/providers.h"
-#include "services/school_data_refresh.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/school_data_refresh.h"
 #include "services_fixture.h"
 #include "test_registry.h"
 

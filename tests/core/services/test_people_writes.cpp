@@ -1,5 +1,5 @@
 #include "models/school_tenant.h"
-#include "services/supabase_data_service.h"
+#include "services/data/supabase_data_service.h"
 #include "services_fixture.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"

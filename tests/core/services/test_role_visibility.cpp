@@ -5,7 +5,7 @@
 // p1 among its guardians, class B), "elsewhere" (parent p4, class Z, which is not in the list).
 // Classes in list order A, B, C. Educators: e1 assigned B then A, a second e1 entry assigned C, e2 none.
 
-#include "services/role_visibility.h"
+#include "services/rules/role_visibility.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -39,13 +39,12 @@ EducatorProfile educator(const QString& id, const QStringList& classIds) {
     return e;
 }
 
-const QList<ChildProfile> schoolChildren{child(u"own"_s, u"p1"_s, {u"g1"_s}, u"A"_s),
-                                   child(u"noClass"_s, u"p2"_s, {}, std::nullopt),
-                                   child(u"guarded"_s, u"p3"_s, {u"p1"_s}, u"B"_s),
-                                   child(u"elsewhere"_s, u"p4"_s, {}, u"Z"_s)};
+const QList<ChildProfile> schoolChildren{
+    child(u"own"_s, u"p1"_s, {u"g1"_s}, u"A"_s), child(u"noClass"_s, u"p2"_s, {}, std::nullopt),
+    child(u"guarded"_s, u"p3"_s, {u"p1"_s}, u"B"_s), child(u"elsewhere"_s, u"p4"_s, {}, u"Z"_s)};
 const QList<SchoolClass> schoolClasses{schoolClass(u"A"_s), schoolClass(u"B"_s), schoolClass(u"C"_s)};
 const QList<EducatorProfile> schoolEducators{educator(u"e1"_s, {u"B"_s, u"A"_s}), educator(u"e1"_s, {u"C"_s}),
-                                       educator(u"e2"_s, {})};
+                                             educator(u"e2"_s, {})};
 
 template <typename T> QStringList idsOf(const QList<T>& items) {
     QStringList ids;
@@ -76,8 +75,8 @@ private Q_SLOTS:
         // Parents and delegates: the children they head or guard.
         QTest::newRow("parent heads one, guards another")
             << u"childrenOfGuardian"_s << u"p1"_s << QStringList() << QStringList{u"own"_s, u"guarded"_s};
-        QTest::newRow("guardian only") << u"childrenOfGuardian"_s << u"g1"_s << QStringList()
-                                       << QStringList{u"own"_s};
+        QTest::newRow("guardian only")
+            << u"childrenOfGuardian"_s << u"g1"_s << QStringList() << QStringList{u"own"_s};
         QTest::newRow("child without class still shown to its parent")
             << u"childrenOfGuardian"_s << u"p2"_s << QStringList() << QStringList{u"noClass"_s};
         QTest::newRow("stranger sees no child")
@@ -98,8 +97,8 @@ private Q_SLOTS:
         // Parents: the classes of their children, in the class list's order, once each.
         QTest::newRow("classes of headed and guarded children")
             << u"classesOfGuardian"_s << u"p1"_s << QStringList() << QStringList{u"A"_s, u"B"_s};
-        QTest::newRow("guardian's class") << u"classesOfGuardian"_s << u"g1"_s << QStringList()
-                                          << QStringList{u"A"_s};
+        QTest::newRow("guardian's class")
+            << u"classesOfGuardian"_s << u"g1"_s << QStringList() << QStringList{u"A"_s};
         QTest::newRow("child without class gives none")
             << u"classesOfGuardian"_s << u"p2"_s << QStringList() << QStringList();
         QTest::newRow("class missing from the list gives none")
@@ -110,7 +109,8 @@ private Q_SLOTS:
             << u"classesOfEducator"_s << u"e1"_s << QStringList() << QStringList{u"B"_s, u"A"_s};
         QTest::newRow("educator without classes")
             << u"classesOfEducator"_s << u"e2"_s << QStringList() << QStringList();
-        QTest::newRow("not an educator") << u"classesOfEducator"_s << u"p1"_s << QStringList() << QStringList();
+        QTest::newRow("not an educator")
+            << u"classesOfEducator"_s << u"p1"_s << QStringList() << QStringList();
     }
     void rules() {
         QFETCH(QString, rule);

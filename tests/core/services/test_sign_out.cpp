@@ -2,11 +2,11 @@
 // accepts the logout, one that refuses it and one that cannot be reached.
 
 #include "refusing_front.h"
-#include "services/credential_store.h"
+#include "services/data/sign_out.h"
+#include "services/data/supabase_auth_service.h"
 #include "services/demo/demo_mode.h"
-#include "services/local_storage_service.h"
-#include "services/sign_out.h"
-#include "services/supabase_auth_service.h"
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
 #include "services_fixture.h"
 #include "state/provider_container.h"
 #include "supabase/supabase_error.h"
@@ -36,8 +36,9 @@ private:
 
     // A client signed in as the parent, talking to the server directly or through the refusing front.
     std::shared_ptr<supabase::SupabaseClient> signedInParent(bool throughFront) {
-        auto client = createSupabaseClient(throughFront ? m_front->url() : m_server->url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
+        auto client =
+            createSupabaseClient(throughFront ? m_front->url() : m_server->url(), m_server->anonKey(),
+                                 std::make_unique<supabase::MemorySessionStore>());
         await(client->auth().signInWithPassword(m_school->parent.email, m_school->parent.password));
         LocalStorageService::setValue(Preferences::autoLogin, true);
         LocalStorageService::setValue(Preferences::savedEmail, m_school->parent.email);
@@ -53,7 +54,7 @@ private Q_SLOTS:
         m_server = std::make_unique<testsupport::TestServer>();
         m_school = std::make_unique<FixtureSchool>(*m_server);
         m_front = std::make_unique<testsupport::RefusingFront>(*m_server, isLogout,
-                                                              testsupport::RefusingFront::authFailure());
+                                                               testsupport::RefusingFront::authFailure());
     }
     void init() {
         await(LocalStorageService::init(m_dir.filePath(u"preferences_%1.ini"_s.arg(++m_run)),
@@ -80,8 +81,7 @@ private Q_SLOTS:
         try {
             await(SupabaseAuthService(*client).signOut());
         } catch (const supabase::Error& e) {
-            thrown = e.kind() == supabase::Error::Kind::Network ? u"network"_s
-                                                                 : u"auth %1"_s.arg(e.status());
+            thrown = e.kind() == supabase::Error::Kind::Network ? u"network"_s : u"auth %1"_s.arg(e.status());
         }
         if (server == u"down"_s) m_server->restart();
         QCOMPARE(thrown, error);

@@ -27,8 +27,8 @@ private Q_SLOTS:
         QTest::newRow("empty value") << u"KEY="_s << u"KEY"_s << QString() << 1;
         QTest::newRow("export prefix") << u"export KEY=v"_s << u"KEY"_s << u"v"_s << 1;
         QTest::newRow("windows line ends") << u"A=1\r\nKEY=v\r\n"_s << u"KEY"_s << u"v"_s << 2;
-        QTest::newRow("jwt with dots and equals") << u"SUPABASE_ANON_KEY=eyJ.a-b_c.d=="_s
-                                                  << u"SUPABASE_ANON_KEY"_s << u"eyJ.a-b_c.d=="_s << 1;
+        QTest::newRow("jwt with dots and equals")
+            << u"SUPABASE_ANON_KEY=eyJ.a-b_c.d=="_s << u"SUPABASE_ANON_KEY"_s << u"eyJ.a-b_c.d=="_s << 1;
         QTest::newRow("last one wins") << u"K=1\nK=2"_s << u"K"_s << u"2"_s << 1;
     }
     void parsesGoodFiles() {

@@ -64,9 +64,9 @@ private Q_SLOTS:
 
         sqlite3* handle = *static_cast<sqlite3* const*>(db.connection().driver()->handle().constData());
         sqlite3_stmt* statement = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(handle, (u"SELECT "_s + stored).toUtf8().constData(), -1, &statement,
-                                    nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_prepare_v2(handle, (u"SELECT "_s + stored).toUtf8().constData(), -1, &statement, nullptr),
+            SQLITE_OK);
         QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
         JsonBuffer direct;
         JsonWriter::appendColumn(direct, column, statement, 0);

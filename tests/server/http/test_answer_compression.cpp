@@ -57,13 +57,14 @@ private Q_SLOTS:
         m_token = m_server->signIn(admin);
         QJsonArray rows;
         for (int i = 0; i < 400; ++i)
-            rows.append(QJsonObject{{u"id"_s, u"event-%1"_s.arg(i, 3, 10, QChar(u'0'))},
-                                    {u"school_id"_s, kSchool},
-                                    {u"title"_s, u"Diario"_s},
-                                    {u"description"_s, u"Una giornata serena al nido, con il pranzo finito"_s},
-                                    {u"author_id"_s, admin.id},
-                                    {u"type"_s, u"activity"_s},
-                                    {u"date"_s, u"2024-01-01T08:00:00"_s}});
+            rows.append(
+                QJsonObject{{u"id"_s, u"event-%1"_s.arg(i, 3, 10, QChar(u'0'))},
+                            {u"school_id"_s, kSchool},
+                            {u"title"_s, u"Diario"_s},
+                            {u"description"_s, u"Una giornata serena al nido, con il pranzo finito"_s},
+                            {u"author_id"_s, admin.id},
+                            {u"type"_s, u"activity"_s},
+                            {u"date"_s, u"2024-01-01T08:00:00"_s}});
         m_server->seed(u"daily_events"_s, rows);
     }
     void cleanupTestCase() { m_server.reset(); }

@@ -1,7 +1,7 @@
 #include "screens/shared/calendar/calendar_event_card.h"
 
 #include "screens/shared/calendar/tinted_icon_circle.h"
-#include "services/calendar_exception_texts.h"
+#include "services/rules/calendar_exception_texts.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/premium_card.h"

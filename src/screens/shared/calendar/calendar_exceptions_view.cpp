@@ -2,9 +2,9 @@
 
 #include "screens/shared/calendar/calendar_event_card.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
-#include "services/calendar_exception_texts.h"
-#include "services/calendar_providers.h"
-#include "services/group_consecutive_events.h"
+#include "services/providers/calendar_providers.h"
+#include "services/rules/calendar_exception_texts.h"
+#include "services/rules/group_consecutive_events.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
 #include "widgets/premium_card.h"

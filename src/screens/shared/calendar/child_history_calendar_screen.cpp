@@ -5,10 +5,10 @@
 #include "screens/shared/calendar/daily_summary_panel.h"
 #include "screens/shared/calendar/month_counters.h"
 #include "screens/shared/calendar/month_grid.h"
-#include "services/child_month_summary.h"
-#include "services/date_window.h"
-#include "services/diary_providers.h"
-#include "services/providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/child_month_summary.h"
+#include "services/rules/date_window.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
@@ -16,8 +16,8 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
-#include "widgets/icon_button.h"
 #include "widgets/error_handler.h"
+#include "widgets/icon_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
@@ -75,7 +75,8 @@ struct MonthRead {
     std::exception_ptr error;
 };
 
-QCoro::Task<MonthRead> readMonth(SupabaseDataService service, QString schoolId, QString childId, QDate month) {
+QCoro::Task<MonthRead> readMonth(SupabaseDataService service, QString schoolId, QString childId,
+                                 QDate month) {
     // Built step by step: GCC 12 destroys temporaries of a co_await inside a braced initialiser twice.
     const DateWindow days = DateWindow::month(month);
     try {

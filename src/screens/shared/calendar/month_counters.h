@@ -2,7 +2,7 @@
 
 // The four counters under a child's month: presences, absences, meals and media.
 
-#include "services/child_month_summary.h"
+#include "services/rules/child_month_summary.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "screens/shared/calendar/month_grid.h"
 
-#include "services/child_month_summary.h"
+#include "services/rules/child_month_summary.h"
 #include "theme/app_theme.h"
 #include "utils/italian_date.h"
 

@@ -4,7 +4,7 @@
 #include "screens/shared/calendar/calendar_exceptions_view.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "screens/shared/calendar/weekly_hours_view.h"
-#include "services/calendar_providers.h"
+#include "services/providers/calendar_providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -2,9 +2,9 @@
 
 #include "models/school_tenant.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
-#include "services/calendar_exception_texts.h"
-#include "services/calendar_providers.h"
-#include "services/supabase_data_service.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/calendar_providers.h"
+#include "services/rules/calendar_exception_texts.h"
 #include "state/async_value.h"
 #include "theme/app_theme.h"
 #include "widgets/premium_card.h"

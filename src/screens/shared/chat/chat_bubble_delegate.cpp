@@ -2,7 +2,7 @@
 
 #include "screens/shared/chat/chat_colors.h"
 #include "screens/shared/chat/chat_message_model.h"
-#include "services/sender_name_resolver.h"
+#include "services/data/sender_name_resolver.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 

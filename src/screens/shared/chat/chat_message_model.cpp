@@ -1,6 +1,6 @@
 #include "screens/shared/chat/chat_message_model.h"
 
-#include "services/sender_name_resolver.h"
+#include "services/data/sender_name_resolver.h"
 
 using namespace Qt::StringLiterals;
 

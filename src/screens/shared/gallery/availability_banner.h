@@ -3,7 +3,7 @@
 // The banner over the gallery's pages that counts down the days an attachment stays available.
 // It only informs.
 
-#include "services/attachment_availability.h"
+#include "services/rules/attachment_availability.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "router/navigation_shell.h"
 #include "router/router.h"
-#include "services/providers.h"
-#include "services/push_notification_service.h"
+#include "services/platform/push_notification_service.h"
+#include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

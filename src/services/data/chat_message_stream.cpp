@@ -1,0 +1,103 @@
+#include "services/data/chat_message_stream.h"
+
+#include "models/iso_date_time.h"
+#include "models/read_error.h"
+#include "supabase/realtime_channel.h" // complete type for the stream's QPointer members
+#include "supabase/realtime_stream.h"
+#include "supabase/supabase_error.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString table = u"chat_messages"_s;
+
+bool keptInRoom(const QJsonObject& row, const QString& schoolId, const QString& storedScope,
+                const std::optional<QString>& targetId, const QDateTime& cutoff) {
+    if (row.value(u"school_id"_s) != QJsonValue(schoolId)) return false;
+    if (row.value(u"scope"_s) != QJsonValue(storedScope)) return false;
+    const QJsonValue target = row.value(u"target_id"_s);
+    if (targetId) {
+        if (target != QJsonValue(*targetId)) return false;
+    } else if (!target.isNull() && !target.isUndefined()) {
+        return false;
+    }
+    const QJsonValue createdAt = row.value(u"created_at"_s);
+    if (!createdAt.isString()) throw models::ReadError(table, u"created_at"_s, u"missing or not text"_s);
+    // Text that does not parse is kept here and fails the reading of the row.
+    const auto created = models::parseIsoDateTime(createdAt.toString());
+    return !created || *created >= cutoff;
+}
+
+} // namespace
+
+namespace services {
+
+QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoolId, ChatScope scope,
+                                    const std::optional<QString>& targetId, const QDateTime& cutoff) {
+    const QString storedScope = storedName(scope);
+    QList<ChatMessage> messages;
+    for (const auto& value : rows) {
+        const QJsonObject row = value.toObject();
+        if (keptInRoom(row, schoolId, storedScope, targetId, cutoff))
+            messages.append(ChatMessage::fromJson(row));
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ChatMessage& a, const ChatMessage& b) { return a.createdAt < b.createdAt; });
+    return messages;
+}
+
+QMap<QString, int> unreadChatCounts(const QJsonArray& rows, const QString& userId) {
+    QMap<QString, int> counts;
+    for (const auto& value : rows) {
+        const QJsonObject row = value.toObject();
+        if (row.value(u"sender_id"_s) == QJsonValue(userId)) continue;
+        const QJsonValue readBy = row.value(u"read_by"_s);
+        if (!readBy.isNull() && !readBy.isUndefined() && !readBy.isArray())
+            throw models::ReadError(table, u"read_by"_s, u"not a list"_s);
+        if (readBy.toArray().contains(QJsonValue(userId))) continue;
+        const QJsonValue scope = row.value(u"scope"_s);
+        if (!scope.isString()) throw models::ReadError(table, u"scope"_s, u"missing or not text"_s);
+        const QJsonValue target = row.value(u"target_id"_s);
+        const std::optional<QString> targetId =
+            target.isString() ? std::optional<QString>(target.toString()) : std::nullopt;
+        ++counts[chatKey(scope.toString(), targetId)];
+    }
+    return counts;
+}
+
+} // namespace services
+
+ChatMessageStream::ChatMessageStream(supabase::RealtimeStream* rows, QString schoolId, ChatScope scope,
+                                     std::optional<QString> targetId, QDateTime cutoff, QObject* parent)
+    : QObject(parent)
+    , m_rows(rows)
+    , m_schoolId(std::move(schoolId))
+    , m_scope(scope)
+    , m_targetId(std::move(targetId))
+    , m_cutoff(std::move(cutoff)) {
+    m_rows->setParent(this);
+    connect(m_rows, &supabase::RealtimeStream::rowsChanged, this, &ChatMessageStream::deliver);
+    connect(m_rows, &supabase::RealtimeStream::errorOccurred, this, [this](const supabase::Error& error) {
+        std::exception_ptr typed = m_rows->lastError();
+        Q_EMIT errorOccurred(typed ? typed : std::make_exception_ptr(error));
+    });
+    connect(m_rows, &supabase::RealtimeStream::closed, this, &ChatMessageStream::closed);
+}
+
+ChatMessageStream::~ChatMessageStream() = default;
+
+void ChatMessageStream::deliver(const QJsonArray& rows) {
+    QList<ChatMessage> messages;
+    try {
+        messages = services::chatRoomMessages(rows, m_schoolId, m_scope, m_targetId, m_cutoff);
+    } catch (...) {
+        Q_EMIT errorOccurred(std::current_exception());
+        return;
+    }
+    m_messages = messages;
+    m_hasMessages = true;
+    Q_EMIT messagesChanged(m_messages);
+}

@@ -1,0 +1,69 @@
+#include "services/data/supabase_auth_service.h"
+
+#include "services/platform/local_storage_service.h"
+#include "supabase/supabase_client.h"
+#include "utils/error_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString normalizedEmail(const QString& email) {
+    return email.trimmed().toLower();
+}
+
+} // namespace
+
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+QCoro::Task<supabase::Session> SupabaseAuthService::signIn(QString email, QString password) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_return co_await client.auth().signInWithPassword(normalizedEmail(email), password);
+}
+
+QCoro::Task<> SupabaseAuthService::signOut() const {
+    supabase::SupabaseClient& client = *m_client;
+    // Before the backend call: a failed sign-out still leaves automatic sign-in off on this machine.
+    LocalStorageService::remove(Preferences::autoLogin.name);
+    co_await client.auth().signOut();
+}
+
+QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getUserProfile(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    try {
+        const QJsonValue row =
+            co_await client.from(u"profiles"_s).select().eq(u"id"_s, userId).single().execute();
+        co_return AppUser::fromJson(row.toObject());
+    } catch (const std::exception& error) {
+        logError(u"Errore nel recupero del profilo: "_s, error);
+    }
+    co_return std::nullopt;
+}
+
+supabase::AuthClient& SupabaseAuthService::authStateChanges() const {
+    return m_client->auth();
+}
+
+QCoro::Task<> SupabaseAuthService::deleteAccount() const {
+    const SupabaseAuthService self = *this;
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.rpc(u"delete_my_account"_s);
+    try {
+        co_await self.signOut();
+    } catch (const std::exception& error) {
+        // The account no longer exists, so neither does its session: the deletion itself succeeded.
+        logError(u"Uscita dopo l'eliminazione non confermata: "_s, error);
+    }
+}
+
+QCoro::Task<bool> SupabaseAuthService::checkEmailExists(QString email) const {
+    supabase::SupabaseClient& client = *m_client;
+    // Exactly this shape (id by e-mail, at most one) is what the backend answers signed out as well.
+    const QJsonValue row = co_await client.from(u"profiles"_s)
+                               .select(u"id"_s)
+                               .eq(u"email"_s, normalizedEmail(email))
+                               .maybeSingle()
+                               .execute();
+    co_return row.isObject();
+}

@@ -1,0 +1,321 @@
+#pragma once
+
+// The one data-access object: every table read and write the screens need goes through one of its
+// operations. It holds only the process-wide backend client; every operation is a coroutine, and the
+// backend's errors (supabase::Error) and unreadable rows (models::ReadError) reach the caller unless an
+// operation says otherwise.
+//
+// The implementation is split by area (supabase_data_service_<area>.cpp); an area adds its operations
+// under its own labelled section below.
+//
+// Bounded reads. A school's diary, lunch bookings and staff clock records grow by thousands of rows a
+// day, so no operation reads them for the whole school without a window of days (date_window.h):
+// - the school-wide lists of the providers: DateWindow::schoolLists, today and the year ahead (today's
+//   register, scheduled absences, upcoming bookings);
+// - a view of one day or one month: DateWindow::day / DateWindow::month of the day shown;
+// - one child's list: DateWindow::childList, from the start of the previous month to a year ahead; an
+//   older month or day of that child is read for itself (DateWindow::month / day);
+// - one educator's clock records: the per-educator read, bounded by that educator rather than by days.
+
+#include "models/announcement.h"
+#include "models/app_user.h"
+#include "models/appointment_request.h"
+#include "models/attendance_record.h"
+#include "models/chat_message.h"
+#include "models/child_profile.h"
+#include "models/daily_event.h"
+#include "models/educator_profile.h"
+#include "models/fee_template.h"
+#include "models/locker_note.h"
+#include "models/lunch_booking.h"
+#include "models/lunch_menu.h"
+#include "models/menu_plan.h"
+#include "models/school_calendar_event.h"
+#include "models/school_class.h"
+#include "models/school_document.h"
+#include "models/school_fee.h"
+#include "models/school_feedback.h"
+#include "models/school_profile.h"
+#include "models/school_setup.h"
+#include "models/therapy_appointment.h"
+#include "services/rules/date_window.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace supabase {
+class SupabaseClient;
+}
+class ChatMessageStream;
+class QObject;
+
+// The columns `updateUserProfile` writes. Every value is written as given (none clears the column),
+// except `gender`, which is written only when given.
+struct UserProfileUpdate {
+    QString userId;
+    QString firstName;
+    QString lastName;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> gender;
+    std::optional<QString> documentId;
+    std::optional<QString> fiscalCode;
+    std::optional<QString> address;
+    std::optional<QString> relation;
+};
+
+class SchoolFeeStream;
+
+// The payment columns `updateSchoolFeePayment` writes: only those given.
+// Written as designated initialisers: {.isPaidByParent = true}.
+struct SchoolFeePayment {
+    std::optional<bool> isPaidByParent = std::nullopt;
+    std::optional<bool> isConfirmedByAdmin = std::nullopt;
+    std::optional<QString> receiptPath = std::nullopt;
+};
+
+class SupabaseDataService {
+public:
+    // The client must outlive the service (it is the process-wide one).
+    explicit SupabaseDataService(supabase::SupabaseClient& client)
+        : m_client(&client) {}
+
+    supabase::SupabaseClient& client() const { return *m_client; }
+
+    // ---- School: classes and the school row (supabase_data_service_school.cpp) ----
+
+    // The `school_classes` rows of the school.
+    QCoro::Task<QList<SchoolClass>> getClasses(QString schoolId) const;
+    // The one `school_tenants` row of the school as the backend returns it; no row, or several, throws.
+    QCoro::Task<QJsonObject> getSchoolTenant(QString schoolId) const;
+
+    QCoro::Task<> addClass(SchoolClass schoolClass, QString schoolId) const;
+    // Writes name, colour and icon of the class with the record's id.
+    QCoro::Task<> updateClass(SchoolClass schoolClass) const;
+    // Takes every child out of the class first, then deletes the class; educators' links stay.
+    QCoro::Task<> deleteClass(QString classId) const;
+    // Writes exactly the given columns of the school's row.
+    QCoro::Task<> updateSchoolTenant(QString schoolId, QJsonObject values) const;
+
+    // ---- People: profiles, educators and children (supabase_data_service_people.cpp) ----
+
+    // The `children` rows of the school.
+    QCoro::Task<QList<ChildProfile>> getChildren(QString schoolId) const;
+    // The school's EDUCATOR profiles, each with the school's classes its `educator_classes` rows name,
+    // in link order; links to classes of other schools (or gone) are skipped.
+    QCoro::Task<QList<EducatorProfile>> getEducators(QString schoolId) const;
+    // The school's profiles not approved yet, of any role.
+    QCoro::Task<QList<AppUser>> getPendingUsers(QString schoolId) const;
+    // The school's PARENT and DELEGATE profiles, approved or not.
+    QCoro::Task<QList<AppUser>> getParents(QString schoolId) const;
+
+    QCoro::Task<> approveUser(QString userId) const;
+    // Removes the account server-side; when that call fails for any reason, deletes the user's children
+    // (by `parent_id`) and then the profile here instead, and only those errors reach the caller.
+    QCoro::Task<> rejectUser(QString userId) const;
+    // Deletes the profile row only (parents, delegates and educators alike); the account stays.
+    QCoro::Task<> deleteParent(QString userId) const;
+    QCoro::Task<> updateUserProfile(UserProfileUpdate update) const;
+    QCoro::Task<> clearRequiresPasswordChange(QString userId) const;
+
+    // Replaces the educator's class links: deletes them all, then inserts one per class in list order.
+    QCoro::Task<> updateEducatorClasses(QString educatorId, QList<SchoolClass> classes) const;
+    // Writes the names, then replaces the class links.
+    QCoro::Task<> updateEducator(QString educatorId, QString firstName, QString lastName,
+                                 QList<SchoolClass> classes) const;
+
+    // Inserts the child without id and registration date (the database sets them).
+    QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
+    // Writes every column of the child except its school and registration date.
+    QCoro::Task<> updateChild(ChildProfile child) const;
+    // None takes the child out of any class.
+    QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
+    QCoro::Task<> deleteChild(QString childId) const;
+
+    // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
+
+    // The child's events on the days of the window, newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId, DateWindow window) const;
+    // The school's events on the days of the window (those about no child included), newest first.
+    QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
+    QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
+    // Deletes the row; its files stay in storage.
+    QCoro::Task<> deleteDailyEvent(QString eventId) const;
+    // Reads the event's attachment list (no row, or several, throws), appends the assets in order and
+    // writes the whole list back. Two appends at once are not serialised: the later write wins.
+    QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
+    // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
+    // "activities/<school>/<event>_<ms>.jpg". Never throws: a failure is logged and gives none.
+    QCoro::Task<std::optional<QString>> uploadDailyEventImage(QString filePath, QString eventId,
+                                                              QString schoolId) const;
+    // Uploads the video unchanged to "activities/<school>/<event>_<ms>.<ext>" (see uploadExtension).
+    // Never throws: a failure is logged and gives none.
+    QCoro::Task<std::optional<QString>> uploadDailyEventVideo(QString filePath, QString eventId,
+                                                              QString schoolId) const;
+
+    // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
+
+    // The school's clock records on the days of the window, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
+    // One educator's clock records, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
+    // The school's locker notes, newest first.
+    QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId) const;
+    QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
+    // Writes the given flags in one update; with neither given no request is made.
+    QCoro::Task<> updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
+                                   std::optional<bool> isResolved) const;
+    QCoro::Task<> deleteLockerNote(QString noteId) const;
+
+    // ---- Chat (supabase_data_service_chat.cpp) ----
+
+    // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
+    QCoro::Task<> sendChatMessage(ChatMessage message) const;
+    // The live list of one chat's messages of the 30 days before this call, oldest first; the caller
+    // owns the stream (or gives it a parent) and ends the subscription by deleting it.
+    ChatMessageStream* streamChatMessages(QString schoolId, ChatScope scope, std::optional<QString> targetId,
+                                          QObject* parent = nullptr) const;
+
+    // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
+
+    // Newest first, authors by name. When the author join or a row fails, logs it and reads again without
+    // the join (authors then by id, else "Sconosciuto"); only that second failure reaches the caller.
+    QCoro::Task<QList<Announcement>> getAnnouncements(QString schoolId) const;
+    QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
+    // Deletes the row; an attachment stays in storage.
+    QCoro::Task<> deleteAnnouncement(QString id) const;
+    // Newest upload first, authors by name when their profile is joined.
+    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId) const;
+    QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
+    // Removes the document's file when its address points into "school_documents" (a failed removal is
+    // only logged), then deletes the row.
+    QCoro::Task<> deleteSchoolDocument(QString id) const;
+    // The document's returned copies, newest first.
+    QCoro::Task<QList<DocumentSubmission>> getDocumentSubmissions(QString documentId) const;
+    QCoro::Task<> insertDocumentSubmission(DocumentSubmission submission) const;
+
+    // ---- File storage (supabase_data_service_storage.cpp) ----
+
+    // Uploads the file's bytes as they are (cache 3600 s, replacing an existing object, type guessed by
+    // the storage service) and returns the object's public address.
+    QCoro::Task<QString> uploadDocument(QString bucket, QString path, QString filePath) const;
+    // Re-encodes the image as JPEG ("Impossibile comprimere l'immagine" when that gives nothing) and
+    // uploads it like uploadDocument with type "image/jpeg"; returns the public address.
+    QCoro::Task<QString> uploadCompressedImage(QString bucket, QString path, QString filePath) const;
+
+    // The extension an object path gets for a picked file: the text after the last "." of the file's
+    // own name (never of a folder), lower-cased, when it is 1 to 8 letters or digits; else "bin".
+    static QString uploadExtension(const QString& filePath);
+    // The whole file; throws std::runtime_error when it cannot be read.
+    static QByteArray readUploadFile(const QString& filePath);
+    // The image re-encoded as JPEG (upright, at most 1920 px a side, transparency on white), encoded in
+    // memory; throws std::runtime_error "Impossibile comprimere l'immagine" when that gives nothing.
+    static QByteArray compressImage(const QString& filePath);
+
+    // Removes one object. One that is not there, that could never be stored, or that the caller may not
+    // remove is skipped without an error, as storage does; an unknown bucket or a backend failure throws.
+    QCoro::Task<> removeStoredObject(QString bucket, QString path) const;
+    // The object a public address names in `bucket`: the text after its last "/<bucket>/"; none when the
+    // address does not point into that bucket.
+    static std::optional<QString> storedObjectPath(const QString& address, const QString& bucket);
+
+    // ---- School set-up and profile (supabase_data_service_school_setup.cpp) ----
+
+    // The first-run set-up in one update of the school's row, marking it done. A picked logo is uploaded
+    // first to "avatars" as "logo_<school>.<extension of the picked file>" (re-encoded as JPEG, an earlier
+    // one of that name replaced) and named in the same update; without one the school keeps its logo.
+    QCoro::Task<> completeSchoolSetup(QString schoolId, SchoolSetup setup,
+                                      std::optional<QString> logoFile) const;
+    // Marks the set-up as done and writes nothing else.
+    QCoro::Task<> skipSchoolSetup(QString schoolId) const;
+    // Writes the profile's sixteen keys, and "logo_url" whenever the school has a logo. A picked logo is
+    // uploaded first to "school_logos" as "<school>_<ms>.jpg"; only once the row names it is the previous
+    // object removed (when it lies in "school_logos"; a failed removal is only logged), so a failed save
+    // never leaves the row naming a removed file. Returns the logo address the row now holds.
+    QCoro::Task<std::optional<QString>> saveSchoolProfile(QString schoolId, SchoolProfile profile,
+                                                          std::optional<QString> currentLogoUrl,
+                                                          std::optional<QString> logoFile) const;
+
+    static inline const QString setupLogoBucket = QStringLiteral("avatars");
+    static inline const QString profileLogoBucket = QStringLiteral("school_logos");
+
+    // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----
+
+    // The school's bookings for the days of the window, as the backend returns them.
+    QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId, DateWindow window) const;
+    // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
+    // A new booking is stored with the id the caller made.
+    QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
+    QCoro::Task<> deleteLunchBooking(QString bookingId) const;
+    // Latest `valid_from` first.
+    QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId) const;
+    QCoro::Task<> createMenuPlan(MenuPlan plan) const;
+    // Writes the whole row, the weekly map replaced as a whole.
+    QCoro::Task<> updateMenuPlan(MenuPlan plan) const;
+    QCoro::Task<> deleteMenuPlan(QString planId) const;
+    // Oldest date first.
+    QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId) const;
+
+    // ---- Fees, templates and automations (supabase_data_service_fees.cpp, school_fee_stream.cpp) ----
+
+    // The live list of the school's fees (see SchoolFeeStream); the caller owns it, or gives it a parent,
+    // and ends the subscription by deleting it.
+    SchoolFeeStream* streamSchoolFees(QString schoolId, QObject* parent = nullptr) const;
+    QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
+    // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
+    // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
+    // `feeNotUpdatedMessage`.
+    QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
+    QCoro::Task<> deleteSchoolFee(QString feeId) const;
+    QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
+    // Without an id the backend assigns one.
+    QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
+    QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate) const;
+    QCoro::Task<> deleteFeeTemplate(QString templateId) const;
+    QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
+    // An empty id inserts (the backend assigns the id), any other updates that row.
+    QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
+    QCoro::Task<> deleteFeeAutomation(QString automationId) const;
+
+    static const char* const feeNotUpdatedMessage;
+
+    // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
+
+    // The school's sessions, only the child's when a non-empty child id is given; latest first.
+    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId,
+                                                                  std::optional<QString> childId = {}) const;
+    // The sessions of the children the user heads or guards, latest first; with no such child only that
+    // one lookup is made.
+    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId) const;
+    // Without id and creation time: the backend assigns both.
+    QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
+    // The callers pass "present" or "absent".
+    QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
+    QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
+    // The school's requests, only the parent's when a non-empty parent id is given; newest first.
+    QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId,
+                                                                  std::optional<QString> parentId = {}) const;
+    QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
+    // Writes the status, and the meeting time and the reason only when given.
+    QCoro::Task<> updateAppointmentStatus(QString requestId, AppointmentStatus status,
+                                          std::optional<QDateTime> meetingTime = {},
+                                          std::optional<QString> cancellationReason = {}) const;
+
+    // ---- School calendar exceptions and feedback (supabase_data_service_calendar.cpp) ----
+
+    // As the backend returns them; screens sort for themselves.
+    QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId) const;
+    QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
+    // Writes every column, the id included.
+    QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event) const;
+    QCoro::Task<> deleteCalendarEvent(QString eventId) const;
+    // Newest first.
+    QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId) const;
+    // Without an id the backend assigns it; the creation time is always the backend's.
+    QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
+
+private:
+    supabase::SupabaseClient* m_client;
+};

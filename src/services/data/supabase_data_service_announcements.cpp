@@ -1,0 +1,98 @@
+// The notice board, the document archive and parents' returned copies.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/storage_client.h"
+#include "supabase/supabase_client.h"
+#include "utils/error_log.h"
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+namespace {
+
+const QString withAuthor = u"*, profiles(first_name, last_name)"_s;
+const QString documentsBucket = u"school_documents"_s;
+
+} // namespace
+
+QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    try {
+        const QJsonValue rows = co_await client.from(u"announcements"_s)
+                                    .select(withAuthor)
+                                    .eq(u"school_id"_s, schoolId)
+                                    .order(u"date"_s, false)
+                                    .execute();
+        co_return services::readRows(rows, &Announcement::fromJson);
+    } catch (const std::exception& error) {
+        // The board stays readable when the author join is refused: authors then show as their ids.
+        logError(u"Errore in getAnnouncements con join profiles: "_s, error);
+    }
+    const QJsonValue rows = co_await client.from(u"announcements"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .order(u"date"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &Announcement::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announcement announcement) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"announcements"_s).insert(announcement.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"announcements"_s).remove().eq(u"id"_s, id).execute();
+}
+
+QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"school_documents"_s)
+                                .select(withAuthor)
+                                .eq(u"school_id"_s, schoolId)
+                                .order(u"upload_date"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &SchoolDocument::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_documents"_s).insert(document.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue row =
+        co_await client.from(u"school_documents"_s).select(u"url"_s).eq(u"id"_s, id).maybeSingle().execute();
+    const QJsonValue url = row.toObject().value(u"url"_s);
+    if (const auto objectPath = storedObjectPath(url.toString(), documentsBucket)) {
+        try {
+            const QStringList paths{*objectPath};
+            co_await client.storage().remove(documentsBucket, paths);
+        } catch (const std::exception& error) {
+            // The row goes anyway: a stray file costs less than a document that cannot be deleted.
+            logError(u"Errore eliminazione file dallo storage: "_s, error);
+        }
+    }
+    co_await client.from(u"school_documents"_s).remove().eq(u"id"_s, id).execute();
+}
+
+QCoro::Task<QList<DocumentSubmission>> SupabaseDataService::getDocumentSubmissions(QString documentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"document_submissions"_s)
+                                .select()
+                                .eq(u"document_id"_s, documentId)
+                                .order(u"submission_date"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &DocumentSubmission::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::insertDocumentSubmission(DocumentSubmission submission) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"document_submissions"_s).insert(submission.toInsertJson()).execute();
+}

@@ -1,0 +1,63 @@
+// Staff attendance (read only) and locker notes.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getAllEducatorAttendances(QString schoolId,
+                                                                                    DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"educator_attendance"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"timestamp"_s, window);
+    query.order(u"timestamp"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &AttendanceRecord::fromJson);
+}
+
+QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getEducatorAttendance(QString schoolId,
+                                                                                QString educatorId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"educator_attendance"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .eq(u"educator_id"_s, educatorId)
+                                .order(u"timestamp"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &AttendanceRecord::fromJson);
+}
+
+QCoro::Task<QList<LockerNote>> SupabaseDataService::getLockerNotes(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"locker_notes"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .order(u"date_added"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &LockerNote::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::insertLockerNote(QString schoolId, LockerNote note) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"locker_notes"_s).insert(note.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
+                                                    std::optional<bool> isResolved) const {
+    supabase::SupabaseClient& client = *m_client;
+    QJsonObject values;
+    if (isBroughtByParent) values.insert(u"is_brought_by_parent"_s, *isBroughtByParent);
+    if (isResolved) values.insert(u"is_resolved"_s, *isResolved);
+    if (values.isEmpty()) co_return;
+    co_await client.from(u"locker_notes"_s).update(values).eq(u"id"_s, noteId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteLockerNote(QString noteId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId).execute();
+}

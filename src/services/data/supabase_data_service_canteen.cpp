@@ -1,0 +1,70 @@
+// Lunch bookings, menu plans and dated menus.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+QCoro::Task<QList<LunchBooking>> SupabaseDataService::getLunchBookings(QString schoolId,
+                                                                       DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"lunch_bookings"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"date"_s, window);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &LunchBooking::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::upsertLunchBooking(QString schoolId, LunchBooking booking) const {
+    supabase::SupabaseClient& client = *m_client;
+    // The id goes as the caller made it; a second booking of the same child and day takes the row over.
+    const QJsonObject row = booking.toUpsertJson(schoolId);
+    co_await client.from(u"lunch_bookings"_s).upsert(row, u"child_id, date"_s).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteLunchBooking(QString bookingId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"lunch_bookings"_s).remove().eq(u"id"_s, bookingId).execute();
+}
+
+QCoro::Task<QList<MenuPlan>> SupabaseDataService::getMenuPlans(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"canteen_menu_plans"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .order(u"valid_from"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &MenuPlan::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::createMenuPlan(MenuPlan plan) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = plan.toJson();
+    co_await client.from(u"canteen_menu_plans"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan) const {
+    supabase::SupabaseClient& client = *m_client;
+    // The whole row, so the weekly map is replaced as a whole rather than merged.
+    const QJsonObject row = plan.toJson();
+    co_await client.from(u"canteen_menu_plans"_s).update(row).eq(u"id"_s, plan.id).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteMenuPlan(QString planId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"canteen_menu_plans"_s).remove().eq(u"id"_s, planId).execute();
+}
+
+QCoro::Task<QList<LunchMenu>> SupabaseDataService::getCanteenMenus(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"canteen_menus"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .order(u"date"_s, true)
+                                .execute();
+    co_return services::readRows(rows, &LunchMenu::fromJson);
+}

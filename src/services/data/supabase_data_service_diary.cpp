@@ -1,0 +1,101 @@
+// Diary events and their photos and videos.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/storage_client.h"
+#include "supabase/supabase_client.h"
+#include "utils/clock.h"
+#include "utils/error_log.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+namespace {
+
+const QString diaryMediaBucket = u"daily_events_media"_s;
+
+QString diaryMediaStem(const QString& schoolId, const QString& eventId) {
+    return u"activities/"_s + schoolId + u'/' + eventId + u'_' +
+           QString::number(Clock::now().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoolId, QString childId,
+                                                                   DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"daily_events"_s).select().eq(u"school_id"_s, schoolId);
+    query.eq(u"child_id"_s, childId);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &DailyEvent::fromJson);
+}
+
+QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoolId,
+                                                                   DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"daily_events"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &DailyEvent::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent event) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"daily_events"_s).insert(event.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const {
+    supabase::SupabaseClient& client = *m_client;
+    // Read then write the whole list: two appends at the same moment may lose one (the later write wins).
+    const QJsonValue row = co_await client.from(u"daily_events"_s)
+                               .select(u"media_assets"_s)
+                               .eq(u"id"_s, eventId)
+                               .single()
+                               .execute();
+    QJsonArray combined = row.toObject().value(u"media_assets"_s).toArray();
+    for (const auto& asset : assets)
+        combined.append(asset.toJson());
+    const QJsonObject values{{u"media_assets"_s, combined}};
+    co_await client.from(u"daily_events"_s).update(values).eq(u"id"_s, eventId).execute();
+}
+
+QCoro::Task<std::optional<QString>>
+SupabaseDataService::uploadDailyEventImage(QString filePath, QString eventId, QString schoolId) const {
+    const SupabaseDataService self = *this;
+    const QString path = diaryMediaStem(schoolId, eventId) + u".jpg"_s;
+    try {
+        co_return co_await self.uploadCompressedImage(diaryMediaBucket, path, filePath);
+    } catch (const std::exception& error) {
+        logError(u"Errore uploadDailyEventImage: "_s, error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>>
+SupabaseDataService::uploadDailyEventVideo(QString filePath, QString eventId, QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QString path = diaryMediaStem(schoolId, eventId) + u'.' + uploadExtension(filePath);
+    try {
+        const QByteArray bytes = readUploadFile(filePath);
+        // The storage client's defaults: no overwrite, type guessed from the extension.
+        co_await client.storage().upload(diaryMediaBucket, path, bytes);
+        co_return client.storage().getPublicUrl(diaryMediaBucket, path).toString();
+    } catch (const std::exception& error) {
+        logError(u"Errore uploadDailyEventVideo: "_s, error);
+    }
+    co_return std::nullopt;
+}

@@ -1,0 +1,89 @@
+// Fees, fee templates and fee automations. The live fee list is school_fee_stream.cpp.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+
+#include <QJsonArray>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+const char* const SupabaseDataService::feeNotUpdatedMessage =
+    "Impossibile aggiornare la retta: permesso negato o retta non trovata.";
+
+QCoro::Task<> SupabaseDataService::insertSchoolFee(QString schoolId, SchoolFee fee) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = fee.toInsertJson(schoolId);
+    co_await client.from(u"school_fees"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const {
+    QJsonObject values;
+    if (payment.isPaidByParent) values.insert(u"is_paid_by_parent"_s, *payment.isPaidByParent);
+    if (payment.isConfirmedByAdmin) values.insert(u"is_confirmed_by_admin"_s, *payment.isConfirmedByAdmin);
+    if (payment.receiptPath) values.insert(u"receipt_path"_s, *payment.receiptPath);
+    if (values.isEmpty()) co_return;
+
+    supabase::SupabaseClient& client = *m_client;
+    // The access rules refuse a change by leaving the row out rather than by an error, so the rows sent
+    // back are the only sign that the fee was written.
+    const QJsonValue rows =
+        co_await client.from(u"school_fees"_s).update(values).eq(u"id"_s, feeId).select().execute();
+    if (rows.toArray().isEmpty()) throw std::runtime_error(feeNotUpdatedMessage);
+}
+
+QCoro::Task<> SupabaseDataService::deleteSchoolFee(QString feeId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_fees"_s).remove().eq(u"id"_s, feeId).execute();
+}
+
+QCoro::Task<QList<FeeTemplate>> SupabaseDataService::getFeeTemplates(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows =
+        co_await client.from(u"school_fee_templates"_s).select().eq(u"school_id"_s, schoolId).execute();
+    co_return services::readRows(rows, &FeeTemplate::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::addFeeTemplate(FeeTemplate feeTemplate) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = feeTemplate.toJson();
+    co_await client.from(u"school_fee_templates"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = feeTemplate.toJson();
+    co_await client.from(u"school_fee_templates"_s).update(row).eq(u"id"_s, feeTemplate.id).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteFeeTemplate(QString templateId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_fee_templates"_s).remove().eq(u"id"_s, templateId).execute();
+}
+
+QCoro::Task<QList<FeeAutomation>> SupabaseDataService::getFeeAutomations(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows =
+        co_await client.from(u"school_fee_automations"_s).select().eq(u"school_id"_s, schoolId).execute();
+    co_return services::readRows(rows, &FeeAutomation::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = automation.toJson();
+    // Decided by the id alone: an empty one is new and gets its id from the backend.
+    if (automation.id.isEmpty())
+        co_await client.from(u"school_fee_automations"_s).insert(row).execute();
+    else
+        co_await client.from(u"school_fee_automations"_s).update(row).eq(u"id"_s, automation.id).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteFeeAutomation(QString automationId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_fee_automations"_s).remove().eq(u"id"_s, automationId).execute();
+}

@@ -1,0 +1,172 @@
+// Profiles, educators and children.
+
+#include "models/json_reader.h"
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+#include "utils/error_log.h"
+
+#include <QHash>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+namespace {
+
+QJsonValue optionalValue(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QCoro::Task<QList<ChildProfile>> SupabaseDataService::getChildren(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows =
+        co_await client.from(u"children"_s).select().eq(u"school_id"_s, schoolId).execute();
+    co_return services::readRows(rows, &ChildProfile::fromJson);
+}
+
+QCoro::Task<QList<EducatorProfile>> SupabaseDataService::getEducators(QString schoolId) const {
+    const SupabaseDataService self = *this;
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue profiles = co_await client.from(u"profiles"_s)
+                                    .select()
+                                    .eq(u"school_id"_s, schoolId)
+                                    .eq(u"role"_s, u"EDUCATOR"_s)
+                                    .execute();
+    const QJsonValue links = co_await client.from(u"educator_classes"_s).select().execute();
+    const QList<SchoolClass> classes = co_await self.getClasses(schoolId);
+    QHash<QString, SchoolClass> classesById;
+    for (const auto& schoolClass : classes)
+        classesById.insert(schoolClass.id, schoolClass);
+
+    const QJsonArray linkRows = links.toArray();
+    co_return services::readRows(profiles, [&](const QJsonObject& row) {
+        const models::JsonReader r(row, u"profiles"_s);
+        EducatorProfile educator;
+        educator.id = r.requiredText(u"id"_s);
+        educator.name = EducatorProfile::nameFrom(r.text(u"first_name"_s, {}), r.text(u"last_name"_s, {}));
+        educator.email = r.requiredText(u"email"_s);
+        for (const auto& link : linkRows) {
+            const QJsonObject linkRow = link.toObject();
+            if (linkRow.value(u"educator_id"_s).toString() != educator.id) continue;
+            const auto found = classesById.constFind(linkRow.value(u"class_id"_s).toString());
+            if (found != classesById.cend()) educator.assignedClasses.append(*found);
+        }
+        return educator;
+    });
+}
+
+QCoro::Task<QList<AppUser>> SupabaseDataService::getPendingUsers(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows = co_await client.from(u"profiles"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .eq(u"is_approved"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &AppUser::fromJson);
+}
+
+QCoro::Task<QList<AppUser>> SupabaseDataService::getParents(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QStringList roles{u"PARENT"_s, u"DELEGATE"_s};
+    const QJsonValue rows = co_await client.from(u"profiles"_s)
+                                .select()
+                                .eq(u"school_id"_s, schoolId)
+                                .in(u"role"_s, roles)
+                                .execute();
+    co_return services::readRows(rows, &AppUser::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::approveUser(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject approved{{u"is_approved"_s, true}};
+    co_await client.from(u"profiles"_s).update(approved).eq(u"id"_s, userId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    bool removedServerSide = false;
+    try {
+        const QJsonObject params{{u"target_user_id"_s, userId}};
+        co_await client.rpc(u"delete_user_completely"_s, params);
+        removedServerSide = true;
+    } catch (const std::exception& error) {
+        logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
+    }
+    if (removedServerSide) co_return;
+    co_await client.from(u"children"_s).remove().eq(u"parent_id"_s, userId).execute();
+    co_await client.from(u"profiles"_s).remove().eq(u"id"_s, userId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteParent(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"profiles"_s).remove().eq(u"id"_s, userId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) const {
+    supabase::SupabaseClient& client = *m_client;
+    QJsonObject values{
+        {u"first_name"_s, update.firstName},
+        {u"last_name"_s, update.lastName},
+        {u"phone_number"_s, optionalValue(update.phoneNumber)},
+        {u"document_id"_s, optionalValue(update.documentId)},
+        {u"fiscal_code"_s, optionalValue(update.fiscalCode)},
+        {u"address"_s, optionalValue(update.address)},
+        {u"relation"_s, optionalValue(update.relation)},
+    };
+    if (update.gender) values.insert(u"gender"_s, *update.gender);
+    co_await client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::clearRequiresPasswordChange(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject cleared{{u"requires_password_change"_s, false}};
+    co_await client.from(u"profiles"_s).update(cleared).eq(u"id"_s, userId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateEducatorClasses(QString educatorId,
+                                                         QList<SchoolClass> classes) const {
+    supabase::SupabaseClient& client = *m_client;
+    // Delete before insert: the links are replaced, never merged.
+    co_await client.from(u"educator_classes"_s).remove().eq(u"educator_id"_s, educatorId).execute();
+    if (classes.isEmpty()) co_return;
+    QJsonArray links;
+    for (const auto& schoolClass : classes)
+        links.append(QJsonObject{{u"educator_id"_s, educatorId}, {u"class_id"_s, schoolClass.id}});
+    co_await client.from(u"educator_classes"_s).insert(links).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId, QString firstName, QString lastName,
+                                                  QList<SchoolClass> classes) const {
+    const SupabaseDataService self = *this;
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject names{{u"first_name"_s, firstName}, {u"last_name"_s, lastName}};
+    co_await client.from(u"profiles"_s).update(names).eq(u"id"_s, educatorId).execute();
+    co_await self.updateEducatorClasses(educatorId, classes);
+}
+
+QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"children"_s).insert(child.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateChild(ChildProfile child) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"children"_s).update(child.toUpdateJson()).eq(u"id"_s, child.id).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::optional<QString> classId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject assignment{{u"assigned_class_id"_s, optionalValue(classId)}};
+    co_await client.from(u"children"_s).update(assignment).eq(u"id"_s, childId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteChild(QString childId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"children"_s).remove().eq(u"id"_s, childId).execute();
+}

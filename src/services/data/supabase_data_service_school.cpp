@@ -1,0 +1,51 @@
+// Classes and the school row.
+
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+QCoro::Task<QList<SchoolClass>> SupabaseDataService::getClasses(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue rows =
+        co_await client.from(u"school_classes"_s).select().eq(u"school_id"_s, schoolId).execute();
+    co_return services::readRows(rows, &SchoolClass::fromJson);
+}
+
+QCoro::Task<QJsonObject> SupabaseDataService::getSchoolTenant(QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonValue row =
+        co_await client.from(u"school_tenants"_s).select().eq(u"id"_s, schoolId).single().execute();
+    co_return row.toObject();
+}
+
+QCoro::Task<> SupabaseDataService::addClass(SchoolClass schoolClass, QString schoolId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_classes"_s).insert(schoolClass.toInsertJson(schoolId)).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateClass(SchoolClass schoolClass) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_classes"_s)
+        .update(schoolClass.toUpdateJson())
+        .eq(u"id"_s, schoolClass.id)
+        .execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteClass(QString classId) const {
+    supabase::SupabaseClient& client = *m_client;
+    // Children first: a failure between the steps must not leave children pointing at a gone class.
+    const QJsonObject noClass{{u"assigned_class_id"_s, QJsonValue::Null}};
+    co_await client.from(u"children"_s).update(noClass).eq(u"assigned_class_id"_s, classId).execute();
+    co_await client.from(u"school_classes"_s).remove().eq(u"id"_s, classId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateSchoolTenant(QString schoolId, QJsonObject values) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"school_tenants"_s).update(values).eq(u"id"_s, schoolId).execute();
+}

@@ -1,0 +1,55 @@
+// The school's first-run set-up and its profile: the school row and its logo.
+
+#include "services/data/supabase_data_service.h"
+#include "utils/clock.h"
+#include "utils/error_log.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+// Each operation works on its own copy of the service (one pointer), so the caller's may go away while
+// the call runs.
+
+QCoro::Task<> SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup,
+                                                       std::optional<QString> logoFile) const {
+    const SupabaseDataService service(*m_client);
+    std::optional<QString> logoUrl;
+    if (logoFile) {
+        // One name per school: uploading again replaces the earlier logo instead of piling them up.
+        const QString path = u"logo_"_s + schoolId + u'.' + uploadExtension(*logoFile);
+        logoUrl = co_await service.uploadCompressedImage(setupLogoBucket, path, *logoFile);
+    }
+    co_await service.updateSchoolTenant(schoolId, setup.toTenantUpdate(logoUrl));
+}
+
+QCoro::Task<> SupabaseDataService::skipSchoolSetup(QString schoolId) const {
+    co_await updateSchoolTenant(schoolId, SchoolSetup::skippedUpdate());
+}
+
+QCoro::Task<std::optional<QString>>
+SupabaseDataService::saveSchoolProfile(QString schoolId, SchoolProfile profile,
+                                       std::optional<QString> currentLogoUrl,
+                                       std::optional<QString> logoFile) const {
+    const SupabaseDataService service(*m_client);
+    std::optional<QString> logoUrl = currentLogoUrl;
+    if (logoFile) {
+        // A new name each time: the old address may still be cached by every client that showed it.
+        const QString path = schoolId + u'_' + QString::number(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
+        logoUrl = co_await service.uploadCompressedImage(profileLogoBucket, path, *logoFile);
+    }
+    co_await service.updateSchoolTenant(schoolId, profile.toTenantUpdate(logoUrl));
+
+    // Only now that the row names the new logo may the old file go; the set-up wizard's logo lives in
+    // another bucket and stays.
+    const auto previous =
+        logoFile && currentLogoUrl ? storedObjectPath(*currentLogoUrl, profileLogoBucket) : std::nullopt;
+    if (previous && logoUrl != currentLogoUrl) {
+        try {
+            co_await service.removeStoredObject(profileLogoBucket, *previous);
+        } catch (const std::exception& error) {
+            logError(u"Errore durante eliminazione vecchio logo: "_s, error);
+        }
+    }
+    co_return logoUrl;
+}

@@ -1,0 +1,110 @@
+// The two generic uploads every screen uses, and the file helpers behind them.
+
+#include "services/data/supabase_data_service.h"
+#include "supabase/storage_client.h"
+#include "supabase/supabase_client.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+namespace {
+
+// Photos from phones are far larger than any screen shows them; this keeps uploads small.
+constexpr int maxImageSide = 1920;
+constexpr int jpegQuality = 80;
+constexpr qsizetype maxExtensionLength = 8;
+
+std::runtime_error failure(const QString& message) {
+    return std::runtime_error(message.toStdString());
+}
+
+} // namespace
+
+QString SupabaseDataService::uploadExtension(const QString& filePath) {
+    // Only the file's own name counts: a dot in a folder name ("/home/me/foto.2024/clip") is no extension.
+    const QString name = QFileInfo(filePath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return u"bin"_s;
+    const QString extension = name.mid(dot + 1).toLower();
+    if (extension.isEmpty() || extension.size() > maxExtensionLength) return u"bin"_s;
+    for (const QChar c : extension) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return u"bin"_s;
+    }
+    return extension;
+}
+
+QByteArray SupabaseDataService::readUploadFile(const QString& filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(u"Impossibile leggere il file "_s + QFileInfo(filePath).fileName() + u": "_s +
+                      file.errorString());
+    return file.readAll();
+}
+
+QByteArray SupabaseDataService::compressImage(const QString& filePath) {
+    QImageReader reader(filePath);
+    reader.setAutoTransform(true); // the stored orientation, so the JPEG (which drops it) is upright
+    QImage image = reader.read();
+    QByteArray jpeg;
+    if (!image.isNull()) {
+        if (image.width() > maxImageSide || image.height() > maxImageSide)
+            image = image.scaled(maxImageSide, maxImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // JPEG has no transparency: transparent parts of a PNG turn white rather than black.
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        {
+            QPainter painter(&opaque);
+            painter.drawImage(0, 0, image);
+        }
+        // Encoded in memory: nothing is ever written next to the user's own file.
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(jpegQuality);
+        if (!writer.write(opaque)) jpeg.clear();
+    }
+    if (jpeg.isEmpty()) throw failure(u"Impossibile comprimere l'immagine"_s);
+    return jpeg;
+}
+
+QCoro::Task<QString> SupabaseDataService::uploadDocument(QString bucket, QString path,
+                                                         QString filePath) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QByteArray bytes = readUploadFile(filePath);
+    co_await client.storage().upload(bucket, path, bytes, QString(), true, u"3600"_s);
+    co_return client.storage().getPublicUrl(bucket, path).toString();
+}
+
+QCoro::Task<QString> SupabaseDataService::uploadCompressedImage(QString bucket, QString path,
+                                                                QString filePath) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QByteArray jpeg = compressImage(filePath);
+    co_await client.storage().upload(bucket, path, jpeg, u"image/jpeg"_s, true, u"3600"_s);
+    co_return client.storage().getPublicUrl(bucket, path).toString();
+}
+
+QCoro::Task<> SupabaseDataService::removeStoredObject(QString bucket, QString path) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QStringList paths{path};
+    co_await client.storage().remove(bucket, paths);
+}
+
+std::optional<QString> SupabaseDataService::storedObjectPath(const QString& address, const QString& bucket) {
+    const QString marker = u'/' + bucket + u'/';
+    const qsizetype at = address.lastIndexOf(marker);
+    if (bucket.isEmpty() || at < 0) return std::nullopt;
+    const QString path = address.mid(at + marker.size());
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}

@@ -1,0 +1,91 @@
+// Therapy sessions and meeting requests.
+
+#include "models/iso_date_time.h"
+#include "services/data/row_reading.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+// Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
+// Each operation copies what it needs before its first await, so the service object may go away while
+// the call runs.
+
+QCoro::Task<QList<TherapyAppointment>>
+SupabaseDataService::getTherapyAppointments(QString schoolId, std::optional<QString> childId) const {
+    supabase::SupabaseClient& client = *m_client;
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
+    if (childId && !childId->isEmpty()) query.eq(u"child_id"_s, *childId);
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
+QCoro::Task<QList<TherapyAppointment>>
+SupabaseDataService::getParentTherapyAppointments(QString parentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    // A second parent is listed among the guardians only, and sees the child's sessions as well.
+    // Profile ids are UUIDs, so the value needs no quoting inside the or-expression.
+    const QString headOrGuardian = u"parent_id.eq.%1,guardian_ids.cs.{%1}"_s.arg(parentId);
+    const QJsonValue children =
+        co_await client.from(u"children"_s).select(u"id"_s).orFilter(headOrGuardian).execute();
+    QStringList childIds;
+    for (const auto& child : children.toArray())
+        childIds.append(child.toObject().value(u"id"_s).toString());
+    if (childIds.isEmpty()) co_return {};
+
+    const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)
+                                .select()
+                                .in(u"child_id"_s, childIds)
+                                .order(u"scheduled_date_time"_s, false)
+                                .execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appointment) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = appointment.toInsertJson();
+    co_await client.from(u"therapy_appointments"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject values{{u"status"_s, status}};
+    co_await client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId).execute();
+}
+
+QCoro::Task<> SupabaseDataService::deleteTherapyAppointment(QString appointmentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"therapy_appointments"_s).remove().eq(u"id"_s, appointmentId).execute();
+}
+
+QCoro::Task<QList<AppointmentRequest>>
+SupabaseDataService::getAppointmentRequests(QString schoolId, std::optional<QString> parentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    supabase::QueryBuilder query =
+        client.from(u"appointment_requests"_s).select().eq(u"school_id"_s, schoolId);
+    if (parentId && !parentId->isEmpty()) query.eq(u"parent_id"_s, *parentId);
+    query.order(u"created_at"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &AppointmentRequest::fromJson);
+}
+
+QCoro::Task<> SupabaseDataService::addAppointmentRequest(AppointmentRequest request) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = request.toInsertJson();
+    co_await client.from(u"appointment_requests"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, AppointmentStatus status,
+                                                           std::optional<QDateTime> meetingTime,
+                                                           std::optional<QString> cancellationReason) const {
+    // Only what the step changes: confirming keeps an earlier reason, cancelling keeps the meeting time.
+    QJsonObject values{{u"status"_s, storedName(status)}};
+    if (meetingTime) values.insert(u"scheduled_date_time"_s, models::toIsoLocalText(*meetingTime));
+    if (cancellationReason) values.insert(u"cancellation_reason"_s, *cancellationReason);
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId).execute();
+}

@@ -1,0 +1,34 @@
+#include "services/providers/attendance_providers.h"
+
+#include "services/providers/providers.h"
+#include "utils/clock.h"
+
+namespace services::detail {
+
+QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref) {
+    if (ref.watch(isDemoModeProvider)) co_return {};
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getAllEducatorAttendances(profile->schoolId,
+                                                         DateWindow::schoolLists(Clock::today()));
+}
+
+QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId) {
+    const QString key = educatorId;
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getEducatorAttendance(profile->schoolId, key);
+}
+
+QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref) {
+    const auto profileState = ref.watch(currentUserProfileProvider);
+    const std::optional<AppUser>* profile = profileState.valueOrNull();
+    if (!profile || !*profile) co_return {};
+    const QString schoolId = (*profile)->schoolId;
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getLockerNotes(schoolId);
+}
+
+} // namespace services::detail

@@ -1,0 +1,34 @@
+#include "services/providers/canteen_providers.h"
+
+#include "services/demo/mock_data_service.h"
+#include "services/providers/providers.h"
+#include "utils/clock.h"
+
+namespace services::detail {
+
+QCoro::Task<QList<LunchBooking>> computeLunchBookings(state::Ref& ref) {
+    const state::AsyncValue<std::optional<AppUser>> profile = ref.watch(currentUserProfileProvider);
+    const std::optional<AppUser>* user = profile.valueOrNull();
+    if (!user || !*user) co_return {};
+    const QString schoolId = (*user)->schoolId;
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getLunchBookings(schoolId, DateWindow::schoolLists(Clock::today()));
+}
+
+QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref) {
+    if (ref.watch(isDemoModeProvider)) co_return MockDataService::mockMenuPlans();
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getMenuPlans(profile->schoolId);
+}
+
+QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref) {
+    if (ref.watch(isDemoModeProvider)) co_return MockDataService::mockMenus();
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getCanteenMenus(profile->schoolId);
+}
+
+} // namespace services::detail
