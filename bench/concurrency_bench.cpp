@@ -1,12 +1,14 @@
-// Measures how long a small request waits while the server produces a large answer: a real
+// Measures how long a small request waits while the server produces large answers: a real
 // server process on a fresh data folder with one school (500 children, a diary of
-// --events rows), its administrator signed in. One thread asks for the school's whole
-// diary again and again; meanwhile the main thread sends 20-row requests one after the
-// other and records their times, apart for the two phases of the large answer: while the
-// server builds it (nothing of it received yet) and while it is sent. Give --server an
+// --events rows), its administrator signed in. --large threads ask for the school's whole
+// diary again and again, each on its own connection; meanwhile the main thread sends 20-row
+// requests one after the other and records their times, apart for when one large answer is
+// in flight and when all of them are. It reports the server's peak memory, and the fixed cost
+// of a request: a one-row read against the round trip of a trivial loopback server that
+// answers every request at once, measured alternately in the same run. Give --server an
 // older build to compare.
 //
-// Usage: concurrency_bench [--server PATH] [--events 200000] [--rounds 5]
+// Usage: concurrency_bench [--server PATH] [--events 200000] [--large 8] [--rounds 3]
 // BENCH_SERVER_LOG=FILE keeps the server's request log (one line per request, with its time).
 
 #include "bench_reply.h"
@@ -23,6 +25,8 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -153,7 +157,61 @@ private:
     int m_rounds;
 };
 
-void benchmark(const QString& exe, int events, int rounds) {
+// A loopback server that answers every request with the same tiny JSON array as soon as its
+// head is in: the floor a real server's round trip is measured against.
+class TrivialServer : public QThread {
+public:
+    quint16 startAndWait() {
+        start();
+        while (m_port == 0)
+            QThread::msleep(1);
+        return m_port;
+    }
+    ~TrivialServer() override {
+        quit();
+        wait();
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                auto* buffer = new QByteArray;
+                QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, [socket, buffer] {
+                    buffer->append(socket->readAll());
+                    qsizetype end;
+                    while ((end = buffer->indexOf("\r\n\r\n")) >= 0) {
+                        buffer->remove(0, end + 4);
+                        socket->write("HTTP/1.1 200 OK\r\ncontent-type: application/json; charset=utf-8\r\n"
+                                      "content-length: 2\r\n\r\n[]");
+                    }
+                });
+            }
+        });
+        m_port = server.serverPort();
+        exec();
+    }
+
+private:
+    std::atomic<quint16> m_port{0};
+};
+
+// A figure of the process's memory from /proc (kB): "VmHWM" is the peak resident size.
+qint64 memoryKb(qint64 pid, const char* field) {
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& row : status.readAll().split('\n'))
+        if (row.startsWith(field))
+            return row.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+void benchmark(const QString& exe, int events, int largeCount, int rounds) {
     QTemporaryDir dir;
     const QString data = dir.filePath(u"data"_s);
     QElapsedTimer clock;
@@ -202,33 +260,81 @@ void benchmark(const QString& exe, int events, int rounds) {
         expect(reply, 200, "20-row request");
     }
 
-    LargeReader large(small.baseUrl + u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId,
-                      small.apiKey, small.token, rounds);
-    std::vector<double> whileBuilt, whileSent;
-    large.start();
-    while (!large.done) {
-        const int phase = large.phase;
-        if (phase == LargeReader::Idle) {
+    // The fixed cost of a request: a one-row read against a trivial server, alternately.
+    TrivialServer trivial;
+    Client floor;
+    floor.baseUrl = u"http://127.0.0.1:%1"_s.arg(trivial.startAndWait());
+    floor.apiKey = small.apiKey;
+    floor.token = small.token;
+    const QString onePath = u"/rest/v1/children?select=*&id=eq.child-7"_s;
+    std::vector<double> oneRow, trivialTrip;
+    for (int i = 0; i < 50; ++i) { // warm both connections
+        small.send("GET", onePath);
+        floor.send("GET", u"/"_s);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        clock.restart();
+        expect(small.send("GET", onePath), 200, "one-row read");
+        oneRow.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        expect(floor.send("GET", u"/"_s), 200, "trivial round trip");
+        trivialTrip.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+
+    const qint64 serverPid = server.processId();
+    const qint64 rssBefore = memoryKb(serverPid, "VmRSS:");
+    std::vector<std::unique_ptr<LargeReader>> large;
+    for (int i = 0; i < largeCount; ++i)
+        large.push_back(std::make_unique<LargeReader>(
+            small.baseUrl + u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId, small.apiKey,
+            small.token, rounds));
+    std::vector<double> whileSome, whileAll;
+    for (auto& reader : large)
+        reader->start();
+    for (;;) {
+        int inFlight = 0, finished = 0;
+        for (const auto& reader : large) {
+            inFlight += reader->phase != LargeReader::Idle;
+            finished += reader->done;
+        }
+        if (finished == largeCount) break;
+        if (inFlight == 0) {
             QThread::usleep(200);
             continue;
         }
         clock.restart();
         const Reply reply = small.send("GET", smallPath);
         expect(reply, 200, "20-row request");
-        (phase == LargeReader::Built ? whileBuilt : whileSent)
+        (inFlight == largeCount ? whileAll : whileSome)
             .push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    large.wait();
+    std::vector<double> largeMillis;
+    int failures = 0;
+    qint64 bytes = 0;
+    for (auto& reader : large) {
+        reader->wait();
+        largeMillis.insert(largeMillis.end(), reader->millis.begin(), reader->millis.end());
+        failures += reader->failures;
+        bytes = reader->bytes;
+    }
+    const qint64 peak = memoryKb(serverPid, "VmHWM:");
 
     server.terminate();
     server.waitForFinished(10'000);
 
-    line(u"whole diary (%1 rows, %2 MB)"_s.arg(events).arg(double(large.bytes) / 1e6, 0, 'f', 1),
-         large.millis);
+    line(u"whole diary (%1 rows, %2 MB), %3 at once"_s.arg(events)
+             .arg(double(bytes) / 1e6, 0, 'f', 1)
+             .arg(largeCount),
+         largeMillis);
     line(u"20-row request, nothing else running"_s, alone);
-    line(u"20-row request while the diary is built"_s, whileBuilt);
-    line(u"20-row request while the diary is sent"_s, whileSent);
-    if (large.failures > 0) out << large.failures << " large requests failed\n";
+    line(u"20-row request, some diaries in flight"_s, whileSome);
+    line(u"20-row request, all %1 diaries in flight"_s.arg(largeCount), whileAll);
+    out << "server memory: " << rssBefore / 1024 << " MB before the diaries, peak " << peak / 1024 << " MB\n";
+    line(u"one-row read"_s, oneRow);
+    line(u"trivial loopback server round trip"_s, trivialTrip);
+    out << "one-row read / trivial round trip (p50): "
+        << QString::number(at(oneRow, 0.5) / at(trivialTrip, 0.5), 'f', 2) << "x\n";
+    if (failures > 0) out << failures << " large requests failed\n";
 }
 
 } // namespace
@@ -240,11 +346,12 @@ int main(int argc, char** argv) {
     parser.addOption(
         {u"server"_s, u"pimbrook-server executable"_s, u"path"_s, QString::fromUtf8(PIMBROOK_SERVER_EXE)});
     parser.addOption({u"events"_s, u"diary rows"_s, u"n"_s, u"200000"_s});
-    parser.addOption({u"rounds"_s, u"large answers to measure during"_s, u"n"_s, u"5"_s});
+    parser.addOption({u"large"_s, u"large answers in flight at once"_s, u"n"_s, u"8"_s});
+    parser.addOption({u"rounds"_s, u"large answers each of them asks for"_s, u"n"_s, u"3"_s});
     parser.process(app);
     try {
         benchmark(parser.value(u"server"_s), parser.value(u"events"_s).toInt(),
-                  parser.value(u"rounds"_s).toInt());
+                  parser.value(u"large"_s).toInt(), parser.value(u"rounds"_s).toInt());
     } catch (const std::exception& error) {
         QTextStream(stderr) << "benchmark failed: " << error.what() << "\n";
         return 1;

@@ -3,22 +3,105 @@
 #include "auth/account_store.h"
 #include "core/database.h"
 #include "http/answer_compression.h"
+#include "rest/answer_sink.h"
 
 #include <QJsonObject>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace server {
 
+namespace {
+
+// Lets the short answers and the event loop go first while this thread writes a long one. The
+// thread ends with its answer, so the priority is never raised again.
+void yieldToShortWork() {
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
+} // namespace
+
+// Turns a read that outgrows one piece into a streamed answer: the head goes to the event loop
+// at once, the pieces follow (compressed as a stream when the client takes gzip).
+class ReadWorkers::Sink : public AnswerSink {
+public:
+    Sink(ReadWorkers& pool, const ApiRequest& request, Done& done)
+        : m_pool(pool)
+        , m_request(request)
+        , m_done(done) {}
+
+    bool started() const { return m_stream != nullptr; }
+    bool leftPool() const { return m_leftPool; }
+
+    void start(ApiResponse head) override {
+        m_stream = std::make_shared<BodyStream>(kStreamAheadBytes);
+        if (mayCompress(m_request, head.status, head.headers)) {
+            m_gzip.emplace();
+            head.headers.append({QByteArrayLiteral("content-encoding"), QByteArrayLiteral("gzip")});
+            head.headers.append({QByteArrayLiteral("vary"), QByteArrayLiteral("accept-encoding")});
+        }
+        head.stream = std::make_shared<StreamedBody>(m_stream);
+        m_leftPool = m_pool.beginStream(m_stream);
+        if (m_leftPool) yieldToShortWork();
+        m_pool.deliver(std::move(m_done), std::move(head));
+    }
+
+    bool write(QByteArray piece) override {
+        if (m_gzip) piece = m_gzip->feed(piece);
+        if (piece.isEmpty()) return true;
+        return m_stream->write(std::move(piece));
+    }
+
+    void end(bool complete) {
+        if (complete && m_gzip) {
+            try {
+                QByteArray tail = m_gzip->feed({}, true);
+                if (!tail.isEmpty()) m_stream->write(std::move(tail));
+            } catch (const std::exception& error) {
+                qWarning("read failed: %s", error.what());
+                complete = false;
+            }
+        }
+        if (complete)
+            m_stream->finish();
+        else
+            m_stream->abandon();
+        m_pool.endStream(m_stream, m_leftPool);
+    }
+
+private:
+    ReadWorkers& m_pool;
+    const ApiRequest& m_request;
+    Done& m_done;
+    std::shared_ptr<BodyStream> m_stream;
+    std::optional<GzipStream> m_gzip;
+    bool m_leftPool = false;
+};
+
 ReadWorkers::ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , m_databasePath(databasePath)
+    , m_settings(settings) {
     std::vector<std::string> failures(size_t(qMax(0, threads)));
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this, databasePath, settings, failure = &failures[size_t(i)]] {
-            work(databasePath, settings, failure);
-        });
+    for (int i = 0; i < threads; ++i) {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_alive;
+        }
+        spawn(&failures[size_t(i)]);
+    }
     // Every connection is open (or has failed) before the first read is handed out.
     std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [&] { return m_opened == threads; });
+    m_wake.wait(lock, [&] { return m_opened >= threads; });
     lock.unlock();
     for (const std::string& failure : failures) {
         if (failure.empty()) continue;
@@ -32,14 +115,23 @@ ReadWorkers::~ReadWorkers() {
 }
 
 void ReadWorkers::stop() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_jobs.clear();
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_jobs.clear();
+    // Long answers wait for their clients: they are told to give up.
+    for (const auto& stream : m_streams)
+        stream->cancel();
     m_wake.notify_all();
-    for (std::thread& thread : m_threads)
-        if (thread.joinable()) thread.join();
+    m_exited.wait(lock, [&] { return m_alive == 0; });
+}
+
+int ReadWorkers::threadCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_alive;
+}
+
+void ReadWorkers::spawn(std::string* failure) {
+    std::thread([this, failure] { work(failure); }).detach();
 }
 
 void ReadWorkers::submit(ApiRequest request, Done done) {
@@ -50,52 +142,102 @@ void ReadWorkers::submit(ApiRequest request, Done done) {
     m_wake.notify_one();
 }
 
-void ReadWorkers::work(const QString& databasePath, DataSettings settings, std::string* failure) {
-    Database db;
-    std::unique_ptr<AccountStore> accounts;
-    std::unique_ptr<RestApi> rest;
-    try {
-        db.open(databasePath);
-        // A read that tried to write would fail here rather than bypass the event loop's order.
-        db.exec(QStringLiteral("PRAGMA query_only=ON"));
-        accounts = std::make_unique<AccountStore>(db);
-        rest = std::make_unique<RestApi>(db, *accounts, settings);
-    } catch (const std::exception& error) {
-        *failure = error.what();
-    }
+bool ReadWorkers::beginStream(const std::shared_ptr<BodyStream>& stream) {
     {
         std::lock_guard lock(m_mutex);
-        ++m_opened;
+        // Stopping: nobody will read it.
+        if (m_stopping) {
+            stream->cancel();
+            return false;
+        }
+        m_streams.insert(stream);
+        if (m_long >= kMaxLongAnswers) return false;
+        ++m_long;
+        ++m_alive;
     }
-    m_wake.notify_all();
-    if (!rest) return;
+    spawn(nullptr);
+    return true;
+}
 
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
-            if (m_stopping) break;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        ApiResponse response;
-        try {
-            db.transaction([&] { response = rest->handle(job.request); });
-            // Compressed here, off the event loop, like the rest of the answer's building.
-            compressForClient(response, job.request);
-        } catch (const std::exception& error) {
-            qWarning("read failed: %s", error.what());
-            response = ApiResponse::json(
-                500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
-        }
-        QMetaObject::invokeMethod(
-            this, [done = std::move(job.done), response = std::move(response)] { done(response); },
-            Qt::QueuedConnection);
+void ReadWorkers::endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool) {
+    std::lock_guard lock(m_mutex);
+    if (leftPool) --m_long;
+    m_streams.erase(stream);
+}
+
+void ReadWorkers::deliver(Done done, ApiResponse response) {
+    QMetaObject::invokeMethod(
+        this, [done = std::move(done), response = std::move(response)] { done(response); },
+        Qt::QueuedConnection);
+}
+
+void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) {
+    Sink sink(*this, job.request, job.done);
+    ApiResponse response;
+    bool failed = false;
+    try {
+        db.transaction([&] { response = rest.handle(job.request, &sink); });
+        // Compressed here, off the event loop, like the rest of the answer's building.
+        if (!sink.started()) compressForClient(response, job.request);
+    } catch (const std::exception& error) {
+        qWarning("read failed: %s", error.what());
+        failed = true;
+        response = ApiResponse::json(
+            500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
     }
-    rest.reset();
-    accounts.reset();
-    db.close();
+    if (!sink.started()) {
+        deliver(std::move(job.done), std::move(response));
+        return;
+    }
+    // The head has gone: a failure now can only cut the body short.
+    sink.end(!failed && response.status < 400);
+    *leftPool = sink.leftPool();
+}
+
+void ReadWorkers::work(std::string* failure) {
+    {
+        Database db;
+        std::unique_ptr<AccountStore> accounts;
+        std::unique_ptr<RestApi> rest;
+        try {
+            db.open(m_databasePath);
+            // A read that tried to write would fail here rather than bypass the event loop's order.
+            db.exec(QStringLiteral("PRAGMA query_only=ON"));
+            accounts = std::make_unique<AccountStore>(db);
+            rest = std::make_unique<RestApi>(db, *accounts, m_settings);
+        } catch (const std::exception& error) {
+            if (failure)
+                *failure = error.what();
+            else
+                qWarning("read worker not started: %s", error.what());
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_opened;
+        }
+        m_wake.notify_all();
+
+        while (rest) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+                if (m_stopping) break;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            bool leftPool = false;
+            answer(job, *rest, db, &leftPool);
+            // Its place in the pool was taken when the answer turned long.
+            if (leftPool) break;
+        }
+        rest.reset();
+        accounts.reset();
+        db.close();
+    }
+    std::lock_guard lock(m_mutex);
+    --m_alive;
+    m_exited.notify_all();
 }
 
 } // namespace server

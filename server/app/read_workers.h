@@ -2,9 +2,14 @@
 
 // Threads that answer data API reads away from the event loop, each with its own
 // connection to the database: in WAL mode they read committed rows while the event loop
-// writes, so a long answer holds up no one. Each read runs in one read transaction (one
-// consistent snapshot, as when it ran between two writes on the event loop). Writes,
-// their commit order and their realtime publication stay on the event loop.
+// writes. Each read runs in one read transaction (one consistent snapshot, as when it ran
+// between two writes on the event loop). Writes, their commit order and their realtime
+// publication stay on the event loop.
+//
+// A read whose answer turns out long is written as it is produced, at the pace the client
+// takes it, and its thread leaves the pool for the time: another thread takes its place, so
+// that long answers in flight never make a short one wait for a free worker. Long answers
+// run at a lower scheduling priority than the pool and the event loop.
 
 #include "core/api_types.h"
 #include "rest/rest_api.h"
@@ -13,9 +18,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+#include <set>
 
 namespace server {
 
@@ -24,28 +29,49 @@ class ReadWorkers : public QObject {
 public:
     using Done = std::function<void(ApiResponse)>;
 
+    // Long answers in flight beyond this hold their pool thread (a guard against a flood of them).
+    static constexpr int kMaxLongAnswers = 64;
+    // How far a long answer's producer may run ahead of its client.
+    static constexpr qsizetype kStreamAheadBytes = 1024 * 1024;
+
     // Opens `threads` connections to `databasePath`; throws std::runtime_error when one fails.
     ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent = nullptr);
-    // Waits for the reads under way; their answers are dropped.
+    // Stops the long answers under way and waits for every read; their answers are dropped.
     ~ReadWorkers() override;
 
-    // Answers `request` (a data API read) on a worker; `done` runs on this object's thread.
+    // Answers `request` (a data API read) on a worker; `done` runs on this object's thread,
+    // once, with the whole answer or with the head of one that follows as a stream.
     void submit(ApiRequest request, Done done);
 
+    // Threads answering reads now (pool and long answers), for tests.
+    int threadCount() const;
+
 private:
+    class Sink;
     struct Job {
         ApiRequest request;
         Done done;
     };
     void stop();
-    void work(const QString& databasePath, DataSettings settings, std::string* failure);
+    void spawn(std::string* failure);
+    void work(std::string* failure);
+    void answer(Job& job, RestApi& rest, Database& db, bool* leftPool);
+    // Registers a long answer; whether its thread left the pool (a new one took its place).
+    bool beginStream(const std::shared_ptr<BodyStream>& stream);
+    void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);
+    void deliver(Done done, ApiResponse response);
 
-    std::mutex m_mutex;
+    const QString m_databasePath;
+    const DataSettings m_settings;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_exited;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
     int m_opened = 0;
-    std::vector<std::thread> m_threads;
+    int m_alive = 0;
+    int m_long = 0;
+    std::set<std::shared_ptr<BodyStream>> m_streams; // of the long answers under way
 };
 
 } // namespace server

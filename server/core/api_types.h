@@ -5,6 +5,8 @@
 // the token) and writes an ApiResponse back; the services below it never see Qt's
 // HTTP types, so tests can drive them directly.
 
+#include "core/body_stream.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 
 namespace server {
 
@@ -58,6 +61,8 @@ struct ApiResponse {
     int status = 200;
     HeaderList headers;
     QByteArray body;
+    // Set when the body is still being produced: it follows through the stream, and `body` is unused.
+    std::shared_ptr<StreamedBody> stream;
 
     static ApiResponse json(int status, const QJsonValue& value,
                             QByteArray contentType = QByteArrayLiteral("application/json; charset=utf-8")) {

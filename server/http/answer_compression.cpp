@@ -42,15 +42,54 @@ QByteArray gzip(const QByteArray& data) {
     return out;
 }
 
+bool mayCompress(const ApiRequest& request, int status, const HeaderList& headers) {
+    if (request.method == "HEAD" || status < 200 || status >= 300) return false;
+    if (!acceptsGzip(request.header("accept-encoding"))) return false;
+    for (const auto& [name, value] : headers)
+        if (name.toLower() == "content-encoding") return false;
+    return true;
+}
+
 void compressForClient(ApiResponse& response, const ApiRequest& request) {
-    if (request.method == "HEAD" || response.status < 200 || response.status >= 300) return;
-    if (response.body.size() < kCompressFromBytes) return;
-    if (!acceptsGzip(request.header("accept-encoding"))) return;
-    for (const auto& [name, value] : response.headers)
-        if (name.toLower() == "content-encoding") return;
+    if (response.stream || response.body.size() < kCompressFromBytes) return;
+    if (!mayCompress(request, response.status, response.headers)) return;
     response.body = gzip(response.body);
     response.headers.append({QByteArrayLiteral("content-encoding"), QByteArrayLiteral("gzip")});
     response.headers.append({QByteArrayLiteral("vary"), QByteArrayLiteral("accept-encoding")});
+}
+
+struct GzipStream::State {
+    z_stream z{};
+    bool ended = false;
+};
+
+GzipStream::GzipStream()
+    : d(std::make_unique<State>()) {
+    if (deflateInit2(&d->z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("gzip: deflateInit2 failed");
+}
+
+GzipStream::~GzipStream() {
+    deflateEnd(&d->z);
+}
+
+QByteArray GzipStream::feed(QByteArrayView piece, bool last) {
+    if (d->ended) throw std::runtime_error("gzip: stream already ended");
+    QByteArray out;
+    d->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    d->z.avail_in = static_cast<uInt>(piece.size());
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    char buffer[64 * 1024];
+    int result = Z_OK;
+    do {
+        d->z.next_out = reinterpret_cast<Bytef*>(buffer);
+        d->z.avail_out = sizeof buffer;
+        result = deflate(&d->z, flush);
+        if (result == Z_STREAM_ERROR) throw std::runtime_error("gzip: deflate failed");
+        out.append(buffer, qsizetype(sizeof buffer - d->z.avail_out));
+    } while (d->z.avail_out == 0 || (last && result != Z_STREAM_END));
+    d->ended = last;
+    return out;
 }
 
 } // namespace server

@@ -7,6 +7,7 @@
 #include "core/api_types.h"
 
 #include <QByteArray>
+#include <memory>
 
 namespace server {
 
@@ -23,5 +24,24 @@ void compressForClient(ApiResponse& response, const ApiRequest& request);
 
 // The gzip stream of `data` (fast level): what compressForClient sends.
 QByteArray gzip(const QByteArray& data);
+
+// Whether an answer to `request` with `headers` and this status may be compressed, its size aside.
+bool mayCompress(const ApiRequest& request, int status, const HeaderList& headers);
+
+// The same stream made piece by piece, for an answer written as it is produced.
+class GzipStream {
+public:
+    GzipStream();
+    ~GzipStream();
+    GzipStream(const GzipStream&) = delete;
+    GzipStream& operator=(const GzipStream&) = delete;
+
+    // The compressed bytes `piece` yields now (often none); `last` ends the stream.
+    QByteArray feed(QByteArrayView piece, bool last = false);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 } // namespace server

@@ -371,14 +371,34 @@ void HttpConnection::answer(const ApiResponse& response, bool close) {
         hasType = hasType || lower == "content-type";
         head += name + ": " + value + "\r\n";
     }
-    if (!hasType && !response.body.isEmpty()) head += "content-type: application/octet-stream\r\n";
-    head +=
-        "content-length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) + "\r\n";
+    const bool streamed = response.stream && !noBody;
+    if (!hasType && (streamed || !response.body.isEmpty()))
+        head += "content-type: application/octet-stream\r\n";
+    // A body still being produced has no length yet: chunks for HTTP/1.1, the close for 1.0.
+    m_outChunked = streamed && m_head.minorVersion >= 1;
+    if (streamed && !m_outChunked) m_closeAfter = true;
+    if (m_outChunked)
+        head += "transfer-encoding: chunked\r\n";
+    else if (!streamed)
+        head += "content-length: " + QByteArray::number(response.status == 204 ? 0 : response.body.size()) +
+                "\r\n";
     if (m_closeAfter) head += "connection: close\r\n";
     head += "\r\n";
     m_socket->write(head);
     m_outBody = noBody ? QByteArray() : response.body;
     m_outOffset = 0;
+    m_outStream = streamed ? response.stream : nullptr;
+    if (m_outStream) {
+        const QPointer<HttpConnection> guard(this);
+        m_outStream->stream->setWakeUp([guard] {
+            QMetaObject::invokeMethod(
+                guard.get(),
+                [guard] {
+                    if (guard && guard->m_state == State::Writing) guard->pump();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     // A client that stops reading a long answer is dropped like an idle one.
     arm(m_frame.limits().idleTimeoutMs);
 
@@ -395,11 +415,41 @@ void HttpConnection::pump() {
         m_socket->write(m_outBody.constData() + m_outOffset, n);
         m_outOffset += n;
     }
-    if (m_outOffset >= m_outBody.size()) written();
+    if (m_outOffset < m_outBody.size()) return;
+    if (m_outStream && !pumpStream()) return;
+    written();
+}
+
+// Whether the streamed body is all written; false while more is to come (or the answer failed).
+bool HttpConnection::pumpStream() {
+    while (m_socket->bytesToWrite() < kWriteAheadBytes) {
+        BodyStream::State state = BodyStream::State::Open;
+        const QByteArray piece = m_outStream->stream->take(&state);
+        if (!piece.isEmpty()) {
+            if (m_outChunked) m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n");
+            m_socket->write(piece);
+            if (m_outChunked) m_socket->write("\r\n");
+            // The producer is under way: the deadline is for the client's reading.
+            arm(m_frame.limits().idleTimeoutMs);
+        }
+        if (state == BodyStream::State::Broken) {
+            // A body cut short must not look complete: the connection goes without its end.
+            finish();
+            return false;
+        }
+        if (state == BodyStream::State::Finished) {
+            if (m_outChunked) m_socket->write("0\r\n\r\n");
+            m_outStream.reset();
+            return true;
+        }
+        if (piece.isEmpty()) return false; // woken when the next piece is there
+    }
+    return false;
 }
 
 void HttpConnection::written() {
     m_outBody.clear();
+    m_outStream.reset();
     m_outOffset = 0;
     m_exchange = HttpExchange{};
     m_started.invalidate();
@@ -464,6 +514,7 @@ void HttpConnection::finish() {
     if (m_state == State::Done) return;
     m_state = State::Done;
     m_timer.stop();
+    m_outStream.reset();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class QTcpSocket;
@@ -42,6 +43,7 @@ private:
     void answer(const ApiResponse& response, bool close);
     void refuse(int status, const QString& message);
     void pump();
+    bool pumpStream();
     void written();
     void linger();
     void shutdownWrite();
@@ -68,8 +70,11 @@ private:
     bool m_closeAfter = false;
     QElapsedTimer m_started;
 
-    // The answer being written.
+    // The answer being written: a whole body, or one that follows as it is produced (sent in
+    // chunks, or up to the close for an HTTP/1.0 client).
     QByteArray m_outBody;
+    std::shared_ptr<StreamedBody> m_outStream;
+    bool m_outChunked = false;
     qsizetype m_outOffset = 0;
     qint64 m_drained = 0; // bytes the socket has sent, to tell a slow reader from a gone one
     qint64 m_drainedAtArm = 0;

@@ -26,7 +26,7 @@ struct RestApi::Impl {
     // older count are stale.
     quint64 accessGeneration = 0;
 
-    ApiResponse dispatch(const ApiRequest& request);
+    ApiResponse dispatch(const ApiRequest& request, AnswerSink* sink);
     ApiResponse callProcedure(const ApiRequest& request, const QString& name);
     ApiResponse inTransaction(const std::function<ApiResponse()>& work) {
         ApiResponse response;
@@ -48,10 +48,10 @@ void RestApi::setChangeSink(ChangeSink sink) {
     d->sink = std::move(sink);
 }
 
-ApiResponse RestApi::handle(const ApiRequest& request) {
+ApiResponse RestApi::handle(const ApiRequest& request, AnswerSink* sink) {
     ApiResponse response;
     try {
-        response = d->dispatch(request);
+        response = d->dispatch(request, sink);
     } catch (const ApiError& error) {
         d->store.discardChanges();
         // Inside an outer transaction the rows written before the failure may still commit.
@@ -77,7 +77,7 @@ ApiResponse RestApi::handle(const ApiRequest& request) {
     return response;
 }
 
-ApiResponse RestApi::Impl::dispatch(const ApiRequest& request) {
+ApiResponse RestApi::Impl::dispatch(const ApiRequest& request, AnswerSink* sink) {
     QString path = request.path;
     while (path.startsWith(u'/'))
         path.remove(0, 1);
@@ -96,7 +96,10 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request) {
     TableHandler handler(store, access, *table, std::move(query), Preferences::from(request),
                          settings.maxRows);
     const QByteArray method = request.method.toUpper();
-    if (method == "GET") return handler.read();
+    if (method == "GET") {
+        handler.streamTo(sink);
+        return handler.read();
+    }
     if (method == "HEAD") {
         ApiResponse r = handler.read();
         r.body.clear();

@@ -15,6 +15,7 @@
 
 namespace server {
 
+class AnswerSink;
 class KeptAccess;
 
 struct DataSettings {
@@ -36,7 +37,8 @@ public:
     void setChangeSink(ChangeSink sink);
 
     // request.path is "<table>" or "rpc/<name>"; request.rawQuery the undecoded query string.
-    ApiResponse handle(const ApiRequest& request);
+    // With `sink`, a long table read goes there as it is produced; what is returned then is unused.
+    ApiResponse handle(const ApiRequest& request, AnswerSink* sink = nullptr);
 
     // Whether `caller` may read `row` of `table` under the access rules (realtime deliveries).
     bool canRead(const Caller& caller, const QString& table, const QJsonObject& row);

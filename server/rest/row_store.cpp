@@ -232,30 +232,71 @@ qint64 RowStore::count(const TableDef& table, const SqlFragment& where) {
     return rows.isEmpty() ? 0 : rows.first().first().toLongLong();
 }
 
+qint64 RowStore::countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset) {
+    if (limit < 0 && offset <= 0) return count(table, where);
+    QString sql = u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + quoteIdentifier(table.name);
+    if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
+    sql += u" LIMIT ? OFFSET ?)"_s;
+    const auto rows =
+        query(sql, where.binds + QVariantList{QVariant(limit >= 0 ? limit : qint64(-1)), QVariant(offset)});
+    return rows.isEmpty() ? 0 : rows.first().first().toLongLong();
+}
+
+const RowStore::WriteTexts& RowStore::writeTexts(const TableDef& table) {
+    auto it = m_writeTexts.find(&table);
+    if (it != m_writeTexts.end()) return it.value();
+    WriteTexts texts;
+    const QString name = quoteIdentifier(table.name);
+    QStringList marks, sets, keys;
+    for (const auto& c : table.columns) {
+        marks.append(u"?"_s);
+        sets.append(quoteIdentifier(c.name) + u" = ?"_s);
+    }
+    for (const auto& key : table.primaryKey)
+        keys.append(quoteIdentifier(key) + u" = ?"_s);
+    const QString byKey = keys.join(u" AND "_s);
+    texts.insert = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(name, columnList(table), marks.join(u", "_s));
+    texts.update = u"UPDATE %1 SET %2 WHERE %3"_s.arg(name, sets.join(u", "_s), byKey);
+    texts.remove = u"DELETE FROM %1 WHERE %2"_s.arg(name, byKey);
+    QList<QStringList> keySets{table.primaryKey};
+    keySets += table.uniques;
+    for (const QStringList& names : keySets) {
+        QStringList parts;
+        for (const auto& n : names)
+            parts.append(quoteIdentifier(n) + u" = ?"_s);
+        // With the row being updated left out by its primary key.
+        texts.taken.append(u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(name, parts.join(u" AND "_s)));
+    }
+    return m_writeTexts.insert(&table, texts).value();
+}
+
 void RowStore::checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow) {
-    QList<QStringList> sets{table.primaryKey};
-    sets += table.uniques;
-    for (int s = 0; s < sets.size(); ++s) {
-        const QStringList& names = sets.at(s);
+    const WriteTexts& texts = writeTexts(table);
+    const qsizetype sets = 1 + table.uniques.size();
+    for (qsizetype s = 0; s < sets; ++s) {
+        const QStringList& names = s == 0 ? table.primaryKey : table.uniques.at(s - 1);
         bool anyNull = false;
         bool changed = exceptRow == nullptr;
-        QList<SqlFragment> parts;
-        QStringList shown;
+        QVariantList binds;
+        binds.reserve(names.size() + table.primaryKey.size());
         for (const auto& name : names) {
             const QJsonValue v = row.value(name);
             if (v.isNull() || v.isUndefined()) anyNull = true;
             if (exceptRow && exceptRow->value(name) != v) changed = true;
-            parts.append(
-                {quoteIdentifier(name) + u" = ?"_s, {ValueCodec::toStorage(*table.column(name), v)}});
-            shown.append(displayValue(v));
+            binds.append(ValueCodec::toStorage(*table.column(name), v));
         }
         if (anyNull || !changed) continue;
-        SqlFragment where = SqlFragment::conjunction(parts);
+        QString sql = texts.taken.at(s);
         if (exceptRow) {
-            SqlFragment pk = primaryKeyCondition(table, *exceptRow);
-            where = SqlFragment::conjunction({where, {u"NOT ("_s + pk.sql + u')', pk.binds}});
+            const SqlFragment pk = primaryKeyCondition(table, *exceptRow);
+            sql += u" AND NOT ("_s + pk.sql + u')';
+            binds += pk.binds;
         }
-        if (count(table, where) == 0) continue;
+        const auto found = query(sql, binds);
+        if (found.isEmpty() || found.first().first().toLongLong() == 0) continue;
+        QStringList shown;
+        for (const auto& name : names)
+            shown.append(displayValue(row.value(name)));
         const QString constraint =
             s == 0 ? table.name + u"_pkey"_s : table.name + u'_' + names.join(u'_') + u"_key"_s;
         throw ApiError(ApiErrorKind::UniqueViolation,
@@ -266,35 +307,31 @@ void RowStore::checkUnique(const TableDef& table, const QJsonObject& row, const 
 
 void RowStore::insert(const TableDef& table, const QJsonObject& row) {
     checkUnique(table, row, nullptr);
-    QStringList marks;
     QVariantList binds;
-    for (const auto& c : table.columns) {
-        marks.append(u"?"_s);
+    binds.reserve(table.columns.size());
+    for (const auto& c : table.columns)
         binds.append(ValueCodec::toStorage(c, row.value(c.name)));
-    }
-    execute(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(quoteIdentifier(table.name), columnList(table),
-                                                     marks.join(u", "_s)),
-            binds);
+    execute(writeTexts(table).insert, binds);
     m_changes.append({table.name, RowChange::Type::Insert, row, {}});
 }
 
 void RowStore::update(const TableDef& table, const QJsonObject& oldRow, const QJsonObject& newRow) {
     checkUnique(table, newRow, &oldRow);
-    QStringList sets;
     QVariantList binds;
-    for (const auto& c : table.columns) {
-        sets.append(quoteIdentifier(c.name) + u" = ?"_s);
+    binds.reserve(table.columns.size() + table.primaryKey.size());
+    for (const auto& c : table.columns)
         binds.append(ValueCodec::toStorage(c, newRow.value(c.name)));
-    }
-    const SqlFragment pk = primaryKeyCondition(table, oldRow);
-    execute(u"UPDATE %1 SET %2 WHERE %3"_s.arg(quoteIdentifier(table.name), sets.join(u", "_s), pk.sql),
-            binds + pk.binds);
+    for (const auto& key : table.primaryKey)
+        binds.append(ValueCodec::toStorage(*table.column(key), oldRow.value(key)));
+    execute(writeTexts(table).update, binds);
     m_changes.append({table.name, RowChange::Type::Update, newRow, oldRow});
 }
 
 void RowStore::remove(const TableDef& table, const QJsonObject& row) {
-    const SqlFragment pk = primaryKeyCondition(table, row);
-    execute(u"DELETE FROM %1 WHERE %2"_s.arg(quoteIdentifier(table.name), pk.sql), pk.binds);
+    QVariantList binds;
+    for (const auto& key : table.primaryKey)
+        binds.append(ValueCodec::toStorage(*table.column(key), row.value(key)));
+    execute(writeTexts(table).remove, binds);
     m_changes.append({table.name, RowChange::Type::Delete, {}, row});
 }
 

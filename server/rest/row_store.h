@@ -28,6 +28,8 @@ public:
     QList<QJsonObject> select(const TableDef& table, const SqlFragment& where, const QString& orderBy = {},
                               qint64 limit = -1, qint64 offset = 0);
     qint64 count(const TableDef& table, const SqlFragment& where);
+    // How many rows a select with this limit and offset gives.
+    qint64 countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset);
     // The same rows as stored values in the table's column order (the fast read path).
     QList<QVariantList> selectStored(const TableDef& table, const SqlFragment& where,
                                      const QString& orderBy = {}, qint64 limit = -1, qint64 offset = 0);
@@ -55,8 +57,19 @@ private:
     QSqlQuery& run(const QString& sql, const QVariantList& binds);
     void checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow);
 
+    // The statement texts of a table's writes, made once: a write then costs a look-up, not a
+    // rebuilt and re-hashed text.
+    struct WriteTexts {
+        QString insert;
+        QString update;       // SET every column, WHERE the primary key
+        QString remove;       // WHERE the primary key
+        QList<QString> taken; // per key set (primary key first): is this value already taken?
+    };
+    const WriteTexts& writeTexts(const TableDef& table);
+
     Database& m_db;
     QHash<QString, QSqlQuery> m_statements;
+    QHash<const TableDef*, WriteTexts> m_writeTexts;
     QList<RowChange> m_changes;
 };
 

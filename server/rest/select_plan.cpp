@@ -121,14 +121,19 @@ QList<QByteArray> SelectPlan::keyTexts() const {
 
 QByteArray SelectPlan::writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
                                           const QString& orderBy, qint64 limit, qint64 offset,
-                                          qsizetype* rows) const {
+                                          qsizetype* rows, const Spill& spill, qsizetype spillBytes) const {
     Q_ASSERT(readsDirectly());
     const QList<QByteArray> keys = keyTexts();
     // The count is not known ahead: the body starts at a size most answers fit in and doubles from there.
-    JsonBuffer out(64 * 1024);
+    const qsizetype startBytes = spill ? spillBytes + spillBytes / 8 : 64 * 1024;
+    JsonBuffer out(startBytes);
     out.append('[');
     bool first = true;
     *rows = store.readStored(table, where, orderBy, limit, offset, [&](sqlite3_stmt* statement) {
+        if (spill && out.size() >= spillBytes) {
+            spill(out.take());
+            out.reserve(startBytes);
+        }
         if (!first) out.append(',');
         first = false;
         out.append('{');

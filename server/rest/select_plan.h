@@ -9,6 +9,7 @@
 #include "schema/table_schema.h"
 
 #include <QJsonArray>
+#include <functional>
 
 namespace server {
 
@@ -23,8 +24,12 @@ public:
                           AccessPolicy& access) const;
     // Without embedded rows, the same text written while the rows are read, straight from SQLite.
     bool readsDirectly() const { return m_embeds.isEmpty(); }
+    // With `spill`, every time `spillBytes` of text are written they are handed to it and the
+    // buffer starts over; what is returned is the rest.
+    using Spill = std::function<void(QByteArray)>;
     QByteArray writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
-                                  const QString& orderBy, qint64 limit, qint64 offset, qsizetype* rows) const;
+                                  const QString& orderBy, qint64 limit, qint64 offset, qsizetype* rows,
+                                  const Spill& spill = {}, qsizetype spillBytes = 0) const;
 
 private:
     struct Output {

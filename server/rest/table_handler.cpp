@@ -59,7 +59,34 @@ ApiResponse TableHandler::read() {
         // The SQL scope alone decides visibility: write the answer straight from the stored rows.
         const SqlFragment condition = SqlFragment::conjunction({where, *scope});
         qsizetype rows = 0;
-        if (plan.readsDirectly()) {
+        if (m_sink && !m_prefer.singleObject) {
+            bool started = false;
+            const auto spill = [&](QByteArray piece) {
+                if (!started) {
+                    // The head goes before the rows are all read: the range is counted in the same snapshot.
+                    const qint64 counted = m_store.countRange(m_table, condition, limit, offset);
+                    const qint64 all = m_prefer.countExact ? m_store.count(m_table, condition) : 0;
+                    ApiResponse head;
+                    head.headers.append({QByteArrayLiteral("content-type"),
+                                         QByteArrayLiteral("application/json; charset=utf-8")});
+                    head.headers.append(
+                        {QByteArrayLiteral("content-range"), contentRange(offset, counted, all).toLatin1()});
+                    m_sink->start(std::move(head));
+                    started = true;
+                }
+                if (!m_sink->write(std::move(piece))) throw AnswerAbandoned();
+            };
+            QByteArray rest =
+                plan.readsDirectly()
+                    ? plan.writeArrayDirectly(m_table, m_store, condition, order, limit, offset, &rows, spill,
+                                              kStreamFromBytes)
+                    : writeEmbeddingInBatches(plan, condition, order, limit, offset, &rows, spill);
+            if (started) {
+                spill(std::move(rest));
+                return {};
+            }
+            response.body = std::move(rest);
+        } else if (plan.readsDirectly()) {
             response.body = plan.writeArrayDirectly(m_table, m_store, condition, order, limit, offset, &rows);
         } else {
             const QList<QVariantList> stored = m_store.selectStored(m_table, condition, order, limit, offset);
@@ -93,6 +120,38 @@ ApiResponse TableHandler::read() {
     response.headers.append(
         {QByteArrayLiteral("content-range"), contentRange(offset, rows.size(), total).toLatin1()});
     return response;
+}
+
+// Rows with embedded ones, shaped a batch at a time (each batch's embedded rows looked up together),
+// the text handed to `spill` as it grows past a piece.
+QByteArray TableHandler::writeEmbeddingInBatches(const SelectPlan& plan, const SqlFragment& condition,
+                                                 const QString& order, qint64 limit, qint64 offset,
+                                                 qsizetype* rows, const SelectPlan::Spill& spill) {
+    constexpr qsizetype kBatchRows = 2000;
+    QByteArray text("[");
+    QList<QVariantList> batch;
+    bool anyWritten = false;
+    const int columns = int(m_table.columns.size());
+    const auto flush = [&] {
+        if (batch.isEmpty()) return;
+        const QByteArray shaped = plan.writeArray(m_table, batch, m_store, m_access);
+        batch.clear();
+        if (anyWritten) text.append(',');
+        anyWritten = true;
+        text.append(QByteArrayView(shaped).sliced(1, shaped.size() - 2));
+        if (text.size() >= kStreamFromBytes) spill(std::exchange(text, QByteArray()));
+    };
+    *rows = m_store.readStored(m_table, condition, order, limit, offset, [&](sqlite3_stmt* statement) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(storedValue(statement, i));
+        batch.append(std::move(row));
+        if (batch.size() == kBatchRows) flush();
+    });
+    flush();
+    text.append(']');
+    return text;
 }
 
 // Anonymous callers may only ask whether an e-mail has a profile, in exactly one shape.

@@ -5,9 +5,11 @@
 
 #include "access/access_policy.h"
 #include "core/api_types.h"
+#include "rest/answer_sink.h"
 #include "rest/preferences.h"
 #include "rest/query_model.h"
 #include "rest/row_store.h"
+#include "rest/select_plan.h"
 #include "schema/table_schema.h"
 
 namespace server {
@@ -16,6 +18,9 @@ class TableHandler {
 public:
     TableHandler(RowStore& store, AccessPolicy& access, const TableDef& table, ParsedQuery query,
                  Preferences prefer, int maxRows);
+
+    // A long read answer goes to `sink` as it is produced (and read() then returns nothing of it).
+    void streamTo(AnswerSink* sink) { m_sink = sink; }
 
     ApiResponse read();
     ApiResponse insert(const QByteArray& body);
@@ -28,6 +33,9 @@ private:
     QString contentRange(qint64 offset, qint64 count, qint64 total) const;
     ApiResponse respondRows(int status, const QList<QJsonObject>& rows, bool filterReadable);
     QList<QJsonObject> matchingRows();
+    QByteArray writeEmbeddingInBatches(const SelectPlan& plan, const SqlFragment& condition,
+                                       const QString& order, qint64 limit, qint64 offset, qsizetype* rows,
+                                       const SelectPlan::Spill& spill);
     QList<QJsonObject> parsePayloads(const QByteArray& body);
 
     RowStore& m_store;
@@ -36,6 +44,7 @@ private:
     ParsedQuery m_query;
     Preferences m_prefer;
     int m_maxRows;
+    AnswerSink* m_sink = nullptr;
 };
 
 } // namespace server

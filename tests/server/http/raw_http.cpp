@@ -36,6 +36,37 @@ std::optional<RawAnswer> RawHttp::takeAnswer() {
         if (name == "content-length") length = value.toLongLong();
     }
     if (answer.status == 100) length = 0;
+    if (answer.header("transfer-encoding").toLower() == "chunked") {
+        // Whole only once the last (empty) chunk is in; each chunk's framing is checked on the way,
+        // and the body is put together only then.
+        qsizetype at = end + 4;
+        QList<QPair<qsizetype, qsizetype>> pieces;
+        for (;;) {
+            const qsizetype lineEnd = m_buffer.indexOf("\r\n", at);
+            if (lineEnd < 0) return std::nullopt;
+            bool ok = false;
+            const qsizetype size = m_buffer.mid(at, lineEnd - at).toLongLong(&ok, 16);
+            if (!ok) {
+                answer.malformed = true;
+                return answer;
+            }
+            if (m_buffer.size() < lineEnd + 2 + size + 2) return std::nullopt;
+            if (m_buffer.mid(lineEnd + 2 + size, 2) != "\r\n") {
+                answer.malformed = true;
+                return answer;
+            }
+            pieces.append({lineEnd + 2, size});
+            at = lineEnd + 2 + size + 2;
+            if (size == 0) break;
+        }
+        QByteArray body;
+        for (const auto& [offset, size] : pieces)
+            body.append(m_buffer.constData() + offset, size);
+        answer.chunks = int(pieces.size());
+        answer.body = body;
+        m_buffer.remove(0, at);
+        return answer;
+    }
     if (m_buffer.size() < end + 4 + length) return std::nullopt;
     answer.body = m_buffer.mid(end + 4, length);
     m_buffer.remove(0, end + 4 + length);
@@ -51,6 +82,11 @@ std::optional<RawAnswer> RawHttp::answer(int timeoutMs) {
             return std::nullopt;
         QTest::qWait(5);
     }
+}
+
+qsizetype RawHttp::received() {
+    m_buffer += m_socket.readAll();
+    return m_buffer.size();
 }
 
 bool RawHttp::hasReceived() {
