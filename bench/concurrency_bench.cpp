@@ -289,6 +289,7 @@ void benchmark(const QString& exe, int events, int largeCount, int rounds) {
             small.baseUrl + u"/rest/v1/daily_events?select=*&school_id=eq."_s + schoolId, small.apiKey,
             small.token, rounds));
     std::vector<double> whileSome, whileAll;
+    qint64 heapPeak = 0;
     for (auto& reader : large)
         reader->start();
     for (;;) {
@@ -302,6 +303,8 @@ void benchmark(const QString& exe, int events, int largeCount, int rounds) {
             QThread::usleep(200);
             continue;
         }
+        // The heap's figure apart: the database file's mapped pages count once per reading connection.
+        heapPeak = qMax(heapPeak, memoryKb(serverPid, "RssAnon:"));
         clock.restart();
         const Reply reply = small.send("GET", smallPath);
         expect(reply, 200, "20-row request");
@@ -329,7 +332,8 @@ void benchmark(const QString& exe, int events, int largeCount, int rounds) {
     line(u"20-row request, nothing else running"_s, alone);
     line(u"20-row request, some diaries in flight"_s, whileSome);
     line(u"20-row request, all %1 diaries in flight"_s.arg(largeCount), whileAll);
-    out << "server memory: " << rssBefore / 1024 << " MB before the diaries, peak " << peak / 1024 << " MB\n";
+    out << "server memory: " << rssBefore / 1024 << " MB before the diaries, peak resident " << peak / 1024
+        << " MB, peak heap (sampled) " << heapPeak / 1024 << " MB\n";
     line(u"one-row read"_s, oneRow);
     line(u"trivial loopback server round trip"_s, trivialTrip);
     out << "one-row read / trivial round trip (p50): "
