@@ -1,8 +1,7 @@
 #pragma once
 
-// Stands in for a page that is not built yet: its Italian title in the bar, "In arrivo", and the back
-// arrow. The screen's class name and the arguments the route table passed are kept (never shown), so that
-// navigation can be followed and tested before the page exists.
+// Stands in for a screen that is not built yet: shows the screen's class name and the arguments the
+// route table passed, so that navigation can be followed and tested before the screen exists.
 
 #include <QList>
 #include <QPair>
@@ -10,8 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
-class PageBar;
-class ScreenContext;
+class QFormLayout;
+class QLabel;
 
 class PlaceholderScreen : public QWidget {
     Q_OBJECT
@@ -19,19 +18,9 @@ class PlaceholderScreen : public QWidget {
 public:
     using Arguments = QList<QPair<QString, QVariant>>; // in the order the screen declares them
 
-    struct Page {
-        QString screenClass; // "AdminApprovalsScreen"
-        QString title;       // "Approvazioni in Sospeso"
-        // Off for the first page of a workspace tab, which has nothing to go back to.
-        bool backArrow = true;
-    };
-
-    PlaceholderScreen(const ScreenContext& context, Page page, Arguments arguments = {},
-                      QWidget* parent = nullptr);
+    explicit PlaceholderScreen(QString screenClass, Arguments arguments = {}, QWidget* parent = nullptr);
 
     QString screenClass() const { return m_screenClass; }
-    QString title() const;
-    PageBar* bar() const { return m_bar; }
     Arguments arguments() const { return m_arguments; }
     // The argument's value; invalid when the screen has no argument of that name.
     QVariant argument(const QString& name) const;
@@ -40,8 +29,13 @@ public:
     // Replaces one argument's value (pages whose argument follows outside data).
     void setArgument(const QString& name, const QVariant& value);
 
+    // How a value is shown: records by their name and id, none as "nessuno".
+    static QString describe(const QVariant& value);
+
 private:
+    void render();
+
     QString m_screenClass;
     Arguments m_arguments;
-    PageBar* m_bar = nullptr;
+    QFormLayout* m_form = nullptr;
 };
