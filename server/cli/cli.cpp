@@ -13,11 +13,19 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "  create-school --data DIR --name NAME --admin-email EMAIL --admin-password PASSWORD [--id ID]\n"
+    "  create-school --data DIR --name NAME --admin-email EMAIL (--admin-password PASSWORD | "
+    "--generate-password)\n"
+    "                [--id ID] [--if-no-school] [--url URL] [--env FILE]\n"
     "  seed --data DIR FILE.json\n"
     "  keys --data DIR [--url URL] [--service]\n";
 
 } // namespace
+
+const QStringList& flagOptions() {
+    static const QStringList flags{QStringLiteral("service"), QStringLiteral("help"),
+                                   QStringLiteral("generate-password"), QStringLiteral("if-no-school")};
+    return flags;
+}
 
 int run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,8 +33,7 @@ int run(int argc, char** argv) {
     QTextStream err(stderr);
 
     QString error;
-    const auto line = CommandLine::parse(app.arguments().mid(1),
-                                         {QStringLiteral("service"), QStringLiteral("help")}, &error);
+    const auto line = CommandLine::parse(app.arguments().mid(1), flagOptions(), &error);
     if (!line) {
         err << error << "\n" << kUsage;
         return 2;

@@ -1,9 +1,14 @@
 #include "app/provisioning.h"
 #include "cli/commands.h"
+#include "cli/first_run.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 namespace server::cli {
 
@@ -17,10 +22,33 @@ ServerSettings quiet() {
 
 } // namespace
 
+namespace {
+
+QString appSettings(BackendServer& backend, const CommandLine& line) {
+    return u"SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n"_s.arg(line.value(u"url"_s, u"http://127.0.0.1:54321"_s),
+                                                            backend.anonKey());
+}
+
+// Creates `path` with the app's settings; an existing file is somebody's own and stays untouched.
+bool writeSettingsFile(const QString& path, const QString& settings) {
+    if (QFileInfo::exists(path)) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(settings.toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
 int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
-    const QString name = line.value(QStringLiteral("name")).trimmed();
-    const QString email = AccountStore::normalizeEmail(line.value(QStringLiteral("admin-email")));
-    const QString password = line.value(QStringLiteral("admin-password"));
+    const QString name = line.value(u"name"_s).trimmed();
+    const QString email = AccountStore::normalizeEmail(line.value(u"admin-email"_s));
+    const bool generated = line.has(u"generate-password"_s);
+    if (generated && line.has(u"admin-password"_s)) {
+        err << "give either --admin-password or --generate-password\n";
+        return 2;
+    }
+    const QString password = generated ? generatePassword() : line.value(u"admin-password"_s);
     if (name.isEmpty()) {
         err << "--name is required\n";
         return 2;
@@ -35,7 +63,11 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
         return 2;
     }
 
-    BackendServer backend(line.value(QStringLiteral("data")), quiet());
+    BackendServer backend(line.value(u"data"_s), quiet());
+    // The first run of a start script: a folder that already has a school is left as it is, silently.
+    if (line.has(u"if-no-school"_s) &&
+        !Provisioning(backend).select(u"school_tenants"_s, "select=id&limit=1").isEmpty())
+        return 0;
     if (backend.accounts().findByEmail(email)) {
         err << "an account with e-mail " << email << " already exists\n";
         return 1;
@@ -43,18 +75,35 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
     QString schoolId;
     backend.database().transaction([&] {
         Provisioning provisioning(backend);
-        schoolId = provisioning.createSchool(name, line.value(QStringLiteral("id")).trimmed());
+        schoolId = provisioning.createSchool(name, line.value(u"id"_s).trimmed());
         NewUser admin;
         admin.schoolId = schoolId;
-        admin.role = QStringLiteral("ADMIN");
+        admin.role = u"ADMIN"_s;
         admin.email = email;
         admin.password = password;
-        admin.firstName = QStringLiteral("Amministratore");
+        admin.firstName = u"Amministratore"_s;
         admin.approved = true;
         admin.requiresPasswordChange = false;
         provisioning.createUser(admin);
+        ensureVersionRow(backend);
     });
-    out << schoolId << Qt::endl;
+
+    out << "School \"" << name << "\" created, id " << schoolId << "\n";
+    out << "Administrator e-mail: " << email << "\n";
+    if (generated)
+        out << "Administrator password: " << password << "  (shown only now, stored nowhere else)\n";
+    else
+        out << "Administrator password: the one given with --admin-password\n";
+    const QString settings = appSettings(backend, line);
+    const QString envPath = line.value(u"env"_s);
+    if (envPath.isEmpty()) {
+        out << "Put these lines in .env in the app's working folder:\n" << settings;
+    } else if (writeSettingsFile(envPath, settings)) {
+        out << "The app's settings were written to " << envPath << "\n";
+    } else {
+        out << envPath << " was left as it is; the app's settings for this server are:\n" << settings;
+    }
+    out << "Sign in to the app with this e-mail and password." << Qt::endl;
     return 0;
 }
 

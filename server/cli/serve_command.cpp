@@ -1,5 +1,6 @@
 #include "app/backend_server.h"
 #include "cli/commands.h"
+#include "cli/first_run.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -61,6 +62,7 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
     }
 
     BackendServer backend(line.value(QStringLiteral("data")), settings);
+    ensureVersionRow(backend);
     const quint16 bound = backend.listen(host, static_cast<quint16>(port));
     if (bound == 0) {
         err << "cannot listen on " << hostText << ":" << port << "\n";

@@ -105,12 +105,23 @@ std::optional<QString> ValueCodec::canonicalTimestamp(const QString& text, bool 
 }
 
 std::optional<QString> ValueCodec::canonicalTime(const QString& text) {
-    static const QRegularExpression re(u"^(\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,6})?)?$"_s);
-    const auto m = re.match(text);
+    // As the database reads a time: one or two digits for hours and minutes, optional seconds with an
+    // optional fraction, blanks around; kept as "HH:MM:SS[.ffffff]" so equal times compare and sort alike.
+    static const QRegularExpression re(u"^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,6})\\d*)?)?$"_s);
+    const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) return std::nullopt;
-    if (!QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid())
-        return std::nullopt;
-    return text; // returned as sent
+    const int hours = m.captured(1).toInt();
+    const int minutes = m.captured(2).toInt();
+    const int seconds = m.captured(3).toInt();
+    QString fraction = m.captured(4);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    // 24:00:00 is the end of the day, the one time past 23:59:59 a time column holds.
+    const bool endOfDay = hours == 24 && minutes == 0 && seconds == 0 && fraction.isEmpty();
+    if (!endOfDay && !QTime(hours, minutes, seconds).isValid()) return std::nullopt;
+    QString canonical = u"%1:%2:%3"_s.arg(two(hours), two(minutes), two(seconds));
+    if (!fraction.isEmpty()) canonical += u'.' + fraction;
+    return canonical;
 }
 
 QString ValueCodec::nowTimestamptz() {
@@ -248,6 +259,11 @@ QVariant ValueCodec::filterValue(const ColumnDef& column, const QString& text) {
     case ColumnKind::Timestamp:
     case ColumnKind::Timestamptz: {
         const auto c = canonicalTimestamp(text, kind == ColumnKind::Timestamptz);
+        if (!c) badTemporal(kind, text);
+        return *c;
+    }
+    case ColumnKind::Time: {
+        const auto c = canonicalTime(text);
         if (!c) badTemporal(kind, text);
         return *c;
     }

@@ -1,9 +1,11 @@
 #include "app/backend_server.h"
 #include "app/provisioning.h"
 #include "cli/commands.h"
+#include "cli/first_run.h"
 #include "test_registry.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +24,7 @@ struct Outcome {
 Outcome runCommand(int (*command)(const CommandLine&, QTextStream&, QTextStream&),
                    const QStringList& arguments) {
     QString error;
-    const auto line = CommandLine::parse(arguments, {u"service"_s}, &error);
+    const auto line = CommandLine::parse(arguments, server::cli::flagOptions(), &error);
     if (!line) return {2, {}, error};
     Outcome outcome;
     QTextStream out(&outcome.out);
@@ -66,6 +68,10 @@ private Q_SLOTS:
                                                    u"--admin-email"_s,    u"ab.it"_s,
                                                    u"--admin-password"_s, u"secret1"_s}
                                     << u"--admin-email"_s;
+        QTest::newRow("both a password and a generated one")
+            << QStringList{u"--name"_s,           u"S"_s,       u"--admin-email"_s,      u"a@b.it"_s,
+                           u"--admin-password"_s, u"secret1"_s, u"--generate-password"_s}
+            << u"--generate-password"_s;
         QTest::newRow("short password")
             << QStringList{u"--name"_s,           u"S"_s,    u"--admin-email"_s, u"a@b.it"_s,
                            u"--admin-password"_s, u"12345"_s}
@@ -93,9 +99,19 @@ private Q_SLOTS:
                                u"  Direzione@Girasole.IT "_s,
                                u"--admin-password"_s,
                                u"secret1"_s};
-        const Outcome created = runCommand(server::cli::createSchool, base + QStringList{u"--id"_s, u"S1"_s});
+        const Outcome created =
+            runCommand(server::cli::createSchool,
+                       base + QStringList{u"--id"_s, u"S1"_s, u"--url"_s, u"http://127.0.0.1:6000"_s});
         QCOMPARE(created.code, 0);
-        QCOMPARE(created.out.trimmed(), u"S1"_s);
+        // What a person needs next: the school, the e-mail to sign in with, and the app's settings.
+        const QStringList lines = created.out.trimmed().split(u'\n');
+        QCOMPARE(lines.value(0), u"School \"Scuola Girasole\" created, id S1"_s);
+        QCOMPARE(lines.value(1), u"Administrator e-mail: direzione@girasole.it"_s);
+        QCOMPARE(lines.value(2), u"Administrator password: the one given with --admin-password"_s);
+        QVERIFY(!created.out.contains(u"secret1"_s));
+        QCOMPARE(lines.value(4), u"SUPABASE_URL=http://127.0.0.1:6000"_s);
+        QVERIFY(lines.value(5).startsWith(u"SUPABASE_ANON_KEY=ey"_s));
+        QVERIFY(!created.out.contains(u"SERVICE"_s));
 
         // The same administrator e-mail again is refused and adds no second school.
         const Outcome again = runCommand(server::cli::createSchool, base);
@@ -119,6 +135,97 @@ private Q_SLOTS:
         QCOMPARE(profile.value(u"first_name"_s).toString(), u"Amministratore"_s);
         QCOMPARE(profile.value(u"is_approved"_s).toBool(), true);
         QCOMPARE(profile.value(u"requires_password_change"_s).toBool(true), false);
+    }
+
+    // The start script's first run: a generated password printed once and stored only as the account's
+    // hash, the app's settings written to the file named, and nothing made when a school exists.
+    void firstRunMakesOneSchoolWithAGeneratedPassword() {
+        const QString envPath = dir().filePath(u"app.env"_s);
+        const QStringList arguments{u"create-school"_s,
+                                    u"--data"_s,
+                                    dir().filePath(u"data"_s),
+                                    u"--if-no-school"_s,
+                                    u"--generate-password"_s,
+                                    u"--name"_s,
+                                    u"La mia scuola"_s,
+                                    u"--admin-email"_s,
+                                    u"admin@pimbrook.local"_s,
+                                    u"--env"_s,
+                                    envPath};
+        const Outcome first = runCommand(server::cli::createSchool, arguments);
+        QCOMPARE(first.code, 0);
+        static const QRegularExpression passwordLine(u"^Administrator password: (\\S+)  \\(shown only now"_s,
+                                                     QRegularExpression::MultilineOption);
+        const QString password = passwordLine.match(first.out).captured(1);
+        QCOMPARE(password.size(), 16);
+        QVERIFY(first.out.contains(u"The app's settings were written to "_s + envPath));
+
+        QFile env(envPath);
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        const QString settings = QString::fromUtf8(env.readAll());
+        QVERIFY(settings.startsWith(u"SUPABASE_URL=http://127.0.0.1:54321\nSUPABASE_ANON_KEY=ey"_s));
+        QVERIFY(!settings.contains(password));
+
+        const Outcome second = runCommand(
+            server::cli::createSchool,
+            QStringList(arguments).replaceInStrings(u"admin@pimbrook.local"_s, u"altro@pimbrook.local"_s));
+        QCOMPARE(second.code, 0);
+        QVERIFY(second.out.isEmpty());
+
+        server::BackendServer backend(dir().filePath(u"data"_s));
+        QCOMPARE(countRows(backend, u"school_tenants"_s), 1);
+        QVERIFY(backend.accounts().checkCredentials(u"admin@pimbrook.local"_s, password).has_value());
+        QVERIFY(!backend.accounts().findByEmail(u"altro@pimbrook.local"_s));
+    }
+
+    // The settings file is somebody's own once it exists: kept, and the lines printed instead.
+    void anExistingSettingsFileIsKept() {
+        QFile env(dir().filePath(u"app.env"_s));
+        QVERIFY(env.open(QIODevice::WriteOnly));
+        env.write("SUPABASE_URL=https://hosted.example\n");
+        env.close();
+        const Outcome created = runCommand(server::cli::createSchool,
+                                           {u"create-school"_s, u"--data"_s, dir().filePath(u"data"_s),
+                                            u"--name"_s, u"S"_s, u"--admin-email"_s, u"a@b.it"_s,
+                                            u"--admin-password"_s, u"secret1"_s, u"--env"_s, env.fileName()});
+        QCOMPARE(created.code, 0);
+        QVERIFY(created.out.contains(env.fileName() + u" was left as it is"_s));
+        QVERIFY(created.out.contains(u"SUPABASE_ANON_KEY=ey"_s));
+        QVERIFY(env.open(QIODevice::ReadOnly));
+        QCOMPARE(env.readAll(), "SUPABASE_URL=https://hosted.example\n");
+    }
+
+    // The version check of the app reads this row: a new school asks for the app it was built with, a
+    // value somebody set beforehand stays.
+    void theVersionRowIsWrittenOnceAndNeverOverwritten() {
+        const auto minimum = [](server::BackendServer& backend) {
+            const QJsonArray rows = server::Provisioning(backend).select(
+                u"app_config"_s, "select=value&key=eq.min_required_version");
+            return rows.size() == 1 ? rows.at(0).toObject().value(u"value"_s).toString()
+                                    : u"rows: %1"_s.arg(rows.size());
+        };
+        const QString fresh = dir().filePath(u"fresh"_s);
+        QCOMPARE(runCommand(server::cli::createSchool,
+                            {u"create-school"_s, u"--data"_s, fresh, u"--name"_s, u"S"_s, u"--admin-email"_s,
+                             u"a@b.it"_s, u"--generate-password"_s})
+                     .code,
+                 0);
+        {
+            server::BackendServer backend(fresh);
+            QCOMPARE(minimum(backend), server::cli::builtAppVersion());
+            QVERIFY(!server::cli::builtAppVersion().isEmpty());
+            QVERIFY(!server::cli::ensureVersionRow(backend));
+        }
+
+        const QString published = dir().filePath(u"published"_s);
+        {
+            server::BackendServer backend(published);
+            server::Provisioning(backend).upsertRows(
+                u"app_config"_s,
+                QJsonArray{QJsonObject{{u"key"_s, u"min_required_version"_s}, {u"value"_s, u"9.9.9"_s}}});
+            QVERIFY(!server::cli::ensureVersionRow(backend));
+            QCOMPARE(minimum(backend), u"9.9.9"_s);
+        }
     }
 
     void seedInsertsOrReplacesAllOrNothing() {

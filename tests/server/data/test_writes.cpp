@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using namespace datatest;
@@ -76,8 +77,8 @@ private Q_SLOTS:
             << R"({"id":"e1","school_id":"S1","title":"t","description":"d","author_id":"a","date":"yesterday","type":"meal"})"_ba
             << 400 << u"22007"_s << u"invalid input syntax for type timestamp: \"yesterday\""_s;
         QTest::newRow("bad time") << u"school_tenants"_s
-                                  << R"({"id":"S9","canteen_booking_deadline":"8:00"})"_ba << 400
-                                  << u"22007"_s << QString();
+                                  << R"({"id":"S9","canteen_booking_deadline":"8:60"})"_ba << 400
+                                  << u"22007"_s << u"invalid input syntax for type time: \"8:60\""_s;
         QTest::newRow("rating out of range")
             << u"school_feedbacks"_s
             << R"({"school_id":"S1","user_id":"u","user_name":"n","user_role":"GENITORE","rating":6})"_ba
@@ -112,6 +113,48 @@ private Q_SLOTS:
             QCOMPARE(f->rows(table).size(), 0);
             QVERIFY(f->changes.isEmpty());
         }
+    }
+
+    // Times are read as the database reads them and kept in one form, so a filter written either way
+    // finds the row; an impossible time is refused.
+    void timeValues_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("stored"); // empty: refused with 22007
+        QTest::newRow("canonical") << u"07:05:00"_s << u"07:05:00"_s;
+        QTest::newRow("one-digit parts") << u"7:5:00"_s << u"07:05:00"_s;
+        QTest::newRow("no seconds") << u"7:05"_s << u"07:05:00"_s;
+        QTest::newRow("one-digit seconds") << u"07:05:3"_s << u"07:05:03"_s;
+        QTest::newRow("blanks around") << u" 08:30 "_s << u"08:30:00"_s;
+        QTest::newRow("fraction kept without trailing zeros") << u"8:30:15.250"_s << u"08:30:15.25"_s;
+        QTest::newRow("zero fraction dropped") << u"08:30:15.000"_s << u"08:30:15"_s;
+        QTest::newRow("end of day") << u"24:00"_s << u"24:00:00"_s;
+        QTest::newRow("past the end of day") << u"24:00:01"_s << QString();
+        QTest::newRow("hour 25") << u"25:00"_s << QString();
+        QTest::newRow("minute 60") << u"12:60"_s << QString();
+        QTest::newRow("three-digit hour") << u"007:05"_s << QString();
+        QTest::newRow("hour only") << u"7"_s << QString();
+        QTest::newRow("words") << u"noon"_s << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void timeValues() {
+        QFETCH(QString, sent);
+        QFETCH(QString, stored);
+        const Reply r = f->post(
+            service(), u"school_tenants"_s,
+            QJsonObject{{u"id"_s, u"S9"_s}, {u"name"_s, u"Nove"_s}, {u"canteen_booking_deadline"_s, sent}});
+        if (stored.isEmpty()) {
+            QCOMPARE(r.status, 400);
+            QCOMPARE(r.code(), u"22007"_s);
+            QCOMPARE(f->rows(u"school_tenants"_s).size(), 0);
+            return;
+        }
+        QCOMPARE(r.status, 201);
+        const QJsonArray rows = f->rows(u"school_tenants"_s, "select=canteen_booking_deadline");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toObject().value(u"canteen_booking_deadline"_s).toString(), stored);
+        // The sent spelling as a filter finds the same row.
+        const QByteArray filter = "select=id&canteen_booking_deadline=eq." + QUrl::toPercentEncoding(sent);
+        QCOMPARE(f->rows(u"school_tenants"_s, filter).size(), 1);
     }
 
     void duplicateKeys() {
