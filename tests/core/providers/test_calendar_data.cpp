@@ -4,6 +4,10 @@
 
 using namespace testsupport;
 
+namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
 class CalendarDataTest : public ServerTest {
     Q_OBJECT
 
@@ -47,7 +51,8 @@ private Q_SLOTS:
         QVERIFY(stored.first()[u"end_date"_s].isNull()); // a single day has no end date
         QCOMPARE(stored.first()[u"end_time"_s].toString().left(5), u"12:05"_s);
 
-        QList<SchoolCalendarEvent> events = await(service().getSchoolCalendarEvents(m_school->schoolId));
+        QList<SchoolCalendarEvent> events =
+            await(service().getSchoolCalendarEvents(m_school->schoolId, kEveryDay));
         QCOMPARE(sorted(idsOf(events)), sorted({closure.id, early.id}));
         for (const auto& event : events)
             QCOMPARE(event, event.id == early.id ? early : closure);
@@ -72,7 +77,7 @@ private Q_SLOTS:
         await(service().submitSchoolFeedback(feedback(m_school->educator, 5, u"Ottimo lavoro"_s)));
 
         signInAs(m_school->admin);
-        const QList<SchoolFeedback> all = await(service().getSchoolFeedbacks(m_school->schoolId));
+        const QList<SchoolFeedback> all = await(service().getSchoolFeedbacks(m_school->schoolId, kEveryDay));
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.first().userRole, u"EDUCATORE"_s);
         QCOMPARE(all.first().comment, u"Ottimo lavoro"_s);
