@@ -32,7 +32,11 @@ class CanteenDataTest : public ServerTest {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The rows lie in the spring of 2025: the lists' windows are taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void bookingUpsertReplacesTheSameChildAndDay() {

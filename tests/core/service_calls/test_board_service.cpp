@@ -88,7 +88,11 @@ private Q_SLOTS:
         m_server->seed(u"announcements"_s, QJsonArray{ghost, anonymous});
         dropClient();
     }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The rows lie in the spring of 2025: the lists' windows are taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void announcementsNewestFirstWithAuthorNames() {
