@@ -399,12 +399,12 @@ void seedYear(YearOfData& year, const QString& exe, const QString& data, const Q
     const int days = 365 * year.years;
     const QDate first = year.today.addDays(1 - days);
     const qint64 events = qint64(year.events) * year.years;
-    const int perDay = std::max(1, int(events / days));
     const QString mediaBase =
         u"http://127.0.0.1:54321/storage/v1/object/public/daily_events_media/activities/"_s + s;
     for (int i = 0; i < events; ++i) {
         const int kind = (i / year.children) % 5;
-        const QDate day = first.addDays(std::min(days - 1, i / perDay));
+        // Spread evenly: a whole number of rows a day would pile the remainder onto today.
+        const QDate day = first.addDays(int(qint64(i) * days / events));
         const QString id = u"ev_%1_%2"_s.arg(i).arg(year.childIds.at(i % year.children));
         const QString when = stamp(day, 8 * 60 + (i % 540));
         QJsonValue media;
