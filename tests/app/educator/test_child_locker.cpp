@@ -193,7 +193,7 @@ private Q_SLOTS:
         // On the child's page the profile is known already, so the very first read of the notes fails.
         QVERIFY(testsupport::await(desk->container().future(currentUserProfileProvider)));
         auto* section = showSection(*desk, m_school->anna);
-        const auto annas = supabaseChildLockerNotesProvider(m_school->anna);
+        const auto& annas = supabaseChildLockerNotesProvider(m_school->anna);
         QTRY_VERIFY(desk->container().read(annas).hasError());
         QTest::qWait(20);
         QCOMPARE(texts(section, u"noLockerNotesLabel"_s), QStringList{u"Nessuna nota presente."_s});

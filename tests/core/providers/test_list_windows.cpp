@@ -129,9 +129,16 @@ class ListWindowsTest : public ServerTest {
             if (!QTest::qWaitFor([&] { return fees->has_value(); }, 5000)) return {u"<no fees>"_s};
             return namesOf(**fees);
         }
-        if (list == u"lockerNotes"_s) return namesOf(value(supabaseLockerNotesProvider));
-        if (list == u"childLockerNotes(anna)"_s)
-            return namesOf(value(supabaseChildLockerNotesProvider(m_school->anna)));
+        // The locker lists take the profile as it stands: wait for the read made once it is known.
+        if (list == u"lockerNotes"_s) {
+            (void)QTest::qWaitFor([&] { return !value(supabaseLockerNotesProvider).isEmpty(); }, 5000);
+            return namesOf(value(supabaseLockerNotesProvider));
+        }
+        if (list == u"childLockerNotes(anna)"_s) {
+            const auto& annas = supabaseChildLockerNotesProvider(m_school->anna);
+            (void)QTest::qWaitFor([&] { return !value(annas).isEmpty(); }, 5000);
+            return namesOf(value(annas));
+        }
         if (list == u"announcements"_s) return namesOf(value(supabaseAnnouncementsProvider));
         if (list == u"documents"_s) return namesOf(value(supabaseSchoolDocumentsProvider));
         if (list == u"therapySessions"_s) return namesOf(value(supabaseTherapyAppointmentsProvider));
@@ -233,7 +240,7 @@ private Q_SLOTS:
             << QStringList{u"confirmed_this_year"_s, u"paid_unchecked_last_year"_s,
                            u"unpaid_two_years_ago"_s};
         QTest::newRow("locker notes: not resolved of any age, resolved from a month ago")
-            << u"educator"_s << u"lockerNotes"_s
+            << u"admin"_s << u"lockerNotes"_s
             << QStringList{u"brought_last_year"_s, u"open_bruno"_s, u"open_last_year"_s,
                            u"resolved_a_month_ago"_s};
         QTest::newRow("one child's locker notes, the same rule")
@@ -322,7 +329,7 @@ private Q_SLOTS:
         QTest::newRow("a parent's copies of the older documents asking for one")
             << u"document_submissions"_s
             << QStringList{
-                   u"select=document_id&parent_id=eq.%1&document_id=in.(last_year_awaiting,last_year_returned)"_s
+                   u"select=document_id&parent_id=eq.%1&document_id=in.(\"last_year_awaiting\",\"last_year_returned\")"_s
                        .arg(m_school->parent.id)};
         QTest::newRow("therapy sessions: the school's, a child's, the parent's")
             << u"therapy_appointments"_s
@@ -333,7 +340,7 @@ private Q_SLOTS:
                    u"select=*&"_s + s +
                        u"&child_id=eq.child_anna&or=(status.eq.scheduled,status.is.null,"_s
                        u"scheduled_date_time.gte.2025-02-05)&order=scheduled_date_time.desc"_s,
-                   u"select=*&child_id=in.(child_anna)&or=(status.eq.scheduled,status.is.null,"_s
+                   u"select=*&child_id=in.(\"child_anna\")&or=(status.eq.scheduled,status.is.null,"_s
                    u"scheduled_date_time.gte.2025-02-05)&order=scheduled_date_time.desc"_s};
         const QString requestTerms =
             u"or=(status.eq.pending,status.is.null,created_at.gte.2025-02-05,scheduled_date_time.gte.2025-02-05)"_s;
