@@ -9,6 +9,21 @@ using namespace Qt::StringLiterals;
 
 namespace supabase {
 
+namespace {
+
+// A change as the narrowed list sees it: a row that no longer belongs to it goes as if deleted.
+RealtimeChange narrowed(const RealtimeChange& change, const StreamSpec& spec) {
+    if (!spec.keeps || change.type == RealtimeChange::Type::Delete || spec.keeps(change.record))
+        return change;
+    RealtimeChange gone = change;
+    gone.type = RealtimeChange::Type::Delete;
+    gone.oldRecord = change.record;
+    gone.record = {};
+    return gone;
+}
+
+} // namespace
+
 RealtimeStream::RealtimeStream(RealtimeClient& realtime, StreamSpec spec, QObject* parent)
     : QObject(parent)
     , m_realtime(&realtime)
@@ -78,11 +93,12 @@ void RealtimeStream::onStatus(ChannelStatus status, const QString& message) {
 
 void RealtimeStream::onChange(const RealtimeChange& change) {
     if (!m_active) return;
+    const RealtimeChange seen = narrowed(change, m_spec);
     if (m_loading) {
-        m_queued.append(change);
+        m_queued.append(seen);
         return;
     }
-    if (m_rows.apply(change)) emitRows();
+    if (m_rows.apply(seen)) emitRows();
 }
 
 QCoro::Task<> RealtimeStream::reload() {
@@ -93,6 +109,7 @@ QCoro::Task<> RealtimeStream::reload() {
 
     QueryBuilder query = m_realtime->supabase().from(m_spec.table).select(u"*"_s);
     if (!m_spec.eqColumn.isEmpty()) query.eq(m_spec.eqColumn, m_spec.eqValue);
+    if (m_spec.narrow) m_spec.narrow(query);
     if (m_spec.order) query.order(m_spec.order->column, m_spec.order->ascending, m_spec.order->nullsFirst);
     if (m_spec.limit) query.limit(*m_spec.limit);
 

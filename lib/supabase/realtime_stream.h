@@ -1,6 +1,7 @@
 #pragma once
 
-// A live list of one table's rows that match one equality filter, kept by primary key:
+// A live list of one table's rows that match one equality filter (and, optionally, a narrower
+// condition the select and the changes both apply), kept by primary key:
 // the channel is joined, and every time it is subscribed (the first time and after each
 // reconnect) the rows are selected again; changes that arrive while the select runs
 // wait for it and are then applied in order. Every change emits the whole list again.
@@ -19,10 +20,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace supabase {
 
+class QueryBuilder;
 class RealtimeChannel;
 class RealtimeClient;
 enum class ChannelStatus;
@@ -34,6 +37,11 @@ struct StreamSpec {
     QString eqValue;
     std::optional<StreamOrder> order;
     std::optional<int> limit;
+    // A narrower list than the equality filter gives: `narrow` adds its filters to every select, and
+    // `keeps` says the same of one row, so an inserted or updated row it refuses leaves the list. Both
+    // or neither.
+    std::function<void(QueryBuilder&)> narrow = {};
+    std::function<bool(const QJsonObject&)> keeps = {};
 };
 
 class RealtimeStream : public QObject {

@@ -63,7 +63,7 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
 
     // No loading or error text for this list: until it has loaded it reads as empty.
     m_body = new AsyncBody(
-        context, supabaseLockerNotesProvider,
+        context, supabaseChildLockerNotesProvider(childId),
         [this](const QList<LockerNote>& notes) { return buildNotes(notes); },
         {.loading = [] { return noNotes(); },
          .error = [](const QString&, std::function<void()>) { return noNotes(); },
@@ -74,8 +74,8 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
     column->addStretch(1);
 }
 
-QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& schoolNotes) {
-    const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_childId);
+QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& childNotes) {
+    const QList<LockerNote> notes = locker::notesOfChild(childNotes, m_childId);
     if (notes.isEmpty()) return noNotes();
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -109,7 +109,7 @@ QCoro::Task<> ChildLockerSection::confirm(QString noteId) {
         co_return;
     }
     if (!self) co_return;
-    container.invalidate(supabaseLockerNotesProvider);
+    invalidateLockerNotes(container);
     Snackbar::show(this, u"Ricezione confermata!"_s);
 }
 
@@ -128,5 +128,5 @@ QCoro::Task<> ChildLockerSection::remove(QString noteId) {
         }
         co_return;
     }
-    if (self) container.invalidate(supabaseLockerNotesProvider);
+    if (self) invalidateLockerNotes(container);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The locker part of a child's page: the "Armadietto" header with the button that opens the new-note sheet,
-// then the child's notes, the latest first. It follows the school's locker notes by itself; a list that has
-// never loaded reads as empty, and a failed reload leaves the notes shown as they were.
+// then the child's notes, the latest first. It follows the child's own locker notes by itself (read for that
+// child alone); a list that has never loaded reads as empty, and a failed reload leaves the notes shown as
+// they were.
 
 #include "models/locker_note.h"
 #include "widgets/screen_context.h"
@@ -27,7 +28,7 @@ public:
     AsyncBody* body() const { return m_body; }
 
 private:
-    QWidget* buildNotes(const QList<LockerNote>& schoolNotes);
+    QWidget* buildNotes(const QList<LockerNote>& childNotes);
     QCoro::Task<> confirm(QString noteId);
     QCoro::Task<> remove(QString noteId);
 

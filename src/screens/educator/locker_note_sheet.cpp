@@ -122,6 +122,6 @@ QCoro::Task<> LockerNoteSheet::add() {
     }
     const QPointer<QWidget> window = this->window();
     ModalOverlay::closeWith(this, true);
-    container.invalidate(supabaseLockerNotesProvider);
+    invalidateLockerNotes(container);
     if (window) Snackbar::show(window, u"Nota aggiunta all'armadietto!"_s);
 }

@@ -2,6 +2,7 @@
 
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
+#include "supabase/query_builder.h"
 #include "supabase/realtime_client.h"
 #include "supabase/realtime_stream.h"
 #include "supabase/supabase_client.h"
@@ -39,8 +40,24 @@ void SchoolFeeStream::deliver(const QJsonArray& rows) {
     Q_EMIT feesChanged(m_fees);
 }
 
-SchoolFeeStream* SupabaseDataService::streamSchoolFees(QString schoolId, QObject* parent) const {
-    supabase::RealtimeStream* rows =
-        m_client->realtime().stream(u"school_fees"_s, QStringList{u"id"_s}, u"school_id"_s, schoolId);
+bool SchoolFeeStream::keeps(const QJsonObject& row, const DateWindow& window) {
+    if (!row.value(u"is_confirmed_by_admin"_s).toBool()) return true;
+    const QDateTime due = QDateTime::fromString(row.value(u"due_date"_s).toString(), Qt::ISODate);
+    return due.isValid() && window.contains(due.date());
+}
+
+SchoolFeeStream* SupabaseDataService::streamSchoolFees(QString schoolId, DateWindow window,
+                                                       QObject* parent) const {
+    supabase::StreamSpec spec;
+    spec.table = u"school_fees"_s;
+    spec.primaryKey = QStringList{u"id"_s};
+    spec.eqColumn = u"school_id"_s;
+    spec.eqValue = schoolId;
+    // The same rule twice: once for the select, once for each change that arrives.
+    spec.narrow = [window](supabase::QueryBuilder& query) {
+        query.orFilter(u"is_confirmed_by_admin.not.is.true,"_s + services::daysTerm(u"due_date"_s, window));
+    };
+    spec.keeps = [window](const QJsonObject& row) { return SchoolFeeStream::keeps(row, window); };
+    auto* rows = new supabase::RealtimeStream(m_client->realtime(), std::move(spec));
     return new SchoolFeeStream(rows, parent);
 }

@@ -2,9 +2,11 @@
 
 // The live list of one school's fees: every change of the school's `school_fees` rows (narrowed to the
 // school on the backend) delivers the whole current set again, each row read as a SchoolFee, in no
-// particular order.
+// particular order. The set is every fee the school has not confirmed yet, of any age, and every fee due
+// on a day of the stream's window (see `keeps`).
 
 #include "models/school_fee.h"
+#include "services/rules/date_window.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -26,6 +28,10 @@ public:
 
     // The list last delivered; empty before the first.
     const QList<SchoolFee>& fees() const { return m_fees; }
+
+    // Whether a `school_fees` row belongs to the list: not confirmed by the school (unpaid, or paid and
+    // awaiting its check), or due on a day of the window.
+    static bool keeps(const QJsonObject& row, const DateWindow& window);
 
     // Every row through SchoolFee::fromJson; one unreadable row throws models::ReadError.
     static QList<SchoolFee> readFees(const QJsonArray& rows);

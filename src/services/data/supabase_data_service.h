@@ -8,14 +8,29 @@
 // The implementation is split by area (supabase_data_service_<area>.cpp); an area adds its operations
 // under its own labelled section below.
 //
-// Bounded reads. A school's diary, lunch bookings and staff clock records grow by thousands of rows a
-// day, so no operation reads them for the whole school without a window of days (date_window.h):
-// - the school-wide lists of the providers: DateWindow::schoolLists, today and the year ahead (today's
-//   register, scheduled absences, upcoming bookings);
-// - a view of one day or one month: DateWindow::day / DateWindow::month of the day shown;
-// - one child's list: DateWindow::childList, from the start of the previous month to a year ahead; an
+// Bounded reads. Every list a school accumulates grows year after year, so no operation reads one for
+// the whole school without a window of days (date_window.h). Each list keeps, whatever its age, what
+// someone still has to act on; a page that shows older items reads them for itself, a month or a school
+// year at a time. The windows of the providers:
+// - the school's diary, lunch bookings and staff clock records: DateWindow::schoolLists, today and the
+//   year ahead (today's register, scheduled absences, upcoming bookings); a view of one day or one month
+//   reads DateWindow::day / DateWindow::month of the day shown;
+// - one child's diary: DateWindow::childList, from the start of the previous month to a year ahead; an
 //   older month or day of that child is read for itself (DateWindow::month / day);
-// - one educator's clock records: the per-educator read, bounded by that educator rather than by days.
+// - one educator's clock records: the per-educator read, bounded by that educator rather than by days;
+// - fees: every fee the school has not confirmed (unpaid, or paid and awaiting its check) of any age,
+//   and those due from the start of the school year on (DateWindow::fromSchoolYear);
+// - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
+//   from a month ago on (DateWindow::fromLastMonth);
+// - announcements: from the start of the school year on; documents the same, and for a parent every
+//   older document still awaiting their copy back; a document's returned copies: that document's;
+// - therapy sessions: every session nobody has marked yet, and the others from a month ago on;
+//   meeting requests: every request still pending, and the others made or met from a month ago on;
+// - feedback: from the start of the school year on; calendar exceptions: those with a day from the start
+//   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
+// - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
+//   those valid on a day from the start of the school year on;
+// - fee templates and automations are the school's settings (a few rows per child), not history.
 
 #include "models/announcement.h"
 #include "models/app_user.h"
@@ -161,8 +176,10 @@ public:
     QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
     // One educator's clock records, newest first.
     QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
-    // The school's locker notes, newest first.
-    QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId) const;
+    // The school's locker notes, or with a child only that child's, newest first: those not resolved, of
+    // any age, and the resolved ones added on the window's days.
+    QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
+                                                  std::optional<QString> childId = {}) const;
     QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
     // Writes the given flags in one update; with neither given no request is made.
     QCoro::Task<> updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
@@ -180,14 +197,19 @@ public:
 
     // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
 
-    // Newest first, authors by name. When the author join or a row fails, logs it and reads again without
-    // the join (authors then by id, else "Sconosciuto"); only that second failure reaches the caller.
-    QCoro::Task<QList<Announcement>> getAnnouncements(QString schoolId) const;
+    // The announcements dated on the window's days, newest first, authors by name. When the author join or
+    // a row fails, logs it and reads again without the join (authors then by id, else "Sconosciuto");
+    // only that second failure reaches the caller.
+    QCoro::Task<QList<Announcement>> getAnnouncements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
     // Deletes the row; an attachment stays in storage.
     QCoro::Task<> deleteAnnouncement(QString id) const;
-    // Newest upload first, authors by name when their profile is joined.
-    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId) const;
+    // The documents uploaded on the window's days, newest upload first, authors by name when their
+    // profile is joined. Given a parent, also every older document asking for a copy back that this
+    // parent has not returned (one more read, of their copies of those documents).
+    QCoro::Task<QList<SchoolDocument>>
+    getSchoolDocuments(QString schoolId, DateWindow window,
+                       std::optional<QString> awaitingReturnFrom = {}) const;
     QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
     // Removes the document's file when its address points into "school_documents" (a failed removal is
     // only logged), then deletes the row.
@@ -249,20 +271,20 @@ public:
     // A new booking is stored with the id the caller made.
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
     QCoro::Task<> deleteLunchBooking(QString bookingId) const;
-    // Latest `valid_from` first.
-    QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId) const;
+    // The plans valid on any day of the window, latest `valid_from` first.
+    QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
     // Writes the whole row, the weekly map replaced as a whole.
     QCoro::Task<> updateMenuPlan(MenuPlan plan) const;
     QCoro::Task<> deleteMenuPlan(QString planId) const;
-    // Oldest date first.
-    QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId) const;
+    // The menus of the window's days, oldest date first.
+    QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId, DateWindow window) const;
 
     // ---- Fees, templates and automations (supabase_data_service_fees.cpp, school_fee_stream.cpp) ----
 
-    // The live list of the school's fees (see SchoolFeeStream); the caller owns it, or gives it a parent,
-    // and ends the subscription by deleting it.
-    SchoolFeeStream* streamSchoolFees(QString schoolId, QObject* parent = nullptr) const;
+    // The live list of the school's fees not confirmed yet and of those due on the window's days (see
+    // SchoolFeeStream); the caller owns it, or gives it a parent, and ends the subscription by deleting it.
+    SchoolFeeStream* streamSchoolFees(QString schoolId, DateWindow window, QObject* parent = nullptr) const;
     QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
     // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
     // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
@@ -283,19 +305,22 @@ public:
 
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
 
-    // The school's sessions, only the child's when a non-empty child id is given; latest first.
-    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId,
+    // The school's sessions, only the child's when a non-empty child id is given; latest first. Those
+    // still "scheduled" (or without a status) of any day, the others on the window's days.
+    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId, DateWindow window,
                                                                   std::optional<QString> childId = {}) const;
-    // The sessions of the children the user heads or guards, latest first; with no such child only that
-    // one lookup is made.
-    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId) const;
+    // The sessions of the children the user heads or guards, latest first, kept as above; with no such
+    // child only that one lookup is made.
+    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId,
+                                                                        DateWindow window) const;
     // Without id and creation time: the backend assigns both.
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent".
     QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
     QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
-    // The school's requests, only the parent's when a non-empty parent id is given; newest first.
-    QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId,
+    // The school's requests, only the parent's when a non-empty parent id is given; newest first. Those
+    // still pending (or without a status) of any age, the others made or met on the window's days.
+    QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId, DateWindow window,
                                                                   std::optional<QString> parentId = {}) const;
     QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
     // Writes the status, and the meeting time and the reason only when given.
@@ -305,14 +330,16 @@ public:
 
     // ---- School calendar exceptions and feedback (supabase_data_service_calendar.cpp) ----
 
-    // As the backend returns them; screens sort for themselves.
-    QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId) const;
+    // The exceptions with a day in the window (a run of days counts by any of its days), as the backend
+    // returns them; screens sort for themselves.
+    QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId,
+                                                                    DateWindow window) const;
     QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
     // Writes every column, the id included.
     QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event) const;
     QCoro::Task<> deleteCalendarEvent(QString eventId) const;
-    // Newest first.
-    QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId) const;
+    // The feedbacks made on the window's days, newest first.
+    QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId, DateWindow window) const;
     // Without an id the backend assigns it; the creation time is always the backend's.
     QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
 

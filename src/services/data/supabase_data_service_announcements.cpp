@@ -6,6 +6,8 @@
 #include "supabase/supabase_client.h"
 #include "utils/error_log.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 // Braced lists are built before a co_await, never inside one (GCC 12 miscompiles them there).
@@ -19,24 +21,25 @@ const QString documentsBucket = u"school_documents"_s;
 
 } // namespace
 
-QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString schoolId) const {
+QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString schoolId,
+                                                                       DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
     try {
-        const QJsonValue rows = co_await client.from(u"announcements"_s)
-                                    .select(withAuthor)
-                                    .eq(u"school_id"_s, schoolId)
-                                    .order(u"date"_s, false)
-                                    .execute();
+        supabase::QueryBuilder joined = client.from(u"announcements"_s).select(withAuthor);
+        joined.eq(u"school_id"_s, schoolId);
+        services::filterDays(joined, u"date"_s, window);
+        joined.order(u"date"_s, false);
+        const QJsonValue rows = co_await joined.execute();
         co_return services::readRows(rows, &Announcement::fromJson);
     } catch (const std::exception& error) {
         // The board stays readable when the author join is refused: authors then show as their ids.
         logError(u"Errore in getAnnouncements con join profiles: "_s, error);
     }
-    const QJsonValue rows = co_await client.from(u"announcements"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"date"_s, false)
-                                .execute();
+    supabase::QueryBuilder plain = client.from(u"announcements"_s).select();
+    plain.eq(u"school_id"_s, schoolId);
+    services::filterDays(plain, u"date"_s, window);
+    plain.order(u"date"_s, false);
+    const QJsonValue rows = co_await plain.execute();
     co_return services::readRows(rows, &Announcement::fromJson);
 }
 
@@ -50,14 +53,39 @@ QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
     co_await client.from(u"announcements"_s).remove().eq(u"id"_s, id).execute();
 }
 
-QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId) const {
+QCoro::Task<QList<SchoolDocument>>
+SupabaseDataService::getSchoolDocuments(QString schoolId, DateWindow window,
+                                        std::optional<QString> awaitingReturnFrom) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"school_documents"_s)
-                                .select(withAuthor)
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"upload_date"_s, false)
-                                .execute();
-    co_return services::readRows(rows, &SchoolDocument::fromJson);
+    supabase::QueryBuilder query = client.from(u"school_documents"_s).select(withAuthor);
+    query.eq(u"school_id"_s, schoolId);
+    if (awaitingReturnFrom)
+        query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
+    else
+        services::filterDays(query, u"upload_date"_s, window);
+    query.order(u"upload_date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    QList<SchoolDocument> documents = services::readRows(rows, &SchoolDocument::fromJson);
+    if (!awaitingReturnFrom) co_return documents;
+
+    // Of the older documents asking for a copy back, only those this parent has not returned yet.
+    QStringList older;
+    for (const SchoolDocument& document : documents)
+        if (!window.contains(document.uploadDate.date())) older.append(document.id);
+    if (older.isEmpty()) co_return documents;
+    const QString parentId = *awaitingReturnFrom;
+    const QJsonValue returned = co_await client.from(u"document_submissions"_s)
+                                    .select(u"document_id"_s)
+                                    .eq(u"parent_id"_s, parentId)
+                                    .in(u"document_id"_s, older)
+                                    .execute();
+    QSet<QString> done;
+    for (const QJsonValue& row : returned.toArray())
+        done.insert(row.toObject().value(u"document_id"_s).toString());
+    documents.removeIf([&](const SchoolDocument& document) {
+        return done.contains(document.id) && !window.contains(document.uploadDate.date());
+    });
+    co_return documents;
 }
 
 QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {

@@ -32,13 +32,15 @@ QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getEducatorAttendance(
     co_return services::readRows(rows, &AttendanceRecord::fromJson);
 }
 
-QCoro::Task<QList<LockerNote>> SupabaseDataService::getLockerNotes(QString schoolId) const {
+QCoro::Task<QList<LockerNote>> SupabaseDataService::getLockerNotes(QString schoolId, DateWindow window,
+                                                                   std::optional<QString> childId) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"locker_notes"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"date_added"_s, false)
-                                .execute();
+    supabase::QueryBuilder query = client.from(u"locker_notes"_s).select().eq(u"school_id"_s, schoolId);
+    if (childId) query.eq(u"child_id"_s, *childId);
+    // Not confirmed yet (a null flag reads as not resolved), of any age; confirmed ones on the window's days.
+    query.orFilter(u"is_resolved.not.is.true,"_s + services::daysTerm(u"date_added"_s, window));
+    query.order(u"date_added"_s, false);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &LockerNote::fromJson);
 }
 

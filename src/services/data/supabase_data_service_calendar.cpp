@@ -10,10 +10,16 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-QCoro::Task<QList<SchoolCalendarEvent>> SupabaseDataService::getSchoolCalendarEvents(QString schoolId) const {
+QCoro::Task<QList<SchoolCalendarEvent>>
+SupabaseDataService::getSchoolCalendarEvents(QString schoolId, DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows =
-        co_await client.from(u"school_calendar"_s).select().eq(u"school_id"_s, schoolId).execute();
+    supabase::QueryBuilder query = client.from(u"school_calendar"_s).select().eq(u"school_id"_s, schoolId);
+    // A run of days belongs to the window when any of its days does: it starts before the window ends
+    // and ends (its last day, or its only one) on the window's first day or later.
+    if (!window.isOpen()) query.lt(u"date"_s, window.last.addDays(1).toString(Qt::ISODate));
+    const QString first = window.first.toString(Qt::ISODate);
+    query.orFilter(u"date.gte.%1,end_date.gte.%1"_s.arg(first));
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &SchoolCalendarEvent::fromJson);
 }
 
@@ -34,13 +40,13 @@ QCoro::Task<> SupabaseDataService::deleteCalendarEvent(QString eventId) const {
     co_await client.from(u"school_calendar"_s).remove().eq(u"id"_s, eventId).execute();
 }
 
-QCoro::Task<QList<SchoolFeedback>> SupabaseDataService::getSchoolFeedbacks(QString schoolId) const {
+QCoro::Task<QList<SchoolFeedback>> SupabaseDataService::getSchoolFeedbacks(QString schoolId,
+                                                                           DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"school_feedbacks"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"created_at"_s, false)
-                                .execute();
+    supabase::QueryBuilder query = client.from(u"school_feedbacks"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"created_at"_s, window);
+    query.order(u"created_at"_s, false);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &SchoolFeedback::fromJson);
 }
 

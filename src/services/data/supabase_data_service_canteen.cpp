@@ -31,13 +31,14 @@ QCoro::Task<> SupabaseDataService::deleteLunchBooking(QString bookingId) const {
     co_await client.from(u"lunch_bookings"_s).remove().eq(u"id"_s, bookingId).execute();
 }
 
-QCoro::Task<QList<MenuPlan>> SupabaseDataService::getMenuPlans(QString schoolId) const {
+QCoro::Task<QList<MenuPlan>> SupabaseDataService::getMenuPlans(QString schoolId, DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"canteen_menu_plans"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"valid_from"_s, false)
-                                .execute();
+    supabase::QueryBuilder query = client.from(u"canteen_menu_plans"_s).select().eq(u"school_id"_s, schoolId);
+    // A plan valid on any day of the window: it ends on the window's first day or later.
+    query.gte(u"valid_until"_s, window.first.toString(Qt::ISODate));
+    if (!window.isOpen()) query.lt(u"valid_from"_s, window.last.addDays(1).toString(Qt::ISODate));
+    query.order(u"valid_from"_s, false);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &MenuPlan::fromJson);
 }
 
@@ -59,12 +60,12 @@ QCoro::Task<> SupabaseDataService::deleteMenuPlan(QString planId) const {
     co_await client.from(u"canteen_menu_plans"_s).remove().eq(u"id"_s, planId).execute();
 }
 
-QCoro::Task<QList<LunchMenu>> SupabaseDataService::getCanteenMenus(QString schoolId) const {
+QCoro::Task<QList<LunchMenu>> SupabaseDataService::getCanteenMenus(QString schoolId,
+                                                                   DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonValue rows = co_await client.from(u"canteen_menus"_s)
-                                .select()
-                                .eq(u"school_id"_s, schoolId)
-                                .order(u"date"_s, true)
-                                .execute();
+    supabase::QueryBuilder query = client.from(u"canteen_menus"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, true);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &LunchMenu::fromJson);
 }

@@ -13,19 +13,30 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
+namespace {
+
+// A session nobody has marked yet stays, whatever its day; any other only on the window's days.
+QString sessionsTerm(const DateWindow& window) {
+    return u"status.eq.scheduled,status.is.null,"_s + services::daysTerm(u"scheduled_date_time"_s, window);
+}
+
+} // namespace
+
 QCoro::Task<QList<TherapyAppointment>>
-SupabaseDataService::getTherapyAppointments(QString schoolId, std::optional<QString> childId) const {
+SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
+                                            std::optional<QString> childId) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query =
         client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
     if (childId && !childId->isEmpty()) query.eq(u"child_id"_s, *childId);
+    query.orFilter(sessionsTerm(window));
     query.order(u"scheduled_date_time"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &TherapyAppointment::fromJson);
 }
 
 QCoro::Task<QList<TherapyAppointment>>
-SupabaseDataService::getParentTherapyAppointments(QString parentId) const {
+SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
     // A second parent is listed among the guardians only, and sees the child's sessions as well.
     // Profile ids are UUIDs, so the value needs no quoting inside the or-expression.
@@ -40,6 +51,7 @@ SupabaseDataService::getParentTherapyAppointments(QString parentId) const {
     const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)
                                 .select()
                                 .in(u"child_id"_s, childIds)
+                                .orFilter(sessionsTerm(window))
                                 .order(u"scheduled_date_time"_s, false)
                                 .execute();
     co_return services::readRows(rows, &TherapyAppointment::fromJson);
@@ -63,11 +75,15 @@ QCoro::Task<> SupabaseDataService::deleteTherapyAppointment(QString appointmentI
 }
 
 QCoro::Task<QList<AppointmentRequest>>
-SupabaseDataService::getAppointmentRequests(QString schoolId, std::optional<QString> parentId) const {
+SupabaseDataService::getAppointmentRequests(QString schoolId, DateWindow window,
+                                            std::optional<QString> parentId) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query =
         client.from(u"appointment_requests"_s).select().eq(u"school_id"_s, schoolId);
     if (parentId && !parentId->isEmpty()) query.eq(u"parent_id"_s, *parentId);
+    // Still awaiting the educator's answer, of any age; otherwise made or met on the window's days.
+    query.orFilter(u"status.eq.pending,status.is.null,%1,%2"_s.arg(
+        services::daysTerm(u"created_at"_s, window), services::daysTerm(u"scheduled_date_time"_s, window)));
     query.order(u"created_at"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &AppointmentRequest::fromJson);

@@ -2,6 +2,7 @@
 
 #include "services/demo/mock_data_service.h"
 #include "services/providers/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -9,7 +10,8 @@ QCoro::Task<QList<Announcement>> computeAnnouncements(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getAnnouncements(profile->schoolId);
+    co_return co_await service.getAnnouncements(profile->schoolId,
+                                                DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref) {
@@ -17,7 +19,11 @@ QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolDocuments(profile->schoolId);
+    // Only a parent returns copies: older documents that still await theirs stay on their list.
+    std::optional<QString> returnsFrom;
+    if (profile->role == UserRole::parent) returnsFrom = profile->id;
+    co_return co_await service.getSchoolDocuments(profile->schoolId,
+                                                  DateWindow::fromSchoolYear(Clock::today()), returnsFrom);
 }
 
 QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref,

@@ -17,11 +17,13 @@ QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref);
 QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref, const QString& documentId);
 } // namespace services::detail
 
-// Newest first. No demo branch: in demo mode it reads the demo school's rows.
+// The announcements of the current school year (DateWindow::fromSchoolYear), newest first. No demo
+// branch: in demo mode it reads the demo school's rows.
 inline const state::FutureProvider<QList<Announcement>> supabaseAnnouncementsProvider{
     "supabaseAnnouncements", &services::detail::computeAnnouncements};
 
-// Newest upload first; the empty demo list in demo mode.
+// The documents of the current school year and, for a parent, every older one still awaiting their copy
+// back; newest upload first; the empty demo list in demo mode.
 inline const state::FutureProvider<QList<SchoolDocument>> supabaseSchoolDocumentsProvider{
     "supabaseSchoolDocuments", &services::detail::computeSchoolDocuments};
 

@@ -1,6 +1,7 @@
 #include "services/providers/attendance_providers.h"
 
 #include "services/providers/providers.h"
+#include "state/provider_container.h"
 #include "utils/clock.h"
 
 namespace services::detail {
@@ -28,7 +29,22 @@ QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref) {
     if (!profile || !*profile) co_return {};
     const QString schoolId = (*profile)->schoolId;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getLockerNotes(schoolId);
+    co_return co_await service.getLockerNotes(schoolId, DateWindow::fromLastMonth(Clock::today()));
+}
+
+QCoro::Task<QList<LockerNote>> computeChildLockerNotes(state::Ref& ref, const QString& childId) {
+    const QString key = childId;
+    const auto profileState = ref.watch(currentUserProfileProvider);
+    const std::optional<AppUser>* profile = profileState.valueOrNull();
+    if (!profile || !*profile) co_return {};
+    const QString schoolId = (*profile)->schoolId;
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getLockerNotes(schoolId, DateWindow::fromLastMonth(Clock::today()), key);
 }
 
 } // namespace services::detail
+
+void invalidateLockerNotes(state::ProviderContainer& container) {
+    container.invalidate(supabaseLockerNotesProvider);
+    container.invalidate(supabaseChildLockerNotesProvider);
+}

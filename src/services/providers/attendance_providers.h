@@ -9,10 +9,15 @@
 #include <QList>
 #include <QString>
 
+namespace state {
+class ProviderContainer;
+}
+
 namespace services::detail {
 QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId);
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
+QCoro::Task<QList<LockerNote>> computeChildLockerNotes(state::Ref& ref, const QString& childId);
 } // namespace services::detail
 
 // Every educator's clock records of today (DateWindow::schoolLists; none lie ahead), newest first: empty
@@ -25,7 +30,16 @@ inline const state::FutureProvider<QList<AttendanceRecord>> supabaseAllEducatorA
 inline const state::FutureProviderFamily<QList<AttendanceRecord>, QString> supabaseEducatorAttendanceProvider{
     "supabaseEducatorAttendance", &services::detail::computeEducatorAttendance};
 
-// The school's locker notes, newest first; no demo branch. It does not wait for the profile: while
+// The school's locker notes, newest first: every note not resolved yet, and the resolved ones added from
+// a month ago on (DateWindow::fromLastMonth). No demo branch. It does not wait for the profile: while
 // there is none (still loading, or signed out) it is the empty list, and it reads once one arrives.
 inline const state::FutureProvider<QList<LockerNote>> supabaseLockerNotesProvider{
     "supabaseLockerNotes", &services::detail::computeLockerNotes};
+
+// One child's locker notes, kept as the school's list is (school + child on the backend), for a page
+// about that child. Writers of locker notes invalidate the whole family along with the school's list.
+inline const state::FutureProviderFamily<QList<LockerNote>, QString> supabaseChildLockerNotesProvider{
+    "supabaseChildLockerNotes", &services::detail::computeChildLockerNotes};
+
+// After a locker note was written: the school's list and every child's list read again.
+void invalidateLockerNotes(state::ProviderContainer& container);

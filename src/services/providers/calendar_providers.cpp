@@ -3,6 +3,7 @@
 #include "models/school_tenant.h"
 #include "services/demo/mock_data_service.h"
 #include "services/providers/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -13,7 +14,7 @@ QCoro::Task<QList<SchoolCalendarEvent>> computeSchoolCalendar(state::Ref& ref) {
     if (!user || !*user) co_return {};
     const QString schoolId = (*user)->schoolId;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolCalendarEvents(schoolId);
+    co_return co_await service.getSchoolCalendarEvents(schoolId, DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref) {
@@ -21,7 +22,8 @@ QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolFeedbacks(profile->schoolId);
+    co_return co_await service.getSchoolFeedbacks(profile->schoolId,
+                                                  DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<std::optional<WeeklySchedule>> computeSchoolWeeklySchedule(state::Ref& ref) {

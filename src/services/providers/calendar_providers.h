@@ -17,7 +17,9 @@ QCoro::Task<QList<SchoolFeedback>> computeFeedbacks(state::Ref& ref);
 QCoro::Task<std::optional<WeeklySchedule>> computeSchoolWeeklySchedule(state::Ref& ref);
 } // namespace services::detail
 
-// Every exception of the school, in no particular order; empty in demo mode. Takes the profile as it is
+// The school's exceptions with a day from the start of the school year on (DateWindow::fromSchoolYear;
+// a page of past years reads DateWindow::schoolYear for itself), in no particular order; empty in demo
+// mode. Takes the profile as it is
 // at the moment (empty while there is none) rather than waiting for it. The calendar editor
 // invalidates it after each write.
 inline const state::FutureProvider<QList<SchoolCalendarEvent>> supabaseSchoolCalendarProvider{
@@ -29,6 +31,7 @@ inline const state::FutureProvider<QList<SchoolCalendarEvent>> supabaseSchoolCal
 inline const state::FutureProvider<std::optional<WeeklySchedule>> schoolWeeklyScheduleProvider{
     "schoolWeeklySchedule", &services::detail::computeSchoolWeeklySchedule, state::autoDispose};
 
-// The school's feedbacks, newest first; empty in demo mode. Dropped when nothing listens.
+// The school's feedbacks of the current school year, newest first; empty in demo mode. Dropped when nothing
+// listens.
 inline const state::FutureProvider<QList<SchoolFeedback>> supabaseFeedbacksProvider{
     "supabaseFeedbacks", &services::detail::computeFeedbacks, state::autoDispose};

@@ -20,7 +20,7 @@ QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getMenuPlans(profile->schoolId);
+    co_return co_await service.getMenuPlans(profile->schoolId, DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref) {
@@ -28,7 +28,7 @@ QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getCanteenMenus(profile->schoolId);
+    co_return co_await service.getCanteenMenus(profile->schoolId, DateWindow::fromThisMonth(Clock::today()));
 }
 
 } // namespace services::detail

@@ -23,10 +23,12 @@ QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref);
 inline const state::FutureProvider<QList<LunchBooking>> supabaseLunchBookingsProvider{
     "supabaseLunchBookings", &services::detail::computeLunchBookings};
 
-// The school's menu plans, latest first; empty in demo mode. Dropped when nothing listens.
+// The school's menu plans valid on a day from the start of the school year on, latest first; empty in
+// demo mode. Dropped when nothing listens.
 inline const state::FutureProvider<QList<MenuPlan>> supabaseMenuPlansProvider{
     "supabaseMenuPlans", &services::detail::computeMenuPlans, state::autoDispose};
 
-// The school's dated menus, oldest first; empty in demo mode. Dropped when nothing listens.
+// The school's dated menus from the first day of this month on, oldest first; empty in demo mode. Dropped
+// when nothing listens.
 inline const state::FutureProvider<QList<LunchMenu>> supabaseCanteenMenusProvider{
     "supabaseCanteenMenus", &services::detail::computeCanteenMenus, state::autoDispose};

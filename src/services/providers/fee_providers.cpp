@@ -3,6 +3,7 @@
 #include "services/data/school_fee_stream.h"
 #include "services/demo/mock_data_service.h"
 #include "services/providers/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -19,7 +20,8 @@ void setUpSchoolFees(state::Ref& ref, state::StreamSink<QList<SchoolFee>> sink) 
     }
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
     // Parented to the sink's scope: superseding this computation deletes it, which leaves the channel.
-    SchoolFeeStream* fees = service.streamSchoolFees((*user)->schoolId, sink.scope());
+    SchoolFeeStream* fees =
+        service.streamSchoolFees((*user)->schoolId, DateWindow::fromSchoolYear(Clock::today()), sink.scope());
     sink.connect(fees, &SchoolFeeStream::feesChanged);
     QObject::connect(fees, &SchoolFeeStream::errorOccurred, sink.scope(),
                      [sink](std::exception_ptr error) { sink.addError(std::move(error)); });

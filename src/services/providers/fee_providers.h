@@ -15,10 +15,11 @@ QCoro::Task<QList<FeeTemplate>> computeFeeTemplates(state::Ref& ref);
 QCoro::Task<QList<FeeAutomation>> computeFeeAutomations(state::Ref& ref);
 } // namespace services::detail
 
-// The school's fees, live: the whole set again after every insert, update or delete. In demo mode, and
-// while the profile has no value yet (it is not waited for), one empty list and no subscription. An
-// unreadable row makes that delivery an error; the next one replaces it. Invalidating it closes the
-// subscription and opens a new one, whose first delivery is the current set.
+// The school's fees, live: every fee not confirmed yet, of any age, and those due from the start of the
+// school year on (DateWindow::fromSchoolYear); the whole set again after every insert, update or delete. In
+// demo mode, and while the profile has no value yet (it is not waited for), one empty list and no
+// subscription. An unreadable row makes that delivery an error; the next one replaces it. Invalidating it
+// closes the subscription and opens a new one, whose first delivery is the current set.
 inline const state::StreamProvider<QList<SchoolFee>> supabaseSchoolFeesProvider{
     "supabaseSchoolFees", &services::detail::setUpSchoolFees};
 

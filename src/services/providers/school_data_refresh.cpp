@@ -26,6 +26,7 @@ void invalidateAllSupabaseData(state::ProviderContainer& container) {
     container.invalidate(supabaseMenuPlansProvider);
     container.invalidate(supabaseLunchBookingsProvider);
     container.invalidate(supabaseLockerNotesProvider);
+    container.invalidate(supabaseChildLockerNotesProvider); // every child's list
     container.invalidate(supabaseSchoolFeesProvider);
     container.invalidate(supabaseFeeTemplatesProvider);
     container.invalidate(supabaseFeeAutomationsProvider);

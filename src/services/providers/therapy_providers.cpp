@@ -2,6 +2,7 @@
 
 #include "services/demo/mock_data_service.h"
 #include "services/providers/providers.h"
+#include "utils/clock.h"
 
 namespace services::detail {
 
@@ -10,7 +11,8 @@ QCoro::Task<QList<TherapyAppointment>> computeTherapyAppointments(state::Ref& re
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getTherapyAppointments(profile->schoolId);
+    co_return co_await service.getTherapyAppointments(profile->schoolId,
+                                                      DateWindow::fromLastMonth(Clock::today()));
 }
 
 QCoro::Task<QList<TherapyAppointment>> computeParentTherapies(state::Ref& ref) {
@@ -18,7 +20,8 @@ QCoro::Task<QList<TherapyAppointment>> computeParentTherapies(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getParentTherapyAppointments(profile->id);
+    co_return co_await service.getParentTherapyAppointments(profile->id,
+                                                            DateWindow::fromLastMonth(Clock::today()));
 }
 
 QCoro::Task<QList<TherapyAppointment>> computeChildTherapies(state::Ref& ref, const QString& childId) {
@@ -26,7 +29,8 @@ QCoro::Task<QList<TherapyAppointment>> computeChildTherapies(state::Ref& ref, co
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getTherapyAppointments(profile->schoolId, childId);
+    co_return co_await service.getTherapyAppointments(profile->schoolId,
+                                                      DateWindow::fromLastMonth(Clock::today()), childId);
 }
 
 QCoro::Task<QList<AppointmentRequest>> computeAppointmentRequests(state::Ref& ref) {
@@ -34,7 +38,8 @@ QCoro::Task<QList<AppointmentRequest>> computeAppointmentRequests(state::Ref& re
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getAppointmentRequests(profile->schoolId);
+    co_return co_await service.getAppointmentRequests(profile->schoolId,
+                                                      DateWindow::fromLastMonth(Clock::today()));
 }
 
 QCoro::Task<QList<AppointmentRequest>> computeParentAppointments(state::Ref& ref) {
@@ -42,7 +47,8 @@ QCoro::Task<QList<AppointmentRequest>> computeParentAppointments(state::Ref& ref
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getAppointmentRequests(profile->schoolId, profile->id);
+    co_return co_await service.getAppointmentRequests(profile->schoolId,
+                                                      DateWindow::fromLastMonth(Clock::today()), profile->id);
 }
 
 } // namespace services::detail

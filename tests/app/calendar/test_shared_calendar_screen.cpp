@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,6 +133,40 @@ private Q_SLOTS:
                      (QStringList{u"Vacanze di Natale"_s, u"Ognissanti"_s}));
         QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(6), u"10:00 - 12:00"_s);
         QCOMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(0), u"Chiuso"_s);
+    }
+
+    // The school's list holds the current school year on; the past of earlier years stays reachable, a
+    // school year at a time, and stays shown across a reload of the list.
+    void earlierSchoolYearsAreReadForThemselves() {
+        Clock::setNow(QDateTime(QDate(2030, 3, 5), QTime(10, 0)));
+        const QString school = m_school->schoolId;
+        m_server->seed(
+            u"school_calendar"_s,
+            QJsonArray{
+                calendarRow(u"old_this_year"_s, school, u"2029-11-01"_s, u"Ponte di novembre"_s),
+                calendarRow(u"old_last_year"_s, school, u"2029-04-25"_s, u"Liberazione"_s),
+                calendarRow(u"old_two_years"_s, school, u"2028-06-02"_s, u"Festa della Repubblica"_s)});
+        openSession();
+        SharedCalendarScreen screen(context());
+        screen.tabBar()->setCurrentIndex(1);
+        CalendarExceptionsView* view = screen.exceptionsView();
+        const auto titles = [view] { return labelTexts(view, u"eventTitleLabel"_s); };
+        const auto older = [view] { return view->findChild<QPushButton*>(u"olderYearButton"_s); };
+        QTRY_COMPARE(titles(), QStringList{u"Ponte di novembre"_s});
+        QCOMPARE(older()->text(), u"Mostra l'anno scolastico 2028/2029"_s);
+
+        QTest::mouseClick(older(), Qt::LeftButton);
+        QTRY_COMPARE(titles(), (QStringList{u"Ponte di novembre"_s, u"Liberazione"_s}));
+        QTRY_COMPARE(older()->text(), u"Mostra l'anno scolastico 2027/2028"_s);
+        QTest::mouseClick(older(), Qt::LeftButton);
+        QTRY_COMPARE(titles(),
+                     (QStringList{u"Ponte di novembre"_s, u"Liberazione"_s, u"Festa della Repubblica"_s}));
+
+        m_container->invalidate(supabaseSchoolCalendarProvider);
+        QTRY_VERIFY(!m_container->read(supabaseSchoolCalendarProvider).isLoading());
+        QTest::qWait(50);
+        QCOMPARE(titles(),
+                 (QStringList{u"Ponte di novembre"_s, u"Liberazione"_s, u"Festa della Repubblica"_s}));
     }
 
     // While the list loads, a progress circle; a failed read, the error text, without the information strip.

@@ -83,9 +83,9 @@ class ChildLockerTest : public testsupport::ServerTest {
         return desk.show<ChildLockerSection>(
             [childId](const ScreenContext& c) -> QWidget* { return new ChildLockerSection(c, childId); });
     }
-    // The school's notes as the desk's provider holds them; -1 before they have loaded.
-    static int listedNotes(testsupport::ScreenHarness& desk) {
-        const auto notes = desk.container().read(supabaseLockerNotesProvider);
+    // The child's notes as the desk's provider holds them; -1 before they have loaded.
+    static int listedNotes(testsupport::ScreenHarness& desk, const QString& childId) {
+        const auto notes = desk.container().read(supabaseChildLockerNotesProvider(childId));
         return notes.hasValue() && !notes.isLoading() ? int(notes.value().size()) : -1;
     }
     LockerNoteSheet* openSheet(testsupport::ScreenHarness& desk, ChildLockerSection* section) {
@@ -125,9 +125,11 @@ private Q_SLOTS:
                 noteRow(u"n_brought"_s, s, m_school->anna, edu, u"Bavaglino"_s,
                         QDateTime(m_day.addDays(1), QTime(9, 5)), true),
                 noteRow(u"n_done"_s, s, m_school->anna, edu, u"Crema"_s,
-                        QDateTime(m_day.addDays(-30), QTime(17, 40)), true, true),
+                        QDateTime(m_day.addDays(-20), QTime(17, 40)), true, true),
                 noteRow(u"n_lea"_s, s, m_lea, edu, u"Calzini"_s, QDateTime(m_day.addDays(2), QTime(10, 0)))});
         clearLog();
+        // Today is the notes' day (the desk's destructor puts the clock back).
+        Clock::setNow(QDateTime(m_day, QTime(12, 0)));
     }
 
     void notesOfTheChildNewestFirst_data() {
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dates");
         QTest::newRow("three notes, another child's newer one left out")
             << m_school->anna << QStringList{u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}
-            << QStringList{u"05 mar 09:05"_s, u"04 mar 08:15"_s, u"02 feb 17:40"_s};
+            << QStringList{u"05 mar 09:05"_s, u"04 mar 08:15"_s, u"12 feb 17:40"_s};
         QTest::newRow("the other child")
             << m_lea << QStringList{u"Calzini"_s} << QStringList{u"06 mar 10:00"_s};
         QTest::newRow("a child without notes") << u"child_nobody"_s << QStringList{} << QStringList{};
@@ -150,8 +152,8 @@ private Q_SLOTS:
         QCOMPARE(texts(section, u"lockerTitleLabel"_s), QStringList{u"Armadietto"_s});
         QCOMPARE(section->addButton()->accessibleName(), u"Aggiungi nota"_s);
         if (shown.isEmpty()) {
-            // Once the school's notes have arrived, this child's list still reads as empty.
-            QTRY_COMPARE(listedNotes(desk), 4);
+            // Once the child's notes have arrived, the list still reads as empty.
+            QTRY_COMPARE(listedNotes(desk, child), 0);
             QTest::qWait(20);
             QCOMPARE(texts(section, u"noLockerNotesLabel"_s), QStringList{u"Nessuna nota presente."_s});
             QVERIFY(cardsOf(section).isEmpty());
@@ -165,6 +167,22 @@ private Q_SLOTS:
         QVERIFY(texts(section, u"noLockerNotesLabel"_s).isEmpty());
     }
 
+    // The page asks the backend for its child's notes alone, never for the school's whole list.
+    void readsOnlyItsChildsNotes() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* section = showSection(desk, m_lea);
+        QTRY_COMPARE(noteTexts(section), QStringList{u"Calzini"_s});
+        QStringList reads;
+        for (const QString& line : std::as_const(m_log))
+            if (line.startsWith(u"GET /rest/v1/locker_notes?"_s)) reads.append(line.section(u' ', 1, 1));
+        QVERIFY(!reads.isEmpty());
+        for (const QString& read : std::as_const(reads))
+            QCOMPARE(read, u"/rest/v1/locker_notes?select=…&school_id=…&child_id=…&or=…&order=…"_s);
+        QCOMPARE(desk.container().read(supabaseChildLockerNotesProvider(m_lea)).value().size(), 1);
+        // Nobody on this page watches the school's list: it is never read.
+        QVERIFY(!desk.container().read(supabaseLockerNotesProvider).hasValue());
+    }
+
     // The list is never an error on the page: not loaded reads as empty, a failed reload keeps the notes.
     void failedLoadsShowNoError() {
         auto refuse = std::make_shared<bool>(true);
@@ -175,18 +193,18 @@ private Q_SLOTS:
         // On the child's page the profile is known already, so the very first read of the notes fails.
         QVERIFY(testsupport::await(desk->container().future(currentUserProfileProvider)));
         auto* section = showSection(*desk, m_school->anna);
-        QTRY_VERIFY(desk->container().read(supabaseLockerNotesProvider).hasError());
+        const auto& annas = supabaseChildLockerNotesProvider(m_school->anna);
+        QTRY_VERIFY(desk->container().read(annas).hasError());
         QTest::qWait(20);
         QCOMPARE(texts(section, u"noLockerNotesLabel"_s), QStringList{u"Nessuna nota presente."_s});
         QVERIFY(!shownText(section).contains(u"Errore"_s));
 
         *refuse = false;
-        desk->container().invalidate(supabaseLockerNotesProvider);
+        desk->container().invalidate(annas);
         QTRY_COMPARE(noteTexts(section), (QStringList{u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}));
         *refuse = true;
-        desk->container().invalidate(supabaseLockerNotesProvider);
-        QTRY_VERIFY(desk->container().read(supabaseLockerNotesProvider).hasError() &&
-                    !desk->container().read(supabaseLockerNotesProvider).isLoading());
+        desk->container().invalidate(annas);
+        QTRY_VERIFY(desk->container().read(annas).hasError() && !desk->container().read(annas).isLoading());
         QTest::qWait(20);
         QCOMPARE(noteTexts(section), (QStringList{u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}));
         QVERIFY(texts(section, u"noLockerNotesLabel"_s).isEmpty());

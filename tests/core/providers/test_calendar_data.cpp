@@ -4,6 +4,10 @@
 
 using namespace testsupport;
 
+namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
 class CalendarDataTest : public ServerTest {
     Q_OBJECT
 
@@ -21,7 +25,11 @@ class CalendarDataTest : public ServerTest {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The rows lie in the spring of 2025: the lists' windows are taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void calendarExceptionsRoundTrip() {
@@ -47,7 +55,8 @@ private Q_SLOTS:
         QVERIFY(stored.first()[u"end_date"_s].isNull()); // a single day has no end date
         QCOMPARE(stored.first()[u"end_time"_s].toString().left(5), u"12:05"_s);
 
-        QList<SchoolCalendarEvent> events = await(service().getSchoolCalendarEvents(m_school->schoolId));
+        QList<SchoolCalendarEvent> events =
+            await(service().getSchoolCalendarEvents(m_school->schoolId, kEveryDay));
         QCOMPARE(sorted(idsOf(events)), sorted({closure.id, early.id}));
         for (const auto& event : events)
             QCOMPARE(event, event.id == early.id ? early : closure);
@@ -72,7 +81,7 @@ private Q_SLOTS:
         await(service().submitSchoolFeedback(feedback(m_school->educator, 5, u"Ottimo lavoro"_s)));
 
         signInAs(m_school->admin);
-        const QList<SchoolFeedback> all = await(service().getSchoolFeedbacks(m_school->schoolId));
+        const QList<SchoolFeedback> all = await(service().getSchoolFeedbacks(m_school->schoolId, kEveryDay));
         QCOMPARE(all.size(), 2);
         QCOMPARE(all.first().userRole, u"EDUCATORE"_s);
         QCOMPARE(all.first().comment, u"Ottimo lavoro"_s);

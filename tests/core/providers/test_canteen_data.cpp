@@ -5,6 +5,10 @@
 
 using namespace testsupport;
 
+namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
 class CanteenDataTest : public ServerTest {
     Q_OBJECT
 
@@ -28,7 +32,11 @@ class CanteenDataTest : public ServerTest {
 
 private Q_SLOTS:
     void initTestCase() { startServer(); }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The rows lie in the spring of 2025: the lists' windows are taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void bookingUpsertReplacesTheSameChildAndDay() {
@@ -77,7 +85,7 @@ private Q_SLOTS:
         await(service().createMenuPlan(winter));
         await(service().createMenuPlan(spring));
 
-        QList<MenuPlan> plans = await(service().getMenuPlans(m_school->schoolId));
+        QList<MenuPlan> plans = await(service().getMenuPlans(m_school->schoolId, kEveryDay));
         QCOMPARE(idsOf(plans), (QStringList{u"plan_spring"_s, u"plan_winter"_s}));
         QCOMPARE(plans.first(), spring);
         QVERIFY(plans.last().weeklySchedule.isEmpty());
@@ -87,11 +95,12 @@ private Q_SLOTS:
         edited.weeklySchedule.remove(u"3"_s);
         edited.weeklySchedule[u"1"_s].sideDish = u"Carote"_s;
         await(service().updateMenuPlan(edited));
-        plans = await(service().getMenuPlans(m_school->schoolId));
+        plans = await(service().getMenuPlans(m_school->schoolId, kEveryDay));
         QCOMPARE(plans.first(), edited);
 
         await(service().deleteMenuPlan(u"plan_spring"_s));
-        QCOMPARE(idsOf(await(service().getMenuPlans(m_school->schoolId))), QStringList{u"plan_winter"_s});
+        QCOMPARE(idsOf(await(service().getMenuPlans(m_school->schoolId, kEveryDay))),
+                 QStringList{u"plan_winter"_s});
         await(service().deleteMenuPlan(u"plan_winter"_s));
     }
 
@@ -107,7 +116,7 @@ private Q_SLOTS:
                                   menuRow(u"m1"_s, m_school->schoolId, u"2025-03-10"_s),
                                   menuRow(u"mx"_s, m_school->otherSchoolId, u"2025-03-11"_s)});
         signInAs(m_school->educator);
-        const QList<LunchMenu> menus = await(service().getCanteenMenus(m_school->schoolId));
+        const QList<LunchMenu> menus = await(service().getCanteenMenus(m_school->schoolId, kEveryDay));
         QCOMPARE(idsOf(menus), (QStringList{u"m1"_s, u"m2"_s}));
         QCOMPARE(menus.first().firstCourse, u"Minestra"_s);
         QCOMPARE(menus.first().breakfast, QString());

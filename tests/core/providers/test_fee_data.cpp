@@ -41,7 +41,11 @@ private Q_SLOTS:
                        fee(u"fee_bruno"_s, m_school->bruno, 250).toInsertJson(m_school->schoolId),
                        fee(u"fee_carlo"_s, m_school->carlo, 300).toInsertJson(m_school->otherSchoolId)});
     }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The fees fall due in March 2025: the list's school year is taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void feeStreamFollowsInsertUpdateAndDelete() {

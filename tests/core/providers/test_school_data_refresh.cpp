@@ -59,7 +59,7 @@ private Q_SLOTS:
         dropClient();
     }
 
-    // All 25 school lists (every family instance tracked) reload; the signed-in profile, one educator's
+    // All 26 school lists (every family instance tracked) reload; the signed-in profile, one educator's
     // own attendance log and the unread-chat counters are left alone.
     void reloadsEverySchoolListButNotTheProfile() {
         signInAs(m_school->admin);
@@ -79,6 +79,7 @@ private Q_SLOTS:
                                     u"menuPlans"_s,
                                     u"lunchBookings"_s,
                                     u"lockerNotes"_s,
+                                    u"childLockerNotes(anna)"_s,
                                     u"schoolFees"_s,
                                     u"feeTemplates"_s,
                                     u"feeAutomations"_s,
@@ -106,6 +107,7 @@ private Q_SLOTS:
         track(u"menuPlans"_s, supabaseMenuPlansProvider);
         track(u"lunchBookings"_s, supabaseLunchBookingsProvider);
         track(u"lockerNotes"_s, supabaseLockerNotesProvider);
+        track(u"childLockerNotes(anna)"_s, supabaseChildLockerNotesProvider(m_school->anna));
         track(u"schoolFees"_s, supabaseSchoolFeesProvider);
         track(u"feeTemplates"_s, supabaseFeeTemplatesProvider);
         track(u"feeAutomations"_s, supabaseFeeAutomationsProvider);

@@ -4,6 +4,10 @@
 
 using namespace testsupport;
 
+namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
 class TherapyDataTest : public ServerTest {
     Q_OBJECT
 
@@ -35,7 +39,7 @@ class TherapyDataTest : public ServerTest {
         return r;
     }
     AppointmentRequest storedRequest(const QString& note) {
-        for (const auto& r : await(service().getAppointmentRequests(m_school->schoolId)))
+        for (const auto& r : await(service().getAppointmentRequests(m_school->schoolId, kEveryDay)))
             if (r.note == note) return r;
         throw std::runtime_error("request not found");
     }
@@ -57,14 +61,17 @@ private Q_SLOTS:
     void schoolAndChildSessionsLatestFirst() {
         signInAs(m_school->admin);
         const QStringList school{u"t_anna_new"_s, u"t_bruno"_s, u"t_anna_old"_s};
-        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId))), school);
-        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId, QString()))), school);
-        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId, m_school->anna))),
-                 (QStringList{u"t_anna_new"_s, u"t_anna_old"_s}));
+        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId, kEveryDay))), school);
+        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, QString()))),
+                 school);
+        QCOMPARE(
+            idsOf(await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->anna))),
+            (QStringList{u"t_anna_new"_s, u"t_anna_old"_s}));
         QCOMPARE(idsOf(value(supabaseTherapyAppointmentsProvider)), school);
         QCOMPARE(idsOf(value(supabaseChildTherapiesProvider(m_school->bruno))), QStringList{u"t_bruno"_s});
 
-        const TherapyAppointment read = await(service().getTherapyAppointments(m_school->schoolId)).first();
+        const TherapyAppointment read =
+            await(service().getTherapyAppointments(m_school->schoolId, kEveryDay)).first();
         QCOMPARE(read.status, TherapyStatus::scheduled); // the backend's default
         QCOMPARE(read.notes, QString());                 // null reads as empty
         QCOMPARE(read.scheduledDateTime, QDateTime(QDate(2025, 3, 17), QTime(10, 0)));
@@ -86,7 +93,8 @@ private Q_SLOTS:
         QFETCH(int, sessionReads);
         signInAs(userNamed(user));
         clearLog();
-        QCOMPARE(idsOf(await(service().getParentTherapyAppointments(userNamed(user).id))), sessions);
+        QCOMPARE(idsOf(await(service().getParentTherapyAppointments(userNamed(user).id, kEveryDay))),
+                 sessions);
         QCOMPARE(requests(u"GET"_s, u"children"_s), 1);
         QCOMPARE(requests(u"GET"_s, u"therapy_appointments"_s), sessionReads);
         QCOMPARE(idsOf(value(supabaseParentTherapiesProvider)), sessions);
@@ -103,7 +111,7 @@ private Q_SLOTS:
         added.notes = u"Logopedia"_s;
         await(service().addTherapyAppointment(added));
         const QList<TherapyAppointment> brunos =
-            await(service().getTherapyAppointments(m_school->schoolId, m_school->bruno));
+            await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->bruno));
         QCOMPARE(brunos.size(), 2);
         const TherapyAppointment stored = brunos.first();
         QVERIFY(!stored.id.isEmpty() && stored.id != u"ignored"_s);
@@ -112,14 +120,16 @@ private Q_SLOTS:
 
         signInAs(m_school->parentWithoutClass);
         await(service().updateTherapyStatus(stored.id, u"absent"_s));
-        QCOMPARE(
-            await(service().getParentTherapyAppointments(m_school->parentWithoutClass.id)).first().status,
-            TherapyStatus::absent);
+        QCOMPARE(await(service().getParentTherapyAppointments(m_school->parentWithoutClass.id, kEveryDay))
+                     .first()
+                     .status,
+                 TherapyStatus::absent);
 
         signInAs(m_school->admin);
         await(service().deleteTherapyAppointment(stored.id));
-        QCOMPARE(idsOf(await(service().getTherapyAppointments(m_school->schoolId, m_school->bruno))),
-                 QStringList{u"t_bruno"_s});
+        QCOMPARE(
+            idsOf(await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->bruno))),
+            QStringList{u"t_bruno"_s});
     }
 
     void requestLifecycle() {
@@ -154,7 +164,8 @@ private Q_SLOTS:
 
         // Newest first; the parent's own list is narrowed by parent id.
         QCOMPARE(idsOf(value(supabaseAppointmentRequestsProvider)), (QStringList{second.id, first.id}));
-        QVERIFY(await(service().getAppointmentRequests(m_school->schoolId, m_school->delegate.id)).isEmpty());
+        QVERIFY(await(service().getAppointmentRequests(m_school->schoolId, kEveryDay, m_school->delegate.id))
+                    .isEmpty());
         signInAs(m_school->parent);
         QCOMPARE(idsOf(value(supabaseParentAppointmentsProvider)), (QStringList{second.id, first.id}));
     }

@@ -8,6 +8,10 @@
 using namespace testsupport;
 
 namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
+namespace {
 
 QJsonObject clockRow(const QString& id, const QString& school, const QString& educator, const QString& at,
                      const QString& type) {
@@ -149,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"is_brought_by_parent"_s).toBool(), storedBrought);
         QCOMPARE(stored.value(u"is_resolved"_s).toBool(), storedResolved);
         signInAs(m_school->educator);
-        const auto notes = await(service().getLockerNotes(m_school->schoolId));
+        const auto notes = await(service().getLockerNotes(m_school->schoolId, kEveryDay));
         QCOMPARE(idsOf(notes), QStringList{u"n_flags"_s});
         QCOMPARE(notes.first().isBroughtByParent, storedBrought);
         QCOMPARE(notes.first().isResolved, storedResolved);
@@ -165,7 +169,8 @@ private Q_SLOTS:
         newer.note = u"Cambio completo"_s;
         await(service().insertLockerNote(m_school->schoolId, older));
         await(service().insertLockerNote(m_school->schoolId, newer));
-        QCOMPARE(await(service().getLockerNotes(m_school->schoolId)), (QList<LockerNote>{newer, older}));
+        QCOMPARE(await(service().getLockerNotes(m_school->schoolId, kEveryDay)),
+                 (QList<LockerNote>{newer, older}));
         await(service().deleteLockerNote(u"n_old"_s));
         await(service().deleteLockerNote(u"n_new"_s));
     }

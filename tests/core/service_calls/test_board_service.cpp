@@ -16,6 +16,10 @@
 using namespace testsupport;
 
 namespace {
+const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
+}
+
+namespace {
 
 using testsupport::RefusingFront;
 
@@ -84,7 +88,11 @@ private Q_SLOTS:
         m_server->seed(u"announcements"_s, QJsonArray{ghost, anonymous});
         dropClient();
     }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The rows lie in the spring of 2025: the lists' windows are taken from that day.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void announcementsNewestFirstWithAuthorNames() {
@@ -120,10 +128,10 @@ private Q_SLOTS:
             QtDebugMsg, QRegularExpression(u"^Errore in getAnnouncements con join profiles: .*refused"_s));
         if (refuseEverything) {
             QVERIFY_THROWS_EXCEPTION(supabase::PostgrestError,
-                                     await(through.getAnnouncements(m_school->schoolId)));
+                                     await(through.getAnnouncements(m_school->schoolId, kEveryDay)));
             return;
         }
-        const auto list = await(through.getAnnouncements(m_school->schoolId));
+        const auto list = await(through.getAnnouncements(m_school->schoolId, kEveryDay));
         QCOMPARE(idsOf(list), (QStringList{u"an_admin"_s, u"an_ghost"_s, u"an_edu"_s, u"an_anon"_s}));
         QCOMPARE(list.at(0).author, m_school->admin.id);
         QCOMPARE(list.at(2).author, m_school->educator.id);
@@ -134,9 +142,9 @@ private Q_SLOTS:
         signInAs(m_school->admin);
         await(service().insertAnnouncement(
             m_school->schoolId, announcement(u"an_tmp"_s, QDateTime::currentDateTime(), m_school->admin.id)));
-        QCOMPARE(await(service().getAnnouncements(m_school->schoolId)).size(), 5);
+        QCOMPARE(await(service().getAnnouncements(m_school->schoolId, kEveryDay)).size(), 5);
         await(service().deleteAnnouncement(u"an_tmp"_s));
-        QCOMPARE(await(service().getAnnouncements(m_school->schoolId)).size(), 4);
+        QCOMPARE(await(service().getAnnouncements(m_school->schoolId, kEveryDay)).size(), 4);
     }
 
     void uploadingTwiceReplacesTheObject() {

@@ -3,18 +3,26 @@
 #include "screens/shared/calendar/calendar_event_card.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "services/providers/calendar_providers.h"
+#include "services/providers/providers.h"
 #include "services/rules/calendar_exception_texts.h"
 #include "services/rules/group_consecutive_events.h"
+#include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +38,71 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
 } // namespace
 
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, QWidget* parent)
-    : AsyncBody(context, supabaseSchoolCalendarProvider, &CalendarExceptionsView::buildExceptions, {},
-                parent) {
+    : CalendarExceptionsView(context, std::make_shared<OlderYears>(), parent) {}
+
+CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context,
+                                               std::shared_ptr<OlderYears> older, QWidget* parent)
+    : AsyncBody(
+          context, supabaseSchoolCalendarProvider,
+          [this, older](const QList<SchoolCalendarEvent>& exceptions) { return build(*older, exceptions); },
+          {}, parent)
+    , m_context(context)
+    , m_older(std::move(older)) {
     setObjectName(u"calendarExceptionsView"_s);
 }
 
-QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions) {
+QWidget* CalendarExceptionsView::build(const OlderYears& older,
+                                       const QList<SchoolCalendarEvent>& exceptions) {
+    const QDate oldest =
+        older.oldestShown.isValid() ? older.oldestShown : DateWindow::fromSchoolYear(Clock::today()).first;
+    const DateWindow before = DateWindow::schoolYear(oldest.addDays(-1));
+    auto* button =
+        new QPushButton(u"Mostra l'anno scolastico %1/%2"_s.arg(before.first.year()).arg(before.last.year()));
+    button->setObjectName(u"olderYearButton"_s);
+    Style::button(button, ButtonVariant::outlined);
+    button->setEnabled(!older.reading);
+    connect(button, &QPushButton::clicked, this, [this] { runDetached(this, readOlderYear()); });
+    // A run of days crossing into a school year read later may come twice: once is enough.
+    QList<SchoolCalendarEvent> all = exceptions;
+    for (const SchoolCalendarEvent& earlier : older.exceptions)
+        if (std::none_of(all.cbegin(), all.cend(), [&](const auto& e) { return e.id == earlier.id; }))
+            all.append(earlier);
+    return buildExceptions(all, button);
+}
+
+QCoro::Task<> CalendarExceptionsView::readOlderYear() {
+    const std::shared_ptr<OlderYears> older = m_older;
+    if (older->reading) co_return;
+    QPointer<CalendarExceptionsView> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const auto profile = container.read(currentUserProfileProvider);
+    const std::optional<AppUser>* user = profile.valueOrNull();
+    if (!user || !*user) co_return;
+    const QString schoolId = (*user)->schoolId;
+    const QDate oldest =
+        older->oldestShown.isValid() ? older->oldestShown : DateWindow::fromSchoolYear(Clock::today()).first;
+    const DateWindow year = DateWindow::schoolYear(oldest.addDays(-1));
+    older->reading = true;
+    QList<SchoolCalendarEvent> read;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        auto reading = service.getSchoolCalendarEvents(schoolId, year);
+        read = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        older->reading = false;
+        if (self) ErrorHandler::showError(this, error, u"Errore: "_s);
+        co_return;
+    }
+    older->reading = false;
+    if (!self) co_return;
+    older->exceptions += read;
+    older->oldestShown = year.first;
+    // Drawn again with what was read; the school's list is read afresh on the way.
+    container.invalidate(supabaseSchoolCalendarProvider);
+}
+
+QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,
+                                                 QWidget* olderButton) {
     const QList<SchoolCalendarEvent> entries = calendarview::groupConsecutiveEvents(exceptions);
     const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
 
@@ -52,6 +119,7 @@ QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent
                                                 AppTheme::color(AppTheme::textGrey));
         empty->setObjectName(u"noExceptionsLabel"_s);
         column->addWidget(empty, 1);
+        if (olderButton) column->addWidget(olderButton, 0, Qt::AlignHCenter);
         return page;
     }
 
@@ -79,6 +147,7 @@ QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent
             rows->addWidget(card);
         }
     }
+    if (olderButton) rows->addWidget(olderButton, 0, Qt::AlignHCenter);
     rows->addStretch(1);
     // On a wide window the cards keep a readable width, centred.
     auto* scroll = scrollingColumn(list, readableColumnWidth, page);
