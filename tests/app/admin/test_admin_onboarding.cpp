@@ -23,6 +23,7 @@
 #include <QAccessibleActionInterface>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUrl>
 
 using namespace admintest;
 
@@ -221,7 +222,7 @@ private Q_SLOTS:
         next(page);
         QTRY_COMPARE(desk.location(), transition);
         const auto logo = storedSchool().logoUrl;
-        QVERIFY(logo && logo->endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
+        QVERIFY(logo && QUrl(*logo).path().endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
         QVERIFY(objectsIn(u"avatars"_s).contains(u"logo_"_s + schoolId() + u".png"_s));
     }
 

@@ -150,7 +150,7 @@ private Q_SLOTS:
         TextField* city = page->fields->field(u"city"_s);
         QCOMPARE(city->errorText(), u"Campo obbligatorio"_s);
         QCOMPARE(page->fields->field(u"name"_s)->errorText(), QString());
-        QTRY_VERIFY(city->lineEdit()->hasFocus());
+        QTRY_COMPARE(city->window()->focusWidget(), city->lineEdit());
         QVERIFY(page->scroll->verticalScrollBar()->value() > 0);
         const QRect inViewport(city->mapTo(page->scroll->viewport(), QPoint(0, 0)), city->size());
         QVERIFY(page->scroll->viewport()->rect().contains(inViewport));
