@@ -73,8 +73,8 @@ public:
         const QString schoolId = m_schoolId;
         auto write = [context, schoolId, typed]() -> QCoro::Task<> {
             const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-            co_await service.updateSchoolTenant(
-                schoolId, QJsonObject{{u"name"_s, typed.name}, {u"city"_s, typed.city}});
+            const QJsonObject columns{{u"name"_s, typed.name}, {u"city"_s, typed.city}};
+            co_await service.updateSchoolTenant(schoolId, columns);
         };
         auto running = saving->run(std::move(write));
         co_await std::move(running);
