@@ -36,10 +36,17 @@ struct SchoolClass {
     // "class_" followed by the time in milliseconds since the epoch.
     static QString newId(qint64 msecsSinceEpoch);
 
-    // Classes are the same class when their ids are equal; the other fields do not count.
-    bool operator==(const SchoolClass& other) const { return id == other.id; }
+    // Value equality: every field counts, so a renamed or recoloured class is a change. Whether two
+    // values are the same class is sameClass().
+    bool operator==(const SchoolClass&) const = default;
 };
 
+// The same class (the same row), whatever its name, colour or icon now.
+inline bool sameClass(const SchoolClass& a, const SchoolClass& b) {
+    return a.id == b.id;
+}
+
+// By id only: equal values have equal ids, and a class keeps its bucket through a rename.
 inline size_t qHash(const SchoolClass& schoolClass, size_t seed = 0) {
     return qHash(schoolClass.id, seed);
 }

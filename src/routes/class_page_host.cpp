@@ -20,7 +20,7 @@ ClassPageHost::ClassPageHost(state::ProviderContainer& container, QString classN
     // A failed reload leaves a shown page alone: it may hold what the user is typing.
     m_body = new AsyncBody(
         ScreenContext(container), supabaseClassesProvider,
-        [this](const QList<SchoolClass>& classes) { return pageFor(classes); },
+        [this](const QList<SchoolClass>& classes, QWidget* shown) { return pageFor(classes, shown); },
         {.errorPrefix = QString(), .keepContentOnError = true}, this);
     column->addWidget(m_body);
 }
@@ -31,13 +31,12 @@ std::optional<SchoolClass> ClassPageHost::findByName(const QList<SchoolClass>& c
     return std::nullopt;
 }
 
-QWidget* ClassPageHost::pageFor(const QList<SchoolClass>& classes) {
-    if (m_page && m_body && m_body->view() == m_page) {
+QWidget* ClassPageHost::pageFor(const QList<SchoolClass>& classes, QWidget* shown) {
+    if (m_page && shown == m_page) {
         // Follow the class we were built for, by id, whatever its name has become.
         for (const auto& schoolClass : classes) {
-            if (schoolClass.id != m_class->id) continue;
-            const bool changed = schoolClass.name != m_class->name || schoolClass.color != m_class->color ||
-                                 schoolClass.icon != m_class->icon;
+            if (!sameClass(schoolClass, *m_class)) continue;
+            const bool changed = schoolClass != *m_class;
             m_class = schoolClass;
             if (changed)
                 if (auto* view = dynamic_cast<SchoolClassView*>(m_page.data()))

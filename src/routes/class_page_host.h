@@ -41,7 +41,7 @@ public:
     static std::optional<SchoolClass> findByName(const QList<SchoolClass>& classes, const QString& name);
 
 private:
-    QWidget* pageFor(const QList<SchoolClass>& classes);
+    QWidget* pageFor(const QList<SchoolClass>& classes, QWidget* shown);
 
     QString m_className;
     PageFactory m_factory;

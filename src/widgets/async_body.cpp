@@ -113,14 +113,16 @@ void AsyncBody::render() {
         return;
     }
 
-    // A refresh that has not brought anything new yet leaves the content alone.
+    // A refresh that has not brought anything new yet leaves the content alone, and so does one that
+    // brought the values already shown (focus, scroll and a press in progress stay).
     if ((m_shown == Shown::data || m_shown == Shown::empty) && !m_settledSinceBuild) return;
     m_settledSinceBuild = false;
     if (m_options.empty && m_source->readIsEmpty()) {
-        present(Shown::empty, State::empty, m_options.empty());
+        if (m_shown != Shown::empty) present(Shown::empty, State::empty, m_options.empty());
         return;
     }
-    present(Shown::data, State::data, m_source->build());
+    if (m_shown == Shown::data && m_source->readIsBuilt()) return;
+    present(Shown::data, State::data, m_source->build(m_shown == Shown::data ? m_view.data() : nullptr));
 }
 
 void AsyncBody::present(Shown shown, State state, QWidget* view) {

@@ -17,13 +17,14 @@
 //       {.loading = AsyncBody::loadingBadge(u"Caricamento classi..."_s),
 //        .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s)});
 //
-// While a provider refreshes, the content stays as it is; `build` runs again only when a new value arrives.
-// It may then return view(), the widget it returned before, after updating it in place (check that view() is
-// that widget: after an error or a sign-out it is not): a page that keeps its scroll position, a selection
-// or a model does so (and a page whose value did not really change). A
-// replaced view is taken out of the body at once and deleted later, so a button inside it (retry) may
-// replace its own view. With `waitForProfile`, a progress circle (named "profileProgress") stands in while
-// nobody is signed in.
+// While a provider refreshes, the content stays as it is; `build` runs again only when a new value arrives
+// that differs from the values of the view shown (for value types with ==; others build on every new
+// value). A page that keeps its view through a change (scroll position, a selection, a model, typed
+// text) takes one more argument: `build(values…, QWidget* shown)`, where `shown` is the view `build`
+// returned before when it is still the one on screen, else nullptr (first build, or after a loading,
+// error or empty view); it updates `shown` in place and returns it. A replaced view is taken out of the
+// body at once and deleted later, so a button inside it (retry) may replace its own view. With
+// `waitForProfile`, a progress circle (named "profileProgress") stands in while nobody is signed in.
 //
 // The first render happens in the constructor: make the body after whatever `build` uses. A reply that
 // arrives after the body is gone is dropped.
@@ -84,8 +85,10 @@ public:
     virtual Reading read(state::ProviderContainer& container, std::exception_ptr& error,
                          bool& refreshing) = 0;
     virtual bool readIsEmpty() const = 0;
-    // Builds from the values read.
-    virtual QWidget* build() = 0;
+    // True when the values read equal those of the last build (and can be compared).
+    virtual bool readIsBuilt() const = 0;
+    // Builds from the values read; `shown` is the view of the last build when still on screen.
+    virtual QWidget* build(QWidget* shown) = 0;
 };
 
 template <typename P>
@@ -148,14 +151,30 @@ public:
             return false;
     }
 
-    QWidget* build() override {
-        return std::apply([this](const auto&... value) { return m_build(value...); }, *m_read);
+    bool readIsBuilt() const override {
+        if constexpr ((std::equality_comparable<typename P::ValueType> && ...))
+            return m_read && m_built && *m_read == *m_built;
+        else
+            return false;
+    }
+
+    QWidget* build(QWidget* shown) override {
+        if constexpr ((std::equality_comparable<typename P::ValueType> && ...)) m_built = m_read;
+        return std::apply(
+            [this, shown](const auto&... value) {
+                if constexpr (std::invocable<Build&, const typename P::ValueType&..., QWidget*>)
+                    return m_build(value..., shown);
+                else
+                    return m_build(value...);
+            },
+            *m_read);
     }
 
 private:
     std::tuple<const P*...> m_providers;
     Build m_build;
     std::optional<Values> m_read;
+    std::optional<Values> m_built; // the values of the view `build` made last
 };
 
 } // namespace detail

@@ -30,6 +30,18 @@ bool ImageCache::contains(const QUrl& url) const {
     return m_images.contains(url.toString());
 }
 
+void ImageCache::evict(const QUrl& url) {
+    const QUrl address = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    for (auto it = m_images.begin(); it != m_images.end();) {
+        if (QUrl(it.key()).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == address) {
+            m_bytes -= it->sizeInBytes();
+            it = m_images.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void ImageCache::clear() {
     m_images.clear();
     m_bytes = 0;

@@ -23,6 +23,9 @@ public:
     // download. The callback is dropped when `receiver` is destroyed first.
     void load(const QUrl& url, QObject* receiver, Callback callback);
     bool contains(const QUrl& url) const;
+    // Forgets the picture at `url` under every query (a "?v=" version of it included): its file was
+    // replaced under the same name.
+    void evict(const QUrl& url);
     void clear();
     void setNetworkAccessManager(QNetworkAccessManager* manager);
 

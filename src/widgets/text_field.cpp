@@ -4,10 +4,12 @@
 #include "theme/material_icons.h"
 #include "widgets/universal_icon.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,10 +158,20 @@ bool TextField::validate() {
 }
 
 bool TextField::validateAll(const QList<TextField*>& fields) {
-    bool ok = true;
+    TextField* firstInvalid = nullptr;
     for (TextField* field : fields)
-        ok = field->validate() && ok;
-    return ok;
+        if (!field->validate() && !firstInvalid) firstInvalid = field;
+    if (!firstInvalid) return true;
+    // A field in error below the fold would leave the person with a save that seems to do nothing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the error lines take their room
+    for (QWidget* up = firstInvalid->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(firstInvalid, 0, 24);
+            break;
+        }
+    }
+    firstInvalid->lineEdit()->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TextField::setErrorText(const QString& error) {

@@ -40,7 +40,8 @@ public:
 
     // Runs the validator and shows or clears its error; true when valid.
     bool validate();
-    // Validates every field (all show their errors) and tells whether all are valid.
+    // Validates every field (all show their errors) and tells whether all are valid. Otherwise the
+    // first invalid one, in the list's order, is scrolled into view (inside its scroll area) and focused.
     static bool validateAll(const QList<TextField*>& fields);
     void setErrorText(const QString& error);
     QString errorText() const;

@@ -2,7 +2,8 @@
 
 // An on/off switch: a rounded track with a round thumb that slides to the right when on. It is a
 // checkable button, so clicks, the space key, `toggled` and screen readers work as for any button;
-// name it with setAccessibleName (the thing it switches, e.g. "Sabato").
+// name it with setAccessibleName (the thing it switches, e.g. "Sabato"). Follow `toggled`, never
+// `clicked`: an assistive technology's toggle action changes the state without a click.
 //
 //   auto* open = new ToggleSwitch(card);
 //   open->setAccentColour(AppTheme::color(Palette::orange500));

@@ -71,8 +71,12 @@ QWidget* WeeklyHoursEditor::buildCard(int day) {
     hours->addWidget(card.end, 1);
     column->addWidget(card.hours);
 
-    connect(card.open, &ToggleSwitch::clicked, this,
-            [this, day](bool on) { change(day, DaySchedule::switched(on)); });
+    // `toggled`, not `clicked`: a screen reader's toggle action, the keyboard and the mouse all move the
+    // switch, and the day must follow whichever did. show() sets the switch to the day's state, which
+    // emits nothing new to act on.
+    connect(card.open, &ToggleSwitch::toggled, this, [this, day](bool on) {
+        if (on != m_week.days.value(day).isOpen) change(day, DaySchedule::switched(on));
+    });
 
     auto* frame = new PremiumCard(content, this);
     frame->setObjectName(u"dayCard_%1"_s.arg(day));

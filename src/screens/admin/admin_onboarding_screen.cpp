@@ -2,13 +2,13 @@
 
 #include "models/school_setup.h"
 #include "router/router.h"
-#include "screens/admin/logo_picker.h"
 #include "screens/admin/onboarding_canteen_page.h"
 #include "screens/admin/onboarding_details_page.h"
 #include "screens/admin/onboarding_heading.h"
 #include "services/data/supabase_data_service.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -16,7 +16,9 @@
 #include "theme/surface_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
+#include "widgets/image_picker.h"
+#include "widgets/network_image.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -27,7 +29,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -35,12 +39,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int lastPage = 2;
-
-std::optional<QString> signedInSchool(state::ProviderContainer& container) {
-    const auto profile = container.read(currentUserProfileProvider);
-    if (!profile.hasValue() || !profile.value() || profile.value()->schoolId.isEmpty()) return std::nullopt;
-    return profile.value()->schoolId;
-}
 
 } // namespace
 
@@ -67,6 +65,17 @@ AdminOnboardingScreen::AdminOnboardingScreen(const ScreenContext& context, QWidg
     scaffold.setBody(m_pages);
     scaffold.column()->addWidget(buildBottomBar());
     showPage(0);
+
+    // Everything that feeds the write waits while it runs.
+    m_save = new FormSave(this, context, {});
+    m_save->guard({m_skip, m_back});
+    m_save->guard(m_details->inputs());
+    m_save->guard({m_hours, m_canteen});
+    m_save->setBusyLook([next = m_next](bool busy) { next->setBusy(busy); });
+}
+
+bool AdminOnboardingScreen::isSaving() const {
+    return m_save->isSaving();
 }
 
 QWidget* AdminOnboardingScreen::buildHoursPage() {
@@ -125,23 +134,26 @@ void AdminOnboardingScreen::showEvent(QShowEvent* event) {
 
 QCoro::Task<> AdminOnboardingScreen::load() {
     QPointer<AdminOnboardingScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
-    std::optional<AppUser> profile;
+    const ScreenContext context = m_context;
+    std::optional<SignedInSchool> school;
     try {
-        profile = co_await container.future(currentUserProfileProvider);
+        school = co_await signedInSchool(context.container());
     } catch (const std::exception& error) {
         logError(u"Profilo non disponibile: "_s, error);
     }
     if (!self) co_return;
-    if (!profile || profile->schoolId.isEmpty()) {
+    if (!school) {
         close();
         co_return;
     }
-    // A school that cannot be read leaves the defaults, without a message: the wizard still works.
+    // Read fresh, not from the cached school record: a profile saved a moment ago would otherwise come
+    // back as it was and be written over. A school that cannot be read leaves the defaults, without a
+    // message: the wizard still works.
     try {
-        const std::optional<QJsonObject> row = co_await container.future(currentSchoolTenantProvider);
-        if (self && row) {
-            const SchoolTenant tenant = SchoolTenant::fromJson(*row);
+        const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
+        const QJsonObject row = co_await service.getSchoolTenant(school->schoolId);
+        if (self) {
+            const SchoolTenant tenant = SchoolTenant::fromJson(row);
             const SchoolSetup setup = SchoolSetup::fromTenant(tenant);
             m_details->setValue(setup);
             m_details->logo()->setCurrentUrl(tenant.logoUrl);
@@ -195,37 +207,34 @@ SchoolSetup AdminOnboardingScreen::collect() const {
 }
 
 QCoro::Task<> AdminOnboardingScreen::save(bool skipped) {
-    if (m_saving) co_return;
+    if (m_save->isSaving()) co_return;
     QPointer<AdminOnboardingScreen> self(this);
     const ScreenContext context = m_context;
     const SchoolSetup setup = collect();
     const std::optional<QString> logo = m_details->logo()->pickedFile();
-    setSaving(true);
-    try {
-        const std::optional<QString> schoolId = signedInSchool(context.container());
-        if (!schoolId) throw std::runtime_error("School ID non trovato");
+    const std::optional<QString> shownLogo = m_details->logo()->currentUrl();
+    auto stored = std::make_shared<std::optional<QString>>();
+    auto write = [context, skipped, setup, logo, stored]() -> QCoro::Task<> {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
+        if (!school) throw std::runtime_error("School ID non trovato");
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
         if (skipped)
-            co_await service.skipSchoolSetup(*schoolId);
+            co_await service.skipSchoolSetup(school->schoolId);
         else
-            co_await service.completeSchoolSetup(*schoolId, setup, logo);
+            *stored = co_await service.completeSchoolSetup(school->schoolId, setup, logo);
         context.container().invalidate(currentSchoolTenantProvider);
-        if (self) {
-            Router* router = context.router();
-            if (router && router->canPop())
-                context.pop();
-            else
-                context.go(AppPaths::schoolTransition(u"admin"_s));
-        }
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(self, error);
+    };
+    auto running = m_save->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    // A new picture under the logo's one name: nothing may keep showing the old one.
+    if (*stored) {
+        ImageCache::instance().evict(QUrl(**stored));
+        if (shownLogo) ImageCache::instance().evict(QUrl(*shownLogo));
     }
-    if (self) setSaving(false);
-}
-
-void AdminOnboardingScreen::setSaving(bool saving) {
-    m_saving = saving;
-    m_skip->setEnabled(!saving);
-    m_back->setEnabled(!saving);
-    m_next->setBusy(saving);
+    if (!self || !saved) co_return;
+    Router* router = context.router();
+    if (router && router->canPop())
+        context.pop();
+    else
+        context.go(AppPaths::schoolTransition(u"admin"_s));
 }

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+class FormSave;
 class OnboardingCanteenPage;
 class OnboardingDetailsPage;
 class PageBar;
@@ -29,7 +30,7 @@ public:
     explicit AdminOnboardingScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     int currentPage() const;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
     // True once the school record has filled the pages (or there was none to fill them).
     bool isLoaded() const { return m_loaded; }
 
@@ -56,7 +57,6 @@ private:
     void showPage(int index);
     SchoolSetup collect() const;
     QCoro::Task<> save(bool skipped);
-    void setSaving(bool saving);
 
     ScreenContext m_context;
     PageBar* m_bar = nullptr;
@@ -67,7 +67,7 @@ private:
     QPushButton* m_skip = nullptr;
     QPushButton* m_back = nullptr;
     ProgressButton* m_next = nullptr;
-    bool m_saving = false;
+    FormSave* m_save = nullptr;
     bool m_loaded = false;
     bool m_started = false;
 };

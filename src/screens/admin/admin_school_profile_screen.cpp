@@ -1,9 +1,9 @@
 #include "screens/admin/admin_school_profile_screen.h"
 
-#include "screens/admin/logo_picker.h"
 #include "services/data/supabase_data_service.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -11,6 +11,9 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
+#include "widgets/image_picker.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
@@ -31,40 +34,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Field {
-    QString key;
-    QString label;
-    bool required = false;
-};
+using Field = FormField<SchoolProfile>;
 
-struct Section {
-    QString heading;
-    QList<Field> fields;
-};
-
-// "address" and "city" share one row (two thirds and one third); the rest take a row each.
-const QList<Section>& sections() {
-    static const QList<Section> list{
-        {u"Informazioni della Scuola"_s,
-         {{u"name"_s, u"Nome Scuola (Breve)"_s, true},
-          {u"denomination"_s, u"Denominazione Completa"_s},
-          {u"email"_s, u"Email Pubblica"_s},
-          {u"phone"_s, u"Telefono"_s},
-          {u"address"_s, u"Indirizzo Sede (Via/Piazza)"_s, true},
-          {u"city"_s, u"Città e Prov"_s, true}}},
-        {u"Dati Fiscali & Fatturazione"_s,
-         {{u"billing_name"_s, u"Denominazione per Fattura (Ragione Sociale)"_s},
-          {u"billing_address"_s, u"Indirizzo completo di Fatturazione (CAP, città, civico)"_s},
-          {u"iban"_s, u"IBAN per i pagamenti"_s},
-          {u"fiscal_code"_s, u"Codice Fiscale * (obbligatorio se no P.IVA)"_s},
-          {u"vat_number"_s, u"Partita IVA * (obbligatorio se no CF)"_s},
-          {u"pec"_s, u"PEC (Opzionale)"_s},
-          {u"sdi_code"_s, u"Codice SDI (Opzionale)"_s}}},
-        {u"Dati di Determina"_s,
-         {{u"determina_number"_s, u"Determina N."_s},
-          {u"determina_date"_s, u"Data Determina (es. 01/09/2026)"_s},
-          {u"determina_issuer"_s, u"Rilasciata da (Ente)"_s}}},
+const QList<Field>& fieldTable() {
+    static const QList<Field> list{
+        {u"name"_s, u"Nome Scuola (Breve)"_s, 0, true, &SchoolProfile::name},
+        {u"denomination"_s, u"Denominazione Completa"_s, 0, false, &SchoolProfile::denomination},
+        {u"email"_s, u"Email Pubblica"_s, 0, false, &SchoolProfile::email},
+        {u"phone"_s, u"Telefono"_s, 0, false, &SchoolProfile::phone},
+        {u"address"_s, u"Indirizzo Sede (Via/Piazza)"_s, 0, true, &SchoolProfile::address},
+        {u"city"_s, u"Città e Prov"_s, 0, true, &SchoolProfile::city},
+        {u"billing_name"_s, u"Denominazione per Fattura (Ragione Sociale)"_s, 0, false,
+         &SchoolProfile::billingName},
+        {u"billing_address"_s, u"Indirizzo completo di Fatturazione (CAP, città, civico)"_s, 0, false,
+         &SchoolProfile::billingAddress},
+        {u"iban"_s, u"IBAN per i pagamenti"_s, MaterialIcons::account_balance, false, &SchoolProfile::iban},
+        {u"fiscal_code"_s, u"Codice Fiscale * (obbligatorio se no P.IVA)"_s, 0, false,
+         &SchoolProfile::fiscalCode},
+        {u"vat_number"_s, u"Partita IVA * (obbligatorio se no CF)"_s, 0, false, &SchoolProfile::vatNumber},
+        {u"pec"_s, u"PEC (Opzionale)"_s, 0, false, &SchoolProfile::pec},
+        {u"sdi_code"_s, u"Codice SDI (Opzionale)"_s, 0, false, &SchoolProfile::sdiCode},
+        {u"determina_number"_s, u"Determina N."_s, 0, false, &SchoolProfile::determinaNumber},
+        {u"determina_date"_s, u"Data Determina (es. 01/09/2026)"_s, 0, false, &SchoolProfile::determinaDate},
+        {u"determina_issuer"_s, u"Rilasciata da (Ente)"_s, 0, false, &SchoolProfile::determinaIssuer},
     };
+    return list;
+}
+
+// The headings, each before the field of its key.
+struct Heading {
+    QString before;
+    QString text;
+};
+const QList<Heading>& headings() {
+    static const QList<Heading> list{{u"name"_s, u"Informazioni della Scuola"_s},
+                                     {u"billing_name"_s, u"Dati Fiscali & Fatturazione"_s},
+                                     {u"determina_number"_s, u"Dati di Determina"_s}};
     return list;
 }
 
@@ -94,6 +99,25 @@ AdminSchoolProfileScreen::AdminSchoolProfileScreen(const ScreenContext& context,
     m_body->addWidget(asyncLoadingView(m_body));
     m_body->addWidget(scrollingColumn(buildForm(), readableColumnWidth, m_body));
     scaffold.setBody(m_body);
+
+    // The save action gives way to the progress circle; the fields and the logo wait for the write.
+    m_saving = new FormSave(this, context, {.success = u"Profilo scuola aggiornato!"_s});
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard({m_logo, m_changeLogo});
+    m_saving->setBusyLook([this](bool busy) {
+        m_save->setVisible(!busy);
+        m_progress->setVisible(busy);
+    });
+}
+
+AdminSchoolProfileScreen::~AdminSchoolProfileScreen() = default;
+
+bool AdminSchoolProfileScreen::isSaving() const {
+    return m_saving->isSaving();
+}
+
+TextField* AdminSchoolProfileScreen::field(const QString& key) const {
+    return m_fields->field(key);
 }
 
 QWidget* AdminSchoolProfileScreen::buildForm() {
@@ -102,42 +126,42 @@ QWidget* AdminSchoolProfileScreen::buildForm() {
     column->setContentsMargins(24, 24, 24, 40);
     column->setSpacing(14);
 
-    m_logo = new LogoPicker(LogoPicker::Shape::roundedSquare, 120, form);
+    m_logo =
+        new ImagePicker(ImagePicker::Shape::roundedSquare, 120, u"Scegli logo"_s, u"Scegli il logo"_s, form);
     m_logo->setObjectName(u"logoPicker"_s);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
-    auto* change = new QPushButton(u"Cambia Logo"_s, form);
-    change->setObjectName(u"changeLogoButton"_s);
-    Style::button(change, ButtonVariant::text);
-    connect(change, &QPushButton::clicked, m_logo, [logo = m_logo] { runDetached(logo, logo->pick()); });
-    column->addWidget(change, 0, Qt::AlignHCenter);
+    m_changeLogo = new QPushButton(u"Cambia Logo"_s, form);
+    m_changeLogo->setObjectName(u"changeLogoButton"_s);
+    Style::button(m_changeLogo, ButtonVariant::text);
+    connect(m_changeLogo, &QPushButton::clicked, m_logo,
+            [logo = m_logo] { runDetached(logo, logo->pick()); });
+    column->addWidget(m_changeLogo, 0, Qt::AlignHCenter);
 
-    for (const Section& section : sections()) {
-        column->addSpacing(8);
-        column->addWidget(
-            themedLabel(section.heading, AppTheme::font(TextStyle::title), AppTheme::textDark, form));
-        QHBoxLayout* sharedRow = nullptr;
-        for (const Field& spec : section.fields) {
-            auto* field = new TextField(spec.label, spec.key + u"LineEdit"_s, form);
-            if (spec.required) {
-                field->setValidator(TextField::filled(u"Campo obbligatorio"_s));
-                m_required.append(field);
-            }
-            m_fields.insert(spec.key, field);
-            if (spec.key == u"address"_s) {
-                sharedRow = new QHBoxLayout;
-                sharedRow->setSpacing(12);
-                sharedRow->addWidget(field, 2, Qt::AlignTop);
-                column->addLayout(sharedRow);
-            } else if (spec.key == u"city"_s && sharedRow) {
-                sharedRow->addWidget(field, 1, Qt::AlignTop);
-            } else {
-                column->addWidget(field);
-            }
+    m_fields = std::make_unique<FormFields<SchoolProfile>>(fieldTable(), form);
+    // "address" and "city" share one row (two thirds and one third); the rest take a row each.
+    QHBoxLayout* sharedRow = nullptr;
+    for (qsizetype i = 0; i < fieldTable().size(); ++i) {
+        const QString& key = fieldTable().at(i).key;
+        TextField* field = m_fields->fields().at(i);
+        for (const Heading& heading : headings()) {
+            if (heading.before != key) continue;
+            column->addSpacing(8);
+            column->addWidget(
+                themedLabel(heading.text, AppTheme::font(TextStyle::title), AppTheme::textDark, form));
+        }
+        if (key == u"address"_s) {
+            sharedRow = new QHBoxLayout;
+            sharedRow->setSpacing(12);
+            sharedRow->addWidget(field, 2, Qt::AlignTop);
+            column->addLayout(sharedRow);
+        } else if (key == u"city"_s && sharedRow) {
+            sharedRow->addWidget(field, 1, Qt::AlignTop);
+        } else {
+            column->addWidget(field);
         }
     }
-    m_fields.value(u"iban"_s)->setPrefixIcon(MaterialIcons::account_balance);
-    m_fields.value(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_fields.value(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_fields->field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_fields->field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addStretch(1);
     return form;
 }
@@ -152,25 +176,23 @@ void AdminSchoolProfileScreen::showEvent(QShowEvent* event) {
 QCoro::Task<> AdminSchoolProfileScreen::load() {
     QPointer<AdminSchoolProfileScreen> self(this);
     const ScreenContext context = m_context;
-    std::optional<AppUser> profile;
+    std::optional<SignedInSchool> school;
     try {
-        profile = co_await context.container().future(currentUserProfileProvider);
+        school = co_await signedInSchool(context.container());
     } catch (const std::exception& error) {
         logError(u"Profilo non disponibile: "_s, error);
     }
     if (!self) co_return;
-    if (!profile || profile->schoolId.isEmpty()) {
+    if (!school) {
         context.pop();
         co_return;
     }
-    m_schoolId = profile->schoolId;
+    m_schoolId = school->schoolId;
     try {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
         const QJsonObject row = co_await service.getSchoolTenant(m_schoolId);
         if (!self) co_return;
-        const SchoolProfile stored = SchoolProfile::fromTenantRow(row);
-        for (const QString& key : SchoolProfile::keys())
-            m_fields.value(key)->setText(stored.text(key));
+        m_fields->setValue(SchoolProfile::fromTenantRow(row));
         const QJsonValue logo = row.value(u"logo_url"_s);
         m_logo->setCurrentUrl(logo.isString() ? std::optional(logo.toString()) : std::nullopt);
     } catch (const std::exception& error) {
@@ -186,17 +208,10 @@ QCoro::Task<> AdminSchoolProfileScreen::load() {
     Q_EMIT loaded();
 }
 
-SchoolProfile AdminSchoolProfileScreen::collect() const {
-    SchoolProfile profile;
-    for (const QString& key : SchoolProfile::keys())
-        profile.setText(key, m_fields.value(key)->text());
-    return profile;
-}
-
 QCoro::Task<> AdminSchoolProfileScreen::save() {
-    if (m_loading || m_saving) co_return;
-    if (!TextField::validateAll(m_required)) co_return;
-    const SchoolProfile profile = collect();
+    if (m_loading || m_saving->isSaving()) co_return;
+    if (!m_fields->validate()) co_return;
+    const SchoolProfile profile = m_fields->value();
     if (!profile.hasFiscalIdentity()) {
         Snackbar::show(this, u"Compilare Codice Fiscale o Partita IVA"_s);
         co_return;
@@ -206,29 +221,19 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
     const QString schoolId = m_schoolId;
     const std::optional<QString> current = m_logo->currentUrl();
     const std::optional<QString> picked = m_logo->pickedFile();
-    setSaving(true);
-    try {
+    auto stored = std::make_shared<std::optional<QString>>();
+    auto write = [context, schoolId, profile, current, picked, stored]() -> QCoro::Task<> {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        const std::optional<QString> logo =
-            co_await service.saveSchoolProfile(schoolId, profile, current, picked);
-        if (logo) {
-            LocalStorageService::setValue(Preferences::selectedSchoolLogo, *logo);
-            LocalStorageService::setValue(Preferences::selectedSchoolName, profile.text(u"name"_s));
+        *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked);
+        if (*stored) {
+            LocalStorageService::setValue(Preferences::selectedSchoolLogo, **stored);
+            LocalStorageService::setValue(Preferences::selectedSchoolName, profile.name);
         }
-        if (self) {
-            // The uploaded logo is now the school's: a second save does not upload it again.
-            m_logo->acceptPicked(logo);
-            Snackbar::show(self, u"Profilo scuola aggiornato!"_s, SnackbarKind::Success);
-            Q_EMIT saved();
-        }
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(self, error);
-    }
-    if (self) setSaving(false);
-}
-
-void AdminSchoolProfileScreen::setSaving(bool saving) {
-    m_saving = saving;
-    m_save->setVisible(!saving);
-    m_progress->setVisible(saving);
+    };
+    auto running = m_saving->run(std::move(write));
+    const bool ok = co_await std::move(running);
+    if (!self || !ok) co_return;
+    // The uploaded logo is now the school's: a second save does not upload it again.
+    m_logo->acceptPicked(*stored);
+    Q_EMIT saved();
 }

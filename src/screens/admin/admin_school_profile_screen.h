@@ -10,11 +10,15 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-class LogoPicker;
+template <typename Record> class FormFields;
+class FormSave;
+class QPushButton;
+
+class ImagePicker;
 class ProgressCircle;
 class QStackedWidget;
 class QToolButton;
@@ -25,12 +29,13 @@ class AdminSchoolProfileScreen : public QWidget {
 
 public:
     explicit AdminSchoolProfileScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~AdminSchoolProfileScreen() override;
 
     bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
     // By the tenant key it is loaded from and written to.
-    TextField* field(const QString& key) const { return m_fields.value(key); }
-    LogoPicker* logo() const { return m_logo; }
+    TextField* field(const QString& key) const;
+    ImagePicker* logo() const { return m_logo; }
     QToolButton* saveButton() const { return m_save; }
 
     // What the save icon does.
@@ -46,18 +51,16 @@ protected:
 private:
     QWidget* buildForm();
     QCoro::Task<> load();
-    SchoolProfile collect() const;
-    void setSaving(bool saving);
 
     ScreenContext m_context;
     QStackedWidget* m_body = nullptr;
     QToolButton* m_save = nullptr;
     ProgressCircle* m_progress = nullptr;
-    LogoPicker* m_logo = nullptr;
-    QHash<QString, TextField*> m_fields;
-    QList<TextField*> m_required;
+    ImagePicker* m_logo = nullptr;
+    QPushButton* m_changeLogo = nullptr;
+    std::unique_ptr<FormFields<SchoolProfile>> m_fields;
+    FormSave* m_saving = nullptr;
     QString m_schoolId;
     bool m_loading = true;
-    bool m_saving = false;
     bool m_started = false;
 };

@@ -1,9 +1,10 @@
 #include "screens/admin/onboarding_details_page.h"
 
-#include "screens/admin/logo_picker.h"
 #include "screens/admin/onboarding_heading.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/form_fields.h"
+#include "widgets/image_picker.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -14,16 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Field {
-    QString key;
-    QString label;
-    char32_t icon;
-    bool required;
-    QString SchoolSetup::*text;
-};
-
-const QList<Field>& fields() {
-    static const QList<Field> list{
+const QList<FormField<SchoolSetup>>& fields() {
+    static const QList<FormField<SchoolSetup>> list{
         {u"name"_s, u"Nome Scuola"_s, MaterialIcons::account_balance, true, &SchoolSetup::name},
         {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &SchoolSetup::phone},
         {u"email"_s, u"Email Pubblica"_s, MaterialIcons::email, true, &SchoolSetup::email},
@@ -50,39 +43,43 @@ OnboardingDetailsPage::OnboardingDetailsPage(QWidget* parent)
     column->addWidget(onboardingHeading(MaterialIcons::school, u"Dettagli Scuola"_s,
                                         u"Personalizza l'app con il logo e i dati della tua scuola."_s,
                                         AppTheme::primary, this));
-    m_logo = new LogoPicker(LogoPicker::Shape::circle, 116, this);
+    m_logo = new ImagePicker(ImagePicker::Shape::circle, 116, u"Scegli logo"_s, u"Scegli il logo"_s, this);
     m_logo->setObjectName(u"logoPicker"_s);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
 
+    m_fields = std::make_unique<FormFields<SchoolSetup>>(fields(), this);
     int index = 0;
-    for (const Field& spec : fields()) {
+    for (TextField* field : m_fields->fields()) {
         if (index++ == firstBillingField)
             column->addWidget(themedLabel(u"Dati Fatturazione"_s, AppTheme::font(TextStyle::title),
                                           AppTheme::textDark, this));
-        auto* field = new TextField(spec.label, spec.key + u"LineEdit"_s, this);
-        field->setPrefixIcon(spec.icon);
-        if (spec.required) {
-            field->setValidator(TextField::filled(u"Campo obbligatorio"_s));
-            m_required.append(field);
-        }
-        m_fields.insert(spec.key, field);
         column->addWidget(field);
     }
-    m_fields.value(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_fields.value(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_fields->field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_fields->field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addStretch(1);
 }
 
+OnboardingDetailsPage::~OnboardingDetailsPage() = default;
+
 void OnboardingDetailsPage::setValue(const SchoolSetup& setup) {
-    for (const Field& spec : fields())
-        m_fields.value(spec.key)->setText(setup.*spec.text);
+    m_fields->setValue(setup);
 }
 
 void OnboardingDetailsPage::fill(SchoolSetup& setup) const {
-    for (const Field& spec : fields())
-        setup.*spec.text = m_fields.value(spec.key)->text();
+    setup = m_fields->value(setup);
 }
 
 bool OnboardingDetailsPage::validate() {
-    return TextField::validateAll(m_required);
+    return m_fields->validate();
+}
+
+TextField* OnboardingDetailsPage::field(const QString& key) const {
+    return m_fields->field(key);
+}
+
+QList<QWidget*> OnboardingDetailsPage::inputs() const {
+    QList<QWidget*> all = m_fields->widgets();
+    all.append(m_logo);
+    return all;
 }

@@ -5,11 +5,14 @@
 
 #include "models/school_setup.h"
 
-#include <QHash>
+#include <QList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
-class LogoPicker;
+template <typename Record> class FormFields;
+
+class ImagePicker;
 class TextField;
 
 class OnboardingDetailsPage : public QWidget {
@@ -17,19 +20,21 @@ class OnboardingDetailsPage : public QWidget {
 
 public:
     explicit OnboardingDetailsPage(QWidget* parent = nullptr);
+    ~OnboardingDetailsPage() override;
 
     void setValue(const SchoolSetup& setup);
     // Copies the eight texts, as typed, into `setup`.
     void fill(SchoolSetup& setup) const;
-    // Shows "Campo obbligatorio" under each empty required field; true when none is.
+    // Shows "Campo obbligatorio" under each empty required field and focuses the first; true when none is.
     bool validate();
+    // What a save disables: the fields and the logo.
+    QList<QWidget*> inputs() const;
 
     // By the tenant key it is written to ("name", "phone", … "iban").
-    TextField* field(const QString& key) const { return m_fields.value(key); }
-    LogoPicker* logo() const { return m_logo; }
+    TextField* field(const QString& key) const;
+    ImagePicker* logo() const { return m_logo; }
 
 private:
-    QHash<QString, TextField*> m_fields;
-    QList<TextField*> m_required;
-    LogoPicker* m_logo;
+    std::unique_ptr<FormFields<SchoolSetup>> m_fields;
+    ImagePicker* m_logo;
 };

@@ -6,6 +6,7 @@
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "services/rules/date_window.h"
 #include "services/rules/diary_entry_formats.h"
 #include "state/provider_container.h"
@@ -223,10 +224,10 @@ QCoro::Task<> ChildDiaryTimeline::readDay(QDate day, bool entries, bool bookings
     const DateWindow window = DateWindow::day(day);
     DayRead read{day, std::nullopt, std::nullopt};
     try {
-        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
-        if (!self || m_day != day || !profile) co_return;
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!self || m_day != day || !school) co_return;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        const QString schoolId = profile->schoolId;
+        const QString schoolId = school->schoolId;
         if (entries) read.entries = co_await service.getDailyEvents(schoolId, childId, window);
         if (!self || m_day != day) co_return;
         if (bookings) read.bookings = co_await service.getLunchBookings(schoolId, window);

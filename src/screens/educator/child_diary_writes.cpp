@@ -2,6 +2,7 @@
 
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
 #include "utils/clock.h"
 #include "widgets/app_ui.h"
@@ -44,11 +45,11 @@ bool isShown(const QPointer<QWidget>& page) {
 
 QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry) {
     state::ProviderContainer& container = context.container();
-    const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
-    if (!profile) co_return false;
-    entry.authorId = profile->id;
+    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+    if (!school) co_return false;
+    entry.authorId = school->profileId;
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    co_await data.insertDailyEvent(profile->schoolId, entry);
+    co_await data.insertDailyEvent(school->schoolId, entry);
     co_return true;
 }
 

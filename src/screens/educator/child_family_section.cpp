@@ -82,10 +82,9 @@ ChildFamilySection::ChildFamilySection(QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
 }
 
-void ChildFamilySection::setFamily(const ChildProfile& child, const QList<AppUser>& people,
-                                   bool peopleLoaded) {
+void ChildFamilySection::setFamily(const ChildProfile& child, const People& people) {
     std::optional<AppUser> parent;
-    for (const AppUser& person : people) {
+    for (const AppUser& person : people.people) {
         if (person.id == child.parentId) {
             parent = person;
             break;
@@ -98,8 +97,8 @@ void ChildFamilySection::setFamily(const ChildProfile& child, const QList<AppUse
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(heading(u"Famiglia"_s, m_content));
-    column->addWidget(new PremiumCard(buildFamilyCard(child, parent, peopleLoaded), m_content));
-    const QList<AppUser> delegates = family::delegatesOf(child, people);
+    column->addWidget(new PremiumCard(buildFamilyCard(child, parent, people), m_content));
+    const QList<AppUser> delegates = family::delegatesOf(child, people.people);
     if (!delegates.isEmpty()) {
         column->addWidget(heading(u"Delegati al ritiro"_s, m_content));
         for (const AppUser& delegate : delegates) {
@@ -112,7 +111,7 @@ void ChildFamilySection::setFamily(const ChildProfile& child, const QList<AppUse
 }
 
 QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
-                                             bool peopleLoaded) {
+                                             const People& people) {
     auto* card = new QWidget;
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
@@ -120,7 +119,12 @@ QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const st
     if (parent) {
         column->addWidget(personRow(family::parentIcon(parent->firstName), Palette::blue500,
                                     parent->fullName(), parent->email, parent->phoneNumber, u"parentRow"_s));
-    } else if (!peopleLoaded) {
+    } else if (!people.error.isEmpty()) {
+        auto* failed = wrappedLabel(u"Genitore non disponibile: "_s + people.error,
+                                    AppTheme::font(TextStyle::body), AppTheme::errorRed, card);
+        failed->setObjectName(u"parentErrorLabel"_s);
+        column->addWidget(failed);
+    } else if (!people.loaded) {
         auto* waiting = new ProgressCircle(24, card);
         waiting->setObjectName(u"parentProgress"_s);
         column->addWidget(waiting, 0, Qt::AlignCenter);

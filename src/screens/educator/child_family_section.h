@@ -38,13 +38,21 @@ class ChildFamilySection : public QWidget {
 public:
     explicit ChildFamilySection(QWidget* parent = nullptr);
 
-    // `people` are the school's parents and delegates; until they have loaded once the parent's row
-    // waits, afterwards a parent missing from them is said to have no account.
-    void setFamily(const ChildProfile& child, const QList<AppUser>& people, bool peopleLoaded);
+    // The school's parents and delegates as the page has them. Until they have loaded once the parent's
+    // row waits; when the first load failed (`error`: ErrorHandler's sentence) the row says so, since a
+    // parent cannot be called "not registered" from a list that never arrived; once loaded, a parent
+    // missing from them is said to have no account.
+    struct People {
+        QList<AppUser> people;
+        bool loaded = false;
+        QString error;
+    };
+
+    void setFamily(const ChildProfile& child, const People& people);
 
 private:
     QWidget* buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
-                             bool peopleLoaded);
+                             const People& people);
     QWidget* buildDelegateCard(const AppUser& delegate);
     QWidget* personRow(char32_t icon, QRgb tint, const QString& name, const QString& subtitle,
                        const std::optional<QString>& phone, const QString& objectName);

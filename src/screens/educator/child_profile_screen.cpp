@@ -19,6 +19,8 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/empty_state.h"
+#include "widgets/error_handler.h"
+#include "widgets/listen_value.h"
 #include "widgets/page_bar.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
@@ -72,33 +74,23 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     state::ProviderContainer& container = context.container();
     container.listen(supabaseParentsProvider, this, [this](const state::AsyncValue<QList<AppUser>>& value) {
         if (value.isLoading() && !value.hasValue()) return;
-        m_peopleLoaded = true;
-        if (value.hasValue()) m_people = value.value();
+        m_people.error.clear();
+        if (value.hasValue()) {
+            m_people.people = value.value();
+            m_people.loaded = true;
+        } else if (value.hasError()) {
+            m_people.error = ErrorHandler::getMessage(value.error());
+        }
         refresh();
     });
-    container.listen(supabaseLunchBookingsProvider, this,
-                     [this](const state::AsyncValue<QList<LunchBooking>>& value) {
-                         if (!value.hasValue()) return;
-                         m_bookings = value.value();
-                         refresh();
-                     });
-    container.listen(supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
-                     [this](const state::AsyncValue<QList<DailyEvent>>& value) {
-                         if (!value.hasValue()) return;
-                         const bool changed = m_entriesLoaded && value.value() != m_entries;
-                         m_entries = value.value();
-                         m_entriesLoaded = true;
-                         // The school's list of today (the class page's counts) follows a change of
-                         // this child's diary at once, not at the next periodic refresh.
-                         if (changed)
-                             m_context.container().invalidate(supabaseDailyEventsProvider(std::nullopt));
-                         refresh();
-                     });
+    listenValue(container, supabaseLunchBookingsProvider, this, &ChildProfileScreen::setBookings);
+    listenValue(container, supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
+                &ChildProfileScreen::setEntries);
 
     // Made last: its first render uses the lists above.
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children) { return showChildren(children); },
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return showChildren(children, shown); },
         {.empty = [] { return notFound(); }, .waitForProfile = true, .keepContentOnError = true}, this);
     column->addWidget(m_body, 1);
 }
@@ -107,7 +99,22 @@ ChildProfileScreen::~ChildProfileScreen() {
     forgetTour();
 }
 
-QWidget* ChildProfileScreen::showChildren(const QList<ChildProfile>& children) {
+void ChildProfileScreen::setBookings(const QList<LunchBooking>& bookings) {
+    m_bookings = bookings;
+    refresh();
+}
+
+void ChildProfileScreen::setEntries(const QList<DailyEvent>& entries) {
+    const bool changed = m_entriesLoaded && entries != m_entries;
+    m_entries = entries;
+    m_entriesLoaded = true;
+    // The school's list of today (the class page's counts) follows a change of this child's diary at
+    // once, not at the next periodic refresh.
+    if (changed) m_context.container().invalidate(supabaseDailyEventsProvider(std::nullopt));
+    refresh();
+}
+
+QWidget* ChildProfileScreen::showChildren(const QList<ChildProfile>& children, QWidget* shown) {
     m_child.reset();
     for (const ChildProfile& child : children) {
         if (child.id == m_childId) {
@@ -117,8 +124,7 @@ QWidget* ChildProfileScreen::showChildren(const QList<ChildProfile>& children) {
     }
     if (!m_child) return notFound();
     // The page stays as it is (scroll position, selected day) while its lists reload.
-    const bool kept = m_content && m_body && m_body->view() == m_content;
-    if (!kept) m_content = buildContent();
+    if (!m_content || shown != m_content) m_content = buildContent();
     refresh();
     scheduleTourCheck();
     return m_content;
@@ -211,7 +217,7 @@ void ChildProfileScreen::refresh() {
         m_timeline->setEntries(m_entries);
         m_timeline->setBookings(m_bookings);
     }
-    if (m_family) m_family->setFamily(*m_child, m_people, m_peopleLoaded);
+    if (m_family) m_family->setFamily(*m_child, m_people);
     scheduleTourCheck();
 }
 

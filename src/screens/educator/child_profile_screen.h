@@ -52,7 +52,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* showChildren(const QList<ChildProfile>& children);
+    QWidget* showChildren(const QList<ChildProfile>& children, QWidget* shown);
+    void setBookings(const QList<LunchBooking>& bookings);
+    void setEntries(const QList<DailyEvent>& entries);
     QWidget* buildContent();
     QWidget* buildTodaySection(QWidget* parent);
     void refresh();
@@ -69,8 +71,7 @@ private:
 
     // The last lists delivered; one that has delivered nothing yet counts as empty.
     std::optional<ChildProfile> m_child;
-    QList<AppUser> m_people;
-    bool m_peopleLoaded = false;
+    ChildFamilySection::People m_people;
     QList<DailyEvent> m_entries;
     bool m_entriesLoaded = false;
     QList<LunchBooking> m_bookings;

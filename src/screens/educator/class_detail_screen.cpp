@@ -16,6 +16,7 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
@@ -73,24 +74,9 @@ ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolC
     connect(m_action, &QPushButton::clicked, this, &ClassDetailScreen::act);
 
     // The counts are worked out once per change of any list, never while painting.
-    container.listen(supabaseChildrenProvider, this,
-                     [this](const state::AsyncValue<QList<ChildProfile>>& value) {
-                         if (!value.hasValue()) return;
-                         m_children = value.value();
-                         recount();
-                     });
-    container.listen(supabaseDailyEventsProvider(std::nullopt), this,
-                     [this](const state::AsyncValue<QList<DailyEvent>>& value) {
-                         if (!value.hasValue()) return;
-                         m_events = value.value();
-                         recount();
-                     });
-    container.listen(supabaseLunchBookingsProvider, this,
-                     [this](const state::AsyncValue<QList<LunchBooking>>& value) {
-                         if (!value.hasValue()) return;
-                         m_bookings = value.value();
-                         recount();
-                     });
+    listenValue(container, supabaseChildrenProvider, this, &ClassDetailScreen::setChildren);
+    listenValue(container, supabaseDailyEventsProvider(std::nullopt), this, &ClassDetailScreen::setEvents);
+    listenValue(container, supabaseLunchBookingsProvider, this, &ClassDetailScreen::setBookings);
     container.listen(
         currentUserProfileProvider, this, [this](const state::AsyncValue<std::optional<AppUser>>& profile) {
             // Until the profile is known the page offers the educators' action.
@@ -99,6 +85,21 @@ ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolC
 }
 
 ClassDetailScreen::~ClassDetailScreen() = default;
+
+void ClassDetailScreen::setChildren(const QList<ChildProfile>& children) {
+    m_children = children;
+    recount();
+}
+
+void ClassDetailScreen::setEvents(const QList<DailyEvent>& events) {
+    m_events = events;
+    recount();
+}
+
+void ClassDetailScreen::setBookings(const QList<LunchBooking>& bookings) {
+    m_bookings = bookings;
+    recount();
+}
 
 void ClassDetailScreen::setSchoolClass(const SchoolClass& schoolClass) {
     m_class = schoolClass;

@@ -44,6 +44,9 @@ public:
 
 private:
     QWidget* buildRoster(const QList<ChildProfile>& children);
+    void setChildren(const QList<ChildProfile>& children);
+    void setEvents(const QList<DailyEvent>& events);
+    void setBookings(const QList<LunchBooking>& bookings);
     void recount();
     void showRole(bool isAdministrator);
     void act();

@@ -115,15 +115,6 @@ const EducatorProfile* findEducator(const QList<EducatorProfile>& educators, con
     return nullptr;
 }
 
-// Everything the home shows, so that a reload bringing the same data keeps the page (and its scroll).
-QString homeKey(const AppUser& profile, const EducatorProfile& educator) {
-    QStringList parts{profile.id, profile.gender.value_or(u"-"_s), educator.name};
-    for (const SchoolClass& c : educator.assignedClasses)
-        parts << c.id << c.name << QString::number(c.color.rgba()) << QString::number(c.icon.codePoint)
-              << c.icon.fontFamily.value_or(QString());
-    return parts.join(u'\x1f');
-}
-
 QLabel* sectionHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
 }
@@ -137,9 +128,8 @@ EducatorDashboard::EducatorDashboard(const ScreenContext& context, QWidget* pare
     auto* column = pageColumn(this);
     m_body = new AsyncBody(
         context, watchAll(currentUserProfileProvider, supabaseEducatorsProvider),
-        [this](const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators) {
-            return build(profile, educators);
-        },
+        [this](const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators,
+               QWidget* shown) { return build(profile, educators, shown); },
         {.errorPrefix = u"Errore di caricamento: "_s, .waitForProfile = true, .settledFirst = true}, this);
     column->addWidget(m_body, 1);
 
@@ -156,16 +146,22 @@ QString EducatorDashboard::greeting(const std::optional<QString>& gender) {
 }
 
 QWidget* EducatorDashboard::build(const std::optional<AppUser>& profile,
-                                  const QList<EducatorProfile>& educators) {
-    if (!profile) return asyncLoadingView();
+                                  const QList<EducatorProfile>& educators, QWidget* shown) {
+    if (!profile) {
+        m_shownHome.reset();
+        return asyncLoadingView();
+    }
     const EducatorProfile* educator = findEducator(educators, profile->id);
     if (!educator) {
-        m_shownKey.clear();
+        m_shownHome.reset();
         return buildNotFound();
     }
-    const QString key = homeKey(*profile, *educator);
-    if (key == m_shownKey && m_body && m_body->view()) return m_body->view();
-    m_shownKey = key;
+    // The home shows this person and their own record: a reload that changes neither (another
+    // educator's record, the same data again) keeps the page and its scroll. Only a home still on
+    // screen is kept: after an error or a wait the body shows something else.
+    const Home home{*profile, *educator};
+    if (shown && m_shownHome == home) return shown;
+    m_shownHome = home;
     return buildHome(*profile, *educator);
 }
 

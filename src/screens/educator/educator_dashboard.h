@@ -37,7 +37,8 @@ public:
     QCoro::Task<> startTutorial();
 
 private:
-    QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators);
+    QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators,
+                   QWidget* shown);
     QWidget* buildNotFound();
     QWidget* buildHome(const AppUser& profile, const EducatorProfile& educator);
     CollapsingHeader* buildHeader(const AppUser& profile, const EducatorProfile& educator);
@@ -52,5 +53,10 @@ private:
     QHash<QString, QPointer<QWidget>> m_targets;
     QPointer<EducatorChatCard> m_chatCard;
     bool m_unread = false;
-    QString m_shownKey; // what the home shows; a reload that changes nothing keeps it
+    struct Home {
+        AppUser profile;
+        EducatorProfile educator;
+        bool operator==(const Home&) const = default;
+    };
+    std::optional<Home> m_shownHome; // what the home on screen was built from
 };

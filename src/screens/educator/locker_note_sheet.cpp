@@ -2,6 +2,7 @@
 
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "services/rules/locker_notes.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -98,11 +99,12 @@ QCoro::Task<> LockerNoteSheet::add() {
     std::exception_ptr failure;
     bool noProfile = false;
     try {
-        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
-        if (profile) {
-            const std::optional<LockerNote> note = locker::newNote(text, childId, profile->id, Clock::now());
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (school) {
+            const std::optional<LockerNote> note =
+                locker::newNote(text, childId, school->profileId, Clock::now());
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-            co_await service.insertLockerNote(profile->schoolId, *note);
+            co_await service.insertLockerNote(school->schoolId, *note);
         } else {
             noProfile = true;
         }

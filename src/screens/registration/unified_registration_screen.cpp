@@ -11,6 +11,7 @@
 #include "services/data/family_registration.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -297,9 +298,9 @@ QCoro::Task<> UnifiedRegistrationScreen::submit() {
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
         QString schoolId;
         if (adminMode) {
-            const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+            const std::optional<SignedInSchool> school = co_await signedInSchool(container);
             if (!self) co_return;
-            schoolId = profile ? profile->schoolId : QString();
+            schoolId = school ? school->schoolId : QString();
         } else {
             schoolId = m_parentStep->schoolCode().trimmed();
         }

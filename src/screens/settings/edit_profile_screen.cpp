@@ -7,7 +7,8 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -27,6 +28,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString requiredMessage = u"Campo obbligatorio"_s;
+
+using PersonalData = EditProfileScreen::PersonalData;
+
+const QList<FormField<PersonalData>>& personalFields() {
+    static const QList<FormField<PersonalData>> list{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::person, true, &PersonalData::firstName,
+         TextField::required(requiredMessage)},
+        {u"lastName"_s, u"Cognome"_s, MaterialIcons::person_outline, true, &PersonalData::lastName,
+         TextField::required(requiredMessage)},
+        {u"relation"_s, u"Parentela / Ruolo (es. Madre, Nonno)"_s, MaterialIcons::family_restroom, false,
+         &PersonalData::relation},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &PersonalData::phone},
+        {u"address"_s, u"Indirizzo di Residenza"_s, MaterialIcons::home, false, &PersonalData::address},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &PersonalData::fiscalCode},
+        {u"documentId"_s, u"Documento d'Identità"_s, MaterialIcons::credit_card, false,
+         &PersonalData::documentId},
+    };
+    return list;
+}
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label =
@@ -93,10 +113,30 @@ EditProfileScreen::EditProfileScreen(const ScreenContext& context, QWidget* pare
     , m_context(context) {
     PageScaffold scaffold(this, u"I Miei Dati"_s, context, {.look = PageBar::Look::dark});
     m_bar = scaffold.bar();
+    m_saving = new FormSave(this, context,
+                            {.success = u"Dati aggiornati con successo!"_s,
+                             .errorPrefix = u"Errore durante l'aggiornamento: "_s,
+                             .popAfter = true});
+    m_saving->setBusyLook([this](bool busy) {
+        m_save->setBusy(busy);
+        // The progress circle takes the place of the icon.
+        m_save->setIcon(busy ? QIcon() : UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
+    });
+    // The form keeps what is typed through reloads of the profile (this page's own save among them).
     m_body = new AsyncBody(context, currentUserProfileProvider,
-                           [this](const std::optional<AppUser>& profile) { return showProfile(*profile); },
+                           [this](const std::optional<AppUser>& profile, QWidget* shown) {
+                               if (shown) return shown;
+                               m_form = buildForm(*profile);
+                               return m_form.data();
+                           },
                            {.errorPrefix = QString(), .waitForProfile = true});
     scaffold.setBody(m_body);
+}
+
+EditProfileScreen::~EditProfileScreen() = default;
+
+bool EditProfileScreen::isSaving() const {
+    return m_saving->isSaving();
 }
 
 std::optional<QString> EditProfileScreen::knownGender(const std::optional<QString>& stored) {
@@ -108,21 +148,14 @@ QLabel* EditProfileScreen::titleLabel() const {
     return m_bar->titleLabel();
 }
 
-QWidget* EditProfileScreen::showProfile(const AppUser& profile) {
-    // The form keeps what is typed through reloads of the profile (this page's own save among them).
-    if (m_form && m_body && m_body->view() == m_form) return m_form;
-    m_form = buildForm(profile);
-    return m_form;
-}
-
-TextField* EditProfileScreen::buildField(QWidget* form, const QString& label, char32_t icon,
-                                         const QString& editName, bool isRequired,
-                                         Qt::InputMethodHints keyboardType) {
-    auto* field = new TextField(label, editName, form);
-    field->setPrefixIcon(icon);
-    if (isRequired) field->setValidator(TextField::required(requiredMessage));
-    if (keyboardType != Qt::ImhNone) field->lineEdit()->setInputMethodHints(keyboardType);
-    return field;
+EditProfileScreen::PersonalData EditProfileScreen::PersonalData::from(const AppUser& profile) {
+    return {profile.firstName,
+            profile.lastName,
+            profile.relation.value_or(QString()),
+            profile.phoneNumber.value_or(QString()),
+            profile.address.value_or(QString()),
+            profile.fiscalCode.value_or(QString()),
+            profile.documentId.value_or(QString())};
 }
 
 QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
@@ -130,17 +163,15 @@ QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     auto* content = new QWidget;
     content->setObjectName(u"profileForm"_s);
 
-    m_firstName = buildField(content, u"Nome"_s, MaterialIcons::person, u"firstNameLineEdit"_s, true);
-    m_lastName =
-        buildField(content, u"Cognome"_s, MaterialIcons::person_outline, u"lastNameLineEdit"_s, true);
-    m_relation = buildField(content, u"Parentela / Ruolo (es. Madre, Nonno)"_s,
-                            MaterialIcons::family_restroom, u"relationLineEdit"_s);
-    m_phone = buildField(content, u"Telefono"_s, MaterialIcons::phone, u"phoneLineEdit"_s, false,
-                         Qt::ImhDialableCharactersOnly);
-    m_address = buildField(content, u"Indirizzo di Residenza"_s, MaterialIcons::home, u"addressLineEdit"_s);
-    m_fiscalCode = buildField(content, u"Codice Fiscale"_s, MaterialIcons::badge, u"fiscalCodeLineEdit"_s);
-    m_documentId =
-        buildField(content, u"Documento d'Identità"_s, MaterialIcons::credit_card, u"documentIdLineEdit"_s);
+    m_fields = std::make_unique<FormFields<PersonalData>>(personalFields(), content);
+    m_firstName = m_fields->field(u"firstName"_s);
+    m_lastName = m_fields->field(u"lastName"_s);
+    m_relation = m_fields->field(u"relation"_s);
+    m_phone = m_fields->field(u"phone"_s);
+    m_address = m_fields->field(u"address"_s);
+    m_fiscalCode = m_fields->field(u"fiscalCode"_s);
+    m_documentId = m_fields->field(u"documentId"_s);
+    m_phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
     m_genderBox = new IconComboBox(MaterialIcons::wc, content);
     m_genderBox->setObjectName(u"genderComboBox"_s);
@@ -160,17 +191,7 @@ QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     m_save->setIconSize(QSize(22, 22));
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, saveProfile()); });
 
-    m_firstName->setText(loaded.firstName);
-    m_lastName->setText(loaded.lastName);
-    m_phone->setText(loaded.phoneNumber.value_or(QString()));
-    m_address->setText(loaded.address.value_or(QString()));
-    m_fiscalCode->setText(loaded.fiscalCode.value_or(QString()));
-    m_documentId->setText(loaded.documentId.value_or(QString()));
-    m_relation->setText(loaded.relation.value_or(QString()));
-    // A long value shows its beginning, not its end.
-    for (TextField* field :
-         {m_firstName, m_lastName, m_phone, m_address, m_fiscalCode, m_documentId, m_relation})
-        field->lineEdit()->setCursorPosition(0);
+    m_fields->setValue(PersonalData::from(loaded));
     m_gender = knownGender(loaded.gender);
     m_genderBox->setCurrentIndex(m_gender ? m_genderBox->findData(*m_gender) : -1);
 
@@ -221,52 +242,36 @@ QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     QWidget::setTabOrder(m_fiscalCode->lineEdit(), m_documentId->lineEdit());
     QWidget::setTabOrder(m_documentId->lineEdit(), m_save);
 
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard(m_genderBox);
+
     QScrollArea* scroll = scrollingColumn(content);
     scroll->setObjectName(u"profileScrollArea"_s);
     return scroll;
 }
 
-void EditProfileScreen::setSaving(bool saving) {
-    m_saving = saving;
-    m_save->setBusy(saving);
-    // The progress circle takes the place of the icon.
-    m_save->setIcon(saving ? QIcon() : UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
-}
-
 QCoro::Task<> EditProfileScreen::saveProfile() {
-    if (m_saving || !m_form || m_body->view() != m_form) co_return;
-    const bool valid = TextField::validateAll({m_firstName, m_lastName});
-    if (!valid || !m_loaded) co_return;
-    QPointer<EditProfileScreen> self(this);
-    const ScreenContext context = m_context;
-    setSaving(true);
-
+    if (m_saving->isSaving() || !m_form || !m_loaded) co_return;
+    if (!m_fields->validate()) co_return;
+    const PersonalData typed = m_fields->value();
     UserProfileUpdate update;
     update.userId = m_loaded->id;
-    update.firstName = m_firstName->text().trimmed();
-    update.lastName = m_lastName->text().trimmed();
-    update.phoneNumber = m_phone->text().trimmed();
-    update.address = m_address->text().trimmed();
-    update.fiscalCode = m_fiscalCode->text().trimmed();
-    update.documentId = m_documentId->text().trimmed();
+    update.firstName = typed.firstName.trimmed();
+    update.lastName = typed.lastName.trimmed();
+    update.phoneNumber = typed.phone.trimmed();
+    update.address = typed.address.trimmed();
+    update.fiscalCode = typed.fiscalCode.trimmed();
+    update.documentId = typed.documentId.trimmed();
     // Staff do not see the field: theirs goes back as it was loaded.
-    update.relation = m_relation->text().trimmed();
+    update.relation = typed.relation.trimmed();
     update.gender = m_gender;
 
-    std::exception_ptr failure;
-    try {
+    const ScreenContext context = m_context;
+    auto write = [context, update]() -> QCoro::Task<> {
         const SupabaseDataService data = context.container().read(supabaseDataServiceProvider);
         co_await data.updateUserProfile(update);
-        if (!self) co_return;
-        Snackbar::show(this, u"Dati aggiornati con successo!"_s, SnackbarKind::Success);
         context.container().invalidate(currentUserProfileProvider);
-        setSaving(false);
-        context.pop();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    ErrorHandler::showError(this, failure, u"Errore durante l'aggiornamento: "_s);
-    setSaving(false);
+    };
+    auto running = m_saving->run(std::move(write));
+    co_await std::move(running);
 }

@@ -12,9 +12,12 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class AsyncBody;
+class FormSave;
+template <typename Record> class FormFields;
 class PageBar;
 class ProgressButton;
 class QComboBox;
@@ -25,7 +28,20 @@ class EditProfileScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // What the text fields edit, as typed.
+    struct PersonalData {
+        QString firstName;
+        QString lastName;
+        QString relation;
+        QString phone;
+        QString address;
+        QString fiscalCode;
+        QString documentId;
+        static PersonalData from(const AppUser& profile);
+    };
+
     explicit EditProfileScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~EditProfileScreen() override;
 
     // The stored gender when it is exactly "M", "F" or "Altro"; none for anything else.
     static std::optional<QString> knownGender(const std::optional<QString>& stored);
@@ -34,7 +50,7 @@ public:
     QCoro::Task<> saveProfile();
 
     const std::optional<AppUser>& loadedProfile() const { return m_loaded; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
     std::optional<QString> selectedGender() const { return m_gender; }
     QLabel* titleLabel() const;
 
@@ -51,16 +67,14 @@ public:
     ProgressButton* saveButton() const { return m_save; }
 
 private:
-    QWidget* showProfile(const AppUser& profile);
-    TextField* buildField(QWidget* form, const QString& label, char32_t icon, const QString& editName,
-                          bool isRequired = false, Qt::InputMethodHints keyboardType = Qt::ImhNone);
     QWidget* buildForm(const AppUser& loaded);
-    void setSaving(bool saving);
 
     ScreenContext m_context;
     PageBar* m_bar = nullptr;
     AsyncBody* m_body = nullptr;
+    FormSave* m_saving = nullptr;
     QPointer<QWidget> m_form;
+    std::unique_ptr<FormFields<PersonalData>> m_fields;
     TextField* m_firstName = nullptr;
     TextField* m_lastName = nullptr;
     TextField* m_phone = nullptr;
@@ -72,5 +86,4 @@ private:
     ProgressButton* m_save = nullptr;
     std::optional<QString> m_gender;
     std::optional<AppUser> m_loaded;
-    bool m_saving = false;
 };

@@ -247,9 +247,11 @@ public:
 
     // The first-run set-up in one update of the school's row, marking it done. A picked logo is uploaded
     // first to "avatars" as "logo_<school>.<extension of the picked file>" (re-encoded as JPEG, an earlier
-    // one of that name replaced) and named in the same update; without one the school keeps its logo.
-    QCoro::Task<> completeSchoolSetup(QString schoolId, SchoolSetup setup,
-                                      std::optional<QString> logoFile) const;
+    // one of that name replaced) and named in the same update with "?v=<upload time in ms>" after its
+    // address, so that caches of the old picture miss; without one the school keeps its logo. Gives the
+    // stored address of a new logo.
+    QCoro::Task<std::optional<QString>> completeSchoolSetup(QString schoolId, SchoolSetup setup,
+                                                            std::optional<QString> logoFile) const;
     // Marks the set-up as done and writes nothing else.
     QCoro::Task<> skipSchoolSetup(QString schoolId) const;
     // Writes the profile's sixteen keys, and "logo_url" whenever the school has a logo. A picked logo is

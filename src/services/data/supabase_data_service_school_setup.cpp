@@ -4,6 +4,8 @@
 #include "utils/clock.h"
 #include "utils/error_log.h"
 
+#include <QUrl>
+#include <QUrlQuery>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -11,16 +13,26 @@ using namespace Qt::StringLiterals;
 // Each operation works on its own copy of the service (one pointer), so the caller's may go away while
 // the call runs.
 
-QCoro::Task<> SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup,
-                                                       std::optional<QString> logoFile) const {
+QCoro::Task<std::optional<QString>>
+SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup,
+                                         std::optional<QString> logoFile) const {
     const SupabaseDataService service(*m_client);
     std::optional<QString> logoUrl;
     if (logoFile) {
         // One name per school: uploading again replaces the earlier logo instead of piling them up.
         const QString path = u"logo_"_s + schoolId + u'.' + uploadExtension(*logoFile);
-        logoUrl = co_await service.uploadCompressedImage(setupLogoBucket, path, *logoFile);
+        const QString uploaded = co_await service.uploadCompressedImage(setupLogoBucket, path, *logoFile);
+        // The same name holds a new picture: the stored address carries the upload's time, so every
+        // cache that holds the old address (an image cache, a browser's) fetches the new one.
+        QUrl versioned(uploaded);
+        QUrlQuery query(versioned);
+        query.removeAllQueryItems(u"v"_s);
+        query.addQueryItem(u"v"_s, QString::number(Clock::now().toMSecsSinceEpoch()));
+        versioned.setQuery(query);
+        logoUrl = versioned.toString();
     }
     co_await service.updateSchoolTenant(schoolId, setup.toTenantUpdate(logoUrl));
+    co_return logoUrl;
 }
 
 QCoro::Task<> SupabaseDataService::skipSchoolSetup(QString schoolId) const {

@@ -4,7 +4,9 @@
 // each case, fresh preferences, the objects a storage bucket holds, and pictures to pick.
 
 #include "models/school_tenant.h"
+#include "refusing_front.h"
 #include "screen_harness.h"
+#include "services/platform/backend_client.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
 
@@ -46,6 +48,15 @@ protected:
         return m_server->rows(u"school_tenants"_s, u"id=eq."_s + schoolId()).first().toObject();
     }
     SchoolTenant storedSchool() { return SchoolTenant::fromJson(storedRow()); }
+
+    // A desk signed in as the administrator whose requests pass `front`.
+    std::unique_ptr<testsupport::ScreenHarness> adminThrough(testsupport::RefusingFront& front) {
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(
+            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
+        return std::make_unique<testsupport::ScreenHarness>(client);
+    }
 
     void resetPreferences() {
         const QString path = m_files.filePath(u"preferences.ini"_s);

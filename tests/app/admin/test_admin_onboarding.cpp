@@ -3,22 +3,27 @@
 
 #include "admin_fixture.h"
 #include "screens/admin/admin_onboarding_screen.h"
-#include "screens/admin/logo_picker.h"
 #include "screens/admin/onboarding_canteen_page.h"
 #include "screens/admin/onboarding_details_page.h"
 #include "services/platform/app_paths.h"
+#include "services/providers/providers.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/file_picker.h"
+#include "widgets/image_picker.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/network_image.h"
 #include "widgets/progress_button.h"
 #include "widgets/sliding_step_stack.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/weekly_hours_editor.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUrl>
 
 using namespace admintest;
 
@@ -217,8 +222,107 @@ private Q_SLOTS:
         next(page);
         QTRY_COMPARE(desk.location(), transition);
         const auto logo = storedSchool().logoUrl;
-        QVERIFY(logo && logo->endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
+        QVERIFY(logo && QUrl(*logo).path().endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
         QVERIFY(objectsIn(u"avatars"_s).contains(u"logo_"_s + schoolId() + u".png"_s));
+    }
+
+    // A refused write leaves the wizard where it was: same page, what was typed, the set-up not marked
+    // done, every button usable for another try, and the reason on screen.
+    void refusedSaveKeepsTheWizard() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/school_tenants"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = openAtSignIn(*desk);
+        QVERIFY(page && page->isLoaded());
+        fillRequired(page);
+        next(page);
+        next(page);
+        next(page);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(!desk->messages().first().isEmpty());
+        QCOMPARE(desk->location(), AppPaths::adminOnboarding);
+        QCOMPARE(page->currentPage(), 2);
+        QCOMPARE(page->detailsPage()->field(u"name"_s)->text(), u"Asilo Girasoli"_s);
+        QVERIFY(!page->isSaving());
+        QVERIFY(page->skipButton()->isEnabled());
+        QVERIFY(page->backButton()->isEnabled());
+        QVERIFY(page->nextButton()->isEnabled() && !page->nextButton()->isBusy());
+        QVERIFY(page->detailsPage()->field(u"name"_s)->isEnabled());
+        QVERIFY(!storedSchool().isSetupCompleted);
+        QCOMPARE(storedSchool().name, u"Girasoli"_s);
+    }
+
+    // The wizard starts from the row as stored now, not from a school record cached before a change
+    // (a profile saved a moment ago would otherwise be written back as it was).
+    void readsTheSchoolAsStoredNow() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        QObject holder;
+        desk.container().listen(currentSchoolTenantProvider, &holder, [](const auto&) {});
+        QTRY_VERIFY(desk.container().read(currentSchoolTenantProvider).hasValue());
+        resetSchool({{u"fiscal_code"_s, u"NUOVOCF"_s}, {u"iban"_s, u"IT00X"_s}});
+        auto* page = openAtSignIn(desk);
+        QVERIFY(page && page->isLoaded());
+        QCOMPARE(page->detailsPage()->field(u"fiscal_code"_s)->text(), u"NUOVOCF"_s);
+        QCOMPARE(page->detailsPage()->field(u"iban"_s)->text(), u"IT00X"_s);
+    }
+
+    // A day switched through a screen reader's toggle action is saved as the switch shows it.
+    void dayToggledByAssistiveTechnologyIsSaved() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        fillRequired(page);
+        next(page);
+        ToggleSwitch* saturday = page->hoursEditor()->daySwitch(6);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(saturday);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(saturday->isChecked());
+        QVERIFY(page->hoursEditor()->timeButton(6, true)->isVisible());
+        next(page);
+        next(page);
+        QTRY_COMPARE(desk.location(), transition);
+        const QJsonObject days = storedRow().value(u"weekly_schedule"_s).toObject();
+        QCOMPARE(
+            days.value(u"6"_s).toObject(),
+            (QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"08:00"_s}, {u"end_time"_s, u"16:00"_s}}));
+    }
+
+    // The same object name holds the new picture: the stored address changes by its version, and the
+    // picture cached for the old address is dropped, so nothing keeps showing the old logo.
+    void replacedLogoIsNotServedFromTheCache() {
+        testsupport::ScreenHarness first(*m_server, m_school->admin);
+        auto* page = openAtSignIn(first);
+        FilePicker::setNextFileNames({picture(u"rosso.png"_s, Qt::red)});
+        QTest::mouseClick(page->detailsPage()->logo(), Qt::LeftButton);
+        QTRY_VERIFY(page->detailsPage()->logo()->pickedFile());
+        fillRequired(page);
+        next(page);
+        next(page);
+        next(page);
+        QTRY_COMPARE(first.location(), transition);
+        const QString old = *storedSchool().logoUrl;
+        QVERIFY2(old.contains(u"/avatars/logo_"_s + schoolId() + u".png?v="_s), qPrintable(old));
+        QObject receiver;
+        bool cached = false;
+        ImageCache::instance().load(QUrl(old), &receiver, [&](const QImage&, bool ok) { cached = ok; });
+        QTRY_VERIFY(cached && ImageCache::instance().contains(QUrl(old)));
+
+        QTest::qWait(5); // another millisecond, another version
+        testsupport::ScreenHarness second(*m_server, m_school->admin);
+        page = openAtSignIn(second);
+        QCOMPARE(page->detailsPage()->logo()->currentUrl(), std::optional(old));
+        FilePicker::setNextFileNames({picture(u"blu.png"_s, Qt::blue)});
+        QTest::mouseClick(page->detailsPage()->logo(), Qt::LeftButton);
+        QTRY_VERIFY(page->detailsPage()->logo()->pickedFile());
+        next(page);
+        next(page);
+        next(page);
+        QTRY_COMPARE(second.location(), transition);
+        const QString replaced = *storedSchool().logoUrl;
+        QVERIFY(replaced != old);
+        QCOMPARE(QUrl(replaced).path(), QUrl(old).path());
+        QVERIFY(!ImageCache::instance().contains(QUrl(old)));
     }
 
     void withoutProfileThePageCloses() {

@@ -3,12 +3,13 @@
 
 #include "admin_fixture.h"
 #include "screens/admin/admin_school_profile_screen.h"
-#include "screens/admin/logo_picker.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/file_picker.h"
+#include "widgets/image_picker.h"
 #include "widgets/text_field.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -135,6 +136,62 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isSaving());
         QVERIFY(page->saveButton()->isVisible());
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 1);
+    }
+
+    // A refused write: the reason on screen, everything typed and picked kept, the save action back.
+    void refusedSaveKeepsTheForm() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/school_tenants"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = open(*desk);
+        QVERIFY(page && !page->isLoading());
+        type(page, u"fiscal_code"_s, u"RSSMRA80A01H501U"_s);
+        type(page, u"name"_s, u"Asilo Girasoli"_s);
+        save(page);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(desk->messages().first() != u"Profilo scuola aggiornato!"_s);
+        QTRY_VERIFY(!page->isSaving());
+        QVERIFY(page->saveButton()->isVisible() && page->saveButton()->isEnabled());
+        QCOMPARE(page->field(u"name"_s)->text(), u"Asilo Girasoli"_s);
+        QVERIFY(page->field(u"name"_s)->isEnabled());
+        QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli"_s));
+        QCOMPARE(LocalStorageService::value(Preferences::selectedSchoolName), QString());
+    }
+
+    // The row cannot be read at entry: the reason is shown and the page closes.
+    void unreadableRowClosesThePage() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "GET" && e.path.endsWith(u"/school_tenants"_s);
+        });
+        auto desk = adminThrough(front);
+        desk->show<AdminSchoolProfileScreen>();
+        QTRY_COMPARE(desk->location(), u"/home"_s);
+        QCOMPARE(desk->messages().size(), 1);
+        QVERIFY(!desk->messages().first().isEmpty());
+    }
+
+    // While a save runs the logo cannot be changed: a picture picked then would be shown but never saved.
+    void logoWaitsForTheSave() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        type(page, u"fiscal_code"_s, u"RSSMRA80A01H501U"_s);
+        save(page);
+        QVERIFY(page->isSaving());
+        QVERIFY(!page->logo()->isEnabled());
+        auto* change = page->findChild<QPushButton*>(u"changeLogoButton"_s);
+        QVERIFY(change && !change->isEnabled());
+        QVERIFY(!page->field(u"name"_s)->isEnabled());
+        FilePicker::setNextFileNames({picture(u"tardi.png"_s, Qt::green)});
+        QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QTest::mouseClick(change, Qt::LeftButton);
+        QTRY_VERIFY(!page->isSaving());
+        QTest::qWait(20);
+        QVERIFY(!page->logo()->pickedFile());
+        QVERIFY(page->logo()->isEnabled() && change->isEnabled());
+        // Once the save is over the picker works again.
+        QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QTRY_VERIFY(page->logo()->pickedFile());
     }
 
     void withoutProfileThePageCloses() {

@@ -24,6 +24,7 @@
 #include "server_test.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
+#include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "widgets/app_ui.h"
@@ -694,6 +695,33 @@ private Q_SLOTS:
         QCOMPARE(texts(page->family(), u"personNameLabel"_s), QStringList());
         QVERIFY(!hasLabel(page->family(), u"Delegati al ritiro"_s));
         QVERIFY(page->timeline()->isVisible());
+    }
+
+    // A parents list that never arrived is not a parent without an account: the card says what failed,
+    // and the parent appears once the list loads.
+    void parentsListFailing() {
+        auto refuse = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refuse](const server::HttpExchange& e) {
+            return *refuse && e.method == "GET" && e.path.endsWith(u"/profiles"_s) &&
+                   e.rawQuery.contains("role=in.");
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(
+            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
+        testsupport::ScreenHarness desk(client);
+        ChildProfileScreen* page = openLoaded(desk, u"k_lia"_s);
+        QVERIFY(page);
+        QTRY_COMPARE(texts(page->family(), u"parentErrorLabel"_s).size(), 1);
+        QVERIFY(
+            texts(page->family(), u"parentErrorLabel"_s).first().startsWith(u"Genitore non disponibile: "_s));
+        QVERIFY(texts(page->family(), u"parentMissingLabel"_s).isEmpty());
+        QVERIFY(!page->family()->findChild<QWidget*>(u"parentProgress"_s));
+
+        *refuse = false;
+        desk.container().invalidate(supabaseParentsProvider);
+        QTRY_COMPARE(texts(page->family(), u"personNameLabel"_s).value(0), u"Maria Neri"_s);
+        QVERIFY(texts(page->family(), u"parentErrorLabel"_s).isEmpty());
     }
 
     void unknownChild() {

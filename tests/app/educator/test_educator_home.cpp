@@ -4,6 +4,7 @@
 
 #include "educator_fixture.h"
 #include "recording_speech_engine.h"
+#include "refusing_front.h"
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
@@ -13,8 +14,10 @@
 #include "screens/educator/educator_home_cards.h"
 #include "server_test.h"
 #include "services/platform/app_paths.h"
+#include "services/platform/backend_client.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
+#include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/collapsing_header.h"
@@ -130,6 +133,40 @@ private Q_SLOTS:
                                      u"Documenti"_s, u"Calendario"_s, u"Richieste Appuntamenti"_s}));
         for (const QString action : {u"Tutorial"_s, u"Feedback"_s, u"Esci"_s})
             QVERIFY2(named<QToolButton>(page, action), qPrintable(action));
+    }
+
+    // One failed refresh of the educators list shows the error; the next good refreshes bring the whole
+    // home back (tiles and classes), not the error's or a loading view passed off as the home.
+    void homeComesBackAfterAFailedRefresh() {
+        auto refuse = std::make_shared<bool>(false);
+        testsupport::RefusingFront front(*m_server, [refuse](const server::HttpExchange& e) {
+            return *refuse && e.method == "GET" && e.path.endsWith(u"/educator_classes"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(client->auth().signInWithPassword(m_marco.email, m_marco.password));
+        testsupport::ScreenHarness desk(client);
+        auto* page = home(desk);
+        QCOMPARE(page->body()->state(), AsyncBody::State::data);
+        QCOMPARE(page->findChildren<EducatorToolTile*>().size(), 6);
+
+        *refuse = true;
+        desk.container().invalidate(supabaseEducatorsProvider);
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QVERIFY(page->body()->errorText().startsWith(u"Errore di caricamento: "_s));
+        QVERIFY(page->findChildren<EducatorToolTile*>().isEmpty());
+
+        *refuse = false;
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            desk.container().invalidate(supabaseEducatorsProvider);
+            QTRY_COMPARE(page->body()->state(), AsyncBody::State::data);
+            QTRY_VERIFY(!desk.container().read(supabaseEducatorsProvider).isLoading());
+            QTest::qWait(20);
+            QCOMPARE(page->findChildren<EducatorToolTile*>().size(), 6);
+            QCOMPARE(testsupport::sorted(texts(page, u"classNameLabel"_s)),
+                     (QStringList{u"Sezione A"_s, u"Sezione B"_s}));
+            QVERIFY(page->body()->view()->findChild<CollapsingHeader*>());
+        }
     }
 
     void pagesWithoutAHome_data() {

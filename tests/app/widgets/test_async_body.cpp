@@ -174,17 +174,21 @@ private Q_SLOTS:
 
     // A refresh keeps what is shown until its value arrives; a build may then keep its widget and update it.
     void refreshKeepsTheContent() {
+        QList<QWidget*> handed;
         QPointer<QLabel> list;
-        std::unique_ptr<AsyncBody> page(new AsyncBody(ScreenContext(*m_container), rowsProvider,
-                                                      [&](const QStringList& rows) -> QWidget* {
-                                                          ++m_builds;
-                                                          if (!list) list = new QLabel;
-                                                          list->setText(rows.join(u','));
-                                                          return list;
-                                                      }));
+        std::unique_ptr<AsyncBody> page(
+            new AsyncBody(ScreenContext(*m_container), rowsProvider,
+                          [&](const QStringList& rows, QWidget* shown) -> QWidget* {
+                              ++m_builds;
+                              handed.append(shown);
+                              if (!shown) list = new QLabel;
+                              list->setText(rows.join(u','));
+                              return list;
+                          }));
         m_rows->answer({u"Anna"_s});
         QTRY_COMPARE(page->state(), AsyncBody::State::data);
         QCOMPARE(page->view(), list.data());
+        QCOMPARE(handed, QList<QWidget*>{nullptr});
 
         m_container->invalidate(rowsProvider);
         QTRY_COMPARE(m_rows->computations, 2);
@@ -196,8 +200,58 @@ private Q_SLOTS:
         m_rows->answer({u"Anna"_s, u"Carlo"_s});
         QTRY_COMPARE(list->text(), u"Anna,Carlo"_s);
         QCOMPARE(m_builds, 2);
+        QCOMPARE(handed.last(), list.data());
         QCOMPARE(page->view(), list.data());
         QVERIFY(list->isVisible() == page->isVisible());
+    }
+
+    // A refresh that brings the values already shown builds nothing: the view, its focus and its scroll
+    // stay. A different value builds again.
+    void equalValuesKeepTheView() {
+        std::unique_ptr<AsyncBody> page(body());
+        m_rows->answer({u"Anna"_s});
+        QTRY_COMPARE(page->state(), AsyncBody::State::data);
+        const QPointer<QWidget> first = page->view();
+        for (int refresh = 2; refresh <= 3; ++refresh) {
+            m_container->invalidate(rowsProvider);
+            QTRY_COMPARE(m_rows->computations, refresh);
+            m_rows->answer({u"Anna"_s});
+            QTest::qWait(20);
+            QCOMPARE(m_builds, 1);
+            QCOMPARE(page->view(), first.data());
+        }
+        m_container->invalidate(rowsProvider);
+        QTRY_COMPARE(m_rows->computations, 4);
+        m_rows->answer({u"Bruno"_s});
+        QTRY_COMPARE(shown(page.get()), u"Bruno"_s);
+        QCOMPARE(m_builds, 2);
+    }
+
+    // Only a view the build made and that is still on screen is handed back: after an error the next
+    // build starts afresh even with the same values, so an error or loading view never passes for data.
+    void errorViewIsNeverHandedBack() {
+        QList<QWidget*> handed;
+        std::unique_ptr<AsyncBody> page(
+            new AsyncBody(ScreenContext(*m_container), rowsProvider,
+                          [&](const QStringList& rows, QWidget* shown) -> QWidget* {
+                              handed.append(shown);
+                              return shown ? shown : new QLabel(rows.join(u','));
+                          }));
+        m_rows->answer({u"Anna"_s});
+        QTRY_COMPARE(page->state(), AsyncBody::State::data);
+        m_container->invalidate(rowsProvider);
+        QTRY_COMPARE(m_rows->computations, 2);
+        m_rows->fail(u"timeout"_s);
+        QTRY_COMPARE(page->state(), AsyncBody::State::error);
+        for (int refresh = 3; refresh <= 4; ++refresh) {
+            m_container->invalidate(rowsProvider);
+            QTRY_COMPARE(m_rows->computations, refresh);
+            m_rows->answer({u"Anna"_s});
+            QTRY_COMPARE(page->state(), AsyncBody::State::data);
+            QTest::qWait(20);
+            QCOMPARE(shown(page.get()), u"Anna"_s);
+        }
+        QCOMPARE(handed, (QList<QWidget*>{nullptr, nullptr}));
     }
 
     // A failed reload replaces the content with the error, unless the body hosts a whole page.

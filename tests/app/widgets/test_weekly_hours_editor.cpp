@@ -7,6 +7,8 @@
 #include "widgets/toggle_switch.h"
 #include "widgets/weekly_hours_editor.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -66,6 +68,43 @@ private Q_SLOTS:
         }
         // The other days are untouched.
         QCOMPARE(m_editor->value().days.value(1), (DaySchedule{true, QTime(8, 0), QTime(16, 0)}));
+    }
+
+    // Every way a person or an assistive technology moves a switch: the day follows the switch shown.
+    void dayFollowsItsSwitch_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("mouse") << u"mouse"_s;
+        QTest::newRow("space key") << u"space"_s;
+        QTest::newRow("accessible toggle action") << u"toggleAction"_s;
+        QTest::newRow("toggled in code") << u"code"_s;
+    }
+    void dayFollowsItsSwitch() {
+        QFETCH(QString, way);
+        ToggleSwitch* saturday = m_editor->daySwitch(6);
+        const auto flip = [&] {
+            if (way == u"mouse"_s) {
+                QTest::mouseClick(saturday, Qt::LeftButton);
+            } else if (way == u"space"_s) {
+                saturday->setFocus();
+                QTest::keyClick(saturday, Qt::Key_Space);
+            } else if (way == u"code"_s) {
+                saturday->toggle();
+            } else {
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(saturday);
+                QVERIFY(node && node->actionInterface());
+                const QString action = QAccessibleActionInterface::toggleAction();
+                QVERIFY2(node->actionInterface()->actionNames().contains(action), qPrintable(action));
+                node->actionInterface()->doAction(action);
+            }
+        };
+        flip();
+        QTRY_VERIFY(saturday->isChecked());
+        QCOMPARE(m_editor->value().days.value(6), (DaySchedule{true, QTime(8, 0), QTime(16, 0)}));
+        QVERIFY(m_editor->timeButton(6, true)->isVisible());
+        flip();
+        QTRY_VERIFY(!saturday->isChecked());
+        QCOMPARE(m_editor->value().days.value(6), DaySchedule{});
+        QVERIFY(!m_editor->timeButton(6, true)->isVisible());
     }
 
     void timeButtonsUseThePicker() {

@@ -314,18 +314,35 @@ private Q_SLOTS:
         QCOMPARE(SchoolClass::newId(1700000000000), u"class_1700000000000"_s);
     }
 
-    void classEqualityIsById() {
+    // Equality is by value (a renamed class is a change); identity is sameClass.
+    void classEqualityAndIdentity_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("equal");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << u"none"_s << true << true;
+        QTest::newRow("renamed") << u"name"_s << false << true;
+        QTest::newRow("recoloured") << u"color"_s << false << true;
+        QTest::newRow("other icon") << u"icon"_s << false << true;
+        QTest::newRow("other school") << u"school"_s << false << true;
+        QTest::newRow("other id") << u"id"_s << false << false;
+    }
+    void classEqualityAndIdentity() {
+        QFETCH(QString, change);
+        QFETCH(bool, equal);
+        QFETCH(bool, same);
         SchoolClass a;
         a.id = u"k1"_s;
         a.name = u"Gialli"_s;
+        a.color = Qt::yellow;
         SchoolClass b = a;
-        b.name = u"Blu"_s;
-        b.color = Qt::blue;
-        QCOMPARE(a, b);
-        QCOMPARE(qHash(a), qHash(b));
-        b.id = u"k2"_s;
-        QVERIFY(a != b);
-        QCOMPARE((QSet<SchoolClass>{a, b, a}).size(), 2);
+        if (change == u"name"_s) b.name = u"Blu"_s;
+        if (change == u"color"_s) b.color = Qt::blue;
+        if (change == u"icon"_s) b.icon.codePoint = 0xE001;
+        if (change == u"school"_s) b.schoolId = u"s2"_s;
+        if (change == u"id"_s) b.id = u"k2"_s;
+        QCOMPARE(a == b, equal);
+        QCOMPARE(sameClass(a, b), same);
+        if (equal) QCOMPARE(qHash(a), qHash(b));
     }
 
     void defaultClassList() {

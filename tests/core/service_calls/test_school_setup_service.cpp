@@ -5,10 +5,12 @@
 #include "server_test.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
+#include "utils/clock.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace testsupport;
 
@@ -89,13 +91,24 @@ private Q_SLOTS:
     void setupLogoKeepsOneObjectPerSchool() {
         const QString first = picture(u"Logo.PNG"_s, Qt::red);
         const QString second = picture(u"altro.png"_s, Qt::blue);
-        await(service().completeSchoolSetup(schoolId(), SchoolSetup{}, first));
+        const QDateTime start(QDate(2026, 9, 1), QTime(8, 0));
+        Clock::setNow(start);
+        const auto returned = await(service().completeSchoolSetup(schoolId(), SchoolSetup{}, first));
         const auto address = storedSchool().logoUrl;
-        QVERIFY(address && address->endsWith(u"/avatars/logo_"_s + schoolId() + u".png"_s));
+        QCOMPARE(returned, address);
+        const QString object = u"/avatars/logo_"_s + schoolId() + u".png"_s;
+        QVERIFY(address && address->endsWith(object + u"?v="_s + QString::number(start.toMSecsSinceEpoch())));
+        Clock::setNow(start.addSecs(60));
         await(service().completeSchoolSetup(schoolId(), SchoolSetup{}, second));
-        QCOMPARE(storedSchool().logoUrl, address);
+        Clock::reset();
+        // One object under one name, but a new address: whoever cached the first picture fetches the second.
+        const auto replaced = storedSchool().logoUrl;
+        QVERIFY(replaced && replaced != address);
+        QCOMPARE(QUrl(*replaced).path(), QUrl(*address).path());
+        QVERIFY(
+            replaced->endsWith(object + u"?v="_s + QString::number(start.addSecs(60).toMSecsSinceEpoch())));
         QCOMPARE(objectsIn(u"avatars"_s), QStringList{u"logo_"_s + schoolId() + u".png"_s});
-        const auto served = fetchPublic(*address);
+        const auto served = fetchPublic(*replaced);
         QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
         const QColor pixel = QImage::fromData(served.body).pixelColor(5, 5);
         QVERIFY(pixel.blue() > 200 && pixel.red() < 50); // the second picture replaced the first

@@ -105,9 +105,10 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const Sc
     m_month = QDate(today.year(), today.month(), 1);
 
     PageScaffold scaffold(this, u"Storico e Calendario"_s, context);
-    m_body = new AsyncBody(context, supabaseDailyEventsProvider(std::optional<QString>(m_childId)),
-                           [this](const QList<DailyEvent>& events) { return showEvents(events); },
-                           {.waitForProfile = true});
+    m_body = new AsyncBody(
+        context, supabaseDailyEventsProvider(std::optional<QString>(m_childId)),
+        [this](const QList<DailyEvent>& events, QWidget* shown) { return showEvents(events, shown); },
+        {.waitForProfile = true});
     scaffold.setBody(m_body);
 }
 
@@ -115,10 +116,10 @@ bool ChildHistoryCalendarScreen::isShown() const {
     return m_content && m_body && m_body->view() == m_content;
 }
 
-QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events) {
+QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events, QWidget* shown) {
     m_events = events;
     // The month stays while the list reloads; after an error or a sign-out it is made again.
-    if (!m_content || !m_body || m_body->view() != m_content) m_content = buildContent();
+    if (!shown) m_content = buildContent();
     refreshMonth();
     readOlderMonth();
     return m_content;

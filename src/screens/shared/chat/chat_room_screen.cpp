@@ -49,19 +49,19 @@ ChatRoomScreen::ChatRoomScreen(const ScreenContext& context, ChatScope scope, st
                      });
 
     PageScaffold scaffold(this, m_title, context);
-    m_body = new AsyncBody(context, chatRoomMessagesProvider(ChatRoomKey{m_scope, m_targetId}),
-                           [this](const QList<ChatMessage>& messages) { return showMessages(messages); },
-                           {.empty =
-                                [this] {
-                                    m_model->setMessages({});
-                                    auto* text =
-                                        wrappedLabel(emptyText, AppTheme::bodyMedium(), AppTheme::textGrey);
-                                    text->setObjectName(u"chatAreaMessage"_s);
-                                    text->setAlignment(Qt::AlignCenter);
-                                    text->setContentsMargins(24, 0, 24, 0);
-                                    return text;
-                                },
-                            .waitForProfile = true});
+    m_body = new AsyncBody(
+        context, chatRoomMessagesProvider(ChatRoomKey{m_scope, m_targetId}),
+        [this](const QList<ChatMessage>& messages, QWidget* shown) { return showMessages(messages, shown); },
+        {.empty =
+             [this] {
+                 m_model->setMessages({});
+                 auto* text = wrappedLabel(emptyText, AppTheme::bodyMedium(), AppTheme::textGrey);
+                 text->setObjectName(u"chatAreaMessage"_s);
+                 text->setAlignment(Qt::AlignCenter);
+                 text->setContentsMargins(24, 0, 24, 0);
+                 return text;
+             },
+         .waitForProfile = true});
     scaffold.setBody(m_body);
 
     if (m_readOnly) {
@@ -86,9 +86,9 @@ QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(const ScreenContext& c
     });
 }
 
-QWidget* ChatRoomScreen::showMessages(const QList<ChatMessage>& messages) {
+QWidget* ChatRoomScreen::showMessages(const QList<ChatMessage>& messages, QWidget* shown) {
     m_model->setMessages(messages);
-    if (m_list && m_body && m_body->view() == m_list) return m_list;
+    if (shown) return shown; // the list on screen follows its model
     m_list = new ChatMessageList;
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ChatBubbleDelegate(m_senderNames, m_list));

@@ -66,7 +66,7 @@ public:
 
 private:
     QWidget* buildReadOnlyNote();
-    QWidget* showMessages(const QList<ChatMessage>& messages);
+    QWidget* showMessages(const QList<ChatMessage>& messages, QWidget* shown);
     std::optional<AppUser> currentProfile() const;
 
     ScreenContext m_context;

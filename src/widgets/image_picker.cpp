@@ -1,4 +1,4 @@
-#include "screens/admin/logo_picker.h"
+#include "widgets/image_picker.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -45,12 +45,14 @@ protected:
 
 } // namespace
 
-LogoPicker::LogoPicker(Shape shape, int size, QWidget* parent)
+ImagePicker::ImagePicker(Shape shape, int size, const QString& name, const QString& dialogTitle,
+                         QWidget* parent)
     : QAbstractButton(parent)
     , m_shape(shape)
+    , m_dialogTitle(dialogTitle)
     , m_image(new NetworkImage(this)) {
-    setAccessibleName(u"Scegli logo"_s);
-    setToolTip(u"Scegli logo"_s);
+    setAccessibleName(name);
+    setToolTip(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(size, size);
@@ -68,26 +70,28 @@ LogoPicker::LogoPicker(Shape shape, int size, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] { runDetached(this, pick()); });
 }
 
-void LogoPicker::setCurrentUrl(const std::optional<QString>& url) {
+void ImagePicker::setCurrentUrl(const std::optional<QString>& url) {
     m_currentUrl = url && !url->isEmpty() ? url : std::nullopt;
     refresh();
 }
 
-void LogoPicker::acceptPicked(const std::optional<QString>& storedUrl) {
+void ImagePicker::acceptPicked(const std::optional<QString>& storedUrl) {
     m_picked.reset();
     setCurrentUrl(storedUrl);
 }
 
-QCoro::Task<> LogoPicker::pick() {
-    QPointer<LogoPicker> self(this);
-    const auto file = co_await FilePicker::pickFile(window(), u"Scegli il logo"_s, imageFilters());
-    if (!self || !file) co_return;
+QCoro::Task<> ImagePicker::pick() {
+    if (!isEnabled()) co_return;
+    QPointer<ImagePicker> self(this);
+    const auto file = co_await FilePicker::pickFile(window(), m_dialogTitle, imageFilters());
+    // Disabled while the dialog was open (a save started): the choice would not be saved.
+    if (!self || !file || !isEnabled()) co_return;
     m_picked = *file;
     refresh();
-    Q_EMIT logoPicked(*file);
+    Q_EMIT imagePicked(*file);
 }
 
-void LogoPicker::refresh() {
+void ImagePicker::refresh() {
     if (m_picked)
         m_image->setUrl(QUrl::fromLocalFile(*m_picked));
     else if (m_currentUrl)
@@ -96,7 +100,7 @@ void LogoPicker::refresh() {
         m_image->setUrl(QUrl());
 }
 
-void LogoPicker::paintEvent(QPaintEvent*) {
+void ImagePicker::paintEvent(QPaintEvent*) {
     // The image and the badge paint themselves; only keyboard focus is drawn here.
     if (!hasFocus()) return;
     QPainter p(this);

@@ -1,0 +1,53 @@
+#include "widgets/form_save.h"
+
+#include "widgets/error_handler.h"
+#include "widgets/snackbar.h"
+
+#include <QWidget>
+#include <exception>
+
+FormSave::FormSave(QWidget* page, const ScreenContext& context, Options options)
+    : QObject(page)
+    , m_page(page)
+    , m_context(context)
+    , m_options(std::move(options)) {}
+
+void FormSave::guard(QWidget* input) {
+    if (input) m_guarded.append(input);
+}
+
+void FormSave::guard(const QList<QWidget*>& inputs) {
+    for (QWidget* input : inputs)
+        guard(input);
+}
+
+QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
+    if (m_saving) co_return false;
+    QPointer<FormSave> self(this);
+    const ScreenContext context = m_context;
+    const Options options = m_options;
+    setSaving(true);
+    std::exception_ptr failure;
+    try {
+        co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !m_page) co_return !failure;
+    setSaving(false);
+    if (failure) {
+        ErrorHandler::showError(m_page, failure, options.errorPrefix);
+        co_return false;
+    }
+    if (!options.success.isEmpty()) Snackbar::show(m_page, options.success, SnackbarKind::Success);
+    if (options.popAfter) context.pop();
+    co_return true;
+}
+
+void FormSave::setSaving(bool saving) {
+    m_saving = saving;
+    for (const QPointer<QWidget>& input : std::as_const(m_guarded))
+        if (input) input->setEnabled(!saving);
+    if (m_busyLook) m_busyLook(saving);
+    Q_EMIT savingChanged(saving);
+}
