@@ -115,7 +115,8 @@ QCoro::Task<std::optional<typename Sheet::Result>> openSheet(QWidget* page, Args
     BottomSheetOptions options;
     if constexpr (HasSheetOptions<Sheet>) options = Sheet::sheetOptions();
     // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
-    AppUI::Builder build = [arguments = std::make_tuple(std::move(args)...)](ModalOverlay&) -> QWidget* {
+    // std::tuple keeps a std::ref wrapped (make_tuple would unwrap it, and it would reach the sheet const).
+    AppUI::Builder build = [arguments = std::tuple<Args...>(std::move(args)...)](ModalOverlay&) -> QWidget* {
         return std::apply([](const auto&... a) -> QWidget* { return new Sheet(a...); }, arguments);
     };
     auto sheet = AppUI::showModalBottomSheetFor<typename Sheet::Result>(page, std::move(build), options);

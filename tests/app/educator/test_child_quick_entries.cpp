@@ -20,7 +20,6 @@
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -304,9 +303,10 @@ private Q_SLOTS:
         QCOMPARE(sheet->quantities()->selectedValue().toString(), u"Normale"_s);
         QCOMPARE(sheet->types()->selectedValue().toString(), u"Regolare"_s);
         QCOMPARE(ModalOverlay::of(sheet)->accessibleName(), u"Bagno 💩"_s);
-        // Enter as the sheet opens is its "Salva".
-        QVERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter as the sheet opens is its "Salva" (the window's focus, whether or not the window is active).
+        QWidget* focused = desk.window()->focusWidget();
+        QCOMPARE(focused, sheet->findChild<QWidget*>(u"bathroomSaveButton"_s));
+        QTest::keyClick(focused, Qt::Key_Return);
         QTRY_COMPARE(onServer(u"bathroom"_s),
                      QStringList{u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s});
         QCOMPARE(onServer(u"bathroom"_s, u"title"_s), QStringList{u"Bagno"_s});
