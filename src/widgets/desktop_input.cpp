@@ -3,11 +3,13 @@
 #include "widgets/modal_overlay.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
@@ -92,9 +94,22 @@ private:
     }
 
     static bool wheel(QWidget* widget, QEvent* event) {
-        if (!takesTheWheel(widget) || widget->hasFocus()) return false;
-        // Not taken here: Qt hands an ignored wheel event on to the parents, up to the scrolling page.
-        event->ignore();
+        // Over a spin box (or an editable combo box) the pointer is on its text field.
+        QWidget* box = widget;
+        if (!takesTheWheel(box) && qobject_cast<QLineEdit*>(widget)) box = widget->parentWidget();
+        if (!box || !takesTheWheel(box) || box->hasFocus()) return false;
+        // The turn goes to the scroll area holding the box, as if the pointer were over the page.
+        const auto* turn = static_cast<QWheelEvent*>(event);
+        for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(above);
+            if (!area || !area->viewport()->isAncestorOf(widget)) continue;
+            QWidget* viewport = area->viewport();
+            QWheelEvent page(viewport->mapFromGlobal(turn->globalPosition()), turn->globalPosition(),
+                             turn->pixelDelta(), turn->angleDelta(), turn->buttons(), turn->modifiers(),
+                             turn->phase(), turn->inverted(), turn->source());
+            QCoreApplication::sendEvent(viewport, &page);
+            break;
+        }
         return true;
     }
 };

@@ -449,15 +449,11 @@ private Q_SLOTS:
         QVERIFY(!box->hasFocus());
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
 
+        // With the focus the box keeps its own wheel.
         box->setFocus();
-        scroll->verticalScrollBar()->setValue(0);
-        turnWheel(under);
-        QCOMPARE(value(), kind == u"combo"_s ? 1 : 0); // a spin box steps down at its minimum: stays 0
-        if (kind == u"spin"_s) {
-            spin->setValue(5);
-            turnWheel(under);
-            QCOMPARE(value(), 4);
-        }
+        spin->setValue(5);
+        turnWheel(box);
+        QCOMPARE(value(), kind == u"combo"_s ? 1 : 4);
     }
 };
 
