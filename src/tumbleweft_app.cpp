@@ -6,6 +6,7 @@
 #include "services/providers/school_data_refresh.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "widgets/desktop_input.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -19,6 +20,7 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     , m_refresh(std::move(options.refresh))
     , m_lastState(QGuiApplication::applicationState()) {
     setObjectName(u"tumbleweftApp"_s);
+    desktop_input::install();
     setWindowTitle(u"Pimbrook"_s);
     if (!m_refresh)
         m_refresh = [](state::ProviderContainer& container) { invalidateAllSupabaseData(container); };

@@ -39,26 +39,26 @@ QCoro::Task<std::optional<QVariant>> AppUI::showModalBottomSheet(QWidget* contex
     return sheet->result();
 }
 
-QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder builder, int width,
-                                                       bool dismissible) {
+QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder builder,
+                                                       DialogOptions options) {
     if (!context || !builder) return nothing();
     ModalOverlay::Options o;
     o.placement = ModalOverlay::Placement::Centered;
-    o.dialogWidth = width;
+    o.dialogWidth = options.width;
     o.closeButton = false;
-    o.dismissible = dismissible;
+    o.dismissible = options.dismissible;
+    o.escapeCloses = options.escapeCloses;
     auto* dialog = new ModalOverlay(context, o);
     dialog->setContent(builder(*dialog));
     return dialog->result();
 }
 
-QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& title, const QString& text,
-                                           const QString& confirmLabel, bool destructive,
-                                           const QString& cancelLabel, const QColor& confirmColour,
-                                           char32_t titleIcon) {
-    auto task = showDialog(context, [=](ModalOverlay& dialog) {
+QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, ConfirmDialogOptions options) {
+    auto task = showDialog(context, [o = std::move(options)](ModalOverlay& dialog) {
+        const auto& [title, text, confirmLabel, destructive, cancelLabel, confirmColour, titleIcon] = o;
         auto* box = new QWidget;
         box->setObjectName(u"confirmDialog"_s);
+        box->setWindowTitle(title);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(24, 24, 24, 16);
         column->setSpacing(12);
@@ -92,6 +92,7 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, const QString& titl
         auto* cancel = new QPushButton(cancelLabel, box);
         cancel->setObjectName(u"confirmDialogCancelButton"_s);
         Style::button(cancel, ButtonVariant::text, {.size = ButtonSize::compact});
+        ModalOverlay::markCancelButton(cancel);
         auto* confirm = new QPushButton(confirmLabel, box);
         confirm->setObjectName(u"confirmDialogConfirmButton"_s);
         Style::button(confirm, destructive ? ButtonVariant::danger : ButtonVariant::primary,

@@ -10,14 +10,22 @@
 //   }, {.backgroundColor = Qt::transparent, .isScrollControlled = true});
 //   if (!self) co_return;
 //   if (picked) …
+//
+// A sheet that is a class of its own opens through openSheet (below); a yes/no question through
+// showConfirmDialog:
+//
+//   const bool confirmed = co_await AppUI::showConfirmDialog(this, {.title = u"Elimina Evento"_s,
+//       .text = u"Sei sicuro…?"_s, .confirmLabel = u"Elimina"_s, .titleIcon = MaterialIcons::delete_});
 
 #include "widgets/modal_overlay.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QVariant>
+#include <concepts>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QWidget;
 
@@ -26,6 +34,24 @@ struct BottomSheetOptions {
     bool isScrollControlled = false;                      // may grow past 9/16 of the window height
     std::optional<qreal> topRadius = std::nullopt;        // shape: radius of the top corners (default 28)
     std::optional<qreal> heightFactor = std::nullopt;     // fixed height as a fraction of the window
+};
+
+struct DialogOptions {
+    int width = 400;                                 // capped by the window
+    bool dismissible = true;                         // a tap beside the dialog (and Escape) closes it
+    std::optional<bool> escapeCloses = std::nullopt; // Escape alone; nullopt: as `dismissible`
+};
+
+struct ConfirmDialogOptions {
+    QString title;
+    QString text;
+    QString confirmLabel;
+    // Red confirm button; otherwise filled in `confirmColour` (the theme's primary when invalid).
+    bool destructive = true;
+    QString cancelLabel = QStringLiteral("Annulla");
+    QColor confirmColour = QColor();
+    // A Material code point before the title, in the confirm button's colour; 0 for none.
+    char32_t titleIcon = 0;
 };
 
 class AppUI {
@@ -52,20 +78,47 @@ public:
     }
 
     // Centred dialog panel (white, corners rounded 20) holding the built content.
-    static QCoro::Task<std::optional<QVariant>> showDialog(QWidget* context, Builder builder, int width = 400,
-                                                           bool dismissible = true);
+    static QCoro::Task<std::optional<QVariant>> showDialog(QWidget* context, Builder builder,
+                                                           DialogOptions options = {});
 
-    // Title, text, "Annulla" and a confirm button (red when destructive, else filled in `confirmColour`
-    // when one is given). True only on confirm. A `titleIcon` (Material code point) stands before the
-    // title, in the confirm button's colour.
-    static QCoro::Task<bool> showConfirmDialog(QWidget* context, const QString& title, const QString& text,
-                                               const QString& confirmLabel, bool destructive = true,
-                                               const QString& cancelLabel = QStringLiteral("Annulla"),
-                                               const QColor& confirmColour = QColor(),
-                                               char32_t titleIcon = 0);
+    // Title, text, the cancel button and the confirm button (the default: Enter presses it; Escape
+    // cancels). True only on confirm. The dialog is named by its title for screen readers.
+    static QCoro::Task<bool> showConfirmDialog(QWidget* context, ConfirmDialogOptions options);
 
     // The overlay that showModalBottomSheet/showDialog opened last in that window (for tests).
     static ModalOverlay* topmostOverlay(QWidget* anyWidgetInWindow) {
         return ModalOverlay::topmost(anyWidgetInWindow);
     }
 };
+
+// A sheet that is a widget class of its own declares what it closes with and, when it needs other than
+// the default look, its options:
+//
+//   class MealSheet : public QWidget {
+//   public:
+//       using Result = diary_entry::MealPhases;       // closes with QVariant::fromValue(Result)
+//       static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true}; }
+//       explicit MealSheet(QWidget* parent = nullptr);
+//   };
+//   const std::optional<diary_entry::MealPhases> phases = co_await openSheet<MealSheet>(page);
+//
+// openSheet builds `Sheet(args…)` over the window of `page` and completes with the value the sheet closed
+// with; nullopt when it was closed otherwise (close button, scrim, Escape) or with a value of another type.
+// The arguments are copied into the sheet's builder: pass pointers or std::ref for what must be shared.
+template <typename Sheet>
+concept HasSheetOptions = requires {
+    { Sheet::sheetOptions() } -> std::convertible_to<BottomSheetOptions>;
+};
+
+template <typename Sheet, typename... Args>
+QCoro::Task<std::optional<typename Sheet::Result>> openSheet(QWidget* page, Args... args) {
+    BottomSheetOptions options;
+    if constexpr (HasSheetOptions<Sheet>) options = Sheet::sheetOptions();
+    // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
+    // std::tuple keeps a std::ref wrapped (make_tuple would unwrap it, and it would reach the sheet const).
+    AppUI::Builder build = [arguments = std::tuple<Args...>(std::move(args)...)](ModalOverlay&) -> QWidget* {
+        return std::apply([](const auto&... a) -> QWidget* { return new Sheet(a...); }, arguments);
+    };
+    auto sheet = AppUI::showModalBottomSheetFor<typename Sheet::Result>(page, std::move(build), options);
+    co_return co_await std::move(sheet);
+}

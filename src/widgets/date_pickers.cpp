@@ -70,6 +70,7 @@ QPushButton* addButtons(QVBoxLayout* column, ModalOverlay& dialog, QWidget* pare
     row->addWidget(ok);
     column->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.dismiss(); });
+    ModalOverlay::markCancelButton(cancel);
     return ok;
 }
 
@@ -104,6 +105,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* context, QDate initi
         [=](ModalOverlay& dialog) {
             auto* box = new QWidget;
             box->setObjectName(u"datePickerDialog"_s);
+            box->setWindowTitle(helpText);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(24, 20, 16, 12);
             column->addWidget(helpLabel(helpText, box));
@@ -125,7 +127,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* context, QDate initi
                              [&dialog](QDate date) { dialog.closeWith(date); });
             return box;
         },
-        360);
+        {.width = 360});
     return typed<QDate>(std::move(task));
 }
 
@@ -137,6 +139,7 @@ QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
         [=](ModalOverlay& dialog) {
             auto* box = new QWidget;
             box->setObjectName(u"dateRangePickerDialog"_s);
+            box->setWindowTitle(helpText);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(24, 20, 16, 12);
             column->addWidget(helpLabel(helpText, box));
@@ -194,7 +197,7 @@ QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
             });
             return box;
         },
-        360);
+        {.width = 360});
     return typed<DateRange>(std::move(task));
 }
 
@@ -206,6 +209,7 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
         [=](ModalOverlay& dialog) {
             auto* box = new QWidget;
             box->setObjectName(u"timePickerDialog"_s);
+            box->setWindowTitle(helpText);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(24, 20, 16, 12);
             column->setSpacing(12);
@@ -246,6 +250,6 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
             });
             return box;
         },
-        340);
+        {.width = 340});
     return typed<QTime>(std::move(task));
 }

@@ -6,13 +6,20 @@
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoroSignal>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +29,27 @@ namespace {
 
 constexpr int kMaxSheetWidth = 720;
 constexpr int kDialogMargin = 24;
+constexpr const char* kCancelButtonProperty = "modalCancelButton";
+
+bool isMultiLineField(const QWidget* widget) {
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly();
+    return false;
+}
+
+// What a person types or picks in (a calendar's grid included), as against buttons.
+bool isField(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+           isMultiLineField(widget);
+}
+
+// The widget that takes the focus when `widget` is given it.
+QWidget* focusTarget(QWidget* widget) {
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
 
 // The panel paints its own rounded fill and keeps clicks from reaching the scrim.
 class ModalPanel : public QWidget {
@@ -115,8 +143,9 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
     const bool sheet = m_options.placement == Placement::BottomSheet;
     // Announced as a dialog, so a screen reader says that the page beneath is out of reach.
     setAccessibleRole(this, QAccessible::Dialog);
-    setAccessibleName(sheet ? u"Pannello"_s : u"Finestra di dialogo"_s);
-    setAccessibleDescription(m_options.dismissible ? u"Premi Esc per chiudere"_s : QString());
+    nameAfterContent();
+    setAccessibleDescription(
+        m_options.escapeCloses.value_or(m_options.dismissible) ? u"Premi Esc per chiudere"_s : QString());
     const QColor fill = m_options.backgroundColor.value_or(AppTheme::color(AppTheme::surface));
     const qreal radius = m_options.cornerRadius.value_or(sheet ? 28.0 : 20.0);
     m_panel = new ModalPanel(fill, radius, sheet, this);
@@ -156,16 +185,70 @@ void ModalOverlay::setContent(QWidget* content) {
     raise();
     // Messages stay readable above any sheet.
     if (auto* host = SnackbarHost::of(this, false)) host->raise();
-    if (m_content) {
-        // Keyboard focus starts inside the sheet, so Escape and Tab act on it.
-        if (QWidget* first = m_content->nextInFocusChain(); first && m_content->isAncestorOf(first))
-            first->setFocus(Qt::PopupFocusReason);
-        else
-            setFocus(Qt::PopupFocusReason);
-    } else {
-        setFocus(Qt::PopupFocusReason);
-    }
+    nameAfterContent();
+    focusFirstControl();
     m_animation->start();
+}
+
+void ModalOverlay::nameAfterContent() {
+    const QString title = m_content ? m_content->windowTitle() : QString();
+    if (!title.isEmpty())
+        setAccessibleName(title);
+    else
+        setAccessibleName(m_options.placement == Placement::BottomSheet ? u"Pannello"_s
+                                                                        : u"Finestra di dialogo"_s);
+}
+
+void ModalOverlay::focusFirstControl() {
+    // Keyboard focus starts inside the panel, so Escape, Enter and Tab act on it: on the first field (what
+    // the person came to type), else on the default button, else on the first control.
+    QWidget* firstField = nullptr;
+    QWidget* firstControl = nullptr;
+    for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        // The content's controls: the sheet's round close button only when it has none.
+        if (!m_content || !m_content->isAncestorOf(w) || !w->isVisibleTo(m_panel) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!firstControl) firstControl = w;
+        if (isField(w)) {
+            firstField = w;
+            break;
+        }
+    }
+    QWidget* target = firstField ? firstField : defaultButton();
+    if (!target) target = firstControl ? firstControl : m_closeButton;
+    if (!target) target = this;
+    target->setFocus(Qt::PopupFocusReason);
+}
+
+QPushButton* ModalOverlay::defaultButton() const {
+    const auto buttons = m_panel->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(m_panel)) return button;
+    return nullptr;
+}
+
+bool ModalOverlay::pressDefault() {
+    if (isClosing() || isMultiLineField(QApplication::focusWidget())) return false;
+    QPushButton* button = defaultButton();
+    if (!button) return false;
+    button->click();
+    return true;
+}
+
+void ModalOverlay::markCancelButton(QAbstractButton* button) {
+    if (button) button->setProperty(kCancelButtonProperty, true);
+}
+
+void ModalOverlay::escape() {
+    if (isClosing()) return;
+    const auto buttons = m_panel->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (!button->property(kCancelButtonProperty).toBool() || !button->isVisibleTo(m_panel)) continue;
+        if (button->isEnabled()) button->click();
+        return;
+    }
+    if (m_options.escapeCloses.value_or(m_options.dismissible)) dismiss();
 }
 
 void ModalOverlay::closeWith(const QVariant& value) {
@@ -265,9 +348,15 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    // Keys no control inside took arrive here.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (m_options.dismissible) dismiss();
+        escape();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && pressDefault()) {
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -277,11 +366,14 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
     QWidget* start = QApplication::focusWidget();
     if (!start || !m_panel->isAncestorOf(start)) start = m_panel;
     // The focus chain runs through the whole window; walk it until it comes back into the panel.
+    // A control whose focus goes to an inner widget (a spin box's text) comes before that widget in the
+    // chain: stepping back onto it would put the focus where it already is.
+    QWidget* const current = focusTarget(start);
     QWidget* candidate = start;
     do {
         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
         if (m_panel->isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled() &&
-            (candidate->focusPolicy() & Qt::TabFocus)) {
+            (candidate->focusPolicy() & Qt::TabFocus) && focusTarget(candidate) != current) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -292,5 +384,6 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) relayout();
     if ((watched == m_content || watched == m_panel) && event->type() == QEvent::LayoutRequest) relayout();
+    if (watched == m_content && event->type() == QEvent::WindowTitleChange) nameAfterContent();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,12 @@
 // A modal layer over a whole top-level window: a dimmed scrim and one panel (a bottom sheet or a
 // centred dialog). Tapping the scrim or pressing Escape closes it without a result; Tab stays inside the
 // panel. The result is awaited as a task; nothing here runs a nested event loop.
+//
+// Keys: the panel's first field (else its default button) has the focus when it opens; Enter or Return
+// that no control inside took presses the default button (a QPushButton with setDefault(true): the
+// confirm or save), never from a multi-line field; Escape presses the button marked with
+// markCancelButton() when there is one (and does nothing while it is disabled), otherwise closes the
+// overlay when that is allowed. A screen reader names the overlay by its content's windowTitle().
 
 #include <QColor>
 #include <QCoroTask>
@@ -12,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QPropertyAnimation;
+class QPushButton;
 class QToolButton;
 
 // Carries the result from the overlay to the awaiting coroutine; outlives the overlay if needed.
@@ -56,6 +64,9 @@ public:
         bool closeButton = true;
         // Scrim tap and Escape close without a result.
         bool dismissible = true;
+        // Escape alone (nullopt: as `dismissible`): a dialog that a tap beside it must not close may still
+        // give way to the key.
+        std::optional<bool> escapeCloses;
     };
 
     // Makes the overlay over the window of `anyWidgetInWindow` and shows it; the content is set after.
@@ -83,6 +94,17 @@ public:
     // The topmost open overlay of a window (tests, Escape routing).
     static ModalOverlay* topmost(QWidget* anyWidgetInWindow);
 
+    // Escape presses `button` (a content's own "Annulla") instead of closing the overlay outright, so a
+    // content that refuses to close while it works keeps refusing.
+    static void markCancelButton(QAbstractButton* button);
+    // The enabled, shown default button of the panel, or nullptr.
+    QPushButton* defaultButton() const;
+    // What Enter/Return does once no control took it: presses the default button. False when there is
+    // none or a multi-line field has the focus.
+    bool pressDefault();
+    // What Escape does: the cancel button, or closing when allowed.
+    void escape();
+
     qreal slideProgress() const { return m_slide; }
     void setSlideProgress(qreal progress);
 
@@ -100,6 +122,8 @@ protected:
 private:
     void finish(std::optional<QVariant> value);
     void relayout();
+    void focusFirstControl();
+    void nameAfterContent();
     int panelHeight(int width) const;
 
     Options m_options;

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/desktop_input.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
 
     m_back = new QToolButton(this);
     m_back->setObjectName(u"backButton"_s);
+    desktop_input::markBackArrow(m_back);
     m_back->setToolTip(u"Indietro"_s);
     m_back->setAccessibleName(u"Indietro"_s);
     m_back->setAutoRaise(true);

@@ -34,6 +34,7 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
         [storePage](ModalOverlay&) {
             auto* box = new QWidget;
             box->setObjectName(u"forceUpdateDialog"_s);
+            box->setWindowTitle(u"Aggiornamento richiesto"_s);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(24, 24, 24, 20);
             column->setSpacing(16);
@@ -66,10 +67,11 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
             button->setFont(AppTheme::font(TextStyle::callout, QFont::Bold));
             Style::button(button, ButtonVariant::primary,
                           {.colour = AppTheme::color(updateBlue), .size = ButtonSize::compact});
+            button->setDefault(true);
             QObject::connect(button, &QPushButton::clicked, box, [storePage] { openStorePage(storePage); });
             column->addWidget(button, 0, Qt::AlignRight);
             return box;
         },
-        400, false);
+        {.dismissible = false});
     runDetached(context, std::move(dialog));
 }

@@ -56,6 +56,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
         [shownAutomatically](ModalOverlay& dialog) {
             auto* box = new QWidget;
             box->setObjectName(u"registrationHelpDialog"_s);
+            box->setWindowTitle(u"Come funziona la registrazione?"_s);
             auto* column = new QVBoxLayout(box);
             column->setContentsMargins(24, 24, 24, 20);
             column->setSpacing(16);
@@ -136,6 +137,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             acknowledge->setAccessibleName(u"Ho preso visione"_s);
             acknowledge->setMinimumHeight(48);
             acknowledge->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
+            acknowledge->setDefault(true);
             Style::button(acknowledge, ButtonVariant::primary,
                           {.colour = AppTheme::color(titleBlue), .size = ButtonSize::compact});
             QObject::connect(acknowledge, &QPushButton::clicked, box, [shownAutomatically, &dialog] {
@@ -146,5 +148,6 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
             column->addWidget(acknowledge);
             return box;
         },
-        400, false);
+        // A tap beside it does not close it; Escape does, without counting as the acknowledgement.
+        {.dismissible = false, .escapeCloses = true});
 }

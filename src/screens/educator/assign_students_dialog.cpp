@@ -6,11 +6,11 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
-#include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QCheckBox>
@@ -66,16 +66,11 @@ AssignStudentsDialog::AssignStudentsDialog(const ScreenContext& context, const S
     , m_context(context)
     , m_class(schoolClass) {
     setObjectName(u"AssignStudentsDialog"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    auto* title = themedLabel(u"Assegna a "_s + schoolClass.name, AppTheme::font(TextStyle::titleLarge),
-                              AppTheme::textDark, this);
-    title->setObjectName(u"assignTitleLabel"_s);
-    column->addWidget(title);
-    column->addWidget(wrappedLabel(
+    SheetScaffold scaffold(
+        this, u"Assegna a "_s + schoolClass.name,
         u"Seleziona i bambini dal registro per assegnarli a questa classe. Togli la spunta per rimuoverli."_s,
-        AppTheme::font(TextStyle::body), AppTheme::textGrey, this));
+        {.titleStyle = TextStyle::titleLarge, .spacing = 12});
+    QVBoxLayout* column = scaffold.column();
 
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
@@ -87,22 +82,9 @@ AssignStudentsDialog::AssignStudentsDialog(const ScreenContext& context, const S
     m_save->setObjectName(u"saveAssignmentsButton"_s);
     m_save->setMinimumHeight(54);
     Style::button(m_save, ButtonVariant::primary, {.colour = schoolClass.color});
+    m_save->setDefault(true);
     m_save->setAction([this] { return save(); });
     column->addWidget(m_save);
-}
-
-QCoro::Task<> AssignStudentsDialog::open(QWidget* page, const ScreenContext& context,
-                                         const SchoolClass& schoolClass) {
-    // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
-    AppUI::Builder build = [context, schoolClass](ModalOverlay&) -> QWidget* {
-        return new AssignStudentsDialog(context, schoolClass);
-    };
-    AppUI::SheetOptions options;
-    options.isScrollControlled = true;
-    options.topRadius = 30;
-    options.heightFactor = 0.8;
-    auto sheet = AppUI::showModalBottomSheet(page, std::move(build), options);
-    co_await std::move(sheet);
 }
 
 QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {

@@ -6,6 +6,7 @@
 
 #include "models/child_profile.h"
 #include "models/school_class.h"
+#include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -19,11 +20,14 @@ class AssignStudentsDialog : public QWidget {
     Q_OBJECT
 
 public:
+    // True once the writes have run (refused ones reported).
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() {
+        return {.isScrollControlled = true, .topRadius = 30, .heightFactor = 0.8};
+    }
+
     AssignStudentsDialog(const ScreenContext& context, const SchoolClass& schoolClass,
                          QWidget* parent = nullptr);
-
-    // Opens the sheet over the window of `page`; completes when it closes.
-    static QCoro::Task<> open(QWidget* page, const ScreenContext& context, const SchoolClass& schoolClass);
 
     QSet<QString> selectedChildIds() const { return m_selected; }
     AsyncBody* body() const { return m_body; }

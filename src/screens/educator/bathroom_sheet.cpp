@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
-#include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -39,13 +39,8 @@ ChipGroup* choiceGroup(const QString& heading, const Option& first, const Option
 BathroomSheet::BathroomSheet(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"BathroomSheet"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    auto* title =
-        themedLabel(u"Bagno 💩"_s, AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark, this);
-    title->setObjectName(u"sheetTitleLabel"_s);
-    column->addWidget(title);
+    SheetScaffold scaffold(this, u"Bagno 💩"_s);
+    QVBoxLayout* column = scaffold.column();
     m_quantity =
         choiceGroup(u"Quantità"_s, {u"Normale"_s, u"🟢"_s}, {u"Abbondante"_s, u"🔴"_s}, column, this);
     m_quantity->setObjectName(u"bathroomQuantityChoices"_s);
@@ -57,17 +52,10 @@ BathroomSheet::BathroomSheet(QWidget* parent)
     save->setObjectName(u"bathroomSaveButton"_s);
     save->setAccessibleName(save->text());
     Style::button(save, ButtonVariant::primary, {.colour = AppTheme::color(Palette::lightBlue700)});
+    save->setDefault(true);
     connect(save, &QPushButton::clicked, this,
             [this] { ModalOverlay::closeWith(this, QVariant::fromValue(choice())); });
     column->addWidget(save);
-}
-
-QCoro::Task<std::optional<BathroomChoice>> BathroomSheet::open(QWidget* page) {
-    AppUI::Builder build = [](ModalOverlay&) -> QWidget* { return new BathroomSheet; };
-    AppUI::SheetOptions options;
-    options.isScrollControlled = true;
-    auto sheet = AppUI::showModalBottomSheetFor<BathroomChoice>(page, std::move(build), options);
-    co_return co_await std::move(sheet);
 }
 
 BathroomChoice BathroomSheet::choice() const {

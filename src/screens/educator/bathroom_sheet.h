@@ -3,11 +3,11 @@
 // The bathroom sheet of the child page: the quantity ("Normale", "Abbondante") and the type ("Regolare",
 // "Non regolare"), one of each, starting at the first. "Salva" closes it with the two choices.
 
-#include <QCoroTask>
+#include "widgets/app_ui.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QWidget>
-#include <optional>
 
 class ChipGroup;
 
@@ -21,10 +21,11 @@ class BathroomSheet : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BathroomSheet(QWidget* parent = nullptr);
+    // The choices on "Salva".
+    using Result = BathroomChoice;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true}; }
 
-    // Opens the sheet over the window of `page`: the choices on "Salva", nullopt when closed otherwise.
-    static QCoro::Task<std::optional<BathroomChoice>> open(QWidget* page);
+    explicit BathroomSheet(QWidget* parent = nullptr);
 
     BathroomChoice choice() const;
     ChipGroup* quantities() const { return m_quantity; }

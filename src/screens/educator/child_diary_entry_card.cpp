@@ -45,6 +45,14 @@ QWidget* emojiCircle(const DailyEvent& entry, const QColor& colour, QWidget* par
 
 } // namespace
 
+QString ChildDiaryEntryCard::accessibleText(const DailyEvent& entry) {
+    QStringList parts{entry.title};
+    if (entry.type != EventType::meal) parts.append(entry.date.toLocalTime().toString(u"HH:mm"_s));
+    const QString description = diary_entry::shownDescription(entry).simplified();
+    if (!description.isEmpty()) parts.append(description);
+    return parts.join(u", "_s);
+}
+
 QString ChildDiaryEntryCard::mediaButtonText(const DailyEvent& entry) {
     const qsizetype count = entry.mediaAssets.size();
     if (count == 0) return {};
@@ -58,7 +66,6 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
     setObjectName(u"diaryEntryCard"_s);
     setClickable(true);
     setLongPressable(true);
-    setAccessibleName(entry.title);
     const QColor colour = EventTypeExtension::color(entry.type);
 
     auto* content = new QWidget;
@@ -96,4 +103,5 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
         row->addWidget(time, 0, Qt::AlignTop);
     }
     setChild(content);
+    setAccessibleName(accessibleText(entry));
 }

@@ -23,6 +23,9 @@ public:
 
     // "Video" or "Foto" for one attachment, "n Allegati" for more; empty for none.
     static QString mediaButtonText(const DailyEvent& entry);
+    // What a screen reader says for the card: the title, the time (not for a meal) and the text as shown,
+    // e.g. "Bagno, 10:30, Normale - Regolare".
+    static QString accessibleText(const DailyEvent& entry);
 
 private:
     DailyEvent m_entry;

@@ -244,12 +244,13 @@ QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
     QPointer<ChildDiaryTimeline> self(this);
     state::ProviderContainer& container = m_context.container();
     const QString childId = m_childId;
-    const QString title = u"Elimina Evento"_s;
-    const QString text = u"Sei sicuro di voler eliminare questo evento registrato?"_s;
-    const QString confirm = u"Elimina"_s;
-    const QString cancel = u"Annulla"_s;
-    const bool confirmed = co_await AppUI::showConfirmDialog(this, title, text, confirm, true, cancel,
-                                                             QColor(), MaterialIcons::delete_);
+    ConfirmDialogOptions question;
+    question.title = u"Elimina Evento"_s;
+    question.text = u"Sei sicuro di voler eliminare questo evento registrato?"_s;
+    question.confirmLabel = u"Elimina"_s;
+    question.titleIcon = MaterialIcons::delete_;
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);

@@ -59,7 +59,7 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
     header->addWidget(m_add);
     column->addWidget(m_header);
     connect(m_add, &QToolButton::clicked, this,
-            [this] { runDetached(this, LockerNoteSheet::open(this, m_context, m_childId)); });
+            [this] { runDetached(this, openSheet<LockerNoteSheet>(this, m_context, this, m_childId)); });
 
     // No loading or error text for this list: until it has loaded it reads as empty.
     m_body = new AsyncBody(

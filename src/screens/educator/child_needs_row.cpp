@@ -35,10 +35,10 @@ QString cardName(EventType kind) {
 
 // Copies of what the write needs: the row may go while a sheet is open, and the write is made all the
 // same (only its message needs the row).
-QCoro::Task<> openSheet(ScreenContext context, QPointer<QWidget> page, QString childId, EventType kind) {
+QCoro::Task<> openNeedSheet(ScreenContext context, QPointer<QWidget> page, QString childId, EventType kind) {
     switch (kind) {
     case EventType::meal: {
-        auto choosing = MealSheet::open(page);
+        auto choosing = openSheet<MealSheet>(page);
         const std::optional<diary_entry::MealPhases> phases = co_await std::move(choosing);
         if (!phases) co_return;
         auto writing = diary_writes::applyMealPhasesEvent(context, page, childId, *phases);
@@ -46,7 +46,7 @@ QCoro::Task<> openSheet(ScreenContext context, QPointer<QWidget> page, QString c
         break;
     }
     case EventType::bathroom: {
-        auto choosing = BathroomSheet::open(page);
+        auto choosing = openSheet<BathroomSheet>(page);
         const std::optional<BathroomChoice> choice = co_await std::move(choosing);
         if (!choice) co_return;
         const QString description = diary_entry::bathroomDescription(choice->quantity, choice->type);
@@ -56,7 +56,7 @@ QCoro::Task<> openSheet(ScreenContext context, QPointer<QWidget> page, QString c
         break;
     }
     default: {
-        auto sheet = SleepSheet::open(context, page, childId);
+        auto sheet = openSheet<SleepSheet>(page, context, page, childId);
         co_await std::move(sheet);
         break;
     }
@@ -121,5 +121,5 @@ void ChildNeedsRow::setTodaysEntries(const QList<DailyEvent>& todaysEntries) {
 }
 
 void ChildNeedsRow::open(EventType kind) {
-    runDetached(this, openSheet(m_context, QPointer<QWidget>(this), m_childId, kind));
+    runDetached(this, openNeedSheet(m_context, QPointer<QWidget>(this), m_childId, kind));
 }

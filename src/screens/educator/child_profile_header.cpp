@@ -166,6 +166,6 @@ void showPhotoDialog(QWidget* page, const QString& address) {
             layout->addWidget(close, 0, 0, Qt::AlignTop | Qt::AlignRight);
             return box;
         },
-        width);
+        {.width = width});
     runDetached(page, std::move(dialog));
 }

@@ -18,6 +18,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/desktop_input.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
 #include "widgets/listen_value.h"
@@ -67,6 +68,7 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     m_header = new ChildProfileHeader(this);
     m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
     m_back->setObjectName(u"backButton"_s);
+    desktop_input::markBackArrow(m_back);
     connect(m_back, &QToolButton::clicked, this, [context] { context.pop(); });
     m_header->setLeading(m_back);
     column->addWidget(m_header);

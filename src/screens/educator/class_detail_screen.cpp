@@ -149,7 +149,7 @@ void ClassDetailScreen::showRole(bool isAdministrator) {
 
 void ClassDetailScreen::act() {
     if (m_isAdministrator) {
-        runDetached(this, AssignStudentsDialog::open(this, m_context, m_class));
+        runDetached(this, openSheet<AssignStudentsDialog>(this, m_context, m_class));
         return;
     }
     m_context.push(AppPaths::educatorClassBulk(m_class.name), QVariant::fromValue(m_class));

@@ -9,9 +9,9 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "widgets/app_ui.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -38,24 +38,19 @@ int fieldHeight(const QPlainTextEdit* field, int lines) {
 
 } // namespace
 
-LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, const QString& childId, QWidget* parent)
+LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, const QString& childId,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_page(page)
     , m_childId(childId) {
     setObjectName(u"LockerNoteSheet"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::backpack),
-                                         AppTheme::color(Palette::deepOrange500), 28, this));
-    auto* title = themedLabel(u"Nuova Nota Armadietto"_s, AppTheme::font(TextStyle::headline),
-                              AppTheme::textDark, this);
-    title->setObjectName(u"lockerSheetTitleLabel"_s);
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
+    SheetScaffold scaffold(this, u"Nuova Nota Armadietto"_s, QString(),
+                           {.titleStyle = TextStyle::headline,
+                            .icon = IconData::material(MaterialIcons::backpack),
+                            .iconColour = AppTheme::color(Palette::deepOrange500),
+                            .spacing = 16});
+    QVBoxLayout* column = scaffold.column();
 
     const QString label = u"Cosa manca? (es. Pannolini, Bavaglino)"_s;
     auto* caption =
@@ -74,26 +69,19 @@ LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, const QString& ch
     m_add->setObjectName(u"addLockerNoteSubmitButton"_s);
     m_add->setMinimumHeight(50);
     Style::button(m_add, ButtonVariant::primary, {.colour = AppTheme::color(Palette::deepOrange500)});
+    m_add->setDefault(true);
     m_add->setAction([this] { return add(); });
     column->addWidget(m_add);
-}
-
-QCoro::Task<> LockerNoteSheet::open(QWidget* page, const ScreenContext& context, const QString& childId) {
-    // Built before the await: GCC 12 destroys temporaries of a co_await expression twice.
-    AppUI::Builder build = [context, childId](ModalOverlay&) -> QWidget* {
-        return new LockerNoteSheet(context, childId);
-    };
-    AppUI::SheetOptions options;
-    options.isScrollControlled = true;
-    auto sheet = AppUI::showModalBottomSheet(page, std::move(build), options);
-    co_await std::move(sheet);
 }
 
 QCoro::Task<> LockerNoteSheet::add() {
     const QString text = m_text->toPlainText();
     if (text.trimmed().isEmpty()) co_return;
+    // Everything the write needs is copied first: the sheet may be closed while it runs.
     QPointer<LockerNoteSheet> self(this);
-    state::ProviderContainer& container = m_context.container();
+    const ScreenContext context = m_context;
+    state::ProviderContainer& container = context.container();
+    const QPointer<QWidget> page = m_page;
     const QString childId = m_childId;
 
     std::exception_ptr failure;
@@ -111,19 +99,21 @@ QCoro::Task<> LockerNoteSheet::add() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return;
+    // Said on the page while it is shown (the sheet, when still open, is over it), else on the sheet.
+    QWidget* const reporter = page && page->isVisible() ? page.data() : self.data();
     if (failure) {
         // The sheet stays open with the text, so the educator can try again.
-        ErrorHandler::showError(this, failure, failurePrefix);
+        if (reporter) ErrorHandler::showError(reporter, failure, failurePrefix);
         co_return;
     }
     if (noProfile) {
-        Snackbar::show(this, failurePrefix + u"Profilo utente non disponibile. Accedi di nuovo e riprova."_s,
-                       SnackbarKind::Error, Snackbar::defaultDurationMs, MaterialIcons::error_outline);
+        if (reporter)
+            Snackbar::show(reporter,
+                           failurePrefix + u"Profilo utente non disponibile. Accedi di nuovo e riprova."_s,
+                           SnackbarKind::Error, Snackbar::defaultDurationMs, MaterialIcons::error_outline);
         co_return;
     }
-    const QPointer<QWidget> window = this->window();
-    ModalOverlay::closeWith(this, true);
     invalidateLockerNotes(container);
-    if (window) Snackbar::show(window, u"Nota aggiunta all'armadietto!"_s);
+    if (self) ModalOverlay::closeWith(self, true);
+    if (page && page->isVisible()) Snackbar::show(page, u"Nota aggiunta all'armadietto!"_s);
 }

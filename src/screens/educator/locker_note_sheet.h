@@ -2,11 +2,14 @@
 
 // The sheet in which an educator writes a new locker note for one child ("Nuova Nota Armadietto"). A blank
 // text writes nothing; a written note closes the sheet and reloads the locker; a refused one is reported and
-// the sheet stays open with the text, so nothing typed is lost.
+// the sheet stays open with the text, so nothing typed is lost. A write finishes, reloads the locker and is
+// reported on `page` (while shown) even when the sheet was closed while it ran.
 
+#include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,10 +20,12 @@ class LockerNoteSheet : public QWidget {
     Q_OBJECT
 
 public:
-    LockerNoteSheet(const ScreenContext& context, const QString& childId, QWidget* parent = nullptr);
+    // True once the note is stored.
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true}; }
 
-    // Opens the sheet over the window of `page`; completes when it closes.
-    static QCoro::Task<> open(QWidget* page, const ScreenContext& context, const QString& childId);
+    LockerNoteSheet(const ScreenContext& context, QWidget* page, const QString& childId,
+                    QWidget* parent = nullptr);
 
     QPlainTextEdit* textEdit() const { return m_text; }
     ProgressButton* addButton() const { return m_add; }
@@ -30,6 +35,7 @@ public:
 
 private:
     ScreenContext m_context;
+    QPointer<QWidget> m_page;
     QString m_childId;
     QPlainTextEdit* m_text = nullptr;
     ProgressButton* m_add = nullptr;

@@ -2,9 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
-#include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -28,20 +27,9 @@ const std::array<Choice, 4> choices{{{0, u"🚫"_s}, {1, u"🤏"_s}, {2, u"👍"
 MealSheet::MealSheet(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"MealSheet"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 12);
-    column->setSpacing(8);
-    auto* title =
-        themedLabel(u"Pappa 🍲"_s, AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark, content);
-    title->setObjectName(u"sheetTitleLabel"_s);
-    column->addWidget(title);
-    column->addWidget(themedLabel(u"Segna le fasi del pasto"_s, AppTheme::font(TextStyle::body),
-                                  AppTheme::textGrey, content));
+    SheetScaffold scaffold(this, u"Pappa 🍲"_s, u"Segna le fasi del pasto"_s, {.scrolls = true});
+    QVBoxLayout* column = scaffold.column();
+    QWidget* content = scaffold.body();
     const QColor chosen = AppTheme::color(Palette::orange500);
     for (const QString& phase : diary_entry::mealPhaseNames()) {
         column->addSpacing(10);
@@ -62,27 +50,15 @@ MealSheet::MealSheet(QWidget* parent)
         m_groups.append(group);
     }
     column->addStretch(1);
-    outer->addWidget(scrollingColumn(content, 0), 1);
 
-    auto* footer = new QVBoxLayout;
-    footer->setContentsMargins(24, 8, 24, 24);
     auto* save = new QPushButton(u"SALVA"_s, this);
     save->setObjectName(u"mealSaveButton"_s);
     save->setAccessibleName(save->text());
     Style::button(save, ButtonVariant::primary, {.colour = chosen});
+    save->setDefault(true);
     connect(save, &QPushButton::clicked, this,
             [this] { ModalOverlay::closeWith(this, QVariant::fromValue(phases())); });
-    footer->addWidget(save);
-    outer->addLayout(footer);
-}
-
-QCoro::Task<std::optional<diary_entry::MealPhases>> MealSheet::open(QWidget* page) {
-    AppUI::Builder build = [](ModalOverlay&) -> QWidget* { return new MealSheet; };
-    AppUI::SheetOptions options;
-    options.isScrollControlled = true;
-    options.heightFactor = 0.8;
-    auto sheet = AppUI::showModalBottomSheetFor<diary_entry::MealPhases>(page, std::move(build), options);
-    co_return co_await std::move(sheet);
+    scaffold.footer()->addWidget(save);
 }
 
 diary_entry::MealPhases MealSheet::phases() const {

@@ -4,10 +4,9 @@
 // once chosen can be changed but not cleared. "SALVA" closes it with the chosen phases.
 
 #include "services/rules/diary_entry_formats.h"
+#include "widgets/app_ui.h"
 
-#include <QCoroTask>
 #include <QWidget>
-#include <optional>
 
 class ChipGroup;
 
@@ -15,11 +14,11 @@ class MealSheet : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MealSheet(QWidget* parent = nullptr);
+    // The phases chosen on "SALVA" (maybe none).
+    using Result = diary_entry::MealPhases;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.8}; }
 
-    // Opens the sheet over the window of `page`: the phases chosen on "SALVA" (maybe none), nullopt when
-    // it was closed otherwise.
-    static QCoro::Task<std::optional<diary_entry::MealPhases>> open(QWidget* page);
+    explicit MealSheet(QWidget* parent = nullptr);
 
     diary_entry::MealPhases phases() const;
     ChipGroup* choicesOf(const QString& phase) const;

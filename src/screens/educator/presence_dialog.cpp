@@ -40,8 +40,11 @@ QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QStrin
     const bool present = presence::isPresent(entries, childId, Clock::today());
     const Question question = questionFor(present);
 
-    auto asking = AppUI::showConfirmDialog(page, question.title, question.text, question.confirm, false,
-                                           u"Annulla"_s, question.colour);
+    auto asking = AppUI::showConfirmDialog(page, {.title = question.title,
+                                                  .text = question.text,
+                                                  .confirmLabel = question.confirm,
+                                                  .destructive = false,
+                                                  .confirmColour = question.colour});
     const bool confirmed = co_await std::move(asking);
     if (!confirmed) co_return;
 

@@ -7,10 +7,10 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
-#include "widgets/app_ui.h"
 #include "widgets/date_pickers.h"
 #include "widgets/progress_button.h"
 #include "widgets/progress_circle.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -40,15 +40,9 @@ SleepSheet::SleepSheet(const ScreenContext& context, QWidget* page, const QStrin
     , m_page(page)
     , m_childId(childId) {
     setObjectName(u"SleepSheet"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 32);
-    column->setSpacing(8);
-    auto* title =
-        themedLabel(u"Ninna 💤"_s, AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark, this);
-    title->setObjectName(u"sheetTitleLabel"_s);
-    column->addWidget(title);
-    column->addWidget(
-        themedLabel(u"Registra Inizio o Fine"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, this));
+    SheetScaffold scaffold(this, u"Ninna 💤"_s, u"Registra Inizio o Fine"_s,
+                           {.margins = QMargins(24, 24, 24, 32)});
+    QVBoxLayout* column = scaffold.column();
     column->addSpacing(16);
 
     const QColor colour = EventTypeExtension::color(EventType::sleep);
@@ -63,14 +57,6 @@ SleepSheet::SleepSheet(const ScreenContext& context, QWidget* page, const QStrin
     column->addLayout(row);
     connect(m_start, &QPushButton::clicked, this, [this] { runDetached(this, record(true)); });
     connect(m_end, &QPushButton::clicked, this, [this] { runDetached(this, record(false)); });
-}
-
-QCoro::Task<> SleepSheet::open(const ScreenContext& context, QWidget* page, const QString& childId) {
-    AppUI::Builder build = [context, page, childId](ModalOverlay&) -> QWidget* {
-        return new SleepSheet(context, page, childId);
-    };
-    auto sheet = AppUI::showModalBottomSheet(page, std::move(build));
-    co_await std::move(sheet);
 }
 
 QCoro::Task<> SleepSheet::record(bool start) {

@@ -4,6 +4,7 @@
 // is written as it is; an end replaces today's start with the whole nap. The sheet stays open while the
 // entry is written and closes once it is stored; a refused write leaves it open.
 
+#include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -16,11 +17,11 @@ class SleepSheet : public QWidget {
     Q_OBJECT
 
 public:
+    // True once an entry is stored (the sheet closes then); `page` reports the writes.
+    using Result = bool;
+
     SleepSheet(const ScreenContext& context, QWidget* page, const QString& childId,
                QWidget* parent = nullptr);
-
-    // Opens the sheet over the window of `page`, which reports the writes; completes when it closes.
-    static QCoro::Task<> open(const ScreenContext& context, QWidget* page, const QString& childId);
 
     ProgressButton* startButton() const { return m_start; }
     ProgressButton* endButton() const { return m_end; }

@@ -260,15 +260,14 @@ void UnifiedRegistrationScreen::setSubmitting(bool submitting) {
         return;
     }
     // A wait nobody can dismiss: the page stays as it is beneath it.
-    runDetached(this, AppUI::showDialog(
-                          this,
-                          [this](ModalOverlay& overlay) {
-                              m_wait = &overlay;
-                              QWidget* progress = asyncLoadingView();
-                              progress->setMinimumSize(120, 120);
-                              return progress;
-                          },
-                          160, false));
+    runDetached(this, AppUI::showDialog(this,
+                                        [this](ModalOverlay& overlay) {
+                                            m_wait = &overlay;
+                                            QWidget* progress = asyncLoadingView();
+                                            progress->setMinimumSize(120, 120);
+                                            return progress;
+                                        },
+                                        {.width = 160, .dismissible = false}));
 }
 
 void UnifiedRegistrationScreen::showRefusal(const QString& message, int emailInUseOf) {

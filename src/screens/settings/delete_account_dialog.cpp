@@ -35,6 +35,7 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     : QWidget(parent)
     , m_deleteAccount(std::move(deleteAccount)) {
     setObjectName(u"deleteAccountDialog"_s);
+    setWindowTitle(u"Elimina Account"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(14);
@@ -72,10 +73,12 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     m_cancel = new QPushButton(u"Annulla"_s, this);
     m_cancel->setObjectName(u"cancelButton"_s);
     Style::button(m_cancel, ButtonVariant::text, {.colour = AppTheme::color(AppTheme::textGrey)});
+    ModalOverlay::markCancelButton(m_cancel);
     row->addWidget(m_cancel);
     m_confirm = new ProgressButton(u"Elimina definitivamente"_s, this);
     m_confirm->setObjectName(u"confirmDeleteButton"_s);
     Style::button(m_confirm, ButtonVariant::danger, {.size = ButtonSize::compact});
+    m_confirm->setDefault(true);
     row->addWidget(m_confirm);
     column->addLayout(row);
 

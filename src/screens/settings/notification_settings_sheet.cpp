@@ -5,7 +5,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -83,20 +83,12 @@ void NotificationChoice::paintEvent(QPaintEvent*) {
 NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"notificationSettingsSheet"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 28, 24, 28);
-    column->setSpacing(10);
-
-    auto* title = new QLabel(u"Impostazioni Notifiche"_s, this);
-    title->setObjectName(u"sheetTitleLabel"_s);
-    title->setFont(AppTheme::font(TextStyle::headline));
-    column->addWidget(title);
-    auto* text =
-        wrappedLabel(u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
-                     "novità, messaggi o avvisi importanti di Pimbrook?"_s,
-                     AppTheme::bodyMedium(), AppTheme::textGrey, this);
-    text->setObjectName(u"sheetTextLabel"_s);
-    column->addWidget(text);
+    SheetScaffold scaffold(
+        this, u"Impostazioni Notifiche"_s,
+        u"Vuoi ricevere le notifiche push di sistema per rimanere sempre aggiornato sulle "
+        "novità, messaggi o avvisi importanti di Pimbrook?"_s,
+        {.titleStyle = TextStyle::headline, .margins = QMargins(24, 28, 24, 28), .spacing = 10});
+    QVBoxLayout* column = scaffold.column();
     column->addSpacing(8);
 
     m_enable = new NotificationChoice(MaterialIcons::notifications_active, choiceGreen, u"Attiva Notifiche"_s,
@@ -112,6 +104,7 @@ NotificationSettingsSheet::NotificationSettingsSheet(QWidget* parent)
     connect(m_enable, &QAbstractButton::clicked, this, [this] { runDetached(this, enable()); });
     connect(m_disable, &QAbstractButton::clicked, this, [this] { runDetached(this, disable()); });
     showState(false);
+    runDetached(this, loadState());
 }
 
 void NotificationSettingsSheet::showState(bool enabled) {
@@ -133,12 +126,12 @@ QCoro::Task<> NotificationSettingsSheet::enable() {
     options.showSnackbar = true;
     options.forceEnable = true;
     co_await PushNotificationService::init(this, options);
-    if (self) ModalOverlay::dismiss(this);
+    if (self) ModalOverlay::closeWith(this, true);
 }
 
 QCoro::Task<> NotificationSettingsSheet::disable() {
     if (!m_enabled) co_return;
     QPointer<NotificationSettingsSheet> self(this);
     co_await PushNotificationService::disable();
-    if (self) ModalOverlay::dismiss(this);
+    if (self) ModalOverlay::closeWith(this, true);
 }

@@ -3,7 +3,9 @@
 // The content of the notification sheet: a title, an explanation and two choices, "Attiva Notifiche" and
 // "Disattiva Notifiche". The choice matching the current state carries a check and cannot be tapped;
 // tapping the other one switches notifications and then closes the sheet. Until the service has answered
-// whether notifications are on, they count as off.
+// whether notifications are on (asked as the sheet is made), they count as off.
+
+#include "widgets/app_ui.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -38,6 +40,9 @@ class NotificationSettingsSheet : public QWidget {
     Q_OBJECT
 
 public:
+    // True once notifications were switched.
+    using Result = bool;
+
     explicit NotificationSettingsSheet(QWidget* parent = nullptr);
 
     bool notificationsEnabled() const { return m_enabled; }

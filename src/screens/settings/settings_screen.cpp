@@ -222,31 +222,28 @@ QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {
         const SupabaseAuthService auth = container->read(supabaseAuthServiceProvider);
         co_await auth.deleteAccount();
     };
-    auto closed = AppUI::showDialog(
-        this,
-        [this, deleteAccount](ModalOverlay& overlay) {
-            auto* dialog = new DeleteAccountDialog(deleteAccount);
-            m_deleteDialog = dialog;
-            connect(dialog, &DeleteAccountDialog::deleted, this,
-                    [this, overlay = QPointer<ModalOverlay>(&overlay)] {
-                        if (overlay) overlay->dismiss();
-                        m_context.go(u"/login"_s);
-                    });
-            connect(dialog, &DeleteAccountDialog::deletionFailed, this, [this](const QString& message) {
-                if (isVisible()) Snackbar::show(this, message, SnackbarKind::Error);
-            });
-            return dialog;
-        },
-        400, false);
+    auto closed = AppUI::showDialog(this,
+                                    [this, deleteAccount](ModalOverlay& overlay) {
+                                        auto* dialog = new DeleteAccountDialog(deleteAccount);
+                                        m_deleteDialog = dialog;
+                                        connect(dialog, &DeleteAccountDialog::deleted, this,
+                                                [this, overlay = QPointer<ModalOverlay>(&overlay)] {
+                                                    if (overlay) overlay->dismiss();
+                                                    m_context.go(u"/login"_s);
+                                                });
+                                        connect(dialog, &DeleteAccountDialog::deletionFailed, this,
+                                                [this](const QString& message) {
+                                                    if (isVisible())
+                                                        Snackbar::show(this, message, SnackbarKind::Error);
+                                                });
+                                        return dialog;
+                                    },
+                                    // Escape is the dialog's "Annulla", refused while the deletion runs.
+                                    {.dismissible = false, .escapeCloses = true});
     co_await std::move(closed);
 }
 
 QCoro::Task<> SettingsScreen::showNotificationsSettings() {
-    NotificationSettingsSheet* sheet = nullptr;
-    auto closed = AppUI::showModalBottomSheet(this, [&sheet](ModalOverlay&) {
-        sheet = new NotificationSettingsSheet;
-        return sheet;
-    });
-    if (sheet) runDetached(sheet, sheet->loadState());
+    auto closed = openSheet<NotificationSettingsSheet>(this);
     co_await std::move(closed);
 }

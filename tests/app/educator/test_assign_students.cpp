@@ -74,7 +74,7 @@ private Q_SLOTS:
     void sheetListsAndSavesBothWays() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         AssignStudentsDialog* sheet = openSheet(desk);
-        QCOMPARE(texts(sheet, u"assignTitleLabel"_s), QStringList{u"Assegna a Sezione A"_s});
+        QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Assegna a Sezione A"_s});
         // Anna is in the class; Bruno and Carla have none; Dario, of class B, is not offered.
         QCOMPARE(texts(sheet, u"childStatusLabel"_s),
                  (QStringList{u"Già in classe"_s, u"Nuovo"_s, u"Nuovo"_s}));

@@ -14,6 +14,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -317,7 +318,8 @@ private Q_SLOTS:
         auto* section = showSection(desk, m_school->anna);
         QTRY_COMPARE(cardsOf(section).size(), 3);
         LockerNoteSheet* sheet = openSheet(desk, section);
-        QCOMPARE(texts(sheet, u"lockerSheetTitleLabel"_s), QStringList{u"Nuova Nota Armadietto"_s});
+        QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Nuova Nota Armadietto"_s});
+        QCOMPARE(ModalOverlay::of(sheet)->accessibleName(), u"Nuova Nota Armadietto"_s);
         QCOMPARE(sheet->textEdit()->accessibleName(), u"Cosa manca? (es. Pannolini, Bavaglino)"_s);
         QCOMPARE(sheet->addButton()->text(), u"AGGIUNGI NOTA"_s);
         sheet->textEdit()->setPlainText(typed);
@@ -356,6 +358,29 @@ private Q_SLOTS:
                      (QStringList{u"Pannolini taglia 4"_s, u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}));
         QVERIFY(cardOf(section, id)->deleteButton());
         QCOMPARE(texts(cardOf(section, id), u"lockerNoteDateLabel"_s), QStringList{u"07 mar 11:20"_s});
+    }
+
+    // Closed while its write runs: the note is stored all the same, the locker reloads at once and the page
+    // says so (not a minute later, when the educator may have added it again).
+    void noteWrittenAfterTheSheetClosed() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* section = showSection(desk, m_school->anna);
+        QTRY_COMPARE(cardsOf(section).size(), 3);
+        QPointer<LockerNoteSheet> sheet = openSheet(desk, section);
+        // The field has the focus as the sheet opens: the first keystrokes go in.
+        QCOMPARE(QApplication::focusWidget(), sheet->textEdit());
+        QTest::keyClicks(QApplication::focusWidget(), u"Crema solare"_s);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QVERIFY(sheet->addButton()->isBusy());
+        // The busy button gave the focus away (to the next control, or to none).
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : sheet.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet);
+
+        QTRY_COMPARE(noteTexts(section),
+                     (QStringList{u"Crema solare"_s, u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}));
+        QCOMPARE(desk.messages(), QStringList{u"Nota aggiunta all'armadietto!"_s});
+        QCOMPARE(m_server->rows(u"locker_notes"_s).size(), 5);
     }
 
     void failedNoteKeepsTheSheetOpen_data() {

@@ -324,6 +324,10 @@ private Q_SLOTS:
         QCOMPARE(texts(card(page, u"e_meal"_s), u"entryTimeLabel"_s), QStringList());
         QCOMPARE(texts(card(page, u"e_bath"_s), u"entryTimeLabel"_s), QStringList{u"09:15"_s});
         QCOMPARE(texts(card(page, u"e_sleep"_s), u"entryTimeLabel"_s), QStringList{u"11:00"_s});
+        // A screen reader hears the title, the time and the text (a meal again without time).
+        QCOMPARE(card(page, u"e_bath"_s)->accessibleName(),
+                 u"Bagno, 09:15, Fatta (Quantità: Normale, Tipologia: Regolare)"_s);
+        QCOMPARE(card(page, u"e_meal"_s)->accessibleName(), u"Pappa, Ha mangiato: Tutto"_s);
 
         QCOMPARE(badgeOf(page, u"mealNeedsCard"_s), u"x1"_s);
         QCOMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);

@@ -174,6 +174,7 @@ private Q_SLOTS:
         auto* sheet = desk.window()->findChild<MealSheet*>();
         QVERIFY(sheet);
         QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Pappa 🍲"_s});
+        QCOMPARE(ModalOverlay::of(sheet)->accessibleName(), u"Pappa 🍲"_s);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!desk.window()->findChild<MealSheet*>());
         QTest::qWait(200);
@@ -301,7 +302,11 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(sheet->quantities()->selectedValue().toString(), u"Normale"_s);
         QCOMPARE(sheet->types()->selectedValue().toString(), u"Regolare"_s);
-        QTest::mouseClick(sheet->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+        QCOMPARE(ModalOverlay::of(sheet)->accessibleName(), u"Bagno 💩"_s);
+        // Enter as the sheet opens is its "Salva" (the window's focus, whether or not the window is active).
+        QWidget* focused = desk.window()->focusWidget();
+        QCOMPARE(focused, sheet->findChild<QWidget*>(u"bathroomSaveButton"_s));
+        QTest::keyClick(focused, Qt::Key_Return);
         QTRY_COMPARE(onServer(u"bathroom"_s),
                      QStringList{u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s});
         QCOMPARE(onServer(u"bathroom"_s, u"title"_s), QStringList{u"Bagno"_s});
@@ -366,6 +371,7 @@ private Q_SLOTS:
         ModalOverlay* dialog = AppUI::topmostOverlay(desk.window());
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(), u"Registra Ingresso"_s);
+        QCOMPARE(dialog->accessibleName(), u"Registra Ingresso"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTextLabel"_s)->text(),
                  u"Il bambino è attualmente ASSENTE.\nVuoi registrare il suo ingresso?"_s);
         auto* confirm = dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s);

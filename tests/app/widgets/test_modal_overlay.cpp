@@ -144,8 +144,9 @@ private Q_SLOTS:
     void confirmDialog() {
         QFETCH(QString, action);
         QFETCH(bool, expected);
-        auto task = AppUI::showConfirmDialog(m_window.get(), u"Eliminare?"_s, u"L'operazione è definitiva."_s,
-                                             u"Elimina"_s);
+        auto task = AppUI::showConfirmDialog(m_window.get(), {.title = u"Eliminare?"_s,
+                                                              .text = u"L'operazione è definitiva."_s,
+                                                              .confirmLabel = u"Elimina"_s});
         ModalOverlay* dialog = openOverlay();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(), u"Eliminare?"_s);
@@ -165,7 +166,9 @@ private Q_SLOTS:
     void stackedOverlaysCloseTopFirst() {
         auto first = AppUI::showModalBottomSheet(m_window.get(), answerSheet);
         ModalOverlay* bottom = AppUI::topmostOverlay(m_window.get());
-        auto second = AppUI::showConfirmDialog(bottom->content(), u"Sicuro?"_s, u"Testo"_s, u"Sì"_s, false);
+        auto second = AppUI::showConfirmDialog(
+            bottom->content(),
+            {.title = u"Sicuro?"_s, .text = u"Testo"_s, .confirmLabel = u"Sì"_s, .destructive = false});
         ModalOverlay* top = AppUI::topmostOverlay(m_window.get());
         QVERIFY(top != bottom);
         QTest::keyClick(top, Qt::Key_Escape);

@@ -9,6 +9,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QToolButton>
@@ -57,6 +58,7 @@ ChatComposer::ChatComposer(QWidget* parent)
     row->addWidget(m_send, 0, Qt::AlignBottom);
     connect(m_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
 
+    m_field->installEventFilter(this);
     connect(m_field->document(), &QTextDocument::contentsChanged, this, &ChatComposer::fitHeight);
     setTabOrder(m_field, m_send);
     setFocusProxy(m_field);
@@ -74,6 +76,25 @@ void ChatComposer::setText(const QString& text) {
 
 void ChatComposer::clear() {
     m_field->clear();
+}
+
+bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_field || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ShiftModifier) {
+        // A new paragraph (over any selection), as Enter gives in any other field: not the line separator
+        // that Qt inserts for Shift+Enter.
+        QTextCursor cursor = m_field->textCursor();
+        cursor.insertText(u"\n"_s);
+        m_field->setTextCursor(cursor);
+        m_field->ensureCursorVisible();
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) return false;
+    if (!key->isAutoRepeat()) Q_EMIT sendRequested();
+    return true;
 }
 
 void ChatComposer::fitHeight() {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The message composer at the bottom of a writable chat room: a rounded, growing multi-line field
-// (Enter starts a new line) and a round orange send button, the only way to send. The button is always
-// enabled; the page decides what a press does.
+// The message composer at the bottom of a writable chat room: a rounded, growing multi-line field and a
+// round orange send button. Enter (or Return) in the field asks to send as the button does, Shift+Enter
+// starts a new line. The button is always enabled; the page decides what a request to send does.
 
 #include <QString>
 #include <QWidget>
@@ -28,6 +28,9 @@ public:
 
 Q_SIGNALS:
     void sendRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitHeight();

@@ -66,6 +66,7 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     : QWidget(parent)
     , m_container(container) {
     setObjectName(u"FeedbackScreen"_s);
+    setWindowTitle(u"La tua opinione è importante!"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -165,12 +166,7 @@ QWidget* FeedbackScreen::buildHeader() {
 }
 
 QCoro::Task<> FeedbackScreen::showSheet(QWidget* context, state::ProviderContainer& container) {
-    state::ProviderContainer* shared = &container;
-    BottomSheetOptions options;
-    options.backgroundColor = QColor(Qt::transparent);
-    options.isScrollControlled = true;
-    auto sheet = AppUI::showModalBottomSheet(
-        context, [shared](ModalOverlay&) -> QWidget* { return new FeedbackScreen(*shared); }, options);
+    auto sheet = openSheet<FeedbackScreen>(context, std::ref(container));
     co_await std::move(sheet);
 }
 

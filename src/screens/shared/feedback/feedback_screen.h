@@ -8,6 +8,7 @@
 
 #include "models/app_user.h"
 #include "models/school_feedback.h"
+#include "widgets/app_ui.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -28,6 +29,12 @@ class FeedbackScreen : public QWidget {
 public:
     static constexpr int openingDurationMs = 1200;
     static constexpr int commentRevealMs = 400;
+
+    // True when a school feedback was sent, false when an app star closed the sheet.
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() {
+        return {.backgroundColor = QColor(Qt::transparent), .isScrollControlled = true};
+    }
 
     explicit FeedbackScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
 

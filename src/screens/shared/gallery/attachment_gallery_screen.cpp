@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/desktop_input.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -115,6 +116,7 @@ QWidget* AttachmentGalleryScreen::buildBar() {
         return button;
     };
     auto* back = iconButton(MaterialIcons::arrow_back, u"backButton"_s, u"Indietro"_s);
+    desktop_input::markBackArrow(back);
     connect(back, &QToolButton::clicked, this, &AttachmentGalleryScreen::backRequested);
     row->addWidget(back);
 

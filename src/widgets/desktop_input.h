@@ -1,0 +1,27 @@
+#pragma once
+
+// The keys and mouse of a desktop, for every page at once: one application-wide event filter, installed
+// once by the application root (install() again does nothing).
+//  - Enter or Return on a focused button presses it (Qt's buttons take only Space outside a QDialog); on a
+//    field of a dialog or sheet it reaches the overlay, which presses its default button (ModalOverlay).
+//  - Escape with a dialog or sheet open goes to the topmost one (its cancel button, or closing it), whatever
+//    control inside has the focus.
+//  - Alt+Left and the mouse's back button press the back arrow of the page shown (a button marked with
+//    markBackArrow), never while a dialog or sheet is open over it.
+//  - The wheel over a combo box or spin box that does not have the focus scrolls what holds it, instead of
+//    changing its value (nor does the wheel give them the focus).
+
+class QAbstractButton;
+class QWidget;
+
+namespace desktop_input {
+
+void install();
+bool isInstalled();
+
+// `arrow` goes back from its page, as Alt+Left and the mouse's back button do.
+void markBackArrow(QAbstractButton* arrow);
+// The shown, enabled back arrow in the window of `anyWidgetInWindow`, or nullptr.
+QAbstractButton* backArrowOf(QWidget* anyWidgetInWindow);
+
+} // namespace desktop_input
