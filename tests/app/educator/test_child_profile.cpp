@@ -25,6 +25,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "theme/material_icons.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -718,13 +719,13 @@ private Q_SLOTS:
         QPointer<ChildProfileScreen> page = openChild(desk, u"k_lia"_s, true);
         QVERIFY(page);
         QTest::qWait(200);
-        QVERIFY(!page->findChild<TourOverlay*>());
+        QVERIFY(!testsupport::tourOverlay(page));
         desk.signIn(m_school->educator);
 
         const QStringList cards{u"⚡ Azioni Rapide"_s, u"📅 Diario di Bordo"_s, u"🎒 Armadietto"_s};
         for (int step = 0; step < cards.size(); ++step) {
             TourOverlay* overlay = nullptr;
-            QTRY_VERIFY(page && (overlay = page->findChild<TourOverlay*>()) && overlay->isFocused() &&
+            QTRY_VERIFY(page && (overlay = testsupport::tourOverlay(page)) && overlay->isFocused() &&
                         overlay->currentIndex() == step);
             QCOMPARE(qobject_cast<TourStepCard*>(overlay->card())->title(), cards.at(step));
             QTRY_COMPARE(speech->spoken().size(), step + 1);
@@ -733,12 +734,12 @@ private Q_SLOTS:
         }
         QVERIFY(speech->spoken().first().startsWith(u"Ecco il profilo individuale!"_s));
         QVERIFY(speech->spoken().last().startsWith(u"E per finire l'Armadietto."_s));
-        TutorialSession* session = page->tour();
+        TutorialSession* session = testsupport::tourSession(page);
         // A reload of the page's lists starts nothing new.
         desk.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(u"k_lia"_s)));
         QTest::qWait(200);
-        QCOMPARE(page->tour(), session);
-        QCOMPARE(page->findChildren<TourOverlay*>().size(), 1);
+        QCOMPARE(testsupport::tourSession(page), session);
+        QCOMPARE(page->window()->findChildren<TourOverlay*>().size(), 1);
 
         desk.context().pop();
         QTRY_VERIFY(!page);

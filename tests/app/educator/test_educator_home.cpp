@@ -16,6 +16,7 @@
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "widgets/async_body.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/premium_card.h"
@@ -51,7 +52,7 @@ struct AppWindow {
 };
 
 TourOverlay* overlayIn(QWidget* page) {
-    return page ? page->findChild<TourOverlay*>() : nullptr;
+    return testsupport::tourOverlay(page);
 }
 
 QString cardTitle(TourOverlay* overlay) {
