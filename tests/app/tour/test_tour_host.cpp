@@ -32,6 +32,8 @@ const QList<TourStep> steps{
 
 // A page with a field and two controls the tour points at.
 class TourPage : public QWidget {
+    Q_OBJECT
+
 public:
     TourHost* tour = new TourHost(this);
     QLineEdit* field = new QLineEdit(this);

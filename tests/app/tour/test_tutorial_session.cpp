@@ -454,7 +454,7 @@ private Q_SLOTS:
         QCOMPARE(card->text(), text);
         for (const char* name : {"tourCloseButton", "tourNextButton"}) {
             auto* button = screen.overlay()->findChild<QPushButton*>(QString::fromLatin1(name));
-            const QRect inCard(button->mapTo(card, QPoint()), button->size());
+            const QRect inCard(card->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
             QVERIFY2(card->frame().contains(inCard), name);
             QVERIFY2(card->textLabel()->geometry().bottom() < inCard.top(), name);
         }
