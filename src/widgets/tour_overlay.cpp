@@ -48,12 +48,11 @@ TourControls::TourControls(QWidget* parent)
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setLayoutDirection(Qt::RightToLeft); // the arrow after the label
     m_next->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_forward, AppTheme::color(indigo), 18));
-    m_next->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: none; border-radius: 18px;"
-        " padding: 9px 18px; font-weight: 700; }"
-        // The keyboard's place, at the same size.
-        " QPushButton:focus { border: 2px solid white; padding: 7px 16px; }"_s.arg(AppTheme::css(indigo),
-                                                                                  AppTheme::css(amber)));
+    m_next->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 18px;"
+                          " padding: 9px 18px; font-weight: 700; }"
+                          // The keyboard's place, at the same size.
+                          " QPushButton:focus { border: 2px solid white; padding: 7px 16px; }"_s.arg(
+                              AppTheme::css(indigo), AppTheme::css(amber)));
 
     row->addWidget(m_close);
     row->addWidget(m_next);
