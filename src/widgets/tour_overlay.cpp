@@ -5,9 +5,11 @@
 #include "widgets/tour_step_card.h"
 #include "widgets/universal_icon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 TourTarget TourTarget::step(const QString& id, QWidget* key, CardSide side, const QString& title,
                             const QString& text) {
-    return TourTarget{id, key, side, [title, text]() -> QWidget* { return new TourStepCard(title, text); }};
+    return TourTarget{id, key, side, title, text};
 }
 
 TourControls::TourControls(QWidget* parent)
@@ -37,7 +39,8 @@ TourControls::TourControls(QWidget* parent)
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(
         u"QPushButton { color: %1; background: transparent; border: none; padding: 10px 14px;"
-        " font-weight: 600; }"_s.arg(AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.7))));
+        " font-weight: 600; } QPushButton:focus { color: white; text-decoration: underline; }"_s.arg(
+            AppTheme::css(AppTheme::withOpacity(0xFFFFFFFF, 0.7))));
 
     m_next = new QPushButton(u"AVANTI"_s, this);
     m_next->setObjectName(u"tourNextButton"_s);
@@ -45,9 +48,11 @@ TourControls::TourControls(QWidget* parent)
     m_next->setCursor(Qt::PointingHandCursor);
     m_next->setLayoutDirection(Qt::RightToLeft); // the arrow after the label
     m_next->setIcon(UniversalIcon::toIcon(MaterialIcons::arrow_forward, AppTheme::color(indigo), 18));
-    m_next->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: none; border-radius: 18px;"
-        " padding: 9px 18px; font-weight: 700; }"_s.arg(AppTheme::css(indigo), AppTheme::css(amber)));
+    m_next->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 18px;"
+                          " padding: 9px 18px; font-weight: 700; }"
+                          // The keyboard's place, at the same size.
+                          " QPushButton:focus { border: 2px solid white; padding: 7px 16px; }"_s.arg(
+                              AppTheme::css(indigo), AppTheme::css(amber)));
 
     row->addWidget(m_close);
     row->addWidget(m_next);
@@ -61,16 +66,15 @@ void TourControls::mousePressEvent(QMouseEvent* event) {
     Q_EMIT skipClicked();
 }
 
-TourOverlay::TourOverlay(QWidget* host, QList<TourTarget> targets, Options options, Hooks hooks)
-    : QWidget(host)
-    , m_host(host)
+TourOverlay::TourOverlay(QWidget* page, QList<TourTarget> targets, Options options, Hooks hooks)
+    : QWidget(page)
+    , m_page(page)
     , m_targets(std::move(targets))
     , m_options(options)
     , m_hooks(std::move(hooks)) {
     setObjectName(u"tourOverlay"_s);
     setAttribute(Qt::WA_NoSystemBackground);
-    setGeometry(host->rect());
-    host->installEventFilter(this);
+    setFocusPolicy(Qt::NoFocus);
 
     m_cardHolder = new QWidget(this);
     m_cardHolder->setObjectName(u"tourCardHolder"_s);
@@ -117,26 +121,39 @@ TourOverlay::TourOverlay(QWidget* host, QList<TourTarget> targets, Options optio
 }
 
 TourOverlay::~TourOverlay() {
-    if (m_host) m_host->removeEventFilter(this);
+    if (m_window) m_window->removeEventFilter(this);
 }
 
 void TourOverlay::setControls(QWidget* controls) {
     delete m_controls;
     m_controls = controls;
+    m_controlsOpacity = nullptr;
     if (!m_controls) return;
     m_controls->setParent(this);
     m_controlsOpacity = new QGraphicsOpacityEffect(m_controls);
-    m_controlsOpacity->setOpacity(0);
+    m_controlsOpacity->setOpacity(m_cardOpacity->opacity());
     m_controls->setGraphicsEffect(m_controlsOpacity);
-    m_controls->show();
-    placeControls();
+    m_controls->resize(m_controls->sizeHint());
+    // Shown with the first card, over the room the card keeps for it.
+    m_controls->hide();
+    if (m_card) showCard(m_index);
+}
+
+QWidget* TourOverlay::card() const {
+    return m_card;
 }
 
 void TourOverlay::start() {
     QTimer::singleShot(0, this, [this] {
-        if (m_done) return;
+        if (m_done || !m_page) return;
+        // The page's window as it is now: a page may be started on before the navigation has placed it.
+        m_window = m_page->window();
+        if (parentWidget() != m_window) setParent(m_window);
+        m_window->installEventFilter(this);
+        setGeometry(m_window->rect());
         show();
         raise();
+        takeFocus();
         focus(0);
     });
 }
@@ -153,6 +170,7 @@ void TourOverlay::close() {
     m_done = true;
     ++m_generation;
     m_pulse->stop();
+    giveFocusBack();
     hide();
     deleteLater();
 }
@@ -193,12 +211,6 @@ QCoro::Task<> TourOverlay::focus(int index) {
         }
     }
 
-    delete m_card;
-    m_card = m_targets.at(index).buildContent ? m_targets.at(index).buildContent() : nullptr;
-    if (m_card) {
-        m_card->setParent(m_cardHolder);
-        m_card->show();
-    }
     m_fromHole = m_hole.isNull() ? targetRect(index).adjusted(-m_options.padding * 4, -m_options.padding * 4,
                                                               m_options.padding * 4, m_options.padding * 4)
                                  : m_hole;
@@ -207,10 +219,31 @@ QCoro::Task<> TourOverlay::focus(int index) {
     m_focusAnimation->stop();
     m_focusAnimation->start();
     if (m_pulse->state() != QAbstractAnimation::Running) m_pulse->start();
-    placeCard();
-    m_cardHolder->show();
+    showCard(index);
     m_focused = true;
     fadeTo(1, nullptr);
+}
+
+void TourOverlay::showCard(int index) {
+    if (index < 0 || index >= m_targets.size()) return;
+    const TourTarget& target = m_targets.at(index);
+    delete m_card;
+    auto* card = new TourStepCard(target.title, target.text, m_cardHolder);
+    if (m_controls) card->reserveActionsRoom(m_controls->size());
+    m_card = card;
+    m_card->show();
+    placeCard();
+    m_cardHolder->show();
+    if (m_controls) {
+        m_controls->show();
+        m_controls->raise();
+        // The keyboard starts on "AVANTI" (and stays on the card's buttons while the tour runs).
+        auto* controls = qobject_cast<TourControls*>(m_controls);
+        if (m_focusPending && controls) {
+            m_focusPending = false;
+            controls->nextButton()->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void TourOverlay::fadeTo(qreal opacity, std::function<void()> then) {
@@ -231,39 +264,45 @@ void TourOverlay::fadeTo(qreal opacity, std::function<void()> then) {
     m_fade->start();
 }
 
+// The card takes the overlay's width less its margins and stands on the target's side the step asks
+// for, `cardMargin` away from the highlight; when that side has no room for it, on the other side;
+// when neither has, on the roomier one, pressed against the window's edge rather than over the target.
 void TourOverlay::placeCard() {
-    if (m_index < 0 || m_index >= m_targets.size()) return;
+    if (!m_card || m_index < 0 || m_index >= m_targets.size()) return;
     const int margin = m_options.cardMargin;
-    const int width = std::max(0, this->width() - 2 * margin);
-    const int height =
-        m_card ? (m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : m_card->sizeHint().height())
-               : 0;
-    int y = m_targets.at(m_index).side == TourTarget::CardSide::Below ? m_toHole.bottom() + 1 + margin
-                                                                      : m_toHole.top() - margin - height;
-    y = std::clamp(y, margin, std::max(margin, this->height() - margin - height));
+    const int width = std::max(m_card->minimumWidth(), this->width() - 2 * margin);
+    const int height = m_card->heightForWidth(width);
+    const int below = m_toHole.bottom() + 1 + margin;
+    const int above = m_toHole.top() - margin - height;
+    const bool fitsBelow = below + height <= this->height() - margin;
+    const bool fitsAbove = above >= margin;
+    bool putBelow = m_targets.at(m_index).side == TourTarget::CardSide::Below;
+    if (putBelow ? !fitsBelow : !fitsAbove) {
+        if (putBelow ? fitsAbove : fitsBelow)
+            putBelow = !putBelow;
+        else
+            putBelow = this->height() - (m_toHole.bottom() + 1) > m_toHole.top();
+    }
+    int y = putBelow ? below : above;
+    y = std::clamp(y, 0, std::max(0, this->height() - height));
     m_cardHolder->setGeometry(margin, y, width, height);
-    if (m_card) m_card->setGeometry(0, 0, width, height);
-}
-
-void TourOverlay::placeControls() {
-    if (!m_controls) return;
-    const QSize size = m_controls->sizeHint();
-    const int margin = m_options.cardMargin;
-    m_controls->setGeometry(width() - margin - size.width(), height() - margin - size.height(), size.width(),
-                            size.height());
-    m_controls->raise();
+    m_card->setGeometry(0, 0, width, height);
+    if (m_controls && m_card) {
+        const QRect actions = m_card->actionsRect().translated(m_cardHolder->pos());
+        m_controls->setGeometry(actions);
+        m_controls->raise();
+    }
 }
 
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_host && event->type() == QEvent::Resize) {
-        setGeometry(m_host->rect());
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        setGeometry(m_window->rect());
         if (m_index >= 0 && m_index < m_targets.size() && isShown(m_index)) {
             m_toHole = targetRect(m_index).adjusted(-m_options.padding, -m_options.padding, m_options.padding,
                                                     m_options.padding);
             m_hole = m_toHole;
         }
         placeCard();
-        placeControls();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -303,4 +342,65 @@ void TourOverlay::mousePressEvent(QMouseEvent* event) {
     } else if (m_hooks.shadeTapped) {
         m_hooks.shadeTapped(index);
     }
+}
+
+bool TourOverlay::event(QEvent* event) {
+    // Esc belongs to the tour while it stands: no window shortcut (closing a page) takes it first.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TourOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (!m_done && m_hooks.closeRequested) m_hooks.closeRequested();
+        return;
+    }
+    // Nothing under the shade takes a key.
+    event->accept();
+}
+
+QList<QWidget*> TourOverlay::focusChain() const {
+    QList<QWidget*> chain;
+    if (!m_controls || !m_controls->isVisible()) return chain;
+    for (QWidget* w = m_controls->nextInFocusChain(); w && w != m_controls; w = w->nextInFocusChain()) {
+        if (!m_controls->isAncestorOf(w)) break;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) chain.append(w);
+    }
+    return chain;
+}
+
+bool TourOverlay::focusNextPrevChild(bool next) {
+    if (m_done) return QWidget::focusNextPrevChild(next);
+    // Tab goes round the card's buttons; the controls under the shade stay out of reach.
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const qsizetype at = chain.indexOf(window()->focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype following = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain.at(following)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TourOverlay::takeFocus() {
+    // The window's focus, even while another window is active: it is where the keyboard goes back to.
+    QWidget* current = window()->focusWidget();
+    if (current && current != this && !isAncestorOf(current)) m_focusBefore = current;
+    setFocus(Qt::OtherFocusReason);
+    m_focusPending = true;
+}
+
+void TourOverlay::giveFocusBack() {
+    QWidget* current = window()->focusWidget();
+    if (current != this && !isAncestorOf(current)) return;
+    // Otherwise hiding the overlay moves the focus on along the window's chain.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Coach marks for a guided tour: a shade over the host screen with a pulsing hole around one
-// target at a time, the target's card above or below it and a control in the bottom-right corner.
-// The overlay is a child of the host screen (the layer nearest to it), follows its size and
+// Coach marks for a guided tour: a shade over the whole window of the screen on tour (its bars and
+// buttons outside the screen included) with a pulsing hole around one target at a time, and the
+// target's card above or below it with the tour's controls at its foot. While it stands, nothing
+// under it takes a click or the keyboard: a press in the hole is a tap on the target, Tab moves
+// between the card's buttons only and Esc asks to close the tour. It follows the window's size and
 // removes itself when the tour ends. What the tour says and decides lives in TourNarrator.
 
 #include <QColor>
@@ -15,6 +17,7 @@
 class QGraphicsOpacityEffect;
 class QPushButton;
 class QVariantAnimation;
+class TourStepCard;
 
 struct TourTarget {
     enum class CardSide { Above, Below };
@@ -23,15 +26,15 @@ struct TourTarget {
     // The control to highlight; a target whose control is gone or hidden when its turn comes ends the tour.
     QPointer<QWidget> key;
     CardSide side = CardSide::Below;
-    // Builds the card at the moment the step is shown.
-    std::function<QWidget*()> buildContent;
+    // The two texts of its TourStepCard, which is made when the step is shown.
+    QString title;
+    QString text;
 
-    // The usual step: a TourStepCard with a title and a text.
     static TourTarget step(const QString& id, QWidget* key, CardSide side, const QString& title,
                            const QString& text);
 };
 
-// "AVANTI" and "CHIUDI" side by side; a press on the control outside the two buttons is a skip.
+// "CHIUDI" and "AVANTI" side by side; a press on the control outside the two buttons is a skip.
 class TourControls : public QWidget {
     Q_OBJECT
 
@@ -67,6 +70,7 @@ public:
         int focusMs = 200;
         int pulseMs = 500;
         int fadeMs = 300;
+        // Free space between the card and the highlight, and between the card and the window's edges.
         int cardMargin = 20;
     };
 
@@ -77,12 +81,15 @@ public:
         std::function<void(int index)> shadeTapped;
         // After the last target, or when a target cannot be found.
         std::function<void()> finished;
+        // Esc.
+        std::function<void()> closeRequested;
     };
 
-    TourOverlay(QWidget* host, QList<TourTarget> targets, Options options, Hooks hooks);
+    // Over the window of `page`, the screen the tour is about (the window it stands in when start() runs).
+    TourOverlay(QWidget* page, QList<TourTarget> targets, Options options, Hooks hooks);
     ~TourOverlay() override;
 
-    // Puts `controls` in the bottom-right corner; it fades with the card.
+    // The card's controls, shown at the foot of every card; they fade with it.
     void setControls(QWidget* controls);
     QWidget* controls() const { return m_controls; }
 
@@ -96,31 +103,43 @@ public:
     int currentIndex() const { return m_index; }
     // True while a target is highlighted and its card shown.
     bool isFocused() const { return m_focused; }
-    QWidget* card() const { return m_card; }
+    QWidget* card() const;
     QRect highlightRect() const { return m_hole; }
     QList<TourTarget> targets() const { return m_targets; }
+    // The screen on tour (the overlay itself is a child of its window).
+    QWidget* page() const { return m_page; }
+    // False from close() on, while the overlay waits for its deletion.
+    bool isOpen() const { return !m_done; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> focus(int index);
     bool isShown(int index) const;
     QRect targetRect(int index) const;
+    void showCard(int index);
     void placeCard();
-    void placeControls();
     void fadeTo(qreal opacity, std::function<void()> then);
     void finish();
+    QList<QWidget*> focusChain() const;
+    void takeFocus();
+    void giveFocusBack();
 
-    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focusBefore;
     QList<TourTarget> m_targets;
     Options m_options;
     Hooks m_hooks;
     QWidget* m_controls = nullptr;
     QWidget* m_cardHolder = nullptr;
-    QWidget* m_card = nullptr;
+    TourStepCard* m_card = nullptr;
     QGraphicsOpacityEffect* m_cardOpacity = nullptr;
     QGraphicsOpacityEffect* m_controlsOpacity = nullptr;
     QVariantAnimation* m_fade = nullptr;
@@ -133,5 +152,6 @@ private:
     int m_index = -1;
     int m_generation = 0;
     bool m_focused = false;
+    bool m_focusPending = false; // the keyboard goes to the first card's "AVANTI"
     bool m_done = false;
 };

@@ -18,6 +18,7 @@ constexpr int innerHorizontal = 20;
 constexpr int innerVertical = 16;
 constexpr qreal radius = 18;
 constexpr qreal borderWidth = 1.5;
+constexpr int actionsGap = 12;
 
 } // namespace
 
@@ -70,6 +71,27 @@ QString TourStepCard::text() const {
     return m_text->text();
 }
 
+void TourStepCard::reserveActionsRoom(QSize size) {
+    if (!m_actionsRoom.isEmpty() || size.isEmpty()) return;
+    m_actionsRoom = size;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addSpacing(actionsGap);
+    column->addSpacing(size.height());
+    // Never narrower than the room and its padding.
+    setMinimumWidth(size.width() + 2 * (outerHorizontal + innerHorizontal));
+}
+
+QRect TourStepCard::actionsRect() const {
+    if (m_actionsRoom.isEmpty()) return {};
+    return QRect(QPoint(width() - outerHorizontal - innerHorizontal - m_actionsRoom.width(),
+                        height() - outerVertical - innerVertical - m_actionsRoom.height()),
+                 m_actionsRoom);
+}
+
+QRect TourStepCard::frame() const {
+    return rect().adjusted(outerHorizontal, outerVertical, -outerHorizontal, -outerVertical);
+}
+
 int TourStepCard::heightForWidth(int width) const {
     return layout()->totalHeightForWidth(width);
 }
@@ -77,8 +99,7 @@ int TourStepCard::heightForWidth(int width) const {
 void TourStepCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape =
-        QRectF(rect()).adjusted(outerHorizontal, outerVertical, -outerHorizontal, -outerVertical);
+    const QRectF shape(frame());
     SoftShadow::paint(p, shape, radius, AppTheme::withOpacity(0xFF000000, 0.4), 20, QPointF(0, 8));
     QPainterPath path;
     path.addRoundedRect(shape.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2),

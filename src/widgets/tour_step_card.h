@@ -1,8 +1,9 @@
 #pragma once
 
 // The dark card every guided tour shows next to the highlighted control: a title, a thin rule and
-// one or two sentences. It holds no state and no buttons; it takes the full width it is given and
-// grows in height only.
+// one or two sentences. It holds no state and no buttons: the tour lays its controls ("CHIUDI",
+// "AVANTI") over the room the card keeps free at its foot, inside its frame. It takes the full width
+// it is given and grows in height only.
 
 #include <QWidget>
 
@@ -23,6 +24,13 @@ public:
     QLabel* textLabel() const { return m_text; }
     QWidget* rule() const { return m_rule; }
 
+    // Keeps room of `size` at the foot of the card, right-aligned inside its frame and padding, below
+    // the text; actionsRect() is where it ends up, in the card's coordinates.
+    void reserveActionsRoom(QSize size);
+    QRect actionsRect() const;
+    // The painted frame, inside the card's outer margin.
+    QRect frame() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
@@ -33,4 +41,5 @@ private:
     QLabel* m_title;
     QWidget* m_rule;
     QLabel* m_text;
+    QSize m_actionsRoom;
 };

@@ -114,9 +114,18 @@ QCoro::Task<> TutorialSession::showTutorial(QWidget* context, QList<TourTarget> 
     hooks.finished = [self] {
         if (self) self->onTourEnded();
     };
+    hooks.closeRequested = [self] {
+        if (self) self->m_narrator.cancel();
+    };
     m_coachMark = new TourOverlay(host, std::move(targets), TourOverlay::Options{}, std::move(hooks));
     m_coachMark->setControls(controls);
     m_coachMark->start();
+    // The overlay stands over the page's window, not inside the page: a page that goes takes its
+    // running tour with it.
+    disconnect(m_pageGone);
+    m_pageGone = connect(host, &QObject::destroyed, this, [this] {
+        if (!isStopped()) stop();
+    });
 }
 
 void TutorialSession::stop() {

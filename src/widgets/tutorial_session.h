@@ -1,14 +1,12 @@
 #pragma once
 
-// Runs one guided tour of one screen: coach marks over the screen's targets, one card per target, and
-// the scroll that brings each target into view. What is spoken and when the tour moves on or ends is
-// decided by its TourNarrator. A screen makes a new session for each tour it starts and stops the
-// previous one first.
+// Runs one guided tour of one screen: coach marks over the screen's targets (shading its whole window),
+// one card per target, and the scroll that brings each target into view. What is spoken and when the
+// tour moves on or ends is decided by its TourNarrator. "CHIUDI" and Esc close the tour. Screens do not
+// use it directly: their TourHost makes one session per tour and stops it when the page goes.
 //
-//   m_tour = std::make_unique<TutorialSession>();
-//   co_await m_tour->showTutorial(this, {TourTarget::step(u"approvazioni"_s, m_approvals, Below, title,
-//   text)},
-//                                 {{u"approvazioni"_s, sentence}}, {.onFinish = [this] { … }});
+//   session->showTutorial(page, {TourTarget::step(u"approvazioni"_s, tile, Below, title, text)},
+//                         {{u"approvazioni"_s, sentence}}, {.onFinish = [this] { … }});
 
 #include "services/tour/tour_narrator.h"
 #include "widgets/tour_overlay.h"
@@ -61,6 +59,7 @@ private:
 
     QPointer<TourOverlay> m_coachMark;
     QList<TourTarget> m_targets;
+    QMetaObject::Connection m_pageGone;
     // Last, so it goes first: its own stop on the way out finds the overlay pointer still there.
     TourNarrator m_narrator;
 };

@@ -1,6 +1,7 @@
 #include "screens/admin/admin_dashboard.h"
 
 #include "router/router.h"
+#include "screens/admin/admin_home_tour.h"
 #include "screens/admin/admin_tile.h"
 #include "screens/admin/admin_tools.h"
 #include "screens/admin/school_id_chip.h"
@@ -15,7 +16,7 @@
 #include "widgets/sign_out_to_login.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
-#include "widgets/tutorial_session.h"
+#include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QClipboard>
@@ -47,6 +48,7 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"AdminDashboard"_s);
+    m_tour = new TourHost(this);
     auto* column = pageColumn(this);
 
     m_header = new CollapsingHeader(u"Area Responsabile"_s, this);
@@ -56,7 +58,9 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     m_header->setBottomRadius(24);
     auto* help = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, m_header);
     help->setObjectName(u"tutorialButton"_s);
-    connect(help, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
+    // Again from the first step, even while a tour runs.
+    connect(help, &QToolButton::clicked, this,
+            [this] { m_tour->start(adminHomeTourSteps(m_tiles.contains(u"mensa"_s))); });
     auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, m_header);
     exit->setObjectName(u"signOutButton"_s);
     connect(exit, &QToolButton::clicked, this,
@@ -128,6 +132,7 @@ void AdminDashboard::buildTiles(bool withCanteen) {
         connect(tile, &AdminTile::clicked, this, [this, path] { m_context.push(path); });
         m_gridLayout->addWidget(tile, index / 2, index % 2);
         m_tiles.insert(tool.id, tile);
+        m_tour->attach(tool.id, tile);
         ++index;
     }
 }
@@ -135,21 +140,4 @@ void AdminDashboard::buildTiles(bool withCanteen) {
 void AdminDashboard::copySchoolId() {
     QGuiApplication::clipboard()->setText(m_chip->schoolId());
     Snackbar::show(this, u"ID Scuola copiato negli appunti"_s);
-}
-
-QCoro::Task<> AdminDashboard::startTutorial() {
-    if (m_tour) {
-        m_tour->stop();
-        // The session may be the caller (a tour still winding down): it goes once its call returns.
-        m_tour.release()->deleteLater();
-    }
-    m_tour = std::make_unique<TutorialSession>();
-    QList<TourTarget> targets;
-    QHash<QString, QString> spoken;
-    for (const AdminTourStep& step : adminTourSteps(m_tiles.contains(u"mensa"_s))) {
-        const auto side = step.cardAbove ? TourTarget::CardSide::Above : TourTarget::CardSide::Below;
-        targets.append(TourTarget::step(step.id, m_tiles.value(step.id), side, step.title, step.text));
-        spoken.insert(step.id, step.spoken);
-    }
-    co_await m_tour->showTutorial(this, targets, spoken);
 }

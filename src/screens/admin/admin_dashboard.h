@@ -18,7 +18,7 @@ class AdminTile;
 class CollapsingHeader;
 class QGridLayout;
 class SchoolIdChip;
-class TutorialSession;
+class TourHost;
 
 class AdminDashboard : public QWidget {
     Q_OBJECT
@@ -32,10 +32,6 @@ public:
     // Tiles in the grid's reading order.
     QList<AdminTile*> tiles() const;
     SchoolIdChip* schoolIdChip() const { return m_chip; }
-    TutorialSession* tour() const { return m_tour.get(); }
-
-    // The help button: stops a running tour and starts it again from the first step.
-    QCoro::Task<> startTutorial();
 
 private:
     void showSchool(const std::optional<QJsonObject>& school);
@@ -49,5 +45,5 @@ private:
     QGridLayout* m_gridLayout = nullptr;
     QHash<QString, AdminTile*> m_tiles;
     std::optional<bool> m_shownCanteen;
-    std::unique_ptr<TutorialSession> m_tour;
+    TourHost* m_tour = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "screens/educator/child_locker_section.h"
 #include "screens/educator/child_needs_row.h"
 #include "screens/educator/child_profile_header.h"
+#include "screens/educator/child_profile_tour.h"
 #include "screens/educator/presence_dialog.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/canteen_providers.h"
@@ -25,14 +26,13 @@
 #include "widgets/page_bar.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
-#include "widgets/tutorial_session.h"
+#include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,6 +64,7 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     , m_childId(std::move(childId))
     , m_autoStartTutorial(autoStartTutorial) {
     setObjectName(u"ChildProfileScreen"_s);
+    m_tour = new TourHost(this);
     auto* column = pageColumn(this);
     m_header = new ChildProfileHeader(this);
     m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
@@ -95,11 +96,23 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
         [this](const QList<ChildProfile>& children, QWidget* shown) { return showChildren(children, shown); },
         {.empty = [] { return notFound(); }, .waitForProfile = true, .keepContentOnError = true}, this);
     column->addWidget(m_body, 1);
+
+    // Opened on tour: once the whole page is on screen, with every control its steps point at.
+    if (m_autoStartTutorial) {
+        m_tour->startWhen(m_body, [this]() -> std::optional<QList<TourStep>> {
+            const bool onScreen = m_content && m_body->view() == m_content;
+            if (!onScreen || !m_needsRow || !m_activity || !m_timeline || !m_lockerHeader)
+                return std::nullopt;
+            m_tour->attach(u"oggi"_s, m_needsRow);
+            m_tour->attach(u"attivita"_s, m_activity);
+            m_tour->attach(u"diario"_s, m_timeline->headerRow());
+            m_tour->attach(u"armadietto"_s, m_lockerHeader);
+            return childProfileTourSteps(m_activity->isVisibleTo(this));
+        });
+    }
 }
 
-ChildProfileScreen::~ChildProfileScreen() {
-    forgetTour();
-}
+ChildProfileScreen::~ChildProfileScreen() = default;
 
 void ChildProfileScreen::setBookings(const QList<LunchBooking>& bookings) {
     m_bookings = bookings;
@@ -128,7 +141,6 @@ QWidget* ChildProfileScreen::showChildren(const QList<ChildProfile>& children, Q
     // The page stays as it is (scroll position, selected day) while its lists reload.
     if (!m_content || shown != m_content) m_content = buildContent();
     refresh();
-    scheduleTourCheck();
     return m_content;
 }
 
@@ -220,62 +232,4 @@ void ChildProfileScreen::refresh() {
         m_timeline->setBookings(m_bookings);
     }
     if (m_family) m_family->setFamily(*m_child, m_people);
-    scheduleTourCheck();
-}
-
-void ChildProfileScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    scheduleTourCheck();
-}
-
-void ChildProfileScreen::scheduleTourCheck() {
-    if (m_autoStartTutorial && !m_tutorialStarted)
-        QTimer::singleShot(0, this, &ChildProfileScreen::maybeStartTutorial);
-}
-
-void ChildProfileScreen::maybeStartTutorial() {
-    if (m_tutorialStarted || !isVisible()) return;
-    const bool onScreen = m_content && m_body && m_body->view() == m_content;
-    if (!onScreen || !m_needsRow || !m_activity || !m_timeline || !m_lockerHeader) return;
-    m_tutorialStarted = true;
-    runDetached(this, startTutorial());
-}
-
-QCoro::Task<> ChildProfileScreen::startTutorial() {
-    forgetTour();
-    m_tour = std::make_unique<TutorialSession>();
-    using Side = TourTarget::CardSide;
-    QList<TourTarget> targets{
-        TourTarget::step(u"oggi"_s, m_needsRow, Side::Below, u"⚡ Azioni Rapide"_s,
-                         u"Registra al volo i pasti, il riposino o i cambi pannolino."_s)};
-    // A hidden control would end the tour at its step.
-    if (m_activity->isVisibleTo(this))
-        targets.append(TourTarget::step(
-            u"attivita"_s, m_activity, Side::Below, u"🎨 Foto e Attività"_s,
-            u"Racconta la giornata! Ora puoi scrivere i dettagli dell'attività e allegare una foto."_s));
-    targets.append(TourTarget::step(u"diario"_s, m_timeline->headerRow(), Side::Above, u"📅 Diario di Bordo"_s,
-                                    u"Consulta lo storico giornaliero delle attività dell'alunno."_s));
-    targets.append(
-        TourTarget::step(u"armadietto"_s, m_lockerHeader, Side::Above, u"🎒 Armadietto"_s,
-                         u"Scrivi comunicazioni dirette ai genitori (es. 'Mancano pannolini')."_s));
-    const QHash<QString, QString> spoken{
-        {u"oggi"_s, u"Ecco il profilo individuale! In cima trovi le azioni rapide. Ti basterà un tocco per "
-                    "segnare se il bimbo ha mangiato, dormito o se è stato cambiato."_s},
-        {u"attivita"_s,
-         u"Da questo pulsante puoi registrare un'attività personalizzata. Si aprirà una finestra "
-         "dove poter descrivere cos'ha fatto il bimbo, ad esempio 'Pittura con gli acquerelli', e "
-         "potrai anche allegare una bellissima foto ricordo compressa automaticamente!"_s},
-        {u"diario"_s, u"Subito sotto c'è il Diario di Bordo, dove restano tracciate tutte le attività della "
-                      "giornata, comprese le foto, comodamente consultabili dai genitori a casa."_s},
-        {u"armadietto"_s,
-         u"E per finire l'Armadietto. Da qui puoi lasciare un post-it virtuale ai genitori, ad "
-         "esempio se stanno finendo i pannolini. Questo conclude davvero il tour dell'area "
-         "Educatore!"_s}};
-    co_await m_tour->showTutorial(this, targets, spoken);
-}
-
-void ChildProfileScreen::forgetTour() {
-    if (!m_tour) return;
-    m_tour->stop();
-    m_tour.release()->deleteLater();
 }

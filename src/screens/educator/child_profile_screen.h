@@ -25,7 +25,7 @@
 
 class AsyncBody;
 class QToolButton;
-class TutorialSession;
+class TourHost;
 
 class ChildProfileScreen : public QWidget {
     Q_OBJECT
@@ -46,10 +46,6 @@ public:
     ChildNeedsRow* needsRow() const { return m_needsRow; }
     QPushButton* presenceButton() const { return m_presence; }
     QPushButton* activityButton() const { return m_activity; }
-    TutorialSession* tour() const { return m_tour.get(); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* showChildren(const QList<ChildProfile>& children, QWidget* shown);
@@ -59,15 +55,10 @@ private:
     QWidget* buildTodaySection(QWidget* parent);
     void refresh();
     QList<DailyEvent> todaysEntries() const;
-    void scheduleTourCheck();
-    void maybeStartTutorial();
-    QCoro::Task<> startTutorial();
-    void forgetTour();
 
     ScreenContext m_context;
     const QString m_childId;
     const bool m_autoStartTutorial;
-    bool m_tutorialStarted = false;
 
     // The last lists delivered; one that has delivered nothing yet counts as empty.
     std::optional<ChildProfile> m_child;
@@ -87,5 +78,5 @@ private:
     QPointer<ChildDiaryTimeline> m_timeline;
     QPointer<QWidget> m_lockerHeader;
     QPointer<ChildFamilySection> m_family;
-    std::unique_ptr<TutorialSession> m_tour;
+    TourHost* m_tour = nullptr;
 };

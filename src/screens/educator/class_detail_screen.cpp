@@ -3,6 +3,7 @@
 #include "router/router.h"
 #include "screens/educator/assign_students_dialog.h"
 #include "screens/educator/class_day_band.h"
+#include "screens/educator/class_detail_tour.h"
 #include "screens/educator/class_roster_card.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/canteen_providers.h"
@@ -21,11 +22,10 @@
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
-#include "widgets/tutorial_session.h"
+#include "widgets/tour_host.h"
 
 #include <QCoroTimer>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 
@@ -55,6 +55,7 @@ ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolC
     , m_context(context)
     , m_class(schoolClass)
     , m_autoStartTutorial(autoStartTutorial) {
+    m_tour = new TourHost(this);
     PageScaffold scaffold(this, u"Sezione "_s + schoolClass.name, context);
     m_bar = scaffold.bar();
     m_bar->setTint(schoolClass.color);
@@ -72,6 +73,20 @@ ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolC
     m_action->setObjectName(u"classActionButton"_s);
     m_action->setColors(schoolClass.color, Qt::white);
     connect(m_action, &QPushButton::clicked, this, &ClassDetailScreen::act);
+
+    // Opened on tour: one step on the first child, as soon as there is one on screen.
+    if (autoStartTutorial) {
+        TutorialOptions options;
+        options.playCompletionSound = false;
+        options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
+        m_tour->startWhen(
+            m_body,
+            [this]() -> std::optional<QList<TourStep>> {
+                if (!m_tour->anchor(tourTarget)) return std::nullopt;
+                return classDetailTourSteps();
+            },
+            std::move(options));
+    }
 
     // The counts are worked out once per change of any list, never while painting.
     listenValue(container, supabaseChildrenProvider, this, &ClassDetailScreen::setChildren);
@@ -112,7 +127,7 @@ void ClassDetailScreen::setSchoolClass(const SchoolClass& schoolClass) {
 
 QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
     const QList<ChildProfile> pupils = roster::childrenOfClass(children, m_class.id);
-    m_firstCard = nullptr;
+    m_tour->attach(tourTarget, nullptr);
     if (pupils.isEmpty()) return emptyRoster();
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -124,12 +139,10 @@ QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
         PremiumCard* card = classRosterCard(child, m_class.color, today, list);
         const QString path = AppPaths::educatorChild(child.id);
         connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
-        if (!m_firstCard) m_firstCard = card;
+        if (!m_tour->anchor(tourTarget)) m_tour->attach(tourTarget, card);
         rows->addWidget(card);
     }
     rows->addStretch(1);
-    if (m_autoStartTutorial && !m_tutorialStarted)
-        QTimer::singleShot(0, this, &ClassDetailScreen::maybeStartTutorial);
     return scrollingColumn(list);
 }
 
@@ -155,39 +168,10 @@ void ClassDetailScreen::act() {
     m_context.push(AppPaths::educatorClassBulk(m_class.name), QVariant::fromValue(m_class));
 }
 
-void ClassDetailScreen::maybeStartTutorial() {
-    if (m_tutorialStarted || !m_firstCard || !isVisible()) return;
-    m_tutorialStarted = true;
-    runDetached(this, startTutorial());
-}
-
-QCoro::Task<> ClassDetailScreen::startTutorial() {
-    forgetTour();
-    m_tour = std::make_unique<TutorialSession>();
-    TutorialOptions options;
-    options.playCompletionSound = false;
-    options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
-    const QList<TourTarget> targets{
-        TourTarget::step(tourTarget, m_firstCard, TourTarget::CardSide::Below, u"👦 Profilo Alunno"_s,
-                         u"Tocca il nome dell'alunno per gestire presenze, pasti e diario."_s)};
-    const QHash<QString, QString> spoken{
-        {tourTarget, u"Entrando nella classe, vedi la lista degli alunni. Per ognuno di essi puoi gestire le "
-                     "attività giornaliere individuali. Entriamo nel profilo di un alunno per capire come "
-                     "funziona."_s}};
-    co_await m_tour->showTutorial(this, targets, spoken, options);
-}
-
-void ClassDetailScreen::forgetTour() {
-    if (!m_tour) return;
-    m_tour->stop();
-    // The session may be the one calling us: it goes once its own call has returned.
-    m_tour.release()->deleteLater();
-}
-
 QCoro::Task<bool> ClassDetailScreen::onTargetSpoken(QString targetId) {
     if (targetId != tourTarget) co_return true;
     QPointer<ClassDetailScreen> self(this);
-    forgetTour();
+    m_tour->stop();
     co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     if (!self || !isVisible()) co_return false;
     const auto children = m_context.container().read(supabaseChildrenProvider);

@@ -22,7 +22,7 @@ class AsyncBody;
 class ClassDayBand;
 class FloatingActionButton;
 class PageBar;
-class TutorialSession;
+class TourHost;
 
 class ClassDetailScreen : public QWidget, public SchoolClassView {
     Q_OBJECT
@@ -40,7 +40,6 @@ public:
     ClassDayBand* band() const { return m_band; }
     AsyncBody* body() const { return m_body; }
     FloatingActionButton* actionButton() const { return m_action; }
-    TutorialSession* tour() const { return m_tour.get(); }
 
 private:
     QWidget* buildRoster(const QList<ChildProfile>& children);
@@ -50,15 +49,11 @@ private:
     void recount();
     void showRole(bool isAdministrator);
     void act();
-    void maybeStartTutorial();
-    QCoro::Task<> startTutorial();
     QCoro::Task<bool> onTargetSpoken(QString targetId);
-    void forgetTour();
 
     ScreenContext m_context;
     SchoolClass m_class;
     const bool m_autoStartTutorial;
-    bool m_tutorialStarted = false;
     bool m_isAdministrator = false;
 
     // The last lists delivered; a list that has delivered nothing yet counts as empty.
@@ -71,6 +66,5 @@ private:
     ClassDayBand* m_band = nullptr;
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_action = nullptr;
-    QPointer<QWidget> m_firstCard;
-    std::unique_ptr<TutorialSession> m_tour;
+    TourHost* m_tour = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "models/chat_message.h"
 #include "router/router.h"
 #include "screens/educator/chat_hub_card.h"
+#include "screens/educator/educator_chats_tour.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/providers/people_providers.h"
 #include "services/rules/family_chat_groups.h"
@@ -16,11 +17,10 @@
 #include "widgets/scrolling_column.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
-#include "widgets/tutorial_session.h"
+#include "widgets/tour_host.h"
 
 #include <QLabel>
 #include <QLayoutItem>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +47,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     : QWidget(parent)
     , m_context(context)
     , m_autoStartTutorial(autoStartTutorial) {
+    m_tour = new TourHost(this);
     PageScaffold scaffold(this, u"Messaggi e Chat"_s, context);
 
     auto* content = new QWidget;
@@ -59,7 +60,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     global->setObjectName(u"globalChatCard"_s);
     connect(global, &PremiumCard::clicked, this,
             [this] { openChat(ChatScope::global, std::nullopt, u"Chat Globale Scuola"_s); });
-    m_globalCard = global;
+    m_tour->attach(u"global"_s, global);
     column->addWidget(global);
 
     column->addWidget(greyHeading(u"BACHECHE SEZIONI ASSEGNATE"_s, content));
@@ -104,20 +105,20 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     context.container().listen(
         supabaseClassesProvider, this, [this](const auto&) { fillFamilies(); }, false);
 
-    // The tour's second step points at the first class card: it starts once the classes have settled.
+    // The tour's second step points at the first class card: it starts once the classes have settled, and
+    // its end closes the page.
     if (autoStartTutorial) {
-        QTimer::singleShot(0, this, [this] {
-            if (m_classes->state() != AsyncBody::State::loading) {
-                runDetached(this, showChatTutorial());
-                return;
-            }
-            auto once = std::make_shared<QMetaObject::Connection>();
-            *once = connect(m_classes, &AsyncBody::stateChanged, this, [this, once](AsyncBody::State state) {
-                if (state == AsyncBody::State::loading) return;
-                disconnect(*once);
-                runDetached(this, showChatTutorial());
-            });
-        });
+        TutorialOptions options;
+        options.onFinish = [this] {
+            if (isVisible()) m_context.pop();
+        };
+        m_tour->startWhen(
+            m_classes,
+            [this]() -> std::optional<QList<TourStep>> {
+                if (m_classes->state() == AsyncBody::State::loading) return std::nullopt;
+                return educatorChatsTourSteps();
+            },
+            std::move(options));
     }
 }
 
@@ -128,7 +129,7 @@ QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes)
     auto* rows = new QVBoxLayout(holder);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    m_firstClassCard = nullptr;
+    m_tour->attach(u"section"_s, nullptr);
     for (const SchoolClass& schoolClass : classes) {
         const QString title = u"Sezione "_s + schoolClass.name;
         PremiumCard* card = chatHubCard(MaterialIcons::groups, Palette::orange500, title,
@@ -137,7 +138,7 @@ QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes)
         const QString id = schoolClass.id;
         connect(card, &PremiumCard::clicked, this,
                 [this, id, title] { openChat(ChatScope::classGroup, id, title); });
-        if (!m_firstClassCard) m_firstClassCard = card;
+        if (!m_tour->anchor(u"section"_s)) m_tour->attach(u"section"_s, card);
         rows->addWidget(card);
     }
     return holder;
@@ -192,36 +193,4 @@ void EducatorChatsScreen::fillFamilies() {
 
 void EducatorChatsScreen::openChat(ChatScope scope, std::optional<QString> targetId, const QString& title) {
     runDetached(this, ChatRoomScreen::push(m_context, scope, std::move(targetId), title, false));
-}
-
-QCoro::Task<> EducatorChatsScreen::showChatTutorial() {
-    if (m_tour) m_tour->stop();
-    m_tour = std::make_unique<TutorialSession>();
-    using Side = TourTarget::CardSide;
-    const QList<TourTarget> targets{
-        TourTarget::step(u"global"_s, m_globalCard, Side::Below, u"🌍 Chat Globale"_s,
-                         u"Questa è la chat di tutta la scuola. Tu e l'amministratore potete scrivere "
-                         "comunicazioni, mentre i genitori possono solo leggere."_s),
-        TourTarget::step(u"section"_s, m_firstClassCard, Side::Below, u"👥 Chat di Sezione"_s,
-                         u"Ogni classe ha la sua chat dedicata. Ideale per comunicazioni dirette a tutti i "
-                         "genitori di quella sezione."_s)};
-    const QHash<QString, QString> spoken{
-        {u"global"_s, u"Benvenuto nell'area Messaggi. In alto trovi la Chat Globale. Qui puoi inserire "
-                      "comunicazioni rivolte a tutti i genitori della scuola. I genitori riceveranno una "
-                      "notifica e potranno solo leggere i tuoi messaggi."_s},
-        {u"section"_s,
-         u"Subito sotto troverai le chat delle sezioni a cui sei assegnato. Sono molto utili per "
-         "comunicare direttamente con le famiglie di quella specifica classe. Cliccando invece "
-         "sul profilo di un singolo bambino nella dashboard potrai avviare una chat privata con "
-         "i suoi genitori."_s}};
-    TutorialOptions options;
-    QPointer<EducatorChatsScreen> self(this);
-    options.onFinish = [self] {
-        if (!self || !self->isVisible()) return;
-        // The finished session goes on speaking its closing sentence after the page has closed, so it is
-        // handed to the window instead of going with the page.
-        if (self->m_tour) self->m_tour.release()->setParent(self->window());
-        self->m_context.pop();
-    };
-    co_await m_tour->showTutorial(this, targets, spoken, options);
 }

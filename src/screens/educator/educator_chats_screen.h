@@ -17,7 +17,7 @@
 class AsyncBody;
 class QVBoxLayout;
 class TextField;
-class TutorialSession;
+class TourHost;
 enum class ChatScope;
 
 class EducatorChatsScreen : public QWidget {
@@ -32,25 +32,21 @@ public:
     AsyncBody* classSection() const { return m_classes; }
     AsyncBody* familySection() const { return m_families; }
     TextField* searchField() const { return m_search; }
-    TutorialSession* tour() const { return m_tour.get(); }
 
 private:
     QWidget* buildClassCards(const QList<SchoolClass>& classes);
     QWidget* buildFamilies(const QList<ChildProfile>& children);
     void fillFamilies();
     void openChat(ChatScope scope, std::optional<QString> targetId, const QString& title);
-    QCoro::Task<> showChatTutorial();
 
     ScreenContext m_context;
     const bool m_autoStartTutorial;
     QString m_searchText; // the field's content in lower case, not trimmed
     QList<ChildProfile> m_children;
-    QPointer<QWidget> m_globalCard;
-    QPointer<QWidget> m_firstClassCard;
     QPointer<QWidget> m_familyHolder;
     QVBoxLayout* m_familyRows = nullptr;
     AsyncBody* m_classes = nullptr;
     AsyncBody* m_families = nullptr;
     TextField* m_search = nullptr;
-    std::unique_ptr<TutorialSession> m_tour;
+    TourHost* m_tour = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "router/router.h"
 #include "screens/educator/educator_home_cards.h"
+#include "screens/educator/educator_home_tour.h"
 #include "screens/shared/feedback/feedback_screen.h"
 #include "services/platform/app_paths.h"
 #include "services/platform/local_storage_service.h"
@@ -22,7 +23,7 @@
 #include "widgets/scrolling_column.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/themed_label.h"
-#include "widgets/tutorial_session.h"
+#include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QCoroTimer>
@@ -65,50 +66,6 @@ const QList<Tool>& tools() {
     return list;
 }
 
-struct TourStep {
-    const char* id;
-    TourTarget::CardSide side;
-    QString title;
-    QString text;
-    QString spoken;
-};
-
-const QList<TourStep>& tourSteps() {
-    using Side = TourTarget::CardSide;
-    static const QList<TourStep> steps{
-        {"scanner", Side::Below, u"📷 Scanner Presenze"_s,
-         u"Scansiona il QR della struttura per timbrare la tua entrata/uscita."_s,
-         u"Benvenuto nell'area Educatore. Il pulsante Scanner QR ti permette di timbrare la tua entrata o "
-         "uscita giornaliera scansionando il QR code della struttura."_s},
-        {"registro", Side::Below, u"🕒 Il Mio Registro"_s, u"Consulta il tuo storico presenze lavorative."_s,
-         u"Qui hai a disposizione 'Il Mio Registro' per consultare il riepilogo dei tuoi orari di lavoro."_s},
-        {"comunicazioni", Side::Below, u"📢 Bacheca Avvisi"_s,
-         u"Pubblica comunicazioni visibili a tutti i genitori della scuola."_s,
-         u"La Bacheca Avvisi permette di pubblicare comunicazioni ufficiali destinate a tutti i genitori "
-         "degli alunni iscritti."_s},
-        {"documenti", Side::Below, u"📁 Documenti"_s, u"Archivio di materiale didattico e modulistica."_s,
-         u"Il pulsante 'Documenti' è un archivio sicuro dove conservare materiale didattico o modulistica "
-         "utile."_s},
-        {"calendario", Side::Below, u"📅 Calendario"_s,
-         u"Controlla le aperture, le festività e gli eventi della scuola."_s,
-         u"La sezione Calendario ti mostra tutti gli eventi, i giorni di chiusura e le festività previste "
-         "dalla scuola."_s},
-        {"appuntamenti", Side::Below, u"🤝 Richieste Appuntamenti"_s,
-         u"Gestisci i colloqui e gli appuntamenti con i genitori."_s,
-         u"In Richieste Appuntamenti puoi gestire tutte le prenotazioni di colloqui ricevute dai genitori e "
-         "organizzare la tua agenda."_s},
-        {"chat", Side::Above, u"💬 Chat e Messaggi"_s,
-         u"Comunica in tempo reale con le famiglie e i colleghi."_s,
-         u"Nella sezione Chat e Messaggi, puoi dialogare in tempo reale con i genitori o il resto dello "
-         "staff."_s},
-        {"classi", Side::Above, u"🏫 Gestione Classi"_s,
-         u"Accedi alla tua classe per presenze, diario e armadietto."_s,
-         u"Infine, scorrendo verso il basso sono elencate le classi a te assegnate. Entriamo nella tua prima "
-         "classe per vedere come si gestiscono gli alunni."_s},
-    };
-    return steps;
-}
-
 const EducatorProfile* findEducator(const QList<EducatorProfile>& educators, const QString& id) {
     for (const EducatorProfile& educator : educators)
         if (educator.id == id) return &educator;
@@ -125,6 +82,7 @@ EducatorDashboard::EducatorDashboard(const ScreenContext& context, QWidget* pare
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"EducatorDashboard"_s);
+    m_tour = new TourHost(this); // before the body, whose first build attaches the anchors
     auto* column = pageColumn(this);
     m_body = new AsyncBody(
         context, watchAll(currentUserProfileProvider, supabaseEducatorsProvider),
@@ -179,7 +137,6 @@ QWidget* EducatorDashboard::buildNotFound() {
 }
 
 QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProfile& educator) {
-    m_targets.clear();
     auto* home = new QWidget;
     home->setObjectName(u"educatorHome"_s);
     auto* column = new QVBoxLayout(home);
@@ -202,7 +159,7 @@ QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProf
         tile->setObjectName(QString::fromLatin1(tool.target) + u"Tile"_s);
         const QString path = *tool.path;
         connect(tile, &QAbstractButton::clicked, this, [this, path] { m_context.push(path); });
-        m_targets.insert(QString::fromLatin1(tool.target), tile);
+        m_tour->attach(QString::fromLatin1(tool.target), tile);
         grid->addWidget(tile, index / 2, index % 2);
         ++index;
     }
@@ -212,14 +169,14 @@ QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProf
     chat->setUnread(m_unread);
     connect(chat, &QAbstractButton::clicked, this, &EducatorDashboard::openChats);
     m_chatCard = chat;
-    m_targets.insert(u"chat"_s, chat);
+    m_tour->attach(u"chat"_s, chat);
     list->addSpacing(8);
     list->addWidget(chat);
 
     list->addSpacing(8);
     auto* classesHeading = sectionHeading(u"Le tue Classi"_s, content);
     classesHeading->setObjectName(u"classesHeading"_s);
-    m_targets.insert(u"classi"_s, classesHeading);
+    m_tour->attach(u"classi"_s, classesHeading);
     list->addWidget(classesHeading);
     list->addWidget(buildClasses(educator, content));
     list->addStretch(1);
@@ -238,7 +195,7 @@ CollapsingHeader* EducatorDashboard::buildHeader(const AppUser& profile, const E
 
     auto* tutorial = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, header);
     tutorial->setObjectName(u"tutorialButton"_s);
-    connect(tutorial, &QToolButton::clicked, this, [this] { runDetached(this, startTutorial()); });
+    connect(tutorial, &QToolButton::clicked, this, [this] { startTutorial(); });
     auto* feedback = headerActionButton(MaterialIcons::star, u"Feedback"_s, header);
     feedback->setObjectName(u"feedbackButton"_s);
     connect(feedback, &QToolButton::clicked, this,
@@ -284,33 +241,17 @@ void EducatorDashboard::openChats() {
     m_context.push(AppPaths::educatorChats);
 }
 
-QCoro::Task<> EducatorDashboard::startTutorial() {
-    forgetTour();
-    m_tour = std::make_unique<TutorialSession>();
-    QList<TourTarget> targets;
-    QHash<QString, QString> spoken;
-    for (const TourStep& step : tourSteps()) {
-        const QString id = QString::fromLatin1(step.id);
-        targets.append(TourTarget::step(id, m_targets.value(id), step.side, step.title, step.text));
-        spoken.insert(id, step.spoken);
-    }
+void EducatorDashboard::startTutorial() {
     TutorialOptions options;
     options.playCompletionSound = false;
     options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
-    co_await m_tour->showTutorial(this, targets, spoken, options);
-}
-
-void EducatorDashboard::forgetTour() {
-    if (!m_tour) return;
-    m_tour->stop();
-    // The session may be the one calling us: it goes once its own call has returned.
-    m_tour.release()->deleteLater();
+    m_tour->start(educatorHomeTourSteps(), std::move(options));
 }
 
 QCoro::Task<bool> EducatorDashboard::onTargetSpoken(QString targetId) {
     if (targetId != u"classi"_s) co_return true;
     QPointer<EducatorDashboard> self(this);
-    forgetTour();
+    m_tour->stop();
     co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     if (!self || !isVisible()) co_return false;
     state::ProviderContainer& container = m_context.container();

@@ -18,7 +18,7 @@
 class AsyncBody;
 class CollapsingHeader;
 class EducatorChatCard;
-class TutorialSession;
+class TourHost;
 
 class EducatorDashboard : public QWidget {
     Q_OBJECT
@@ -31,10 +31,8 @@ public:
     static QString greeting(const std::optional<QString>& gender);
 
     AsyncBody* body() const { return m_body; }
-    // The running tour, if any.
-    TutorialSession* tour() const { return m_tour.get(); }
     // The "Tutorial" action: a new tour over the eight targets of the home.
-    QCoro::Task<> startTutorial();
+    void startTutorial();
 
 private:
     QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators,
@@ -44,13 +42,11 @@ private:
     CollapsingHeader* buildHeader(const AppUser& profile, const EducatorProfile& educator);
     QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
     QCoro::Task<bool> onTargetSpoken(QString targetId);
-    void forgetTour();
     void openChats();
 
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
-    std::unique_ptr<TutorialSession> m_tour;
-    QHash<QString, QPointer<QWidget>> m_targets;
+    TourHost* m_tour = nullptr;
     QPointer<EducatorChatCard> m_chatCard;
     bool m_unread = false;
     struct Home {

@@ -10,6 +10,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/providers.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "widgets/tour_overlay.h"
 #include "widgets/tutorial_session.h"
 
@@ -132,8 +133,8 @@ private Q_SLOTS:
         auto* page = desk.show<AdminDashboard>();
         QTRY_COMPARE(page->tile(u"mensa"_s) != nullptr, canteen);
         QTest::mouseClick(page->findChild<QToolButton*>(u"tutorialButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(page->tour() && page->tour()->coachMark());
-        const QList<TourTarget> targets = page->tour()->coachMark()->targets();
+        QTRY_VERIFY(testsupport::tourOverlay(page));
+        const QList<TourTarget> targets = testsupport::tourOverlay(page)->targets();
         QStringList ids;
         for (const TourTarget& target : targets) {
             ids.append(target.id);
@@ -143,10 +144,10 @@ private Q_SLOTS:
         }
         QCOMPARE(ids, steps);
         // Starting again replaces the running tour.
-        TutorialSession* first = page->tour();
+        TutorialSession* first = testsupport::tourSession(page);
         QTest::mouseClick(page->findChild<QToolButton*>(u"tutorialButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(page->tour() != first && page->tour()->coachMark());
-        QTRY_COMPARE(page->findChildren<TourOverlay*>().size(), 1);
+        QTRY_VERIFY(testsupport::tourSession(page) != first && testsupport::tourOverlay(page));
+        QTRY_COMPARE(page->window()->findChildren<TourOverlay*>().size(), 1);
     }
 
     void exitSignsOutToLogin() {

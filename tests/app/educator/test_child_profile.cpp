@@ -27,6 +27,7 @@
 #include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
+#include "tour_lookup.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/child_avatar.h"
@@ -750,13 +751,13 @@ private Q_SLOTS:
         QPointer<ChildProfileScreen> page = openChild(desk, u"k_lia"_s, true);
         QVERIFY(page);
         QTest::qWait(200);
-        QVERIFY(!page->findChild<TourOverlay*>());
+        QVERIFY(!testsupport::tourOverlay(page));
         desk.signIn(m_school->educator);
 
         const QStringList cards{u"⚡ Azioni Rapide"_s, u"📅 Diario di Bordo"_s, u"🎒 Armadietto"_s};
         for (int step = 0; step < cards.size(); ++step) {
             TourOverlay* overlay = nullptr;
-            QTRY_VERIFY(page && (overlay = page->findChild<TourOverlay*>()) && overlay->isFocused() &&
+            QTRY_VERIFY(page && (overlay = testsupport::tourOverlay(page)) && overlay->isFocused() &&
                         overlay->currentIndex() == step);
             QCOMPARE(qobject_cast<TourStepCard*>(overlay->card())->title(), cards.at(step));
             QTRY_COMPARE(speech->spoken().size(), step + 1);
@@ -765,12 +766,12 @@ private Q_SLOTS:
         }
         QVERIFY(speech->spoken().first().startsWith(u"Ecco il profilo individuale!"_s));
         QVERIFY(speech->spoken().last().startsWith(u"E per finire l'Armadietto."_s));
-        TutorialSession* session = page->tour();
+        TutorialSession* session = testsupport::tourSession(page);
         // A reload of the page's lists starts nothing new.
         desk.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(u"k_lia"_s)));
         QTest::qWait(200);
-        QCOMPARE(page->tour(), session);
-        QCOMPARE(page->findChildren<TourOverlay*>().size(), 1);
+        QCOMPARE(testsupport::tourSession(page), session);
+        QCOMPARE(page->window()->findChildren<TourOverlay*>().size(), 1);
 
         desk.context().pop();
         QTRY_VERIFY(!page);

@@ -10,6 +10,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
@@ -174,8 +175,8 @@ private Q_SLOTS:
         QCOMPARE(page->band()->pupilsText(), u"0 Alunni iscritti"_s);
         QCOMPARE(page->counts(), roster::DayCounts{});
         QTest::qWait(100);
-        QVERIFY(!page->findChild<TourOverlay*>());
-        QVERIFY(!page->tour());
+        QVERIFY(!testsupport::tourOverlay(page));
+        QVERIFY(!testsupport::tourSession(page));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "screens/shared/chat/chat_room_screen.h"
 #include "server_test.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "widgets/async_body.h"
 #include "widgets/premium_card.h"
 #include "widgets/text_field.h"
@@ -169,7 +170,7 @@ private Q_SLOTS:
         const QStringList titles{u"🌍 Chat Globale"_s, u"👥 Chat di Sezione"_s};
         for (int step = 0; step < titles.size(); ++step) {
             TourOverlay* overlay = nullptr;
-            QTRY_VERIFY(page && (overlay = page->findChild<TourOverlay*>()) && overlay->isFocused() &&
+            QTRY_VERIFY(page && (overlay = testsupport::tourOverlay(page)) && overlay->isFocused() &&
                         overlay->currentIndex() == step);
             QCOMPARE(qobject_cast<TourStepCard*>(overlay->card())->title(), titles.at(step));
             QTRY_COMPARE(speech->spoken().size(), step + 1);

@@ -19,6 +19,7 @@
 #include "services/platform/local_storage_service.h"
 #include "services/providers/people_providers.h"
 #include "test_registry.h"
+#include "tour_lookup.h"
 #include "widgets/async_body.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/premium_card.h"
@@ -54,7 +55,7 @@ struct AppWindow {
 };
 
 TourOverlay* overlayIn(QWidget* page) {
-    return page ? page->findChild<TourOverlay*>() : nullptr;
+    return testsupport::tourOverlay(page);
 }
 
 QString cardTitle(TourOverlay* overlay) {

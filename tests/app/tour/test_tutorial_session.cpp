@@ -407,20 +407,30 @@ private Q_SLOTS:
         QTRY_COMPARE(session.coachMark()->highlightRect(), onScreen.adjusted(-12, -12, 12, 12));
     }
 
+    // The card stands on the side its step asks for, 20 away from the highlight and from the window's
+    // edges; a side without room for it sends it to the other side rather than over the target.
     void cardStandsBesideItsTargetWithFreeSpace_data() {
         QTest::addColumn<int>("index");
+        QTest::addColumn<TourTarget::CardSide>("asked");
         QTest::addColumn<QString>("text");
-        QTest::newRow("below a target at the top") << 0 << u"Breve."_s;
-        QTest::newRow("above a target at the bottom")
-            << 2 << u"Una frase lunga che va a capo più volte. "_s.repeated(6);
+        QTest::addColumn<TourTarget::CardSide>("shown");
+        using Side = TourTarget::CardSide;
+        const QString longText = u"Una frase lunga che va a capo più volte. "_s.repeated(6);
+        QTest::newRow("below a target at the top") << 0 << Side::Below << u"Breve."_s << Side::Below;
+        QTest::newRow("above a target at the bottom") << 2 << Side::Above << longText << Side::Above;
+        QTest::newRow("below asked, no room below the bottom target")
+            << 2 << Side::Below << longText << Side::Above;
+        QTest::newRow("above asked, no room above the top target")
+            << 0 << Side::Above << u"Breve."_s << Side::Below;
     }
     void cardStandsBesideItsTargetWithFreeSpace() {
         QFETCH(int, index);
+        QFETCH(TourTarget::CardSide, asked);
         QFETCH(QString, text);
+        QFETCH(TourTarget::CardSide, shown);
         TourScreen screen;
-        QList<TourTarget> targets = screen.targets();
-        const TourTarget chosen = targets.at(index);
-        screen.start({TourTarget::step(chosen.id, chosen.key, chosen.side,
+        const TourTarget chosen = screen.targets().at(index);
+        screen.start({TourTarget::step(chosen.id, chosen.key, asked,
                                        u"📋 Un titolo che occupa due righe intere"_s, text)},
                      {}, screen.options());
         QTRY_VERIFY(screen.focusedOn(0));
@@ -433,15 +443,21 @@ private Q_SLOTS:
         QCOMPARE(box.left(), 20);
         QCOMPARE(box.right(), screen.overlay()->width() - 20 - 1);
         QVERIFY(box.top() >= 20 && box.bottom() <= screen.overlay()->height() - 20);
-        if (chosen.side == TourTarget::CardSide::Below)
+        if (shown == TourTarget::CardSide::Below)
             QCOMPARE(box.top(), hole.bottom() + 1 + 20);
         else
             QCOMPARE(box.bottom(), hole.top() - 20 - 1);
-        // Title, rule, text from top to bottom; the whole text fits in the card.
+        // Title, rule, text from top to bottom; the whole text fits in the card, above its buttons, which
+        // stand inside its frame.
         QVERIFY(card->titleLabel()->geometry().bottom() < card->rule()->geometry().top());
         QVERIFY(card->rule()->geometry().bottom() < card->textLabel()->geometry().top());
-        QVERIFY(card->textLabel()->geometry().bottom() <= card->height());
         QCOMPARE(card->text(), text);
+        for (const char* name : {"tourCloseButton", "tourNextButton"}) {
+            auto* button = screen.overlay()->findChild<QPushButton*>(QString::fromLatin1(name));
+            const QRect inCard(card->mapFromGlobal(button->mapToGlobal(QPoint())), button->size());
+            QVERIFY2(card->frame().contains(inCard), name);
+            QVERIFY2(card->textLabel()->geometry().bottom() < inCard.top(), name);
+        }
     }
 };
 
