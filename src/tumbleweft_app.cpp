@@ -7,6 +7,8 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "widgets/desktop_input.h"
+#include "widgets/page_bar.h"
+#include "widgets/window_placement.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -21,7 +23,8 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     , m_lastState(QGuiApplication::applicationState()) {
     setObjectName(u"tumbleweftApp"_s);
     desktop_input::install();
-    setWindowTitle(u"Pimbrook"_s);
+    setWindowTitle(windowTitleFor({}));
+    setMinimumSize(WindowPlacement::minimumSize());
     if (!m_refresh)
         m_refresh = [](state::ProviderContainer& container) { invalidateAllSupabaseData(container); };
     m_container->setState(appEnvironmentProvider, options.environment);
@@ -31,6 +34,9 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new RouterView(*m_router, this);
     layout->addWidget(m_view);
+    // After the navigation settles: the new page is built and shown by then.
+    connect(m_router.get(), &Router::locationChanged, this,
+            [this] { QTimer::singleShot(0, this, &TumbleweftApp::followPageTitle); });
 
     // Runs whatever page is shown and whether or not anyone is signed in; the first tick comes one
     // interval after start.
@@ -50,6 +56,28 @@ TumbleweftApp::~TumbleweftApp() {
     delete m_view;
     m_view = nullptr;
     m_router.reset();
+}
+
+QString TumbleweftApp::windowTitleFor(const QString& pageTitle) {
+    return pageTitle.isEmpty() ? u"Pimbrook"_s : u"Pimbrook — "_s + pageTitle;
+}
+
+void TumbleweftApp::followPageTitle() {
+    if (m_titleBar) disconnect(m_titleBar, &PageBar::titleChanged, this, nullptr);
+    QWidget* page = m_router ? m_router->currentPage() : nullptr;
+    m_titleBar = nullptr;
+    if (page) {
+        for (auto* bar : page->findChildren<PageBar*>()) {
+            if (bar->isVisibleTo(page) && !bar->title().isEmpty()) {
+                m_titleBar = bar;
+                break;
+            }
+        }
+    }
+    if (m_titleBar)
+        connect(m_titleBar, &PageBar::titleChanged, this,
+                [this](const QString& title) { setWindowTitle(windowTitleFor(title)); });
+    setWindowTitle(windowTitleFor(m_titleBar ? m_titleBar->title() : QString()));
 }
 
 void TumbleweftApp::refreshSchoolData() {

@@ -8,12 +8,14 @@
 #include "services/providers/app_environment.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
 
+class PageBar;
 class QTimer;
 class Router;
 class RouterView;
@@ -40,8 +42,13 @@ public:
     RouterView& routerView() const { return *m_view; }
     const QTimer& refreshTimer() const { return *m_refreshTimer; }
 
+    // "Pimbrook — <page title>", or "Pimbrook" for a page without a title bar.
+    static QString windowTitleFor(const QString& pageTitle);
+
 private:
     void refreshSchoolData();
+    // The window title follows the title bar of the page on top, also when the page renames itself.
+    void followPageTitle();
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     std::unique_ptr<state::ProviderContainer> m_container;
@@ -51,4 +58,5 @@ private:
     Refresh m_refresh;
     Qt::ApplicationState m_lastState;
     bool m_seenActive = false;
+    QPointer<PageBar> m_titleBar;
 };

@@ -39,23 +39,24 @@ template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
     return [c](const RouteState&) -> QWidget* { return new Screen(c.screen()); };
 }
 
-// A screen that is not built yet, with no arguments.
-PageBuilder later(const QString& screen) {
-    return [screen](const RouteState&) -> QWidget* { return new PlaceholderScreen(screen); };
+// A page that is not built yet, with no arguments.
+PageBuilder later(const AppRouteContext& c, PlaceholderScreen::Page page) {
+    return [c, page](const RouteState&) -> QWidget* { return new PlaceholderScreen(c.screen(), page); };
 }
 
-// A screen that is not built yet whose only argument is the guided-tour request of the extra.
-PageBuilder laterWithTutorial(const QString& screen) {
-    return [screen](const RouteState& state) -> QWidget* {
+// A page that is not built yet whose only argument is the guided-tour request of the extra.
+PageBuilder laterWithTutorial(const AppRouteContext& c, PlaceholderScreen::Page page) {
+    return [c, page](const RouteState& state) -> QWidget* {
         return new PlaceholderScreen(
-            screen, {{u"autoStartTutorial"_s, AppPaths::readAutoStartTutorial(state.extra)}});
+            c.screen(), page, {{u"autoStartTutorial"_s, AppPaths::readAutoStartTutorial(state.extra)}});
     };
 }
 
-// A screen that is not built yet with fixed or path arguments.
-PageBuilder laterWith(const QString& screen, std::function<Args(const RouteState&)> arguments) {
-    return [screen, arguments](const RouteState& state) -> QWidget* {
-        return new PlaceholderScreen(screen, arguments(state));
+// A page that is not built yet with fixed or path arguments.
+PageBuilder laterWith(const AppRouteContext& c, PlaceholderScreen::Page page,
+                      std::function<Args(const RouteState&)> arguments) {
+    return [c, page, arguments](const RouteState& state) -> QWidget* {
+        return new PlaceholderScreen(c.screen(), page, arguments(state));
     };
 }
 
@@ -71,8 +72,9 @@ PageBuilder classPage(const AppRouteContext& context, ClassPageBuilder build) {
 // Placeholder of a class page; follows later versions of its class.
 class ClassPlaceholder : public PlaceholderScreen, public SchoolClassView {
 public:
-    ClassPlaceholder(const QString& screen, const SchoolClass& schoolClass, Args more = {})
-        : PlaceholderScreen(screen, Args{{u"schoolClass"_s, QVariant::fromValue(schoolClass)}} + more) {}
+    ClassPlaceholder(const ScreenContext& context, Page page, const SchoolClass& schoolClass, Args more = {})
+        : PlaceholderScreen(context, std::move(page),
+                            Args{{u"schoolClass"_s, QVariant::fromValue(schoolClass)}} + more) {}
     void setSchoolClass(const SchoolClass& schoolClass) override {
         setArgument(u"schoolClass"_s, QVariant::fromValue(schoolClass));
     }
@@ -115,32 +117,40 @@ RouteTable appRoutes(const AppRouteContext& c) {
                     return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
         GoRoute{
-            u"/delegate"_s, later(u"DelegateDashboard"_s), {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
+            u"/delegate"_s,
+            later(c,
+                  {.screenClass = u"DelegateDashboard"_s, .title = u"Area Delegato"_s, .backArrow = false}),
+            {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
 
         // Administrator.
         StatefulShellRoute{
             frame,
-            {Branch{{GoRoute{u"/admin"_s,
-                             screen<AdminDashboard>(c),
-                             {
-                                 GoRoute{u"approvals"_s, later(u"AdminApprovalsScreen"_s)},
-                                 GoRoute{u"educators"_s, laterWithTutorial(u"AdminEducatorsScreen"_s)},
-                                 GoRoute{u"attendance"_s, later(u"AdminAttendanceScreen"_s)},
-                                 GoRoute{u"classes"_s,
-                                         laterWithTutorial(u"AdminClassesScreen"_s),
-                                         {GoRoute{u":classId"_s, laterWith(u"AdminClassDetailScreen"_s,
-                                                                           pathArg(u"classId"_s))}}},
-                                 GoRoute{u"parents"_s, later(u"AdminParentsScreen"_s)},
-                                 GoRoute{u"children"_s, later(u"AdminChildrenScreen"_s)},
-                                 GoRoute{u"feedbacks"_s, later(u"AdminFeedbacksScreen"_s)},
-                                 GoRoute{u"communications"_s, laterWith(u"AdminCommunicationsScreen"_s,
-                                                                        fixed({{u"flag"_s, false}}))},
-                                 GoRoute{u"therapies"_s, later(u"AdminTherapiesScreen"_s)},
-                                 GoRoute{u"documents"_s, later(u"AdminDocumentsScreen"_s)},
-                                 GoRoute{u"canteen"_s, later(u"AdminCanteenScreen"_s)},
-                                 GoRoute{u"register_family"_s, registration(true)},
-                                 GoRoute{u"fees"_s, laterWithTutorial(u"AdminFeesScreen"_s)},
-                             }}}},
+            {Branch{{GoRoute{
+                 u"/admin"_s,
+                 screen<AdminDashboard>(c),
+                 {
+                     GoRoute{u"approvals"_s,
+                             later(c, {u"AdminApprovalsScreen"_s, u"Approvazioni in Sospeso"_s})},
+                     GoRoute{u"educators"_s,
+                             laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
+                     GoRoute{u"attendance"_s, later(c, {u"AdminAttendanceScreen"_s, u"Registro Presenze"_s})},
+                     GoRoute{u"classes"_s,
+                             laterWithTutorial(c, {u"AdminClassesScreen"_s, u"Gestione Classi"_s}),
+                             {GoRoute{u":classId"_s, laterWith(c, {u"AdminClassDetailScreen"_s, u"Classe"_s},
+                                                               pathArg(u"classId"_s))}}},
+                     GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
+                     GoRoute{u"children"_s, later(c, {u"AdminChildrenScreen"_s, u"Gestione Bambini"_s})},
+                     GoRoute{u"feedbacks"_s,
+                             later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
+                     GoRoute{u"communications"_s,
+                             laterWith(c, {u"AdminCommunicationsScreen"_s, u"Gestione Avvisi"_s},
+                                       fixed({{u"flag"_s, false}}))},
+                     GoRoute{u"therapies"_s, later(c, {u"AdminTherapiesScreen"_s, u"Gestione Terapie"_s})},
+                     GoRoute{u"documents"_s, later(c, {u"AdminDocumentsScreen"_s, u"Archivio Documenti"_s})},
+                     GoRoute{u"canteen"_s, later(c, {u"AdminCanteenScreen"_s, u"Gestione Mensa"_s})},
+                     GoRoute{u"register_family"_s, registration(true)},
+                     GoRoute{u"fees"_s, laterWithTutorial(c, {u"AdminFeesScreen"_s, u"Rette Scolastiche"_s})},
+                 }}}},
              Branch{{
                  GoRoute{u"/admin_settings"_s,
                          screen<SettingsScreen>(c),
@@ -149,77 +159,96 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                          }},
                  // "/admin" has no child "calendar", so this page lives in the settings branch.
-                 GoRoute{u"/admin/calendar"_s, later(u"AdminCalendarScreen"_s)},
+                 GoRoute{u"/admin/calendar"_s, later(c, {u"AdminCalendarScreen"_s, u"Calendario e Orari"_s})},
              }}}},
 
         // Educator.
-        StatefulShellRoute{
-            frame,
-            {Branch{{GoRoute{
-                 u"/educator"_s,
-                 screen<EducatorDashboard>(c),
-                 {
-                     GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}, // a tour request is dropped
-                     GoRoute{u"my_attendance"_s, screen<MyAttendanceLogScreen>(c)},
-                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                     GoRoute{u"communications"_s, laterWithTutorial(u"CommunicationsScreen"_s)},
-                     GoRoute{u"documents"_s, later(u"DocumentsScreen"_s)},
-                     GoRoute{u"chats"_s,
-                             [c](const RouteState& s) -> QWidget* {
-                                 return new EducatorChatsScreen(c.screen(),
-                                                                AppPaths::readAutoStartTutorial(s.extra));
-                             }},
-                     GoRoute{u"appointments"_s, later(u"EducatorAppointmentsScreen"_s)},
-                     GoRoute{u"class/:className"_s,
-                             classPage(c,
-                                       [c](const SchoolClass& sc, const RouteState& s) -> QWidget* {
-                                           return new ClassDetailScreen(
-                                               c.screen(), sc, AppPaths::readAutoStartTutorial(s.extra));
-                                       }),
-                             {GoRoute{u"bulk"_s,
-                                      classPage(c,
-                                                [](const SchoolClass& sc, const RouteState&) -> QWidget* {
-                                                    return new ClassPlaceholder(u"ClassBulkUpdateScreen"_s,
-                                                                                sc);
-                                                })}}},
-                     GoRoute{u"child/:childId"_s,
-                             [c](const RouteState& s) -> QWidget* {
-                                 return new ChildProfileScreen(c.screen(), s.pathParameter(u"childId"_s),
-                                                               AppPaths::readAutoStartTutorial(s.extra));
-                             },
-                             {GoRoute{u"history"_s, childHistory}}},
-                 }}}},
-             Branch{{GoRoute{u"/settings"_s,
-                             screen<SettingsScreen>(c),
-                             {GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)}}}}}}},
+        StatefulShellRoute{frame,
+                           {Branch{
+                                {GoRoute{u"/educator"_s,
+                                         screen<EducatorDashboard>(c),
+                                         {
+                                             GoRoute{u"scanner"_s,
+                                                     screen<ScannerScreen>(c)}, // a tour request is dropped
+                                             GoRoute{u"my_attendance"_s, screen<MyAttendanceLogScreen>(c)},
+                                             GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
+                                             GoRoute{u"communications"_s,
+                                                     laterWithTutorial(c, {u"CommunicationsScreen"_s,
+                                                                           u"Bacheca Avvisi"_s})},
+                                             GoRoute{u"documents"_s, later(c, {u"DocumentsScreen"_s,
+                                                                               u"Archivio Documenti"_s})},
+                                             GoRoute{u"chats"_s,
+                                                     [c](const RouteState& s) -> QWidget* {
+                                                         return new EducatorChatsScreen(
+                                                             c.screen(),
+                                                             AppPaths::readAutoStartTutorial(s.extra));
+                                                     }},
+                                             GoRoute{u"appointments"_s,
+                                                     later(c, {u"EducatorAppointmentsScreen"_s,
+                                                               u"Agenda Appuntamenti & Colloqui"_s})},
+                                             GoRoute{u"class/:className"_s,
+                                                     classPage(c,
+                                                               [c](const SchoolClass& sc,
+                                                                   const RouteState& s) -> QWidget* {
+                                                                   return new ClassDetailScreen(
+                                                                       c.screen(), sc,
+                                                                       AppPaths::readAutoStartTutorial(
+                                                                           s.extra));
+                                                               }),
+                                                     {GoRoute{u"bulk"_s, classPage(
+                                                                             c,
+                                                                             [c](const SchoolClass& sc, const RouteState&)
+                                                                                 -> QWidget* {
+                                                                                 return new ClassPlaceholder(
+                                                                                     c.screen(),
+                                                                                     {u"ClassBulkUpdateScreen"_s,
+                                                                                      u"Diario di Sezione"_s},
+                                                                                     sc);
+                                                                             })}}},
+                                             GoRoute{u"child/:childId"_s,
+                                                     [c](const RouteState& s) -> QWidget* {
+                                                         return new ChildProfileScreen(
+                                                             c.screen(), s.pathParameter(u"childId"_s),
+                                                             AppPaths::readAutoStartTutorial(s.extra));
+                                                     },
+                                                     {GoRoute{u"history"_s, childHistory}}},
+                                         }}}},
+                            Branch{{GoRoute{u"/settings"_s,
+                                            screen<SettingsScreen>(c),
+                                            {GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)}}}}}}},
 
         // Parent.
         StatefulShellRoute{
             frame,
             {Branch{{GoRoute{
                  u"/parent"_s,
-                 later(u"ParentDashboard"_s),
+                 later(
+                     c,
+                     {.screenClass = u"ParentDashboard"_s, .title = u"Area Genitori"_s, .backArrow = false}),
                  {
-                     GoRoute{u"chats"_s, later(u"ParentChatsScreen"_s)},
-                     GoRoute{u"appointments"_s, laterWith(u"ParentAppointmentsScreen"_s,
-                                                          [](const RouteState& s) {
-                                                              return Args{{u"child"_s, childExtra(s.extra)}};
-                                                          })},
+                     GoRoute{u"chats"_s, later(c, {u"ParentChatsScreen"_s, u"Messaggi e Chat"_s})},
+                     GoRoute{u"appointments"_s,
+                             laterWith(c, {u"ParentAppointmentsScreen"_s, u"Colloqui & Appuntamenti"_s},
+                                       [](const RouteState& s) {
+                                           return Args{{u"child"_s, childExtra(s.extra)}};
+                                       })},
                      GoRoute{u"enrollment"_s,
-                             laterWith(u"EnrollmentFormScreen"_s,
+                             laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
                                        fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
                      GoRoute{u"child/:childId/history"_s, childHistory},
-                     GoRoute{u"attendance_log"_s, later(u"ParentAttendanceScreen"_s)},
+                     GoRoute{u"attendance_log"_s,
+                             later(c, {u"ParentAttendanceScreen"_s, u"Registro Presenze"_s})},
                      GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                     GoRoute{u"fees"_s, later(u"ParentFeesScreen"_s)},
-                     GoRoute{u"billing"_s, later(u"BillingInfoScreen"_s)},
+                     GoRoute{u"fees"_s, later(c, {u"ParentFeesScreen"_s, u"Rette Scolastiche"_s})},
+                     GoRoute{u"billing"_s, later(c, {u"BillingInfoScreen"_s, u"Dati Fatturazione"_s})},
                  }}}},
-             Branch{{GoRoute{u"/parent_settings"_s,
-                             screen<SettingsScreen>(c),
-                             {
-                                 GoRoute{u"family"_s, later(u"FamilyManagementScreen"_s)},
-                                 GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
-                             }}}}}},
+             Branch{{GoRoute{
+                 u"/parent_settings"_s,
+                 screen<SettingsScreen>(c),
+                 {
+                     GoRoute{u"family"_s, later(c, {u"FamilyManagementScreen"_s, u"La mia Famiglia"_s})},
+                     GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
+                 }}}}}},
     };
 }
 

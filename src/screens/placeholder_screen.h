@@ -1,7 +1,8 @@
 #pragma once
 
-// Stands in for a screen that is not built yet: shows the screen's class name and the arguments the
-// route table passed, so that navigation can be followed and tested before the screen exists.
+// Stands in for a page that is not built yet: its Italian title in the bar, "In arrivo", and the back
+// arrow. The screen's class name and the arguments the route table passed are kept (never shown), so that
+// navigation can be followed and tested before the page exists.
 
 #include <QList>
 #include <QPair>
@@ -9,8 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
-class QFormLayout;
-class QLabel;
+class PageBar;
+class ScreenContext;
 
 class PlaceholderScreen : public QWidget {
     Q_OBJECT
@@ -18,9 +19,19 @@ class PlaceholderScreen : public QWidget {
 public:
     using Arguments = QList<QPair<QString, QVariant>>; // in the order the screen declares them
 
-    explicit PlaceholderScreen(QString screenClass, Arguments arguments = {}, QWidget* parent = nullptr);
+    struct Page {
+        QString screenClass; // "AdminApprovalsScreen"
+        QString title;       // "Approvazioni in Sospeso"
+        // Off for the first page of a workspace tab, which has nothing to go back to.
+        bool backArrow = true;
+    };
+
+    PlaceholderScreen(const ScreenContext& context, Page page, Arguments arguments = {},
+                      QWidget* parent = nullptr);
 
     QString screenClass() const { return m_screenClass; }
+    QString title() const;
+    PageBar* bar() const { return m_bar; }
     Arguments arguments() const { return m_arguments; }
     // The argument's value; invalid when the screen has no argument of that name.
     QVariant argument(const QString& name) const;
@@ -29,13 +40,8 @@ public:
     // Replaces one argument's value (pages whose argument follows outside data).
     void setArgument(const QString& name, const QVariant& value);
 
-    // How a value is shown: records by their name and id, none as "nessuno".
-    static QString describe(const QVariant& value);
-
 private:
-    void render();
-
     QString m_screenClass;
     Arguments m_arguments;
-    QFormLayout* m_form = nullptr;
+    PageBar* m_bar = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// Non-blocking wrapper around the file dialog. Tests queue the answer of the next pick with
+// Non-blocking wrapper around the file dialog. The dialog opens in the folder of the last file picked, or
+// the first time in the user's pictures folder. Tests queue the answer of the next pick with
 // setNextFileNames, so no native dialog opens.
 
 #include <QCoroTask>
@@ -23,6 +24,10 @@ public:
     static QCoro::Task<std::optional<QString>> pickSaveFile(QWidget* parent, const QString& caption,
                                                             const QString& suggestedName,
                                                             const QStringList& nameFilters);
+
+    // Where the next dialog opens: the folder of the last pick while it exists, else the user's pictures
+    // folder, else the home folder.
+    static QString startFolder();
 
     // Test hooks: the next pick answers `fileNames` without a dialog (empty = cancelled).
     static void setNextFileNames(const QStringList& fileNames);

@@ -82,9 +82,11 @@ PageBar::PageBar(const QString& title, std::function<void()> onBack, QWidget* pa
 }
 
 void PageBar::setTitle(const QString& title) {
+    const bool changed = title != m_fullTitle;
     m_fullTitle = title;
     m_title->setAccessibleName(title);
     fitTitle();
+    if (changed) Q_EMIT titleChanged(title);
 }
 
 void PageBar::setTint(const QColor& background) {

@@ -37,6 +37,10 @@ public:
     QString title() const { return m_fullTitle; }
     QToolButton* backButton() const { return m_back; }
 
+Q_SIGNALS:
+    // The whole title changed (the window title follows the page's).
+    void titleChanged(const QString& title);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "widgets/universal_icon.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,37 +100,23 @@ Snackbar* Snackbar::show(QWidget* anyWidgetInWindow, const QString& text, const 
 }
 
 Snackbar* Snackbar::present(Snackbar* bar, int durationMs) {
-    auto* host = static_cast<SnackbarHost*>(bar->parentWidget());
-    host->add(bar);
-    auto* timer = new QTimer(bar);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, bar, [bar] {
-        Q_EMIT bar->expired();
-        bar->hide();
-        bar->deleteLater();
-        if (auto* h = qobject_cast<SnackbarHost*>(bar->parentWidget())) h->relayout();
-    });
-    timer->start(qMax(1, durationMs));
+    bar->m_durationMs = qMax(1, durationMs);
+    bar->hide();
+    static_cast<SnackbarHost*>(bar->parentWidget())->add(bar);
     return bar;
 }
 
 QStringList Snackbar::messages(QWidget* anyWidgetInWindow) {
     QStringList texts;
     if (auto* host = SnackbarHost::of(anyWidgetInWindow, false)) {
-        for (auto* bar : host->snackbars())
+        for (auto* bar : host->snackbars() + host->waiting())
             texts << bar->text();
     }
     return texts;
 }
 
 void Snackbar::clearAll(QWidget* anyWidgetInWindow) {
-    if (auto* host = SnackbarHost::of(anyWidgetInWindow, false)) {
-        for (auto* bar : host->snackbars()) {
-            bar->hide();
-            bar->deleteLater();
-        }
-        host->relayout();
-    }
+    if (auto* host = SnackbarHost::of(anyWidgetInWindow, false)) host->clear();
 }
 
 void Snackbar::keepClear(QWidget* widget) {
@@ -141,8 +128,11 @@ SnackbarHost::SnackbarHost(QWidget* window)
     setObjectName(u"snackbarHost"_s);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
     window->installEventFilter(this);
+    // The snackbar moves off a field as soon as it takes the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_current) relayout();
+    });
 }
 
 SnackbarHost* SnackbarHost::of(QWidget* anyWidgetInWindow, bool create) {
@@ -153,40 +143,94 @@ SnackbarHost* SnackbarHost::of(QWidget* anyWidgetInWindow, bool create) {
 }
 
 QList<Snackbar*> SnackbarHost::snackbars() const {
-    QList<Snackbar*> visible;
-    for (int i = 0; i < m_layout->count(); ++i) {
-        auto* bar = qobject_cast<Snackbar*>(m_layout->itemAt(i)->widget());
-        if (bar && !bar->isHidden()) visible << bar;
-    }
-    return visible;
+    if (m_current && !m_current->isHidden()) return {m_current.data()};
+    return {};
+}
+
+QList<Snackbar*> SnackbarHost::waiting() const {
+    QList<Snackbar*> bars;
+    for (const auto& bar : m_waiting)
+        if (bar) bars << bar.data();
+    return bars;
 }
 
 void SnackbarHost::add(Snackbar* snackbar) {
-    // Newest at the bottom edge, earlier ones pushed up.
-    m_layout->addWidget(snackbar);
-    snackbar->setVisible(true);
+    m_waiting.append(snackbar);
+    if (!m_current) showNext();
+}
+
+void SnackbarHost::showNext() {
+    m_current = nullptr;
+    while (!m_waiting.isEmpty() && !m_current)
+        m_current = m_waiting.takeFirst();
+    if (!m_current) {
+        relayout();
+        return;
+    }
+    Snackbar* bar = m_current;
+    m_layout->addWidget(bar);
+    bar->setVisible(true);
+    relayout();
+    // Its time counts from when it shows, not from when it was asked for.
+    auto* timer = new QTimer(bar);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, bar] { expire(bar); });
+    timer->start(bar->m_durationMs);
+}
+
+void SnackbarHost::expire(Snackbar* snackbar) {
+    Q_EMIT snackbar->expired();
+    snackbar->hide();
+    snackbar->deleteLater();
+    if (snackbar == m_current) showNext();
+}
+
+void SnackbarHost::clear() {
+    for (auto* bar : waiting())
+        bar->deleteLater();
+    m_waiting.clear();
+    if (m_current) {
+        m_current->hide();
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
     relayout();
 }
 
 void SnackbarHost::relayout() {
     QWidget* window = parentWidget();
     if (!window) return;
-    const auto bars = snackbars();
-    if (bars.isEmpty()) {
+    if (!m_current || m_current->isHidden()) {
         hide();
         return;
     }
     const int width = qMin(window->width() - 2 * kMargin, kMaxWidth);
-    int height = 0;
-    for (auto* bar : bars)
-        height += bar->heightForWidth(width) > 0 ? bar->heightForWidth(width) : bar->sizeHint().height();
-    height += m_layout->spacing() * (int(bars.size()) - 1);
+    const int height = m_current->heightForWidth(width) > 0 ? m_current->heightForWidth(width)
+                                                            : m_current->sizeHint().height();
     const int left = (window->width() - width) / 2;
     const int bottom =
         bottomLimit(window->height() - kMargin - height, window->height() - kMargin, left, left + width);
-    setGeometry(left, qMax(0, bottom - height), width, height);
+    const int top = clearOfFocus(qMax(0, bottom - height), height, left, left + width);
+    setGeometry(left, top, width, height);
     setVisible(true);
     raise();
+}
+
+int SnackbarHost::clearOfFocus(int top, int height, int left, int right) const {
+    QWidget* window = parentWidget();
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused->window() != window || isAncestorOf(focused) || !focused->isVisible()) return top;
+    const QRect field(focused->mapTo(window, QPoint(0, 0)), focused->size());
+    // A field or a button; a focused list or page is too large to stand clear of.
+    if (field.height() > window->height() / 3) return top;
+    const auto covers = [&](int y) { return QRect(left, y, right - left, height).intersects(field); };
+    if (!covers(top)) return top;
+    // Just above the field when there is room, else just under it, else at the top of the window.
+    const int above = field.top() - 8 - height;
+    if (above >= kMargin) return above;
+    const int below = field.bottom() + 1 + 8;
+    if (below + height <= window->height() - kMargin) return below;
+    return kMargin;
 }
 
 int SnackbarHost::bottomLimit(int stackTop, int stackBottom, int left, int right) const {

@@ -1,7 +1,9 @@
 #pragma once
 
-// Coloured floating messages at the bottom of a window. Several may be on screen: a new one
-// stacks above the ones already shown, and each goes away after its own duration.
+// Coloured floating messages at the bottom of a window, one at a time: a new one waits behind the one on
+// screen and shows when it has gone, each for its own duration, in the order they came. A snackbar never
+// covers what a person is about to press or type in: it stands above bars kept clear and moves off the
+// field that has the focus.
 
 #include <QColor>
 #include <QFrame>
@@ -35,7 +37,8 @@ public:
     // The same in the caller's look; kind() reads Info.
     static Snackbar* show(QWidget* anyWidgetInWindow, const QString& text, const SnackbarLook& look,
                           int durationMs = defaultDurationMs);
-    // Texts currently on screen in that window, oldest first (for screens' tests).
+    // Texts of that window's snackbars, the one on screen first, then those waiting their turn in order
+    // (for screens' tests).
     static QStringList messages(QWidget* anyWidgetInWindow);
     static void clearAll(QWidget* anyWidgetInWindow);
     // Snackbars of its window stand above `widget` while it is shown near the bottom edge (a bar of
@@ -61,20 +64,28 @@ private:
     void build(const QString& text, QWidget* leading, bool bold);
     static Snackbar* present(Snackbar* bar, int durationMs);
 
+    friend class SnackbarHost;
     SnackbarKind m_kind;
+    int m_durationMs = defaultDurationMs;
     QColor m_background; // none: the kind's colour
     bool m_bold = false;
     QLabel* m_label = nullptr;
 };
 
-// Holds the stacked snackbars of one window; made on first use as a child of the window.
+// Holds the snackbars of one window, the one on screen and those waiting; made on first use as a child
+// of the window.
 class SnackbarHost : public QWidget {
     Q_OBJECT
 
 public:
     static SnackbarHost* of(QWidget* anyWidgetInWindow, bool create = true);
+    // The snackbar on screen (none or one).
     QList<Snackbar*> snackbars() const;
+    // Those waiting their turn, in order.
+    QList<Snackbar*> waiting() const;
+    // Shows `snackbar` now when nothing is on screen, else after those already there.
     void add(Snackbar* snackbar);
+    void clear();
     void relayout();
 
 protected:
@@ -82,7 +93,13 @@ protected:
 
 private:
     explicit SnackbarHost(QWidget* window);
-    // The lowest bottom edge the stack may use: above every shown kept-clear widget it would cover.
+    void showNext();
+    void expire(Snackbar* snackbar);
+    // The lowest bottom edge the snackbar may use: above every shown kept-clear widget it would cover.
     int bottomLimit(int stackTop, int stackBottom, int left, int right) const;
+    // The top edge for a snackbar of `height` placed at `top`: moved off the focused widget it would cover.
+    int clearOfFocus(int top, int height, int left, int right) const;
     QVBoxLayout* m_layout = nullptr;
+    QPointer<Snackbar> m_current;
+    QList<QPointer<Snackbar>> m_waiting;
 };

@@ -33,11 +33,28 @@ QSize defaultSize(const QRect& available) {
     return preferred.boundedTo(QSize(available.width() * 9 / 10, available.height() * 9 / 10));
 }
 
+QSize minimumSize() {
+    return {720, 560};
+}
+
+namespace {
+
+bool fitsMinimum(const QByteArray& saved, const QSize& minimum) {
+    // Read on a widget without limits: the window itself would stretch a small geometry to its minimum
+    // and keep the place of a window nobody could use.
+    QWidget probe;
+    if (!probe.restoreGeometry(saved)) return false;
+    const QSize normal = probe.normalGeometry().isValid() ? probe.normalGeometry().size() : probe.size();
+    return normal.width() >= minimum.width() && normal.height() >= minimum.height();
+}
+
+} // namespace
+
 void restore(QWidget& window) {
     const QByteArray saved =
         QByteArray::fromBase64(LocalStorageService::value(Preferences::windowGeometry).toLatin1());
     // restoreGeometry moves a window left on a screen that is gone back onto one that is there.
-    if (!saved.isEmpty() && window.restoreGeometry(saved)) return;
+    if (!saved.isEmpty() && fitsMinimum(saved, window.minimumSize()) && window.restoreGeometry(saved)) return;
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();

@@ -29,7 +29,10 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +47,48 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A school PC is shared: whoever sits down next may sign in with the remembered password but never read
+// it. While the field holds the stored password its eye button is disabled; the first edit (a key, a
+// paste, a deletion) clears the field first, so what the eye can show afterwards is only what was typed.
+class StoredPasswordGuard : public QObject {
+public:
+    StoredPasswordGuard(QLineEdit* edit, QToolButton* eye)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_eye(eye) {
+        m_edit->setEchoMode(QLineEdit::Password);
+        m_eye->setEnabled(false);
+        m_edit->installEventFilter(this);
+        // Edits that come without a key (a middle-click paste, a drop) clear the field too.
+        connect(m_edit, &QLineEdit::textEdited, this, [this] { release(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_edit && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool edits = !key->text().isEmpty() && key->text().at(0).isPrint();
+            if (edits || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut))
+                release();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void release() {
+        // Disconnect and remove first: clear() must not come back here.
+        m_edit->removeEventFilter(this);
+        disconnect(m_edit, nullptr, this, nullptr);
+        m_edit->clear();
+        m_eye->setEnabled(true);
+        deleteLater();
+    }
+
+    QLineEdit* m_edit;
+    QToolButton* m_eye;
+};
 
 constexpr QRgb headerBlue = Palette::blue800;
 constexpr QRgb headerCyan = Palette::cyan400;
@@ -312,8 +357,15 @@ void LoginScreen::paintEvent(QPaintEvent*) {
 void LoginScreen::loadSavedCredentials() {
     if (const auto email = LocalStorageService::loadString(Preferences::savedEmail.name))
         m_email->setText(*email);
-    if (const auto password = LocalStorageService::loadString(Preferences::savedPassword.name))
+    if (const auto password = LocalStorageService::loadString(Preferences::savedPassword.name)) {
         m_password->setText(*password);
+        lockRevealForStoredPassword();
+    }
+}
+
+void LoginScreen::lockRevealForStoredPassword() {
+    auto* eye = m_password->findChild<QToolButton*>(u"passwordLineEditToggleButton"_s);
+    if (eye) new StoredPasswordGuard(m_password->lineEdit(), eye);
 }
 
 void LoginScreen::checkAndShowTutorial() {

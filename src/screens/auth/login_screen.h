@@ -7,6 +7,7 @@
 // AccountLanding says: an account waiting for approval is signed out with a message, a role without a
 // workspace stays here with "Ruolo sconosciuto.". Remember-me on stores the e-mail, the password (in the
 // credential store) and "auto_login" = true; off removes the first two and stores "auto_login" = false.
+// A password filled from the credential store cannot be shown until the field is typed into or cleared.
 
 #include "models/user_role.h"
 #include "widgets/screen_context.h"
@@ -46,6 +47,7 @@ private:
     QWidget* buildDemoBox();
     QWidget* buildFooter();
     void loadSavedCredentials();
+    void lockRevealForStoredPassword();
     void checkAndShowTutorial();
     void saveCredentials(const QString& email, const QString& password);
     void setLoading(bool loading);

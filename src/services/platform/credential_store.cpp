@@ -5,6 +5,8 @@
 #include <memory>
 #include <qt6keychain/keychain.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCredentials, "pimbrook.credentials")
@@ -18,6 +20,15 @@ QCoro::Task<> run(QKeychain::Job* job) {
 
 } // namespace
 
+void CredentialStore::markUnreachable(const QString& detail) {
+    if (!m_reachable) return;
+    m_reachable = false;
+    qCInfo(lcCredentials).noquote()
+        << "The desktop's credential store (Secret Service or KWallet) does not answer; "
+           "\"Ricordami\" cannot keep the sign-in on this computer."
+        << detail;
+}
+
 QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString name) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setAutoDelete(false);
@@ -25,10 +36,8 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString name) 
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
     if (job->error() != QKeychain::NoError) {
-        markUnreachable();
         // The entry's name only: never its value.
-        qCWarning(lcCredentials) << "could not read" << name << "from the desktop's credential store"
-                                 << "(Secret Service or KWallet):" << job->errorString();
+        markUnreachable(u"Reading %1: %2"_s.arg(name, job->errorString()));
         co_return std::nullopt;
     }
     co_return job->textData();
@@ -40,11 +49,8 @@ QCoro::Task<> KeychainCredentialStore::write(QString name, QString value) {
     job->setKey(name);
     job->setTextData(value);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError) {
-        markUnreachable();
-        qCWarning(lcCredentials) << "could not store" << name << "in the desktop's credential store"
-                                 << "(Secret Service or KWallet):" << job->errorString();
-    }
+    if (job->error() != QKeychain::NoError)
+        markUnreachable(u"Storing %1: %2"_s.arg(name, job->errorString()));
 }
 
 QCoro::Task<> KeychainCredentialStore::remove(QString name) {
@@ -53,7 +59,7 @@ QCoro::Task<> KeychainCredentialStore::remove(QString name) {
     job->setKey(name);
     co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        qCWarning(lcCredentials) << "could not remove" << name << ":" << job->errorString();
+        qCDebug(lcCredentials) << "could not remove" << name << ":" << job->errorString();
 }
 
 QCoro::Task<std::optional<QString>> MemoryCredentialStore::read(QString name) {

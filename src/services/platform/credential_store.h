@@ -23,7 +23,9 @@ public:
     virtual QCoro::Task<> remove(QString name) = 0;
 
 protected:
-    void markUnreachable() { m_reachable = false; }
+    // Records a failure to answer. Only the first of a run is logged, as a notice: the application works
+    // on without the store, it just cannot remember a sign-in, and a line per attempt reads as an error.
+    void markUnreachable(const QString& detail = {});
 
 private:
     bool m_reachable = true;

@@ -44,6 +44,8 @@ inline const PreferenceKey<bool> pushNotificationsEnabled{QStringLiteral("push_n
 inline const PreferenceKey<QString> lastCheckedChats{QStringLiteral("last_checked_chats"), {}};
 // The main window's size and place when it was last closed (QWidget::saveGeometry, base64).
 inline const PreferenceKey<QString> windowGeometry{QStringLiteral("window_geometry"), {}};
+// The folder of the last file picked in a file dialog, where the next one opens.
+inline const PreferenceKey<QString> lastPickedFolder{QStringLiteral("last_picked_folder"), {}};
 } // namespace Preferences
 
 class LocalStorageService {

@@ -2,6 +2,7 @@
 #include "screens/auth/login_screen.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/sign_out_to_login.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
@@ -113,6 +114,68 @@ private Q_SLOTS:
         QCOMPARE(LocalStorageService::loadString(u"saved_email"_s), std::nullopt);
         QCOMPARE(LocalStorageService::loadString(u"saved_password"_s), std::nullopt);
         QCOMPARE(LocalStorageService::loadBool(u"auto_login"_s), std::optional<bool>(false));
+    }
+
+    // A school PC is shared: a password filled from the credential store signs in but cannot be shown.
+    // The first edit empties the field, so the eye only ever shows what the person typed.
+    void aStoredPasswordCannotBeRevealed_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("left"); // the field's text after the key
+        QTest::newRow("typed into") << int(Qt::Key_X) << u"x"_s;
+        QTest::newRow("cleared") << int(Qt::Key_Backspace) << QString();
+        QTest::newRow("deleted forward") << int(Qt::Key_Delete) << QString();
+    }
+    void aStoredPasswordCannotBeRevealed() {
+        QFETCH(int, key);
+        QFETCH(QString, left);
+        LocalStorageService::saveString(u"saved_email"_s, m_accounts->educator.email);
+        LocalStorageService::saveString(u"saved_password"_s, m_accounts->educator.password);
+        auto h = open(clientFor(*m_server));
+        auto* page = h->page<LoginScreen>();
+        auto* field = page->findChild<QLineEdit*>(u"passwordLineEdit"_s);
+        auto* eye = page->findChild<QToolButton*>(u"passwordLineEditToggleButton"_s);
+        QVERIFY(field && eye);
+        QCOMPARE(field->text(), m_accounts->educator.password);
+        QVERIFY(!eye->isEnabled());
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        // Navigation keys do not count as an edit.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Left);
+        QTest::keyClick(field, Qt::Key_Home);
+        QVERIFY(!eye->isEnabled());
+
+        QTest::keyClick(field, Qt::Key(key));
+        QCOMPARE(field->text(), left);
+        QVERIFY(eye->isEnabled());
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        QVERIFY(!field->text().contains(m_accounts->educator.password));
+    }
+
+    // "Esci" and back at the login: the password is there (still hidden) only when "Ricordami" was ticked.
+    void afterSigningOutThePasswordStaysOnlyWhenRemembered_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("Ricordami ticked") << true;
+        QTest::newRow("Ricordami not ticked") << false;
+    }
+    void afterSigningOutThePasswordStaysOnlyWhenRemembered() {
+        QFETCH(bool, remember);
+        auto h = open(clientFor(*m_server));
+        auto* page = h->page<LoginScreen>();
+        type(page, m_accounts->parent.email, m_accounts->parent.password);
+        page->findChild<QCheckBox*>(u"rememberMeCheckBox"_s)->setChecked(remember);
+        await(page->handleLogin());
+        QTRY_COMPARE(h->location(), u"/school_transition?role=parent"_s);
+
+        await(signOutToLogin(h->container(), &h->router()));
+        QTRY_VERIFY(h->page<LoginScreen>());
+        auto* again = h->page<LoginScreen>();
+        auto* field = again->findChild<QLineEdit*>(u"passwordLineEdit"_s);
+        auto* eye = again->findChild<QToolButton*>(u"passwordLineEditToggleButton"_s);
+        QCOMPARE(field->text(), remember ? m_accounts->parent.password : QString());
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(eye->isEnabled(), !remember);
     }
 
     // A desktop without a credential store: "Ricordami" cannot work, and the person is told so at the

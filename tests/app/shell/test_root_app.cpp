@@ -3,6 +3,7 @@
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "tumbleweft_app.h"
+#include "widgets/page_bar.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -32,6 +33,28 @@ private Q_SLOTS:
         QCOMPARE(root.refreshTimer().interval(), 60000);
         QVERIFY(root.refreshTimer().isActive());
         QVERIFY(!root.refreshTimer().isSingleShot());
+    }
+
+    // The window keeps every page usable and is titled after the page on top, also when it renames itself.
+    void windowTitleFollowsThePage() {
+        TumbleweftApp root(TumbleweftApp::Options{});
+        QCOMPARE(root.minimumSize(), QSize(720, 560));
+        root.show();
+        QCOMPARE(root.windowTitle(), u"Pimbrook"_s);
+
+        root.router().go(u"/admin"_s);
+        auto pushed = root.router().push(u"/admin/approvals"_s);
+        Q_UNUSED(pushed)
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Approvazioni in Sospeso"_s);
+        auto* page = qobject_cast<PlaceholderScreen*>(root.router().currentPage());
+        QVERIFY(page);
+        page->bar()->setTitle(u"Approvazioni"_s);
+        QCOMPARE(root.windowTitle(), u"Pimbrook — Approvazioni"_s);
+
+        root.router().go(u"/parent/enrollment"_s);
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Registra Bambino"_s);
+        root.router().go(u"/splash"_s);
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook"_s);
     }
 
     void timerRefreshesUntilTheRootGoes() {

@@ -1,8 +1,15 @@
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
 #include "test_registry.h"
 #include "widgets/file_picker.h"
 #include "widgets/system_opener.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QDir>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +59,60 @@ private Q_SLOTS:
         QVERIFY(!SystemOpener::canOpen(QUrl(u"https://example.org"_s)));
         QVERIFY(!openStoredLink(u"https://example.org"_s));
         QCOMPARE(SystemOpener::openedUrls().size(), 1); // attempted, and the failure is reported
+    }
+
+    // The dialog opens in the pictures folder the first time, then where the last file was picked; a
+    // remembered folder that is gone falls back to the pictures folder.
+    void filePickerOpensInPicturesThenWhereTheLastPickWas() {
+        QTemporaryDir root;
+        const QString pictures = root.filePath(u"Immagini"_s);
+        const QString other = root.filePath(u"Documenti/Logo"_s);
+        QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(other) && QDir().mkpath(root.filePath(u"config"_s)));
+        QFile dirs(root.filePath(u"config/user-dirs.dirs"_s));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+        dirs.close();
+        QFile logo(other + u"/stemma.png"_s);
+        QVERIFY(logo.open(QIODevice::WriteOnly));
+        logo.close();
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", root.filePath(u"config"_s).toUtf8());
+        const auto restoreConfig = qScopeGuard([&] {
+            if (savedConfig.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", savedConfig);
+        });
+        QCoro::waitFor(LocalStorageService::init(root.filePath(u"preferences.ini"_s),
+                                                 std::make_shared<MemoryCredentialStore>()));
+
+        QCOMPARE(FilePicker::startFolder(), pictures);
+        const auto openDialog = []() -> QFileDialog* {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        auto pick = FilePicker::pickFile(nullptr, u"Scegli il logo"_s, {u"Immagini (*.png)"_s});
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(pictures).canonicalPath());
+        dialog->selectFile(logo.fileName());
+        dialog->accept();
+        const std::optional<QString> picked = QCoro::waitFor(std::move(pick));
+        QVERIFY(picked.has_value());
+        QCOMPARE(QFileInfo(*picked).canonicalFilePath(), QFileInfo(logo).canonicalFilePath());
+
+        // The next dialog opens where that file was.
+        QCOMPARE(QDir(FilePicker::startFolder()).canonicalPath(), QDir(other).canonicalPath());
+        auto next = FilePicker::pickFile(nullptr, u"Scegli il logo"_s, {u"Immagini (*.png)"_s});
+        QTRY_VERIFY((dialog = openDialog()));
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(other).canonicalPath());
+        dialog->reject();
+        QCOMPARE(QCoro::waitFor(std::move(next)), std::optional<QString>());
+
+        QVERIFY(QDir(root.filePath(u"Documenti"_s)).removeRecursively());
+        QCOMPARE(FilePicker::startFolder(), pictures);
     }
 
     void filePickerAnswersFromTheTestHook() {

@@ -2,6 +2,8 @@
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,24 +13,101 @@ class SnackbarTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void snackbarsStackAndExpireOnTheirOwn() {
+    // One at a time, in the order they came, each for its own duration counted from when it shows.
+    void snackbarsQueueOneAtATime() {
         QWidget window;
         window.resize(400, 700);
         auto* page = new QWidget(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        Snackbar* first = Snackbar::show(page, u"Salvato"_s, SnackbarKind::Success, 150);
-        Snackbar* second = Snackbar::show(page, u"Attenzione"_s, SnackbarKind::Warning, 600);
-        QCOMPARE(Snackbar::messages(&window), (QStringList{u"Salvato"_s, u"Attenzione"_s}));
-        // Newest at the bottom, the earlier one above it, both inside the window with a 16 px margin.
-        QVERIFY(first->mapTo(&window, QPoint()).y() < second->mapTo(&window, QPoint()).y());
-        const QRect secondRect(second->mapTo(&window, QPoint()), second->size());
-        QCOMPARE(secondRect.bottom(), window.height() - 16 - 1);
-        QCOMPARE(secondRect.left(), 16);
+        QElapsedTimer clock;
+        clock.start();
+        Snackbar* first = Snackbar::show(page, u"Salvato"_s, SnackbarKind::Success, 300);
+        Snackbar* second = Snackbar::show(page, u"Attenzione"_s, SnackbarKind::Warning, 300);
+        Snackbar* third = Snackbar::show(page, u"Errore"_s, SnackbarKind::Error, 300);
+        QSignalSpy firstGone(first, &Snackbar::expired);
+        QSignalSpy secondGone(second, &Snackbar::expired);
+        QSignalSpy thirdGone(third, &Snackbar::expired);
 
-        QTRY_COMPARE(Snackbar::messages(&window), (QStringList{u"Attenzione"_s}));
+        auto* host = SnackbarHost::of(&window);
+        QCOMPARE(host->snackbars(), QList<Snackbar*>{first});
+        QVERIFY(first->isVisible());
+        QVERIFY(!second->isVisible() && !third->isVisible());
+        QCOMPARE(Snackbar::messages(&window), (QStringList{u"Salvato"_s, u"Attenzione"_s, u"Errore"_s}));
+        // At the bottom of the window with a 16 px margin.
+        const QRect rect(first->mapTo(&window, QPoint()), first->size());
+        QCOMPARE(rect.bottom(), window.height() - 16 - 1);
+        QCOMPARE(rect.left(), 16);
+
+        QTRY_COMPARE(firstGone.count(), 1);
+        const qint64 firstEnded = clock.elapsed();
+        QVERIFY2(firstEnded >= 290, qPrintable(QString::number(firstEnded)));
+        QCOMPARE(host->snackbars(), QList<Snackbar*>{second});
+        QVERIFY(second->isVisible());
+        QCOMPARE(QRect(second->mapTo(&window, QPoint()), second->size()).bottom(), window.height() - 16 - 1);
+        QCOMPARE(Snackbar::messages(&window), (QStringList{u"Attenzione"_s, u"Errore"_s}));
+
+        // The second had waited its turn: its 300 ms start when it shows, not when it was asked for.
+        QTRY_COMPARE(secondGone.count(), 1);
+        QVERIFY2(clock.elapsed() - firstEnded >= 290, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(thirdGone.count(), 0);
+        QCOMPARE(Snackbar::messages(&window), QStringList{u"Errore"_s});
+        QTRY_COMPARE(thirdGone.count(), 1);
         QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
+        QVERIFY(host->isHidden());
+
+        // Clearing drops the one on screen and those waiting.
+        Snackbar::show(page, u"Uno"_s, SnackbarKind::Info, 5000);
+        Snackbar::show(page, u"Due"_s, SnackbarKind::Info, 5000);
+        Snackbar::clearAll(&window);
+        QVERIFY(Snackbar::messages(&window).isEmpty());
+    }
+
+    // A snackbar moves off the field that has the focus: above it when there is room, else below it.
+    void snackbarsStayOffTheFocusedField_data() {
+        QTest::addColumn<int>("fieldTop"); // of a 40 px field in the 400x700 window
+        QTest::addColumn<QString>("where");
+        QTest::newRow("field near the bottom") << 640 << u"above"_s;
+        QTest::newRow("field at the top") << 20 << u"bottom"_s; // not covered: stays where it was
+        QTest::newRow("field too high for room above") << 40 << u"below"_s;
+    }
+    void snackbarsStayOffTheFocusedField() {
+        QFETCH(int, fieldTop);
+        QFETCH(QString, where);
+        QWidget window;
+        window.resize(400, 700);
+        auto* field = new QLineEdit(&window);
+        field->setGeometry(16, fieldTop, 368, 40);
+        auto* cover = new QWidget(&window); // a bottom bar kept clear pushes the snackbar up to the field
+        cover->setGeometry(0, fieldTop + 40, 400, 700 - fieldTop - 40);
+        cover->setVisible(fieldTop == 40);
+        Snackbar::keepClear(cover);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+
+        Snackbar* shown = Snackbar::show(&window, u"Questo computer non può ricordare l'accesso"_s,
+                                         SnackbarKind::Warning, 5000);
+        const QRect rect(shown->mapTo(&window, QPoint()), shown->size());
+        const QRect fieldRect = field->geometry();
+        QVERIFY2(!rect.intersects(fieldRect), qPrintable(u"%1 %2"_s.arg(rect.top()).arg(rect.bottom())));
+        if (where == u"above"_s) QVERIFY(rect.bottom() < fieldRect.top());
+        if (where == u"below"_s) QVERIFY(rect.top() > fieldRect.bottom());
+        if (where == u"bottom"_s) QCOMPARE(rect.bottom(), window.height() - 16 - 1);
+        QVERIFY(rect.top() >= 0 && rect.bottom() < window.height());
+
+        // Focus moving onto the field under a snackbar moves the snackbar.
+        if (fieldTop == 20) {
+            field->setGeometry(16, rect.top(), 368, rect.height());
+            field->clearFocus();
+            field->setFocus();
+            const QRect moved(shown->mapTo(&window, QPoint()), shown->size());
+            QVERIFY(!moved.intersects(field->geometry()));
+        }
+        Snackbar::clearAll(&window);
     }
 
     // A bar marked to stay clear (the buttons at the bottom of a page) keeps snackbars above it while it

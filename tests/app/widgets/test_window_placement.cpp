@@ -59,6 +59,37 @@ private Q_SLOTS:
         QCOMPARE(next.size(), left.size());
         QCOMPARE(next.pos(), left.topLeft());
     }
+
+    // A window left smaller than the minimum (pages would overlap their bars) opens at the default size
+    // instead; one at least that large comes back as it was.
+    void aTooSmallRememberedWindowIsNotRestored_data() {
+        QTest::addColumn<QSize>("left");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("400x300") << QSize(400, 300) << false;
+        QTest::newRow("wide but too low") << QSize(1000, 500) << false;
+        QTest::newRow("tall but too narrow") << QSize(700, 800) << false;
+        QTest::newRow("exactly the minimum") << WindowPlacement::minimumSize() << true;
+        QTest::newRow("larger") << QSize(900, 640) << true;
+    }
+    void aTooSmallRememberedWindowIsNotRestored() {
+        QFETCH(QSize, left);
+        QFETCH(bool, restored);
+        QWidget before;
+        before.setGeometry(QRect(QPoint(40, 50), left));
+        WindowPlacement::remember(before);
+
+        QWidget window;
+        window.setMinimumSize(WindowPlacement::minimumSize());
+        WindowPlacement::restore(window);
+        const QRect available = window.screen()->availableGeometry();
+        if (restored) {
+            QCOMPARE(window.size(), left);
+            QCOMPARE(window.pos(), QPoint(40, 50));
+        } else {
+            QCOMPARE(window.size(), WindowPlacement::defaultSize(available).expandedTo(window.minimumSize()));
+            QVERIFY(qAbs(window.geometry().center().x() - available.center().x()) <= 1);
+        }
+    }
 };
 
 PIMBROOK_TEST_CLASS(WindowPlacementTest)

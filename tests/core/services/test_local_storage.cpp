@@ -94,6 +94,28 @@ private Q_SLOTS:
         QVERIFY(m_credentials->entries().isEmpty());
     }
 
+    // A desktop without a credential service says so once in the log, however often it is asked.
+    void anUnreachableStoreIsReportedOncePerRun() {
+        static QStringList notices;
+        notices.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (QLatin1String(context.category) == "pimbrook.credentials") notices << text;
+            });
+        auto store = std::make_shared<MemoryCredentialStore>();
+        store->setUnavailable();
+        QCoro::waitFor(LocalStorageService::init(settingsPath(), store));
+        LocalStorageService::saveString(u"saved_password"_s, u"uno"_s);
+        LocalStorageService::saveString(u"saved_password"_s, u"due"_s);
+        QCoro::waitFor(LocalStorageService::flush());
+        QCoro::waitFor(LocalStorageService::init(settingsPath(), store));
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!LocalStorageService::canKeepSecrets());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(!notices.first().contains(u"uno"_s) && !notices.first().contains(u"due"_s));
+    }
+
     void credentialChangesKeepTheirOrder() {
         LocalStorageService::saveString(u"saved_password"_s, u"first"_s);
         LocalStorageService::remove(u"saved_password"_s);
