@@ -19,7 +19,7 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/empty_state.h"
-#include "widgets/page_bar.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 #include "widgets/tutorial_session.h"
@@ -60,14 +60,9 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     , m_context(context)
     , m_childId(std::move(childId))
     , m_autoStartTutorial(autoStartTutorial) {
-    setObjectName(u"ChildProfileScreen"_s);
-    auto* column = pageColumn(this);
-    m_header = new ChildProfileHeader(this);
-    m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
-    m_back->setObjectName(u"backButton"_s);
-    connect(m_back, &QToolButton::clicked, this, [context] { context.pop(); });
-    m_header->setLeading(m_back);
-    column->addWidget(m_header);
+    m_header = new ChildProfileHeader;
+    PageScaffold scaffold(this, QString(), context, {.collapsingHeader = m_header});
+    m_back = scaffold.backButton();
 
     state::ProviderContainer& container = context.container();
     container.listen(supabaseParentsProvider, this, [this](const state::AsyncValue<QList<AppUser>>& value) {
@@ -100,7 +95,7 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
         context, supabaseChildrenProvider,
         [this](const QList<ChildProfile>& children) { return showChildren(children); },
         {.empty = [] { return notFound(); }, .waitForProfile = true, .keepContentOnError = true}, this);
-    column->addWidget(m_body, 1);
+    scaffold.setBody(m_body);
 }
 
 ChildProfileScreen::~ChildProfileScreen() {
@@ -156,7 +151,6 @@ QWidget* ChildProfileScreen::buildContent() {
     column->addStretch(1);
 
     QScrollArea* scroll = scrollingColumn(content);
-    m_header->setScrollOffset(0);
     m_header->attach(scroll);
     return scroll;
 }

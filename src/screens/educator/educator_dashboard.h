@@ -39,14 +39,15 @@ public:
 private:
     QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators);
     QWidget* buildNotFound();
-    QWidget* buildHome(const AppUser& profile, const EducatorProfile& educator);
-    CollapsingHeader* buildHeader(const AppUser& profile, const EducatorProfile& educator);
+    QWidget* buildHome(const EducatorProfile& educator);
+    CollapsingHeader* buildHeader();
     QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
     QCoro::Task<bool> onTargetSpoken(QString targetId);
     void forgetTour();
     void openChats();
 
     ScreenContext m_context;
+    CollapsingHeader* m_header = nullptr; // shown with the home only
     AsyncBody* m_body = nullptr;
     std::unique_ptr<TutorialSession> m_tour;
     QHash<QString, QPointer<QWidget>> m_targets;
