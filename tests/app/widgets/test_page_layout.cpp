@@ -4,8 +4,8 @@
 #include "router/router.h"
 #include "router/router_view.h"
 #include "state/provider_container.h"
-#include "theme/material_icons.h"
 #include "test_registry.h"
+#include "theme/material_icons.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
@@ -135,7 +135,11 @@ private Q_SLOTS:
             QCOMPARE(r.top(), made[(i / columns) * columns]->geometry().top());
             if (i % columns) QCOMPARE(r.left(), made[i - 1]->geometry().right() + 1 + 16);
             QVERIFY2(qAbs(r.width() - made[0]->width()) <= 1, qPrintable(QString::number(i)));
-            QCOMPARE(r.height(), made[i]->heightForWidth(r.width()));
+            // A row is as tall as its tallest tile (columns may differ by a pixel of rounding).
+            int rowHeight = 0;
+            for (int j = (i / columns) * columns; j < qMin(tiles, (i / columns + 1) * columns); ++j)
+                rowHeight = qMax(rowHeight, made[j]->heightForWidth(made[j]->width()));
+            QCOMPARE(r.height(), rowHeight);
         }
         QCOMPARE(made[columns - 1]->geometry().right(), width - 1);
         // The grid is as tall as its rows, so the tiles under it are not overlapped.
