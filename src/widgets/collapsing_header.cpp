@@ -20,36 +20,42 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     , m_from(AppTheme::color(AppTheme::primary))
     , m_to(QColor::fromRgba(AppTheme::primary).darker(135)) {
     setObjectName(u"collapsingHeader"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 12);
-    column->setSpacing(4);
-    m_bar = new QHBoxLayout;
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, topMargin, 16, bottomMargin);
+    m_column->setSpacing(spacing);
+    // The bar keeps its height however far the header collapses, so its buttons never shrink.
+    auto* barRow = new QWidget(this);
+    barRow->setObjectName(u"headerBar"_s);
+    barRow->setFixedHeight(barHeight);
+    m_bar = new QHBoxLayout(barRow);
+    m_bar->setContentsMargins(0, 0, 0, 0);
+    m_bar->setSpacing(4);
     m_bar->addStretch(1);
-    column->addLayout(m_bar);
-    column->addStretch(1);
+    m_column->addWidget(barRow);
+    m_column->addStretch(1);
     m_overline = new QLabel(this);
     m_overline->setObjectName(u"headerOverlineLabel"_s);
     m_overline->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_overline->hide();
-    column->addWidget(m_overline);
+    m_column->addWidget(m_overline);
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"headerTitleLabel"_s);
     m_title->setStyleSheet(u"color: white;"_s);
     // A long title (a child's name and age) is cut at the window's edge rather than widening the window.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    column->addWidget(m_title);
+    m_column->addWidget(m_title);
     m_subtitle = new QLabel(this);
     m_subtitle->setObjectName(u"headerSubtitleLabel"_s);
     m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_subtitle->hide();
-    column->addWidget(m_subtitle);
+    m_column->addWidget(m_subtitle);
     m_footer = new QWidget(this);
     m_footer->setObjectName(u"headerFooter"_s);
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 6, 0, 0);
     footer->addStretch(1);
     m_footer->hide();
-    column->addWidget(m_footer);
+    m_column->addWidget(m_footer);
     relayout();
 }
 
@@ -120,10 +126,14 @@ void CollapsingHeader::addAction(QWidget* action) {
 
 void CollapsingHeader::setLeading(QWidget* leading) {
     m_bar->insertWidget(0, leading);
+    ++m_leading;
 }
 
 void CollapsingHeader::attach(QAbstractScrollArea* area) {
     QScrollBar* bar = area->verticalScrollBar();
+    // A page that rebuilds its body attaches the new area; the old one (deleted later) no longer drives.
+    if (m_attached) disconnect(m_attached, nullptr, this, nullptr);
+    m_attached = bar;
     connect(bar, &QScrollBar::valueChanged, this, &CollapsingHeader::setScrollOffset);
     setScrollOffset(bar->value());
 }
@@ -137,15 +147,44 @@ void CollapsingHeader::setScrollOffset(int offset) {
 void CollapsingHeader::relayout() {
     const int height = qRound(m_expanded - (m_expanded - m_collapsed) * m_collapse);
     setFixedHeight(height);
-    // The title shrinks from 26 to 20 as the header collapses; the subtitle fades out.
+    // The title shrinks from 26 to 20 as the header collapses; the lines around it fade out.
     m_title->setFont(AppTheme::font(26 - 6 * m_collapse, QFont::Bold));
     m_subtitle->setFont(AppTheme::font(14));
-    m_subtitle->setVisible(!m_subtitle->text().isEmpty() && m_collapse < 0.5);
     m_overline->setFont(AppTheme::font(TextStyle::bodyLarge));
-    m_overline->setVisible(!m_overline->text().isEmpty() && m_collapse < 0.5);
-    m_footer->setVisible(m_footer->layout()->count() > 1 && m_collapse < 0.5);
+    const bool withOverline = !m_overline->text().isEmpty();
+    const bool withSubtitle = !m_subtitle->text().isEmpty();
+    const bool withFooter = m_footer->layout()->count() > 1;
+    // Under the bar, from the top: what the expanded header shows, then the title alone; once even the
+    // title has no room there it moves into the bar, beside the back arrow.
+    const int underBar = topMargin + barHeight + spacing + m_title->sizeHint().height() + bottomMargin;
+    int expandedNeeds = underBar;
+    if (withOverline) expandedNeeds += m_overline->sizeHint().height() + spacing;
+    if (withSubtitle) expandedNeeds += m_subtitle->sizeHint().height() + spacing;
+    if (withFooter) expandedNeeds += m_footer->sizeHint().height() + spacing;
+    const bool expandedFits = m_collapse < 0.5 && height >= expandedNeeds;
+    m_overline->setVisible(withOverline && expandedFits);
+    m_subtitle->setVisible(withSubtitle && expandedFits);
+    m_footer->setVisible(withFooter && expandedFits);
+    placeTitle(height < underBar);
     placeHero();
     update();
+}
+
+void CollapsingHeader::placeTitle(bool inBar) {
+    if (inBar == m_titleInBar) return;
+    m_titleInBar = inBar;
+    const int stretchAt = m_leading;
+    if (inBar) {
+        m_column->removeWidget(m_title);
+        m_bar->insertWidget(stretchAt, m_title, 1, Qt::AlignVCenter);
+        m_bar->setStretch(stretchAt + 1, 0);
+        m_column->setContentsMargins(16, topMargin, 16, topMargin);
+    } else {
+        m_bar->removeWidget(m_title);
+        m_bar->setStretch(stretchAt, 1);
+        m_column->insertWidget(m_column->indexOf(m_overline) + 1, m_title);
+        m_column->setContentsMargins(16, topMargin, 16, bottomMargin);
+    }
 }
 
 void CollapsingHeader::paintEvent(QPaintEvent*) {
@@ -172,5 +211,7 @@ QToolButton* headerActionButton(char32_t icon, const QString& name, QWidget* par
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(UniversalIcon::toIcon(icon, QColor(Qt::white), 24));
     button->setIconSize(QSize(24, 24));
+    // A fixed square: the icon stays 24 px in a collapsed header too.
+    button->setFixedSize(CollapsingHeader::barHeight, CollapsingHeader::barHeight);
     return button;
 }

@@ -1,20 +1,28 @@
 #pragma once
 
-// A gradient header that shrinks to an app bar while the page scrolls, driven by the scroll
-// area's position. Put it above the scroll area in the page's layout and attach the area.
+// A gradient header that shrinks to an app bar while the page scrolls, driven by the scroll area's
+// position. Its bar (leading back arrow, action buttons) keeps its height at every stage; the title sits
+// under the bar while there is room and moves into the bar, beside the leading button, once there is not.
+// Pages get it through PageScaffold's `collapsingHeader` option, which places it and attaches the body.
 
 #include <QColor>
+#include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 class QAbstractScrollArea;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 class CollapsingHeader : public QWidget {
     Q_OBJECT
 
 public:
+    // The height of the bar's row, and of its buttons.
+    static constexpr int barHeight = 40;
+
     explicit CollapsingHeader(const QString& title, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
@@ -26,6 +34,7 @@ public:
     // Widgets at the right of the bar (icon buttons); the header takes ownership.
     void addAction(QWidget* action);
     void setLeading(QWidget* leading);
+    // Follows `area` (in place of any area attached before), from its current position.
     void attach(QAbstractScrollArea* area);
     // A widget under the title (a chip), shown only while the header is expanded; the header takes
     // ownership. The widget's own visibility stays the caller's.
@@ -46,8 +55,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int topMargin = 8;
+    static constexpr int bottomMargin = 12;
+    static constexpr int spacing = 4;
+
     void relayout();
     void placeHero();
+    void placeTitle(bool inBar);
 
     QLabel* m_overline;
     QLabel* m_title;
@@ -56,7 +70,11 @@ private:
     QWidget* m_hero = nullptr;
     int m_heroTop = 0;
     qreal m_bottomRadius = 0;
-    QHBoxLayout* m_bar;
+    QPointer<QScrollBar> m_attached;
+    QVBoxLayout* m_column = nullptr;
+    QHBoxLayout* m_bar = nullptr;
+    int m_leading = 0; // leading widgets at the start of the bar
+    bool m_titleInBar = false;
     QColor m_from;
     QColor m_to;
     int m_expanded = 180;

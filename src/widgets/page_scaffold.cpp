@@ -1,9 +1,17 @@
 #include "widgets/page_scaffold.h"
 
+#include "theme/material_icons.h"
+#include "widgets/collapsing_header.h"
+#include "widgets/desktop_input.h"
 #include "widgets/screen_context.h"
+#include "widgets/scrolling_column.h"
 
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 PageScaffold::PageScaffold(QWidget* page, const QString& title, const ScreenContext& context)
     : PageScaffold(page, title, context, Options{}) {}
@@ -13,11 +21,34 @@ PageScaffold::PageScaffold(QWidget* page, const QString& title, const ScreenCont
     // Called from the page's constructor body, where metaObject() already names the page's own class.
     m_page->setObjectName(QString::fromLatin1(m_page->metaObject()->className()));
     m_column = pageColumn(m_page);
+    if (options.collapsingHeader) {
+        m_header = options.collapsingHeader;
+        m_header->setParent(m_page);
+        if (!title.isEmpty()) m_header->setTitle(title);
+        if (options.backArrow) {
+            m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
+            m_back->setObjectName(u"backButton"_s);
+            desktop_input::markBackArrow(m_back);
+            QObject::connect(m_back, &QToolButton::clicked, m_page, [context] { context.pop(); });
+            m_header->setLeading(m_back);
+        }
+        m_column->addWidget(m_header);
+        return;
+    }
     m_bar = new PageBar(title, options.look, m_page);
-    if (options.backArrow) m_bar->setBackAction([context] { context.pop(); });
+    if (options.backArrow) {
+        m_bar->setBackAction([context] { context.pop(); });
+        m_back = m_bar->backButton();
+    }
     m_column->addWidget(m_bar);
 }
 
 void PageScaffold::setBody(QWidget* body) {
     m_column->addWidget(body, 1);
+}
+
+QScrollArea* PageScaffold::scrollingBody(QWidget* content) const {
+    QScrollArea* area = scrollingColumn(content, readableColumnWidth, m_page);
+    if (m_header) m_header->attach(area);
+    return area;
 }

@@ -6,6 +6,6 @@
 class QScrollArea;
 class QWidget;
 
-inline constexpr int readableColumnWidth = 720;
+inline constexpr int readableColumnWidth = 1100;
 
 QScrollArea* scrollingColumn(QWidget* content, int maxWidth = readableColumnWidth, QWidget* parent = nullptr);

@@ -11,19 +11,16 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/collapsing_header.h"
-#include "widgets/page_bar.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/tile_grid.h"
 #include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,11 +44,9 @@ QString schoolIdText(const QJsonValue& id) {
 AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
-    setObjectName(u"AdminDashboard"_s);
     m_tour = new TourHost(this);
-    auto* column = pageColumn(this);
-
-    m_header = new CollapsingHeader(u"Area Responsabile"_s, this);
+    m_header = new CollapsingHeader(u"Area Responsabile"_s);
+    PageScaffold scaffold(this, QString(), context, {.backArrow = false, .collapsingHeader = m_header});
     m_header->setOverline(u"Pannello di Controllo"_s);
     m_header->setHeights(180, 56);
     m_header->setGradient(AppTheme::color(Palette::petrolDark), AppTheme::color(Palette::petrolLight));
@@ -72,7 +67,6 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     m_chip->hide();
     connect(m_chip, &SchoolIdChip::clicked, this, &AdminDashboard::copySchoolId);
     m_header->setFooter(m_chip);
-    column->addWidget(m_header);
 
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -80,15 +74,12 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     body->setSpacing(16);
     body->addWidget(themedLabel(u"Strumenti di Gestione"_s, AppTheme::font(TextStyle::title),
                                 AppTheme::textDark, content));
-    m_grid = new QWidget(content);
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(16);
+    // As many columns as fit: two in a narrow window, every tile in two rows on a laptop screen.
+    m_grid = new TileGrid({.minTileWidth = 130, .spacing = 16}, content);
+    m_grid->setObjectName(u"adminTileGrid"_s);
     body->addWidget(m_grid);
     body->addStretch(1);
-    QScrollArea* scroll = scrollingColumn(content, readableColumnWidth, this);
-    m_header->attach(scroll);
-    column->addWidget(scroll, 1);
+    scaffold.setBody(scaffold.scrollingBody(content));
 
     showSchool(std::nullopt);
     context.container().listen(
@@ -104,8 +95,8 @@ AdminDashboard::~AdminDashboard() = default;
 
 QList<AdminTile*> AdminDashboard::tiles() const {
     QList<AdminTile*> ordered;
-    for (int i = 0; i < m_gridLayout->count(); ++i)
-        if (auto* tile = qobject_cast<AdminTile*>(m_gridLayout->itemAt(i)->widget())) ordered.append(tile);
+    for (QWidget* widget : m_grid->tiles())
+        if (auto* tile = qobject_cast<AdminTile*>(widget)) ordered.append(tile);
     return ordered;
 }
 
@@ -113,28 +104,34 @@ void AdminDashboard::showSchool(const std::optional<QJsonObject>& school) {
     const bool withId = school && school->contains(u"id"_s);
     if (withId) m_chip->setSchoolId(schoolIdText(school->value(u"id"_s)));
     m_chip->setVisible(withId);
-    buildTiles(canteenEnabled(school));
+    showTiles(canteenEnabled(school));
 }
 
-void AdminDashboard::buildTiles(bool withCanteen) {
+void AdminDashboard::showTiles(bool withCanteen) {
     if (m_shownCanteen == withCanteen) return;
     m_shownCanteen = withCanteen;
-    for (AdminTile* tile : std::as_const(m_tiles)) {
-        m_gridLayout->removeWidget(tile);
-        tile->deleteLater();
-    }
-    m_tiles.clear();
-    int index = 0;
+    // Only the tiles that come or go change: the others (a tour's highlight, the keyboard focus) stay.
+    QList<QWidget*> shown;
+    QHash<QString, AdminTile*> kept;
     for (const AdminTool& tool : shownAdminTools(withCanteen)) {
-        auto* tile = new AdminTile(tool.icon, tool.label, tool.accent, m_grid);
-        tile->setObjectName(tool.id + u"Tile"_s);
-        const QString path = tool.path;
-        connect(tile, &AdminTile::clicked, this, [this, path] { m_context.push(path); });
-        m_gridLayout->addWidget(tile, index / 2, index % 2);
-        m_tiles.insert(tool.id, tile);
-        m_tour->attach(tool.id, tile);
-        ++index;
+        AdminTile* tile = m_tiles.take(tool.id);
+        if (!tile) tile = makeTile(tool);
+        kept.insert(tool.id, tile);
+        shown.append(tile);
     }
+    m_grid->setTiles(shown);
+    for (AdminTile* gone : std::as_const(m_tiles))
+        gone->deleteLater();
+    m_tiles = kept;
+}
+
+AdminTile* AdminDashboard::makeTile(const AdminTool& tool) {
+    auto* tile = new AdminTile(tool.icon, tool.label, tool.accent, m_grid);
+    tile->setObjectName(tool.id + u"Tile"_s);
+    const QString path = tool.path;
+    connect(tile, &AdminTile::clicked, this, [this, path] { m_context.push(path); });
+    m_tour->attach(tool.id, tile);
+    return tile;
 }
 
 void AdminDashboard::copySchoolId() {

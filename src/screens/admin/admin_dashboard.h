@@ -15,9 +15,10 @@
 #include <optional>
 
 class AdminTile;
+struct AdminTool;
 class CollapsingHeader;
-class QGridLayout;
 class SchoolIdChip;
+class TileGrid;
 class TourHost;
 
 class AdminDashboard : public QWidget {
@@ -35,14 +36,14 @@ public:
 
 private:
     void showSchool(const std::optional<QJsonObject>& school);
-    void buildTiles(bool canteenEnabled);
+    void showTiles(bool canteenEnabled);
+    AdminTile* makeTile(const AdminTool& tool);
     void copySchoolId();
 
     ScreenContext m_context;
     CollapsingHeader* m_header = nullptr;
     SchoolIdChip* m_chip = nullptr;
-    QWidget* m_grid = nullptr;
-    QGridLayout* m_gridLayout = nullptr;
+    TileGrid* m_grid = nullptr;
     QHash<QString, AdminTile*> m_tiles;
     std::optional<bool> m_shownCanteen;
     TourHost* m_tour = nullptr;

@@ -24,6 +24,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/listen_value.h"
 #include "widgets/page_bar.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
@@ -63,16 +64,10 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
     , m_context(context)
     , m_childId(std::move(childId))
     , m_autoStartTutorial(autoStartTutorial) {
-    setObjectName(u"ChildProfileScreen"_s);
     m_tour = new TourHost(this);
-    auto* column = pageColumn(this);
-    m_header = new ChildProfileHeader(this);
-    m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
-    m_back->setObjectName(u"backButton"_s);
-    desktop_input::markBackArrow(m_back);
-    connect(m_back, &QToolButton::clicked, this, [context] { context.pop(); });
-    m_header->setLeading(m_back);
-    column->addWidget(m_header);
+    m_header = new ChildProfileHeader;
+    PageScaffold scaffold(this, QString(), context, {.collapsingHeader = m_header});
+    m_back = scaffold.backButton();
 
     state::ProviderContainer& container = context.container();
     container.listen(supabaseParentsProvider, this, [this](const state::AsyncValue<QList<AppUser>>& value) {
@@ -95,7 +90,7 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
         context, supabaseChildrenProvider,
         [this](const QList<ChildProfile>& children, QWidget* shown) { return showChildren(children, shown); },
         {.empty = [] { return notFound(); }, .waitForProfile = true, .keepContentOnError = true}, this);
-    column->addWidget(m_body, 1);
+    scaffold.setBody(m_body);
 
     // Opened on tour: once the whole page is on screen, with every control its steps point at.
     if (m_autoStartTutorial) {
@@ -176,7 +171,6 @@ QWidget* ChildProfileScreen::buildContent() {
     column->addStretch(1);
 
     QScrollArea* scroll = scrollingColumn(content);
-    m_header->setScrollOffset(0);
     m_header->attach(scroll);
     return scroll;
 }

@@ -18,16 +18,18 @@
 #include "widgets/async_body.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/page_bar.h"
+#include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/side_by_side.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/themed_label.h"
+#include "widgets/tile_grid.h"
 #include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QCoroTimer>
-#include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -81,15 +83,20 @@ QLabel* sectionHeading(const QString& text, QWidget* parent) {
 EducatorDashboard::EducatorDashboard(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
-    setObjectName(u"EducatorDashboard"_s);
     m_tour = new TourHost(this); // before the body, whose first build attaches the anchors
-    auto* column = pageColumn(this);
+    m_header = buildHeader();
+    PageScaffold scaffold(this, QString(), context, {.backArrow = false, .collapsingHeader = m_header});
+    // Only the home has the header: the progress, error and "not found" pages stand alone.
+    m_header->hide();
     m_body = new AsyncBody(
         context, watchAll(currentUserProfileProvider, supabaseEducatorsProvider),
         [this](const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators,
                QWidget* shown) { return build(profile, educators, shown); },
         {.errorPrefix = u"Errore di caricamento: "_s, .waitForProfile = true, .settledFirst = true}, this);
-    column->addWidget(m_body, 1);
+    connect(m_body, &AsyncBody::stateChanged, this, [this](AsyncBody::State state) {
+        if (state != AsyncBody::State::data) m_header->hide();
+    });
+    scaffold.setBody(m_body);
 
     context.container().listen(hasUnreadChatsProvider, this, [this](const state::AsyncValue<bool>& unread) {
         m_unread = unread.hasValue() && unread.value();
@@ -107,20 +114,25 @@ QWidget* EducatorDashboard::build(const std::optional<AppUser>& profile,
                                   const QList<EducatorProfile>& educators, QWidget* shown) {
     if (!profile) {
         m_shownHome.reset();
+        m_header->hide();
         return asyncLoadingView();
     }
     const EducatorProfile* educator = findEducator(educators, profile->id);
     if (!educator) {
         m_shownHome.reset();
+        m_header->hide();
         return buildNotFound();
     }
+    m_header->setTitle(educator->name);
+    m_header->setOverline(greeting(profile->gender));
+    m_header->show();
     // The home shows this person and their own record: a reload that changes neither (another
     // educator's record, the same data again) keeps the page and its scroll. Only a home still on
     // screen is kept: after an error or a wait the body shows something else.
     const Home home{*profile, *educator};
     if (shown && m_shownHome == home) return shown;
     m_shownHome = home;
-    return buildHome(*profile, *educator);
+    return buildHome(*educator);
 }
 
 QWidget* EducatorDashboard::buildNotFound() {
@@ -136,60 +148,56 @@ QWidget* EducatorDashboard::buildNotFound() {
     return page;
 }
 
-QWidget* EducatorDashboard::buildHome(const AppUser& profile, const EducatorProfile& educator) {
-    auto* home = new QWidget;
-    home->setObjectName(u"educatorHome"_s);
-    auto* column = new QVBoxLayout(home);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    CollapsingHeader* header = buildHeader(profile, educator);
-    column->addWidget(header);
-
+QWidget* EducatorDashboard::buildHome(const EducatorProfile& educator) {
     auto* content = new QWidget;
+    content->setObjectName(u"educatorHome"_s);
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(20, 24, 20, 40);
     list->setSpacing(16);
 
-    list->addWidget(sectionHeading(u"Strumenti Rapidi"_s, content));
-    auto* grid = new QGridLayout;
-    grid->setSpacing(20);
-    int index = 0;
+    // A wide window puts the tools beside the chat and the classes, so the classes show without scrolling.
+    auto* halves = new SideBySide(1000, 24, content);
+    QVBoxLayout* toolColumn = halves->first();
+    toolColumn->setSpacing(16);
+    toolColumn->addWidget(sectionHeading(u"Strumenti Rapidi"_s, halves));
+    // Two columns in a narrow window, three or more in a wide one.
+    auto* grid = new TileGrid({.minTileWidth = 150, .spacing = 20}, halves);
+    grid->setObjectName(u"educatorToolGrid"_s);
     for (const Tool& tool : tools()) {
-        auto* tile = new EducatorToolTile(tool.icon, tool.title, tool.subtitle, tool.from, tool.to, content);
+        auto* tile = new EducatorToolTile(tool.icon, tool.title, tool.subtitle, tool.from, tool.to, grid);
         tile->setObjectName(QString::fromLatin1(tool.target) + u"Tile"_s);
         const QString path = *tool.path;
         connect(tile, &QAbstractButton::clicked, this, [this, path] { m_context.push(path); });
         m_tour->attach(QString::fromLatin1(tool.target), tile);
-        grid->addWidget(tile, index / 2, index % 2);
-        ++index;
+        grid->addTile(tile);
     }
-    list->addLayout(grid);
+    toolColumn->addWidget(grid);
 
-    auto* chat = new EducatorChatCard(content);
+    QVBoxLayout* rest = halves->second();
+    rest->setSpacing(16);
+    auto* chat = new EducatorChatCard(halves);
     chat->setUnread(m_unread);
     connect(chat, &QAbstractButton::clicked, this, &EducatorDashboard::openChats);
     m_chatCard = chat;
     m_tour->attach(u"chat"_s, chat);
-    list->addSpacing(8);
-    list->addWidget(chat);
+    rest->addWidget(chat);
 
-    list->addSpacing(8);
-    auto* classesHeading = sectionHeading(u"Le tue Classi"_s, content);
+    rest->addSpacing(8);
+    auto* classesHeading = sectionHeading(u"Le tue Classi"_s, halves);
     classesHeading->setObjectName(u"classesHeading"_s);
     m_tour->attach(u"classi"_s, classesHeading);
-    list->addWidget(classesHeading);
-    list->addWidget(buildClasses(educator, content));
+    rest->addWidget(classesHeading);
+    rest->addWidget(buildClasses(educator, halves));
+    list->addWidget(halves);
     list->addStretch(1);
 
-    auto* scroll = scrollingColumn(content, readableColumnWidth, home);
-    header->attach(scroll);
-    column->addWidget(scroll, 1);
-    return home;
+    QScrollArea* scroll = scrollingColumn(content);
+    m_header->attach(scroll);
+    return scroll;
 }
 
-CollapsingHeader* EducatorDashboard::buildHeader(const AppUser& profile, const EducatorProfile& educator) {
-    auto* header = new CollapsingHeader(educator.name);
-    header->setOverline(greeting(profile.gender));
+CollapsingHeader* EducatorDashboard::buildHeader() {
+    auto* header = new CollapsingHeader(QString());
     header->setHeights(180, 56);
     header->setGradient(AppTheme::color(AppTheme::primary), AppTheme::color(Palette::blue800));
 

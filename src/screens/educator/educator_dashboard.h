@@ -38,13 +38,14 @@ private:
     QWidget* build(const std::optional<AppUser>& profile, const QList<EducatorProfile>& educators,
                    QWidget* shown);
     QWidget* buildNotFound();
-    QWidget* buildHome(const AppUser& profile, const EducatorProfile& educator);
-    CollapsingHeader* buildHeader(const AppUser& profile, const EducatorProfile& educator);
+    QWidget* buildHome(const EducatorProfile& educator);
+    CollapsingHeader* buildHeader();
     QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
     QCoro::Task<bool> onTargetSpoken(QString targetId);
     void openChats();
 
     ScreenContext m_context;
+    CollapsingHeader* m_header = nullptr; // shown with the home only
     AsyncBody* m_body = nullptr;
     TourHost* m_tour = nullptr;
     QPointer<EducatorChatCard> m_chatCard;

@@ -2,6 +2,7 @@
 // school id chip, where the tiles lead, the tour's steps and "Esci".
 
 #include "admin_fixture.h"
+#include "desktop_screens.h"
 #include "recording_speech_engine.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_tile.h"
@@ -16,6 +17,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace admintest;
@@ -71,6 +75,66 @@ private Q_SLOTS:
         QTRY_COMPARE(labels(page), tiles);
         QTRY_COMPARE(page->schoolIdChip()->isVisible(), signedIn);
         if (signedIn) QCOMPARE(page->schoolIdChip()->accessibleName(), u"ID Scuola: "_s + schoolId());
+    }
+
+    // Maximised on a laptop or a full HD screen, the home shows every tile without scrolling.
+    void everyTileFitsADesktopScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void everyTileFitsADesktopScreen() {
+        QFETCH(QSize, screen);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = desk.show<AdminDashboard>();
+        desk.window()->resize(testsupport::pageRoomOn(screen));
+        QTRY_VERIFY(page->schoolIdChip()->isVisible());
+        QCOMPARE(page->tiles().size(), 12);
+        auto* scroll = page->findChild<QScrollArea*>();
+        QTRY_COMPARE(page->width(), screen.width());
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const QRect viewport(QPoint(), scroll->viewport()->size());
+        for (AdminTile* tile : page->tiles()) {
+            const QRect shown(tile->mapTo(scroll->viewport(), QPoint()), tile->size());
+            QVERIFY2(viewport.contains(shown), qPrintable(tile->text()));
+        }
+    }
+
+    // The canteen flag going off and on again adds or takes away the "Mensa" tile alone: the other tiles
+    // stay the same widgets, so a tour running over them keeps its highlights.
+    void canteenFlipChangesOnlyItsTile() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = desk.show<AdminDashboard>();
+        QTRY_VERIFY(page->schoolIdChip()->isVisible());
+        QList<QPointer<AdminTile>> others;
+        for (AdminTile* tile : page->tiles())
+            if (tile != page->tile(u"mensa"_s)) others.append(tile);
+        QCOMPARE(others.size(), 11);
+        QTest::mouseClick(page->findChild<QToolButton*>(u"tutorialButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(page->tour() && page->tour()->coachMark());
+        const auto sameOthers = [&] {
+            QList<AdminTile*> expected;
+            for (const QPointer<AdminTile>& tile : std::as_const(others))
+                expected.append(tile.data());
+            QList<AdminTile*> shown = page->tiles();
+            shown.removeAll(page->tile(u"mensa"_s));
+            return shown == expected && !expected.contains(nullptr);
+        };
+
+        resetSchool({{u"canteen_enabled"_s, false}});
+        desk.container().invalidate(currentSchoolTenantProvider);
+        QTRY_VERIFY(!page->tile(u"mensa"_s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sameOthers());
+        for (const TourTarget& target : page->tour()->coachMark()->targets())
+            if (target.id != u"mensa"_s) QCOMPARE(target.key.data(), page->tile(target.id));
+
+        resetSchool({{u"canteen_enabled"_s, true}});
+        desk.container().invalidate(currentSchoolTenantProvider);
+        QTRY_VERIFY(page->tile(u"mensa"_s));
+        QVERIFY(sameOthers());
+        QCOMPARE(labels(page), everyTile);
+        QVERIFY(page->tile(u"mensa"_s)->isVisible());
     }
 
     void lastSchoolStaysWhileReloading() {

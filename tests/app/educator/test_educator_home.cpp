@@ -2,6 +2,7 @@
 // tiles and cards lead, the unread dot, and the tour that runs from the home through the first class to
 // its first child.
 
+#include "desktop_screens.h"
 #include "educator_fixture.h"
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
@@ -28,6 +29,8 @@
 #include "widgets/tutorial_session.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -166,8 +169,35 @@ private Q_SLOTS:
             QCOMPARE(page->findChildren<EducatorToolTile*>().size(), 6);
             QCOMPARE(testsupport::sorted(texts(page, u"classNameLabel"_s)),
                      (QStringList{u"Sezione A"_s, u"Sezione B"_s}));
-            QVERIFY(page->body()->view()->findChild<CollapsingHeader*>());
+            QVERIFY(!page->findChild<CollapsingHeader*>()->isHidden());
         }
+    }
+
+    // Maximised on a laptop or a full HD screen, the home shows the educator's classes without scrolling.
+    void classesFitADesktopScreen_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void classesFitADesktopScreen() {
+        QFETCH(QSize, screen);
+        testsupport::ScreenHarness desk(*m_server, m_marco);
+        auto* page = home(desk);
+        desk.window()->resize(testsupport::pageRoomOn(screen));
+        QCOMPARE(page->body()->state(), AsyncBody::State::data);
+        QTRY_COMPARE(page->width(), screen.width());
+        auto* scroll = page->body()->view()->findChild<QScrollArea*>();
+        if (!scroll) scroll = qobject_cast<QScrollArea*>(page->body()->view());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        const QRect viewport(QPoint(), scroll->viewport()->size());
+        const auto shown = [&](QWidget* widget) {
+            return QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+        };
+        QVERIFY(viewport.contains(shown(page->findChild<QWidget*>(u"classesHeading"_s))));
+        const QList<PremiumCard*> cards = page->findChildren<PremiumCard*>();
+        QVERIFY(!cards.isEmpty());
+        QVERIFY2(viewport.contains(shown(cards.first())), "the first class card");
     }
 
     void pagesWithoutAHome_data() {
