@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 QLabel* themedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    // Names, notes and messages are what people typed: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
     return label;

@@ -13,7 +13,9 @@
 #include "widgets/school_class_view.h"
 #include "widgets/screen_context.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -69,5 +71,14 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_action = nullptr;
     QPointer<QWidget> m_firstCard;
+    // The roster view and what it was built from.
+    struct Roster {
+        QList<ChildProfile> pupils;
+        QColor colour;
+        QDate day;
+        bool operator==(const Roster&) const = default;
+    };
+    QPointer<QWidget> m_roster;
+    Roster m_shownRoster;
     std::unique_ptr<TutorialSession> m_tour;
 };

@@ -11,12 +11,16 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <memory>
 #include <optional>
 
 class AsyncBody;
-class QVBoxLayout;
+class ListTile;
 class TextField;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 class TutorialSession;
 enum class ChatScope;
 
@@ -37,18 +41,15 @@ public:
 private:
     QWidget* buildClassCards(const QList<SchoolClass>& classes);
     QWidget* buildFamilies(const QList<ChildProfile>& children);
-    void fillFamilies();
+    ListTile* familyTile(const ChildProfile& child);
     void openChat(ChatScope scope, std::optional<QString> targetId, const QString& title);
     QCoro::Task<> showChatTutorial();
 
     ScreenContext m_context;
     const bool m_autoStartTutorial;
-    QString m_searchText; // the field's content in lower case, not trimmed
-    QList<ChildProfile> m_children;
     QPointer<QWidget> m_globalCard;
     QPointer<QWidget> m_firstClassCard;
-    QPointer<QWidget> m_familyHolder;
-    QVBoxLayout* m_familyRows = nullptr;
+    QPointer<SearchableList<ChildProfile>> m_familyList;
     AsyncBody* m_classes = nullptr;
     AsyncBody* m_families = nullptr;
     TextField* m_search = nullptr;
