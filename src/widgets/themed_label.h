@@ -2,8 +2,6 @@
 
 // The usual caption or heading: a label in a given font and text colour. The colour goes in the
 // label's own style sheet so that it wins over the application-wide `QLabel { color }` rule.
-// The text is plain text (what people typed shows as typed, "<b>x</b>" included); a caller that writes
-// its own markup sets Qt::RichText on the label.
 
 #include <QColor>
 #include <QFont>
