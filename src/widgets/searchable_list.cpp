@@ -101,7 +101,7 @@ void SearchableListBase::setSearchText(const QString& text) {
     const QString folded = searchFold(text);
     if (folded == m_search) return;
     m_search = folded;
-    relayout();
+    restartFromTop();
 }
 
 void SearchableListBase::addChipGroup(const QStringList& labels) {
@@ -112,7 +112,7 @@ void SearchableListBase::addChipGroup(const QStringList& labels) {
     // Above the count and the rows, under the search field.
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(m_look.ownSearchHint.isEmpty() ? 0 : 1, m_chips);
-    connect(m_chips, &ChipGroup::selectionChanged, this, &SearchableListBase::relayout);
+    connect(m_chips, &ChipGroup::selectionChanged, this, &SearchableListBase::restartFromTop);
 }
 
 void SearchableListBase::resetEntries(QList<Entry> entries, const QSet<QString>& stale) {
@@ -128,6 +128,13 @@ void SearchableListBase::resetEntries(QList<Entry> entries, const QSet<QString>&
         }
     }
     m_entries = std::move(entries);
+    relayout();
+}
+
+void SearchableListBase::restartFromTop() {
+    // Another search shows other rows from the top: only the first ones are placed again (a long list
+    // scrolled far would otherwise lay out every row it ever made on each keystroke).
+    m_limit = 0;
     relayout();
 }
 
@@ -164,51 +171,53 @@ void SearchableListBase::relayout() {
 }
 
 void SearchableListBase::place(qsizetype limit) {
-    limit = std::min(limit, m_order.size());
     // Taken out of the layout, not deleted: the kept rows come back in the new order.
-    while (m_rowsLayout->count() > 0) {
-        QLayoutItem* item = m_rowsLayout->takeAt(0);
-        delete item;
-    }
-    QSet<QWidget*> placed;
-    QString lastSection;
-    bool first = true;
-    for (qsizetype n = 0; n < limit; ++n) {
+    while (m_rowsLayout->count() > 0)
+        delete m_rowsLayout->takeAt(0);
+    m_rowsLayout->addWidget(m_rest);
+    m_placed.clear();
+    m_limit = 0;
+    m_placedHeight = 0;
+    extend(limit);
+    // Hidden only now, so that a kept row with the focus never loses it on the way.
+    for (QWidget* row : std::as_const(m_rows))
+        if (!m_placed.contains(row)) row->hide();
+    for (SectionHeader* heading : std::as_const(m_headings))
+        if (!m_placed.contains(heading)) heading->hide();
+}
+
+void SearchableListBase::extend(qsizetype limit) {
+    limit = std::min(limit, m_order.size());
+    m_rowsLayout->removeWidget(m_rest);
+    QString lastSection = m_limit > 0 ? sectionAt(m_order[m_limit - 1]) : QString();
+    for (qsizetype n = m_limit; n < limit; ++n) {
         const qsizetype index = m_order[n];
         const QString section = sectionAt(index);
-        if (!section.isEmpty() && (first || section != lastSection)) {
+        if (!section.isEmpty() && (n == 0 || section != lastSection)) {
             SectionHeader*& heading = m_headings[section];
             if (!heading) {
                 heading = new SectionHeader(sectionTitle(section), m_holder);
                 heading->titleLabel()->setObjectName(m_look.sectionObjectName);
             }
             m_rowsLayout->addWidget(heading);
-            placed.insert(heading);
+            heading->show();
+            m_placed.insert(heading);
         }
-        first = false;
         lastSection = section;
-        const QString& id = m_entries[index].id;
-        QWidget*& row = m_rows[id];
+        QWidget*& row = m_rows[m_entries[index].id];
         if (!row) {
             row = makeRowAt(index);
             row->setParent(m_holder);
         }
         m_rowsLayout->addWidget(row);
-        placed.insert(row);
+        row->show();
+        m_placed.insert(row);
+        m_placedHeight += row->sizeHint().height();
     }
     m_rowsLayout->addWidget(m_rest);
-    for (QWidget* row : std::as_const(m_rows))
-        row->setVisible(placed.contains(row));
-    for (SectionHeader* heading : std::as_const(m_headings))
-        heading->setVisible(placed.contains(heading));
     m_limit = limit;
-    if (limit > 0) {
-        // The estimate for the rest follows the rows made.
-        int total = 0;
-        for (qsizetype n = 0; n < limit; ++n)
-            total += m_rows.value(m_entries[m_order[n]].id)->sizeHint().height();
-        m_rowHeight = std::max(24, int(total / limit) + m_look.spacing);
-    }
+    // The rows not made yet are estimated from the ones made.
+    if (limit > 0) m_rowHeight = std::max(24, int(m_placedHeight / limit) + m_look.spacing);
     m_rest->setFixedHeight(int(m_order.size() - limit) * m_rowHeight);
     watchScrollArea();
 }
@@ -237,7 +246,7 @@ void SearchableListBase::growIfNear() {
     if (!area) {
         // Nothing scrolls the list: it is all shown.
         m_growing = true;
-        place(m_order.size());
+        extend(m_order.size());
         m_growing = false;
         return;
     }
@@ -247,7 +256,7 @@ void SearchableListBase::growIfNear() {
     // Within one more screen of the bottom edge: make the next rows.
     if (restTop > viewport->height() * 2) return;
     m_growing = true;
-    place(m_limit + batch);
+    extend(m_limit + batch);
     m_growing = false;
     QTimer::singleShot(0, this, &SearchableListBase::growIfNear);
 }

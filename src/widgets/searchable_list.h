@@ -109,7 +109,9 @@ protected:
     void addChipGroup(const QStringList& labels);
 
 private:
-    void place(qsizetype limit);
+    void restartFromTop();
+    void place(qsizetype limit);  // lays out the first `limit` rows of m_order afresh
+    void extend(qsizetype limit); // adds rows after those placed, up to `limit`
     void growIfNear();
     void watchScrollArea();
     void showState(bool nothing, bool noneFound);
@@ -120,6 +122,8 @@ private:
     QList<qsizetype> m_order; // indices into m_entries, as shown
     QHash<QString, QWidget*> m_rows;
     QHash<QString, SectionHeader*> m_headings;
+    QSet<QWidget*> m_placed; // rows and headings in the layout
+    qint64 m_placedHeight = 0;
     QString m_search;
     QPointer<TextField> m_field;
     QTimer* m_delay = nullptr;

@@ -68,6 +68,8 @@ const QList<Pupil> pupils{{u"1"_s, u"Nicolò Rossi"_s, u"Girasoli"_s, true},
 
 // The titles of the rows shown, top to bottom.
 QStringList shownTitles(QWidget* list) {
+    // Rows moved by a sort are placed by the layouts' next pass: run it now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     list->layout()->activate();
     QList<ListTile*> tiles;
     for (ListTile* tile : list->findChildren<ListTile*>())
@@ -305,12 +307,16 @@ private Q_SLOTS:
         QTRY_VERIFY(list->madeRowCount() > 0);
         QVERIFY(list->madeRowCount() < 200);
         QVERIFY(!list->rowFor(u"1999"_s));
-        QScrollBar* bar = list->scrollArea()->verticalScrollBar();
-        for (int step = 0; step < 200 && !list->rowFor(u"1999"_s); ++step) {
-            bar->setValue(bar->maximum());
-            QTest::qWait(1);
-        }
-        QVERIFY(list->rowFor(u"1999"_s));
+        const qsizetype first = list->madeRowCount();
+        // Scrolled to just above the rows not made yet: the next ones are made, not all of them.
+        QScrollArea* scroll = list->scrollArea();
+        auto* rest = list->findChild<QWidget*>(u"rowsNotMadeYet"_s);
+        QVERIFY(rest);
+        scroll->verticalScrollBar()->setValue(rest->mapTo(scroll->widget(), QPoint()).y() -
+                                              scroll->viewport()->height());
+        QTRY_VERIFY(list->madeRowCount() > first);
+        QVERIFY(list->madeRowCount() < 400);
+        // A search places the rows it finds, wherever they are in the list.
         list->setSearchText(u"bambino 1999"_s);
         QCOMPARE(shownTitles(list), QStringList{u"Bambino 1999"_s});
     }
