@@ -6,6 +6,7 @@
 #include "theme/palette.h"
 #include "widgets/list_tile.h"
 #include "widgets/searchable_list.h"
+#include "widgets/text_field.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
