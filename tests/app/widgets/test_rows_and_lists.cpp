@@ -69,8 +69,10 @@ const QList<Pupil> pupils{{u"1"_s, u"Nicolò Rossi"_s, u"Girasoli"_s, true},
 // The titles of the rows shown, top to bottom.
 QStringList shownTitles(QWidget* list) {
     // Rows moved by a sort are placed by the layouts' next pass: run it now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // (a hidden list's layouts wait for it to be shown).
     list->layout()->activate();
+    for (QWidget* inner : list->findChildren<QWidget*>())
+        if (inner->layout()) inner->layout()->activate();
     QList<ListTile*> tiles;
     for (ListTile* tile : list->findChildren<ListTile*>())
         if (tile->isVisibleTo(list)) tiles.append(tile);
