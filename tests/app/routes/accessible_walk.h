@@ -94,7 +94,8 @@ inline QStringList unpressableControls(QWidget* root) {
     widgets += root->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (!widget->isVisibleTo(root) && widget != root) continue;
-        if (!isTappable(widget)) continue;
+        // A disabled control takes no tap.
+        if (!isTappable(widget) || !widget->isEnabled()) continue;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
         const QStringList actions =
             iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
