@@ -64,6 +64,7 @@ QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, ConfirmDialogOption
         column->setSpacing(12);
 
         auto* titleLabel = new QLabel(title, box);
+        titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setObjectName(u"confirmDialogTitleLabel"_s);
         titleLabel->setFont(AppTheme::font(20, QFont::Bold));
         titleLabel->setWordWrap(true);

@@ -34,17 +34,20 @@ CollapsingHeader::CollapsingHeader(const QString& title, QWidget* parent)
     m_column->addWidget(barRow);
     m_column->addStretch(1);
     m_overline = new QLabel(this);
+    m_overline->setTextFormat(Qt::PlainText);
     m_overline->setObjectName(u"headerOverlineLabel"_s);
     m_overline->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_overline->hide();
     m_column->addWidget(m_overline);
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"headerTitleLabel"_s);
     m_title->setStyleSheet(u"color: white;"_s);
     // A long title (a child's name and age) is cut at the window's edge rather than widening the window.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_column->addWidget(m_title);
     m_subtitle = new QLabel(this);
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setObjectName(u"headerSubtitleLabel"_s);
     m_subtitle->setStyleSheet(u"color: rgba(255, 255, 255, 210);"_s);
     m_subtitle->hide();

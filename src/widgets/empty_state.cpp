@@ -18,6 +18,7 @@ EmptyState::EmptyState(const IconData& icon, const QString& title, const QString
     column->addWidget(new UniversalIcon(icon, AppTheme::withOpacity(AppTheme::textGrey, 0.6), 64, this), 0,
                       Qt::AlignHCenter);
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"emptyStateTitleLabel"_s);
     m_title->setFont(AppTheme::font(18, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);

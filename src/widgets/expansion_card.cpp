@@ -43,6 +43,7 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new QLabel(title, m_header);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(AppTheme::font(16, QFont::Bold));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle = themedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, m_header);

@@ -66,6 +66,7 @@ PageBar::PageBar(const QString& title, Look look, QWidget* parent)
 
     m_fullTitle = title;
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"pageTitleLabel"_s);
     m_title->setAccessibleName(title);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

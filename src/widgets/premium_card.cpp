@@ -1,6 +1,7 @@
 #include "widgets/premium_card.h"
 
 #include "theme/app_theme.h"
+#include "widgets/accessible_role.h"
 #include "widgets/soft_shadow.h"
 
 #include <QContextMenuEvent>
@@ -44,6 +45,27 @@ void PremiumCard::setClickable(bool clickable) {
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover, clickable);
+    setAccessibleButton(this, clickable);
+}
+
+void PremiumCard::click() {
+    if (m_clickable && isEnabled()) Q_EMIT clicked();
+}
+
+void PremiumCard::setOutline(const QColor& color) {
+    m_outline = color;
+    update();
+}
+
+void PremiumCard::setCornerRadius(qreal cornerRadius) {
+    m_radius = cornerRadius;
+    update();
+}
+
+void PremiumCard::setFlat(bool flat) {
+    m_flat = flat;
+    setContentsMargins(0, 0, 0, flat ? 0 : bottomGap);
+    update();
 }
 
 void PremiumCard::setLongPressable(bool longPressable) {
@@ -70,17 +92,24 @@ void PremiumCard::setFillColor(const QColor& color) {
 }
 
 QRect PremiumCard::surfaceRect() const {
-    return rect().adjusted(0, 0, 0, -bottomGap);
+    return m_flat ? rect() : rect().adjusted(0, 0, 0, -bottomGap);
 }
 
 void PremiumCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = surfaceRect();
-    SoftShadow::paint(p, surface, radius, QColor(0, 0, 0, 10), 20, QPointF(0, 8));
     QPainterPath path;
-    path.addRoundedRect(surface, radius, radius);
-    p.fillPath(path, m_fill);
+    path.addRoundedRect(surface, m_radius, m_radius);
+    if (!m_flat) {
+        SoftShadow::paint(p, surface, m_radius, QColor(0, 0, 0, 10), 20, QPointF(0, 8));
+        p.fillPath(path, m_fill);
+    }
+    if (m_outline.isValid()) {
+        QPainterPath frame;
+        frame.addRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+        p.strokePath(frame, QPen(m_outline, 1));
+    }
     if (m_clickable && (m_hover || m_pressed || hasFocus())) {
         // Highlight stays inside the rounded corners.
         p.fillPath(path, AppTheme::withOpacity(AppTheme::primary, m_pressed ? 0.12 : 0.05));
@@ -99,13 +128,13 @@ void PremiumCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_clickable || !m_pressed) return QWidget::mouseReleaseEvent(event);
     m_pressed = false;
     update();
-    if (surfaceRect().contains(event->position().toPoint())) Q_EMIT clicked();
+    if (surfaceRect().contains(event->position().toPoint())) click();
 }
 
 void PremiumCard::keyPressEvent(QKeyEvent* event) {
     if (m_clickable &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        Q_EMIT clicked();
+        click();
         return;
     }
     QWidget::keyPressEvent(event);

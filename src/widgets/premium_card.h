@@ -1,7 +1,9 @@
 #pragma once
 
 // The white rounded card in which lists show each of their items: corners 24, a soft painted
-// shadow and a 16-pixel gap below. A clickable card highlights hover and press inside its corners.
+// shadow and a 16-pixel gap below. A clickable card highlights hover and press inside its corners and is a
+// push button to assistive technology (name: its accessibleName, description: its accessibleDescription;
+// the press action clicks it). A flat card is only the row: no fill, shadow nor gap.
 
 #include <QWidget>
 
@@ -31,7 +33,18 @@ public:
     void setLongPressable(bool longPressable);
     static constexpr int longPressMs = 500;
     void setFillColor(const QColor& color);
+    // A one-pixel frame inside the corners (none by default).
+    void setOutline(const QColor& color);
+    void setCornerRadius(qreal radius);
+    // No fill, shadow nor gap below: a row inside another card or a plain list.
+    void setFlat(bool flat);
+    bool isFlat() const { return m_flat; }
 
+public Q_SLOTS:
+    // What a click, Enter or the accessible press does (nothing unless clickable).
+    void click();
+
+public:
     // The card's surface, without the gap below.
     QRect surfaceRect() const;
 
@@ -52,6 +65,9 @@ private:
     QVBoxLayout* m_layout;
     QWidget* m_child = nullptr;
     QColor m_fill;
+    QColor m_outline;
+    qreal m_radius = radius;
+    bool m_flat = false;
     bool m_clickable = false;
     bool m_hover = false;
     bool m_pressed = false;

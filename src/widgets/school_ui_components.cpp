@@ -90,6 +90,7 @@ SchoolLoadingWidget::SchoolLoadingWidget(const QString& message, QWidget* parent
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::auto_awesome),
                                      AppTheme::color(AppTheme::loadingBlue), 16, pill));
     m_label = new QLabel(message, pill);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(u"loadingMessageLabel"_s);
     m_label->setFont(AppTheme::font(13, QFont::DemiBold));
     m_label->setStyleSheet(
@@ -252,6 +253,7 @@ QWidget* asyncLoadingView(QWidget* parent) {
 
 QWidget* asyncErrorView(const QString& errorText, QWidget* parent) {
     auto* label = new QLabel(ErrorHandler::getMessage(errorText), parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(u"asyncErrorView"_s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

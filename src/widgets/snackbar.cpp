@@ -61,6 +61,7 @@ void Snackbar::build(const QString& text, QWidget* leading, bool bold) {
     row->setSpacing(12);
     if (leading) row->addWidget(leading);
     m_label = new QLabel(text, this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(u"snackbarLabel"_s);
     m_label->setWordWrap(true);
     m_label->setStyleSheet(bold ? u"color: white; font-size: 14px; font-weight: bold;"_s

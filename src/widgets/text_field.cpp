@@ -23,6 +23,7 @@ TextField::TextField(const QString& label, const QString& editName, QWidget* par
     column->setSpacing(6);
 
     m_label = new QLabel(label, this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(AppTheme::font(14, QFont::DemiBold));
     m_label->setVisible(!label.isEmpty());
     // A long label breaks over two lines instead of widening the form past a narrow window.
@@ -37,6 +38,7 @@ TextField::TextField(const QString& label, const QString& editName, QWidget* par
     column->addWidget(m_edit);
 
     m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setObjectName(editName.isEmpty() ? u"fieldErrorLabel"_s : editName + u"ErrorLabel"_s);
     m_error->setWordWrap(true);
     m_error->setFont(AppTheme::font(12));

@@ -6,8 +6,11 @@
 
 using namespace Qt::StringLiterals;
 
+// The text is plain text: what people typed shows as typed, "<b>x</b>" included. A caller that writes its own
+// markup sets Qt::RichText on the label it gets.
 QLabel* themedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
     return label;

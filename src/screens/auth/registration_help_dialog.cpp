@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/list_tile.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -25,26 +26,14 @@ constexpr QRgb bodyGrey = Palette::blueGrey700;
 
 // A small round icon in the step's colour beside a bold title with its text under it.
 QWidget* buildTutorialStep(const QString& title, const QString& text, char32_t icon, QRgb colour) {
-    auto* step = new QWidget;
-    auto* row = new QHBoxLayout(step);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-
-    auto* badge = new QFrame(step);
-    badge->setFixedSize(36, 36);
-    Style::surface(badge, {.background = AppTheme::withOpacity(colour, 0.12), .radius = 18});
-    auto* badgeLayout = new QVBoxLayout(badge);
-    badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(new UniversalIcon(IconData::material(icon), AppTheme::color(colour), 20, badge), 0,
-                           Qt::AlignCenter);
-    row->addWidget(badge, 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(
-        wrappedLabel(title, AppTheme::font(TextStyle::callout, QFont::Bold), AppTheme::textDark, step));
-    texts->addWidget(wrappedLabel(text, AppTheme::font(TextStyle::body), bodyGrey, step));
-    row->addLayout(texts, 1);
+    auto* step = new ListTile(title, {text});
+    step->setFlat(true);
+    step->setRowPadding({});
+    step->setLeadingIcon(icon, AppTheme::color(colour), 36);
+    step->titleLabel()->setFont(AppTheme::font(TextStyle::callout, QFont::Bold));
+    QLabel* body = step->subtitleLabels().constFirst();
+    body->setFont(AppTheme::font(TextStyle::body));
+    Style::textColour(body, AppTheme::color(bodyGrey));
     return step;
 }
 

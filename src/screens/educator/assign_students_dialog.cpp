@@ -8,13 +8,13 @@
 #include "theme/button_style.h"
 #include "widgets/async_body.h"
 #include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -26,27 +26,16 @@ namespace {
 
 QWidget* childRow(const ChildProfile& child, bool inClass, bool ticked, QWidget* parent,
                   std::function<void(bool)> toggled) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 6, 4, 6);
-    layout->setSpacing(12);
-    auto* box = new QCheckBox(row);
+    auto* row = new ListTile(child.childInfo.fullName(), {inClass ? u"Già in classe"_s : u"Nuovo"_s}, parent);
+    row->setFlat(true);
+    auto* box = new QCheckBox;
     box->setObjectName(u"childCheckBox"_s);
     box->setAccessibleName(child.childInfo.fullName());
     box->setChecked(ticked);
     QObject::connect(box, &QCheckBox::toggled, row, std::move(toggled));
-    layout->addWidget(box);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* name = themedLabel(child.childInfo.fullName(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                             AppTheme::textDark, row);
-    name->setBuddy(box);
-    texts->addWidget(name);
-    auto* status = themedLabel(inClass ? u"Già in classe"_s : u"Nuovo"_s, AppTheme::font(TextStyle::footnote),
-                               AppTheme::textGrey, row);
-    status->setObjectName(u"childStatusLabel"_s);
-    texts->addWidget(status);
-    layout->addLayout(texts, 1);
+    row->setLeading(box);
+    row->titleLabel()->setBuddy(box);
+    row->subtitleLabels().constFirst()->setObjectName(u"childStatusLabel"_s);
     return row;
 }
 
@@ -95,6 +84,9 @@ QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {
         m_preselected = true;
     }
     const QList<ChildProfile> listed = assignment::assignableChildren(children, m_class.id);
+    // A reload with the same children keeps the rows: the ticks, the scroll position and the focus stay.
+    if (m_body && m_list && m_body->view() == m_list && listed == m_listed) return m_list;
+    m_listed = listed;
     if (listed.isEmpty()) return nothingListed();
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -111,7 +103,8 @@ QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {
                                  }));
     }
     rows->addStretch(1);
-    return scrollingColumn(list, 0);
+    m_list = scrollingColumn(list, 0);
+    return m_list;
 }
 
 QCoro::Task<> AssignStudentsDialog::save() {

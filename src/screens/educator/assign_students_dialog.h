@@ -10,6 +10,7 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ private:
     SchoolClass m_class;
     QSet<QString> m_selected;
     bool m_preselected = false;
+    // The list view and the children it shows.
+    QPointer<QWidget> m_list;
+    QList<ChildProfile> m_listed;
     AsyncBody* m_body = nullptr;
     ProgressButton* m_save = nullptr;
 };

@@ -1,17 +1,17 @@
 #include "screens/educator/child_family_section.h"
 
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QUrl>
@@ -129,15 +129,13 @@ QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const st
         waiting->setObjectName(u"parentProgress"_s);
         column->addWidget(waiting, 0, Qt::AlignCenter);
     } else {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(14);
-        row->addWidget(
-            new TintedIconCircle(MaterialIcons::person_off, AppTheme::color(AppTheme::textGrey), 44));
-        auto* missing = themedLabel(u"Genitore non registrato"_s,
-                                    AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textGrey);
-        missing->setObjectName(u"parentMissingLabel"_s);
-        row->addWidget(missing, 1);
-        column->addLayout(row);
+        auto* row = new ListTile(u"Genitore non registrato"_s);
+        row->setFlat(true);
+        row->setRowPadding({});
+        row->setLeadingIcon(MaterialIcons::person_off, AppTheme::color(AppTheme::textGrey));
+        row->titleLabel()->setObjectName(u"parentMissingLabel"_s);
+        Style::textColour(row->titleLabel(), AppTheme::color(AppTheme::textGrey));
+        column->addWidget(row);
     }
     const ChildInfo& info = child.childInfo;
     const QString secondFirst = info.secondParentFirstName.value_or(QString());
@@ -165,26 +163,17 @@ QWidget* ChildFamilySection::buildDelegateCard(const AppUser& delegate) {
 
 QWidget* ChildFamilySection::personRow(char32_t icon, QRgb tint, const QString& name, const QString& subtitle,
                                        const std::optional<QString>& phone, const QString& objectName) {
-    auto* row = new QWidget;
+    auto* row = new ListTile(name, {subtitle});
     row->setObjectName(objectName);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    auto* mark = new TintedIconCircle(icon, AppTheme::color(tint), 44, row);
-    mark->setObjectName(u"personIcon"_s);
-    layout->addWidget(mark, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* nameLabel =
-        themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
-    nameLabel->setObjectName(u"personNameLabel"_s);
-    texts->addWidget(nameLabel);
-    auto* subtitleLabel = wrappedLabel(subtitle, AppTheme::font(TextStyle::body), AppTheme::textGrey, row);
+    row->setFlat(true);
+    row->setRowPadding({});
+    row->setLeadingIcon(icon, AppTheme::color(tint))->setObjectName(u"personIcon"_s);
+    row->titleLabel()->setObjectName(u"personNameLabel"_s);
+    QLabel* subtitleLabel = row->subtitleLabels().constFirst();
     subtitleLabel->setObjectName(u"personSubtitleLabel"_s);
-    texts->addWidget(subtitleLabel);
-    layout->addLayout(texts, 1);
+    subtitleLabel->setFont(AppTheme::font(TextStyle::body));
 
-    auto* callButton = new QToolButton(row);
+    auto* callButton = new QToolButton;
     callButton->setObjectName(u"callButton"_s);
     const QString label = u"Chiama "_s + name;
     callButton->setToolTip(label);
@@ -194,6 +183,6 @@ QWidget* ChildFamilySection::personRow(char32_t icon, QRgb tint, const QString& 
     callButton->setIcon(UniversalIcon::toIcon(MaterialIcons::phone, AppTheme::color(Palette::green600), 26));
     callButton->setIconSize(QSize(26, 26));
     connect(callButton, &QToolButton::clicked, this, [this, phone] { family::call(this, phone); });
-    layout->addWidget(callButton, 0, Qt::AlignVCenter);
+    row->setTrailing(callButton);
     return row;
 }

@@ -27,6 +27,7 @@ ClassDayBand::ClassDayBand(const SchoolClass& schoolClass, QWidget* parent)
     m_icon = new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 40, this);
     top->addWidget(m_icon);
     m_pupils = new QLabel(this);
+    m_pupils->setTextFormat(Qt::PlainText);
     m_pupils->setObjectName(u"pupilsLabel"_s);
     m_pupils->setFont(AppTheme::font(TextStyle::headlineLarge));
     top->addWidget(m_pupils, 1);

@@ -17,6 +17,7 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
@@ -127,6 +128,12 @@ void ClassDetailScreen::setSchoolClass(const SchoolClass& schoolClass) {
 
 QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
     const QList<ChildProfile> pupils = roster::childrenOfClass(children, m_class.id);
+    const QDate today = Clock::today();
+    // The minute's refresh mostly brings the same pupils: the rows stay, and with them the scroll position
+    // and the keyboard focus.
+    const Roster shown{pupils, m_class.color, today};
+    if (m_body && m_roster && m_body->view() == m_roster && m_shownRoster == shown) return m_roster;
+    m_shownRoster = shown;
     m_tour->attach(tourTarget, nullptr);
     if (pupils.isEmpty()) return emptyRoster();
     auto* list = new QWidget;
@@ -134,16 +141,16 @@ QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
     // Room at the bottom so the last row is not hidden under the action button.
     rows->setContentsMargins(20, 20, 20, 96);
     rows->setSpacing(0);
-    const QDate today = Clock::today();
     for (const ChildProfile& child : pupils) {
-        PremiumCard* card = classRosterCard(child, m_class.color, today, list);
+        ListTile* card = classRosterCard(child, m_class.color, today, list);
         const QString path = AppPaths::educatorChild(child.id);
         connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
         if (!m_tour->anchor(tourTarget)) m_tour->attach(tourTarget, card);
         rows->addWidget(card);
     }
     rows->addStretch(1);
-    return scrollingColumn(list);
+    m_roster = scrollingColumn(list);
+    return m_roster;
 }
 
 void ClassDetailScreen::recount() {

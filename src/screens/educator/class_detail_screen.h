@@ -13,7 +13,9 @@
 #include "widgets/school_class_view.h"
 #include "widgets/screen_context.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -67,4 +69,13 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_action = nullptr;
     TourHost* m_tour = nullptr;
+    // The roster view and what it was built from.
+    struct Roster {
+        QList<ChildProfile> pupils;
+        QColor colour;
+        QDate day;
+        bool operator==(const Roster&) const = default;
+    };
+    QPointer<QWidget> m_roster;
+    Roster m_shownRoster;
 };

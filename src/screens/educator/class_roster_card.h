@@ -8,10 +8,10 @@
 #include <QColor>
 #include <QDate>
 
-class PremiumCard;
+class ListTile;
 class QWidget;
 
 // `today` decides the birthday mark and the age. The card is clickable; its accessible name is the
-// child's full name.
-PremiumCard* classRosterCard(const ChildProfile& child, const QColor& classColour, QDate today,
-                             QWidget* parent = nullptr);
+// child's full name, its description the birth date and age.
+ListTile* classRosterCard(const ChildProfile& child, const QColor& classColour, QDate today,
+                          QWidget* parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "models/chat_message.h"
 #include "router/router.h"
-#include "screens/educator/chat_hub_card.h"
 #include "screens/educator/educator_chats_tour.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/providers/people_providers.h"
@@ -12,15 +11,16 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 
 #include <QLabel>
-#include <QLayoutItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +40,16 @@ QLabel* greyNote(const QString& text, const QString& name) {
     return label;
 }
 
+// One entry of the hub: a tinted icon, a bold title, a grey line and a chevron; the whole row opens the chat.
+ListTile* hubTile(char32_t icon, QRgb colour, const QString& title, const QString& subtitle,
+                  QWidget* parent = nullptr) {
+    auto* tile = new ListTile(title, {subtitle}, parent);
+    tile->setLeadingIcon(icon, QColor::fromRgba(colour));
+    tile->setChevron(true);
+    tile->titleLabel()->setObjectName(u"chatTitleLabel"_s);
+    return tile;
+}
+
 } // namespace
 
 EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool autoStartTutorial,
@@ -55,8 +65,8 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     column->setContentsMargins(20, 20, 20, 40);
     column->setSpacing(12);
 
-    PremiumCard* global = chatHubCard(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
-                                      u"Comunicazioni generali (solo lettura per genitori)"_s, content);
+    ListTile* global = hubTile(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
+                               u"Comunicazioni generali (solo lettura per genitori)"_s, content);
     global->setObjectName(u"globalChatCard"_s);
     connect(global, &PremiumCard::clicked, this,
             [this] { openChat(ChatScope::global, std::nullopt, u"Chat Globale Scuola"_s); });
@@ -79,10 +89,6 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     m_search->setHint(u"Cerca per nome bambino o famiglia..."_s);
     m_search->setPrefixIcon(MaterialIcons::search);
     m_search->setClearable(u"Cancella ricerca"_s);
-    connect(m_search, &TextField::textChanged, this, [this](const QString& text) {
-        m_searchText = text.toLower();
-        fillFamilies();
-    });
     column->addSpacing(8);
     column->addWidget(m_search);
 
@@ -103,7 +109,11 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
 
     // The family headings name the classes: a new class list renames them.
     context.container().listen(
-        supabaseClassesProvider, this, [this](const auto&) { fillFamilies(); }, false);
+        supabaseClassesProvider, this,
+        [this](const auto&) {
+            if (m_familyList) m_familyList->refreshSections();
+        },
+        false);
 
     // The tour's second step points at the first class card: it starts once the classes have settled, and
     // its end closes the page.
@@ -132,8 +142,8 @@ QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes)
     m_tour->attach(u"section"_s, nullptr);
     for (const SchoolClass& schoolClass : classes) {
         const QString title = u"Sezione "_s + schoolClass.name;
-        PremiumCard* card = chatHubCard(MaterialIcons::groups, Palette::orange500, title,
-                                        u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
+        ListTile* card = hubTile(MaterialIcons::groups, Palette::orange500, title,
+                                 u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
         card->setObjectName(u"classChatCard"_s);
         const QString id = schoolClass.id;
         connect(card, &PremiumCard::clicked, this,
@@ -145,50 +155,44 @@ QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes)
 }
 
 QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children) {
-    m_children = children;
-    auto* holder = new QWidget;
-    m_familyRows = new QVBoxLayout(holder);
-    m_familyRows->setContentsMargins(0, 0, 0, 0);
-    m_familyRows->setSpacing(0);
-    m_familyHolder = holder;
-    fillFamilies();
-    return holder;
+    // A reload keeps the list, its rows and the search: only changed families are touched.
+    if (m_familyList && m_families && m_families->view() == m_familyList) {
+        m_familyList->setItems(children);
+        return m_familyList;
+    }
+    SearchableListOptions<ChildProfile> options;
+    options.id = [](const ChildProfile& child) { return child.id; };
+    // The first or the last name; the newline keeps a search from running across both.
+    options.searchKey = [](const ChildProfile& child) {
+        return child.childInfo.firstName + u'\n' + child.childInfo.lastName;
+    };
+    options.makeRow = [this](const ChildProfile& child) { return familyTile(child); };
+    options.section = [](const ChildProfile& child) {
+        return child.assignedClassId.value_or(QString()) + u'#';
+    };
+    options.sectionTitle = [this](const QString& section) {
+        const auto classes = m_context.container().read(supabaseClassesProvider);
+        const QString id = section.chopped(1);
+        return familychats::groupHeading(id.isEmpty() ? std::nullopt : std::optional<QString>(id),
+                                         classes.hasValue() ? classes.value() : QList<SchoolClass>{});
+    };
+    options.look.sectionObjectName = u"familyGroupHeading"_s;
+    options.look.noResults = [] { return greyNote(u"Nessun risultato trovato."_s, u"noResultsLabel"_s); };
+    auto* list = new SearchableList<ChildProfile>(std::move(options));
+    list->attachSearchField(m_search);
+    list->setItems(children);
+    m_familyList = list;
+    return list;
 }
 
-void EducatorChatsScreen::fillFamilies() {
-    if (!m_familyHolder || !m_familyRows) return;
-    while (QLayoutItem* item = m_familyRows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    const auto classes = m_context.container().read(supabaseClassesProvider);
-    const auto groups = familychats::familyGroups(
-        m_children, classes.hasValue() ? classes.value() : QList<SchoolClass>{}, m_searchText);
-    if (groups.isEmpty()) {
-        m_familyRows->addWidget(greyNote(u"Nessun risultato trovato."_s, u"noResultsLabel"_s));
-        return;
-    }
-    for (const familychats::FamilyGroup& group : groups) {
-        m_familyRows->addSpacing(8);
-        auto* heading = greyHeading(group.heading, m_familyHolder);
-        heading->setObjectName(u"familyGroupHeading"_s);
-        m_familyRows->addWidget(heading);
-        m_familyRows->addSpacing(8);
-        for (const ChildProfile& child : group.children) {
-            PremiumCard* card = chatHubCard(MaterialIcons::family_restroom, Palette::purple500,
-                                            familychats::familyCardTitle(child),
-                                            u"Chat privata con i genitori"_s, m_familyHolder);
-            card->setObjectName(u"familyChatCard"_s);
-            const QString id = child.id;
-            const QString title = familychats::familyRoomTitle(child);
-            connect(card, &PremiumCard::clicked, this,
-                    [this, id, title] { openChat(ChatScope::family, id, title); });
-            m_familyRows->addWidget(card);
-        }
-    }
+ListTile* EducatorChatsScreen::familyTile(const ChildProfile& child) {
+    ListTile* card = hubTile(MaterialIcons::family_restroom, Palette::purple500,
+                             familychats::familyCardTitle(child), u"Chat privata con i genitori"_s);
+    card->setObjectName(u"familyChatCard"_s);
+    const QString id = child.id;
+    const QString title = familychats::familyRoomTitle(child);
+    connect(card, &PremiumCard::clicked, this, [this, id, title] { openChat(ChatScope::family, id, title); });
+    return card;
 }
 
 void EducatorChatsScreen::openChat(ChatScope scope, std::optional<QString> targetId, const QString& title) {

@@ -11,13 +11,17 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <memory>
 #include <optional>
 
 class AsyncBody;
-class QVBoxLayout;
+class ListTile;
 class TextField;
 class TourHost;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 enum class ChatScope;
 
 class EducatorChatsScreen : public QWidget {
@@ -36,15 +40,12 @@ public:
 private:
     QWidget* buildClassCards(const QList<SchoolClass>& classes);
     QWidget* buildFamilies(const QList<ChildProfile>& children);
-    void fillFamilies();
+    ListTile* familyTile(const ChildProfile& child);
     void openChat(ChatScope scope, std::optional<QString> targetId, const QString& title);
 
     ScreenContext m_context;
     const bool m_autoStartTutorial;
-    QString m_searchText; // the field's content in lower case, not trimmed
-    QList<ChildProfile> m_children;
-    QPointer<QWidget> m_familyHolder;
-    QVBoxLayout* m_familyRows = nullptr;
+    QPointer<SearchableList<ChildProfile>> m_familyList;
     AsyncBody* m_classes = nullptr;
     AsyncBody* m_families = nullptr;
     TextField* m_search = nullptr;

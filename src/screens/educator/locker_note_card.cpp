@@ -6,10 +6,8 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/progress_button.h"
-#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,50 +36,42 @@ QWidget* backpackMark(bool resolved, QWidget* parent) {
 } // namespace
 
 LockerNoteCard::LockerNoteCard(const LockerNote& note, QWidget* parent)
-    : PremiumCard(nullptr, parent)
+    : ListTile(note.note, {locker::addedText(note)}, parent)
     , m_note(note) {
     setObjectName(u"lockerNoteCard"_s);
     const locker::NoteState state = locker::stateOf(note);
     const bool resolved = state == locker::NoteState::resolved;
+    setRowPadding(QMargins(16, 12, 12, 12));
+    setLeading(backpackMark(resolved, nullptr));
 
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(14);
-    row->addWidget(backpackMark(resolved, content));
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    QLabel* text = titleLabel();
     QFont textFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
     textFont.setStrikeOut(resolved);
-    auto* text =
-        wrappedLabel(note.note, textFont, resolved ? AppTheme::textGrey : AppTheme::textDark, content);
+    text->setFont(textFont);
+    if (resolved) Style::textColour(text, AppTheme::color(AppTheme::textGrey));
     text->setObjectName(u"lockerNoteTextLabel"_s);
-    texts->addWidget(text);
-    auto* added =
-        themedLabel(locker::addedText(note), AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
+    QLabel* added = subtitleLabels().constFirst();
+    added->setFont(AppTheme::font(TextStyle::caption));
     added->setObjectName(u"lockerNoteDateLabel"_s);
-    texts->addWidget(added);
-    row->addLayout(texts, 1);
 
     switch (state) {
     case locker::NoteState::resolved: {
         auto* check = new UniversalIcon(IconData::material(MaterialIcons::check_circle),
-                                        AppTheme::color(Palette::green500), 28, content);
+                                        AppTheme::color(Palette::green500), 28);
         check->setObjectName(u"lockerNoteResolvedMark"_s);
         check->setAccessibleName(u"Ricevuto"_s);
-        row->addWidget(check);
+        setTrailing(check);
         break;
     }
     case locker::NoteState::brought:
-        m_confirm = new ProgressButton(u"CONFERMA"_s, content);
+        m_confirm = new ProgressButton(u"CONFERMA"_s);
         m_confirm->setObjectName(u"lockerConfirmButton"_s);
         Style::button(m_confirm, ButtonVariant::primary,
                       {.colour = AppTheme::color(Palette::green500), .size = ButtonSize::compact});
-        row->addWidget(m_confirm);
+        setTrailing(m_confirm);
         break;
     case locker::NoteState::open:
-        m_delete = new QToolButton(content);
+        m_delete = new QToolButton;
         m_delete->setObjectName(u"lockerDeleteButton"_s);
         m_delete->setToolTip(u"Elimina nota"_s);
         m_delete->setAccessibleName(u"Elimina nota"_s);
@@ -90,8 +80,7 @@ LockerNoteCard::LockerNoteCard(const LockerNote& note, QWidget* parent)
         m_delete->setIcon(
             UniversalIcon::toIcon(MaterialIcons::delete_outline, AppTheme::color(Palette::red500), 24));
         m_delete->setIconSize(QSize(24, 24));
-        row->addWidget(m_delete);
+        setTrailing(m_delete);
         break;
     }
-    setChild(content);
 }

@@ -4,12 +4,12 @@
 // educator may still do with it: confirm a note the family has brought, delete one still open.
 
 #include "models/locker_note.h"
-#include "widgets/premium_card.h"
+#include "widgets/list_tile.h"
 
 class ProgressButton;
 class QToolButton;
 
-class LockerNoteCard : public PremiumCard {
+class LockerNoteCard : public ListTile {
     Q_OBJECT
 
 public:

@@ -4,15 +4,13 @@
 #include "services/providers/providers.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
+#include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,38 +36,20 @@ QWidget* recordCard(const AttendanceRecord& record, QWidget* parent) {
     const QRgb colour = entry ? Palette::green500 : Palette::orange500;
     const QDateTime moment = record.timestamp.toLocalTime();
 
-    auto* card = new QWidget(parent);
+    auto* card = new ListTile(u"Timbratura in "_s + (entry ? u"Entrata"_s : u"Uscita"_s),
+                              {ItalianDate::format(moment.date(), u"dd MMMM yyyy"_s)}, parent);
     card->setObjectName(u"attendanceCard"_s);
-    Style::surface(card,
-                   {.background = Qt::white, .radius = 16, .border = AppTheme::withOpacity(colour, 0.5)});
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(14);
-    auto* avatar = new QWidget(card);
-    avatar->setFixedSize(44, 44);
-    Style::surface(avatar, {.background = AppTheme::withOpacity(colour, 0.12), .radius = 22});
-    auto* avatarLayout = new QHBoxLayout(avatar);
-    avatarLayout->setContentsMargins(0, 0, 0, 0);
-    avatarLayout->addWidget(
-        new UniversalIcon(IconData::material(entry ? MaterialIcons::login : MaterialIcons::logout),
-                          QColor::fromRgba(colour), 24, avatar),
-        0, Qt::AlignCenter);
-    row->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = themedLabel(u"Timbratura in "_s + (entry ? u"Entrata"_s : u"Uscita"_s),
-                              AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
-    title->setObjectName(u"attendanceTitleLabel"_s);
-    texts->addWidget(title);
-    auto* day = themedLabel(ItalianDate::format(moment.date(), u"dd MMMM yyyy"_s),
-                            AppTheme::font(TextStyle::body), AppTheme::textGrey, card);
+    card->setCornerRadius(16);
+    card->setOutline(AppTheme::withOpacity(colour, 0.5));
+    card->setLeadingIcon(entry ? MaterialIcons::login : MaterialIcons::logout, QColor::fromRgba(colour));
+    card->titleLabel()->setObjectName(u"attendanceTitleLabel"_s);
+    QLabel* day = card->subtitleLabels().constFirst();
     day->setObjectName(u"attendanceDateLabel"_s);
-    texts->addWidget(day);
-    row->addLayout(texts, 1);
-    auto* time = themedLabel(moment.toString(u"HH:mm"_s), AppTheme::font(TextStyle::headline),
-                             AppTheme::textDark, card);
+    day->setFont(AppTheme::font(TextStyle::body));
+    auto* time =
+        themedLabel(moment.toString(u"HH:mm"_s), AppTheme::font(TextStyle::headline), AppTheme::textDark);
     time->setObjectName(u"attendanceTimeLabel"_s);
-    row->addWidget(time);
+    card->setTrailing(time);
     return card;
 }
 
@@ -116,7 +96,7 @@ QWidget* MyAttendanceLogScreen::buildRecords(const QList<AttendanceRecord>& reco
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(20, 20, 20, 32);
-    rows->setSpacing(12);
+    rows->setSpacing(0);
     for (const AttendanceRecord& record : newestFirst(records))
         rows->addWidget(recordCard(record, list));
     rows->addStretch(1);

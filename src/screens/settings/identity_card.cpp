@@ -65,6 +65,7 @@ IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     row->setSpacing(16);
 
     auto* avatar = new QLabel(avatarLetter(user.firstName), this);
+    avatar->setTextFormat(Qt::PlainText);
     avatar->setObjectName(u"avatarLabel"_s);
     avatar->setFixedSize(64, 64);
     avatar->setAlignment(Qt::AlignCenter);
@@ -75,6 +76,7 @@ IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* name = new QLabel(user.fullName(), this);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(u"fullNameLabel"_s);
     name->setFont(AppTheme::font(TextStyle::headline));
     name->setWordWrap(true);
@@ -87,6 +89,7 @@ IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     Style::textColour(email, AppTheme::withOpacity(Palette::white, 0.75));
     texts->addWidget(email);
     auto* badge = new QLabel(roleName(user.role), this);
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName(u"roleBadgeLabel"_s);
     badge->setFont(AppTheme::font(TextStyle::caption, QFont::DemiBold));
     Style::surface(badge, {.background = AppTheme::withOpacity(Palette::white, 0.2),

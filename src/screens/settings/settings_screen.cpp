@@ -5,7 +5,6 @@
 #include "screens/settings/delete_account_dialog.h"
 #include "screens/settings/identity_card.h"
 #include "screens/settings/notification_settings_sheet.h"
-#include "screens/settings/settings_tile.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/providers.h"
@@ -17,12 +16,15 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/section_header.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
+#include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>
@@ -72,13 +74,13 @@ QLabel* SettingsScreen::titleLabel() const {
     return m_bar->titleLabel();
 }
 
-QList<SettingsTile*> SettingsScreen::tiles() const {
+QList<ListTile*> SettingsScreen::tiles() const {
     // Children are found in creation order, which is the page's order.
-    return m_body->findChildren<SettingsTile*>();
+    return m_body->findChildren<ListTile*>(u"settingsTile"_s);
 }
 
-SettingsTile* SettingsScreen::tile(const QString& title) const {
-    for (SettingsTile* entry : tiles())
+ListTile* SettingsScreen::tile(const QString& title) const {
+    for (ListTile* entry : tiles())
         if (entry->title() == title) return entry;
     return nullptr;
 }
@@ -121,13 +123,17 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
     column->addSpacing(24);
 
     const auto section = [&](const QString& title) {
-        column->addWidget(settingsSectionHeader(title, content));
+        column->addWidget(new SectionHeader(title, content));
         column->addSpacing(10);
     };
     const auto tile = [&](char32_t icon, QRgb color, const QString& title, const QString& subtitle,
                           auto action) {
-        auto* entry = new SettingsTile(icon, color, title, subtitle, content);
-        connect(entry, &SettingsTile::clicked, this, action);
+        auto* entry = new ListTile(title, {subtitle}, content);
+        entry->setObjectName(u"settingsTile"_s);
+        entry->setLeadingIcon(icon, QColor::fromRgba(color))
+            ->setShape(TintedIconCircle::Shape::roundedSquare);
+        entry->setChevron(true);
+        connect(entry, &ListTile::clicked, this, action);
         column->addWidget(entry);
     };
 

@@ -21,7 +21,7 @@ class AsyncBody;
 class PageBar;
 class QLabel;
 class QPushButton;
-class SettingsTile;
+class ListTile;
 
 class SettingsScreen : public QWidget {
     Q_OBJECT
@@ -37,8 +37,8 @@ public:
 
     // What the page shows, for tests: the entries and section titles in page order (empty unless a
     // profile is shown), one entry by its title, the two buttons at the bottom.
-    QList<SettingsTile*> tiles() const;
-    SettingsTile* tile(const QString& title) const;
+    QList<ListTile*> tiles() const;
+    ListTile* tile(const QString& title) const;
     QStringList sectionTitles() const;
     QPushButton* signOutButton() const;
     QPushButton* deleteAccountButton() const;

@@ -21,19 +21,22 @@ QList<FamilyGroup> familyGroups(const QList<ChildProfile>& children, const QList
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const FamilyGroup& g) { return g.classId == child.assignedClassId; });
         if (group == groups.end()) {
-            QString name = u"Senza Sezione"_s;
-            if (child.assignedClassId) {
-                const auto schoolClass =
-                    std::find_if(classes.cbegin(), classes.cend(),
-                                 [&](const SchoolClass& c) { return c.id == *child.assignedClassId; });
-                if (schoolClass != classes.cend()) name = schoolClass->name;
-            }
-            groups.append({child.assignedClassId, u"FAMIGLIE DELLA SEZIONE "_s + name.toUpper(), {}});
+            groups.append({child.assignedClassId, groupHeading(child.assignedClassId, classes), {}});
             group = std::prev(groups.end());
         }
         group->children.append(child);
     }
     return groups;
+}
+
+QString groupHeading(const std::optional<QString>& classId, const QList<SchoolClass>& classes) {
+    QString name = u"Senza Sezione"_s;
+    if (classId) {
+        const auto schoolClass = std::find_if(classes.cbegin(), classes.cend(),
+                                              [&](const SchoolClass& c) { return c.id == *classId; });
+        if (schoolClass != classes.cend()) name = schoolClass->name;
+    }
+    return u"FAMIGLIE DELLA SEZIONE "_s + name.toUpper();
 }
 
 QString familyCardTitle(const ChildProfile& child) {

@@ -28,6 +28,9 @@ struct FamilyGroup {
 QList<FamilyGroup> familyGroups(const QList<ChildProfile>& children, const QList<SchoolClass>& classes,
                                 const QString& search);
 
+// "FAMIGLIE DELLA SEZIONE <NOME>" for a class in `classes`, else "FAMIGLIE DELLA SEZIONE SENZA SEZIONE".
+QString groupHeading(const std::optional<QString>& classId, const QList<SchoolClass>& classes);
+
 // "Famiglia Rossi (Anna)": the card of one child's family chat.
 QString familyCardTitle(const ChildProfile& child);
 // "Fam. Rossi": the title of that chat room.

@@ -1,10 +1,10 @@
 #include "calendar_fixture.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 #include "screens/shared/calendar/month_grid.h"
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "services/providers/diary_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
+#include "widgets/tinted_icon_circle.h"
 
 #include <QTest>
 #include <QToolButton>

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QTest>
+#include <cmath>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -182,6 +183,28 @@ private Q_SLOTS:
         QCOMPARE(QFontMetrics(ChatBubbleDelegate::senderFont())
                      .elidedText(name, Qt::ElideRight, bubble.sender.width()),
                  name);
+    }
+
+    // A message is laid out as typed: markup takes the room of its characters, not of bold text alone.
+    void markupIsLaidOutAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        // Each longer than the time under it, so the text decides the bubble's width.
+        QTest::newRow("bold") << u"<b>x</b> <b>Pannolini</b> finiti"_s;
+        QTest::newRow("heading") << u"<h1>Avviso importante</h1>"_s;
+        QTest::newRow("entity") << u"Pane &amp; burro per merenda"_s;
+    }
+    void markupIsLaidOutAsTyped() {
+        QFETCH(QString, text);
+        ChatMessageModel model(nullptr);
+        model.setOwnUserId(me);
+        model.setMessages({message(u"1"_s, me, {}, text)});
+        ChatBubbleDelegate delegate(nullptr);
+        const auto bubble = delegate.geometry(model.index(0), 800);
+        const QFontMetricsF metrics(ChatBubbleDelegate::textFont());
+        const int typedWidth = int(std::ceil(metrics.horizontalAdvance(text)));
+        QVERIFY2(std::abs(bubble.text.width() - typedWidth) <= 2,
+                 qPrintable(u"%1 vs %2"_s.arg(bubble.text.width()).arg(typedWidth)));
+        QVERIFY(bubble.text.height() < 2 * metrics.height()); // one line, not a heading's
     }
 };
 

@@ -6,6 +6,7 @@
 #include "screens/educator/assign_students_dialog.h"
 #include "screens/educator/class_detail_screen.h"
 #include "server_test.h"
+#include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -104,6 +105,28 @@ private Q_SLOTS:
                                                  QJsonObject{{u"id"_s, u"k_carla"_s},
                                                              {u"school_id"_s, m_school->schoolId},
                                                              {u"assigned_class_id"_s, QJsonValue::Null}}});
+    }
+
+    // The minute's refresh with the same children leaves the list alone: rows, ticks and focus stay.
+    void unchangedReloadKeepsTheRows() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        AssignStudentsDialog* sheet = openSheet(desk);
+        QWidget* list = sheet->body()->view();
+        QCheckBox* carla = box(sheet, u"Carla Gialli"_s);
+        QVERIFY(carla);
+        carla->click();
+        carla->setFocus();
+        QTRY_VERIFY(carla->hasFocus());
+
+        desk.container().invalidate(supabaseChildrenProvider);
+        QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).isLoading());
+        QTRY_VERIFY(!desk.container().read(supabaseChildrenProvider).isLoading());
+        QTest::qWait(50);
+        QCOMPARE(sheet->body()->view(), list);
+        QCOMPARE(box(sheet, u"Carla Gialli"_s), carla);
+        QVERIFY(carla->isChecked());
+        QVERIFY(carla->hasFocus());
+        QVERIFY(sheet->selectedChildIds().contains(u"k_carla"_s));
     }
 
     // One refused write is reported, the other writes still happen, and the page shows what the server holds.

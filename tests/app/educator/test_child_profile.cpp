@@ -19,7 +19,6 @@
 #include "screens/educator/locker_note_sheet.h"
 #include "screens/educator/meal_sheet.h"
 #include "screens/educator/sleep_sheet.h"
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "server_test.h"
 #include "services/platform/app_paths.h"
@@ -36,6 +35,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/progress_button.h"
 #include "widgets/system_opener.h"
+#include "widgets/tinted_icon_circle.h"
 #include "widgets/tour_overlay.h"
 #include "widgets/tour_step_card.h"
 #include "widgets/tutorial_session.h"
@@ -777,6 +777,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         QTRY_COMPARE(speech->calls.last(), u"stop"_s);
         QVERIFY(!speech->spoken().contains(TutorialSession::completionSentence));
+    }
+
+    // Names, notes and diary texts are what people typed: markup in them shows as typed, never as bold
+    // text or a heading.
+    void typedMarkupShowsAsTyped() {
+        const QString school = m_school->schoolId;
+        QJsonObject tag = childRow(u"k_tag"_s, school, m_maria.id, m_school->classA, u"<b>x</b>"_s, u"Tag"_s);
+        tag.insert(u"allergies_and_notes"_s, u"<i>latte</i>"_s);
+        m_server->seed(u"children"_s, QJsonArray{tag});
+        m_server->seed(
+            u"daily_events"_s,
+            QJsonArray{entryRow(u"e_tag"_s, school, u"k_tag"_s, QDateTime(m_today, QTime(9, 0)),
+                                u"activity"_s, u"<b>x</b>"_s, u"<h1>y</h1>"_s, m_school->educator.id)});
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        ChildProfileScreen* page = openLoaded(desk, u"k_tag"_s);
+        QVERIFY(page);
+        for (const QString& typed : {u"<b>x</b>"_s, u"<i>latte</i>"_s, u"<h1>y</h1>"_s}) {
+            int shown = 0;
+            for (const QLabel* label : page->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(page) || !label->text().contains(typed)) continue;
+                ++shown;
+                QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+            }
+            QVERIFY2(shown > 0, qPrintable(typed));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "server_test.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
+#include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "widgets/app_ui.h"
@@ -20,6 +21,8 @@
 #include "widgets/tutorial_session.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,6 +50,7 @@ class ClassDetailTest : public testsupport::ServerTest {
 
     const QString m_classC = u"class_c"_s;
     const QString m_emptyClass = u"class_empty"_s;
+    const QString m_bigClass = u"class_big"_s;
     QDate m_today;
 
     ClassDetailScreen* classPage(testsupport::ScreenHarness& desk, const SchoolClass& c, bool tour = false) {
@@ -69,10 +73,12 @@ private Q_SLOTS:
         m_server->seed(
             u"school_classes"_s,
             QJsonArray{testsupport::FixtureSchool::classRow(m_classC, school, u"Sezione Girasoli"_s),
-                       testsupport::FixtureSchool::classRow(m_emptyClass, school, u"Sezione Vuota"_s)});
+                       testsupport::FixtureSchool::classRow(m_emptyClass, school, u"Sezione Vuota"_s),
+                       testsupport::FixtureSchool::classRow(m_bigClass, school, u"Sezione Grande"_s)});
         m_server->seed(u"educator_classes"_s,
                        QJsonArray{testsupport::FixtureSchool::link(m_school->educator.id, m_classC),
-                                  testsupport::FixtureSchool::link(m_school->educator.id, m_emptyClass)});
+                                  testsupport::FixtureSchool::link(m_school->educator.id, m_emptyClass),
+                                  testsupport::FixtureSchool::link(m_school->educator.id, m_bigClass)});
         const QString parent = m_school->parent.id;
         m_server->seed(u"children"_s,
                        QJsonArray{childRow(u"k_lia"_s, school, parent, m_classC, u"Lia"_s, u"Neri"_s, u"F"_s,
@@ -83,6 +89,12 @@ private Q_SLOTS:
                                            QDate(2021, 1, 1)),
                                   childRow(u"k_tea"_s, school, parent, m_classC, u"Tea"_s, u"Riva"_s,
                                            QString(), QDate(2022, 1, 1))});
+        // A class longer than the window, for the scroll position.
+        QJsonArray big;
+        for (int i = 0; i < 16; ++i)
+            big.append(childRow(u"k_big%1"_s.arg(i), school, parent, m_bigClass, u"Bimbo%1"_s.arg(i),
+                                u"Lungo"_s, u"M"_s, QDate(2021, 3, 1)));
+        m_server->seed(u"children"_s, big);
         const QString author = m_school->educator.id;
         const QDateTime morning(m_today, QTime(8, 0));
         m_server->seed(
@@ -165,6 +177,42 @@ private Q_SLOTS:
         QTRY_VERIFY(named<PremiumCard>(page, u"Eva Costa"_s));
         Q_EMIT named<PremiumCard>(page, u"Eva Costa"_s)->clicked();
         QTRY_COMPARE(desk.location(), AppPaths::educatorChild(u"k_eva"_s));
+    }
+
+    // The minute's refresh brings the same children: the rows stay, and so do the scroll position and the
+    // focused row. A real change still shows.
+    void unchangedReloadKeepsScrollAndFocus() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* page = classPage(desk, schoolClass(m_bigClass, u"Sezione Grande"_s));
+        QTRY_COMPARE(rosterNames(page).size(), 16);
+        auto* scroll = qobject_cast<QScrollArea*>(page->body()->view());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        auto* last = named<PremiumCard>(page, u"Bimbo15 Lungo"_s);
+        QVERIFY(last);
+        last->setFocus();
+        scroll->ensureWidgetVisible(last);
+        const int position = scroll->verticalScrollBar()->value();
+        QVERIFY(position > 0);
+        QTRY_VERIFY(last->hasFocus());
+
+        const auto reloaded = [&desk] {
+            desk.container().invalidate(supabaseChildrenProvider);
+            QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).isLoading());
+            QTRY_VERIFY(!desk.container().read(supabaseChildrenProvider).isLoading());
+            QTest::qWait(50);
+        };
+        reloaded();
+        QCOMPARE(page->body()->view(), scroll);
+        QCOMPARE(named<PremiumCard>(page, u"Bimbo15 Lungo"_s), last);
+        QVERIFY(last->hasFocus());
+        QCOMPARE(scroll->verticalScrollBar()->value(), position);
+
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_big0"_s},
+                                                             {u"school_id"_s, m_school->schoolId},
+                                                             {u"first_name"_s, u"Rinominato"_s}}});
+        reloaded();
+        QTRY_VERIFY(rosterNames(page).contains(u"Rinominato Lungo"_s));
     }
 
     void emptyClassHasNoTour() {

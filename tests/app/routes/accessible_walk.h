@@ -1,11 +1,20 @@
 #pragma once
 
-// What a screen reader needs from a page: every control a person can reach or click has a name. Walks
-// a widget tree and lists the shown controls without one.
+// What a screen reader needs from a page: every control a person can reach or click has a name, and
+// every one that a tap acts on can be pressed through the accessibility tree and says it is a button.
+// Walks a widget tree and lists the shown controls that fall short.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace a11ytest {
@@ -42,6 +51,59 @@ inline QStringList unnamedControls(QWidget* root) {
         if (!widget->isVisibleTo(root) && widget != root) continue;
         if (!isActionable(widget)) continue;
         if (accessibleName(widget).isEmpty()) found.append(describe(widget, root));
+    }
+    return found;
+}
+
+// Acted on by a click: a button, or a widget that shows the hand cursor. Qt's own input controls (fields,
+// lists, tab bars, sliders) keep their own roles and actions, and are left out.
+inline bool isTappable(const QWidget* widget) {
+    if (qobject_cast<const QAbstractButton*>(widget)) return true;
+    if (!widget->testAttribute(Qt::WA_SetCursor) || widget->cursor().shape() != Qt::PointingHandCursor)
+        return false;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+            qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QComboBox*>(w) || qobject_cast<const QTabBar*>(w))
+            return false;
+    return true;
+}
+
+// Roles that a tap may carry: buttons of every kind, list items and tabs.
+inline bool isPressableRole(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ListItem:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The shown tappable widgets under `root` that a screen reader cannot press or does not call a button.
+inline QStringList unpressableControls(QWidget* root) {
+    QStringList found;
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(root) && widget != root) continue;
+        // A disabled control takes no tap.
+        if (!isTappable(widget) || !widget->isEnabled()) continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        const QStringList actions =
+            iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+        const bool presses = actions.contains(QAccessibleActionInterface::pressAction()) ||
+                             actions.contains(QAccessibleActionInterface::toggleAction());
+        if (!iface || !isPressableRole(iface->role()) || !presses)
+            found.append(describe(widget, root) + QStringLiteral(" (role ") +
+                         QString::number(iface ? iface->role() : -1) + u')');
     }
     return found;
 }

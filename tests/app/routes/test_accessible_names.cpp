@@ -1,5 +1,6 @@
 // Every routed screen, built through the real route table, names every control a person can reach or
-// click, so a screen reader can say what it is. New screens get this check by being in the table.
+// click, so a screen reader can say what it is, and offers every control a tap acts on as a button it can
+// press. New screens get these checks by being in the table.
 
 #include "accessible_walk.h"
 #include "app_router_fixture.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         const QStringList unnamed = a11ytest::unnamedControls(f.view.get());
         QVERIFY2(unnamed.isEmpty(), qPrintable(u"\n  "_s + unnamed.join(u"\n  "_s)));
+        const QStringList unpressable = a11ytest::unpressableControls(f.view.get());
+        QVERIFY2(unpressable.isEmpty(), qPrintable(u"\n  "_s + unpressable.join(u"\n  "_s)));
     }
 };
 

@@ -12,7 +12,6 @@
 #include "screen_harness.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/settings/settings_tile.h"
 #include "services/platform/backend_client.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
@@ -21,6 +20,7 @@
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
 #include "test_server.h"
+#include "widgets/list_tile.h"
 #include "widgets/snackbar.h"
 
 #include <QCoreApplication>

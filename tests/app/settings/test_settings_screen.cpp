@@ -20,7 +20,7 @@ QString labelText(QWidget* root, const QString& name) {
 
 QStringList tileTitles(const SettingsScreen* screen) {
     QStringList titles;
-    for (const SettingsTile* tile : screen->tiles())
+    for (const ListTile* tile : screen->tiles())
         titles << tile->title();
     return titles;
 }

@@ -7,11 +7,11 @@
 #include "../auth/auth_fixture.h"
 #include "../routes/app_router_fixture.h"
 #include "screens/settings/settings_screen.h"
-#include "screens/settings/settings_tile.h"
 #include "screens/shared/shell/main_shell.h"
 #include "services/demo/demo_mode.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/list_tile.h"
 #include "widgets/scroll_area_accessible.h"
 
 #include <QAbstractButton>

@@ -1,15 +1,12 @@
 #include "screens/shared/calendar/calendar_event_card.h"
 
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "services/rules/calendar_exception_texts.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "widgets/premium_card.h"
-#include "widgets/themed_label.h"
+#include "theme/surface_style.h"
+#include "widgets/list_tile.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -31,34 +28,24 @@ CalendarEventStyle calendarEventStyle(CalendarEventType type) {
 
 PremiumCard* buildEventCard(const SchoolCalendarEvent& entry, QWidget* parent) {
     const CalendarEventStyle style = calendarEventStyle(entry.type);
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
-    auto* leading = new TintedIconCircle(style.icon, style.color, 44, content);
-    leading->setObjectName(u"eventTypeIcon"_s);
-    row->addWidget(leading, 0, Qt::AlignVCenter);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* title = wrappedLabel(entry.description, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                               AppTheme::textDark, content);
-    title->setObjectName(u"eventTitleLabel"_s);
-    texts->addWidget(title);
-    auto* dateLine = wrappedLabel(exceptionDateLine(entry), AppTheme::bodyMedium(),
-                                  AppTheme::color(Palette::grey700), content);
-    dateLine->setObjectName(u"eventDateLabel"_s);
-    texts->addWidget(dateLine);
-    if (const auto hours = exceptionHoursLine(entry)) {
-        auto* hoursLine =
-            themedLabel(*hours, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::primary, content);
-        hoursLine->setObjectName(u"eventHoursLabel"_s);
-        texts->addWidget(hoursLine);
-    }
-    row->addLayout(texts, 1);
-
-    auto* card = new PremiumCard(content, parent);
+    QStringList lines{exceptionDateLine(entry)};
+    const auto hours = exceptionHoursLine(entry);
+    if (hours) lines.append(*hours);
+    auto* card = new ListTile(entry.description, lines, parent);
     card->setObjectName(u"calendarEventCard"_s);
+    card->setRowPadding(QMargins(16, 14, 16, 14));
+    card->setLeadingIcon(style.icon, style.color)->setObjectName(u"eventTypeIcon"_s);
+    card->titleLabel()->setObjectName(u"eventTitleLabel"_s);
+    QLabel* dateLine = card->subtitleLabels().at(0);
+    dateLine->setObjectName(u"eventDateLabel"_s);
+    dateLine->setFont(AppTheme::bodyMedium());
+    Style::textColour(dateLine, AppTheme::color(Palette::grey700));
+    if (hours) {
+        QLabel* hoursLine = card->subtitleLabels().at(1);
+        hoursLine->setObjectName(u"eventHoursLabel"_s);
+        hoursLine->setFont(AppTheme::font(TextStyle::body, QFont::DemiBold));
+        Style::textColour(hoursLine, AppTheme::color(AppTheme::primary));
+    }
     return card;
 }
 

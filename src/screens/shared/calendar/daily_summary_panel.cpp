@@ -1,11 +1,11 @@
 #include "screens/shared/calendar/daily_summary_panel.h"
 
 #include "screens/shared/calendar/day_timeline.h"
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
 #include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "screens/shared/calendar/month_counters.h"
 
 #include "models/event_type.h"
-#include "screens/shared/calendar/tinted_icon_circle.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

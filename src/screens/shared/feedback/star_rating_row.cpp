@@ -106,6 +106,7 @@ StarRatingRow::StarRatingRow(const QString& title, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"starRowTitleLabel"_s);
     m_title->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);

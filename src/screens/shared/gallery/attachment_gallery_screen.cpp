@@ -121,6 +121,7 @@ QWidget* AttachmentGalleryScreen::buildBar() {
     row->addWidget(back);
 
     m_title = new QLabel(bar);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"galleryTitleLabel"_s);
     m_title->setFont(AppTheme::appBarTitle());
     Style::textColour(m_title, Qt::white);

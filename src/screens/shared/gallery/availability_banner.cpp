@@ -56,10 +56,12 @@ AvailabilityBanner::AvailabilityBanner(QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_heading = new QLabel(this);
+    m_heading->setTextFormat(Qt::PlainText);
     m_heading->setObjectName(u"availabilityHeadingLabel"_s);
     m_heading->setFont(AppTheme::font(TextStyle::body, QFont::Bold));
     Style::textColour(m_heading, Qt::white);
     m_line = new QLabel(this);
+    m_line->setTextFormat(Qt::PlainText);
     m_line->setObjectName(u"availabilityLineLabel"_s);
     m_line->setWordWrap(true);
     m_line->setFont(AppTheme::font(TextStyle::caption));

@@ -1,7 +1,7 @@
 #pragma once
 
-// An icon in its own colour on a round patch of the same colour at 10 % (the leading mark of calendar
-// cards, counters and timeline rows).
+// An icon in its own colour on a patch of the same colour at `tintOpacity`: the leading mark of list rows,
+// calendar cards, counters and timeline rows. Round by default; the settings entries use a rounded square.
 
 #include <QColor>
 #include <QWidget>
@@ -10,10 +10,17 @@ class TintedIconCircle : public QWidget {
     Q_OBJECT
 
 public:
+    // The one tint of every leading mark.
+    static constexpr qreal tintOpacity = 0.12;
+    enum class Shape { circle, roundedSquare };
+
     TintedIconCircle(char32_t icon, const QColor& color, int diameter = 44, QWidget* parent = nullptr);
 
     char32_t icon() const { return m_icon; }
     QColor color() const { return m_color; }
+    void setIcon(char32_t icon, const QColor& color);
+    void setShape(Shape shape);
+    Shape shape() const { return m_shape; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
 protected:
@@ -23,4 +30,5 @@ private:
     char32_t m_icon;
     QColor m_color;
     int m_diameter;
+    Shape m_shape = Shape::circle;
 };
