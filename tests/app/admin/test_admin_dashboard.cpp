@@ -111,7 +111,7 @@ private Q_SLOTS:
             if (tile != page->tile(u"mensa"_s)) others.append(tile);
         QCOMPARE(others.size(), 11);
         QTest::mouseClick(page->findChild<QToolButton*>(u"tutorialButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(page->tour() && page->tour()->coachMark());
+        QTRY_VERIFY(testsupport::tourOverlay(page));
         const auto sameOthers = [&] {
             QList<AdminTile*> expected;
             for (const QPointer<AdminTile>& tile : std::as_const(others))
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->tile(u"mensa"_s));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(sameOthers());
-        for (const TourTarget& target : page->tour()->coachMark()->targets())
+        for (const TourTarget& target : testsupport::tourOverlay(page)->targets())
             if (target.id != u"mensa"_s) QCOMPARE(target.key.data(), page->tile(target.id));
 
         resetSchool({{u"canteen_enabled"_s, true}});

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = openDialog()));
         QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(pictures).canonicalPath());
         dialog->selectFile(logo.fileName());
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides the public slot
         const std::optional<QString> picked = QCoro::waitFor(std::move(pick));
         QVERIFY(picked.has_value());
         QCOMPARE(QFileInfo(*picked).canonicalFilePath(), QFileInfo(logo).canonicalFilePath());

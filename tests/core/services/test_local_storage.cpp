@@ -100,7 +100,7 @@ private Q_SLOTS:
         notices.clear();
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-                if (QLatin1String(context.category) == "pimbrook.credentials") notices << text;
+                if (QLatin1String(context.category) == QLatin1String("pimbrook.credentials")) notices << text;
             });
         auto store = std::make_shared<MemoryCredentialStore>();
         store->setUnavailable();
