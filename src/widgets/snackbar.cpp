@@ -131,9 +131,13 @@ SnackbarHost::SnackbarHost(QWidget* window)
     m_layout->setContentsMargins(0, 0, 0, 0);
     window->installEventFilter(this);
     // The snackbar moves off a field as soon as it takes the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (m_current) relayout();
-    });
+    // Queued: focus also moves while a widget tree is being destroyed, when walking it is unsafe.
+    connect(
+        qApp, &QApplication::focusChanged, this,
+        [this] {
+            if (m_current) relayout();
+        },
+        Qt::QueuedConnection);
 }
 
 SnackbarHost* SnackbarHost::of(QWidget* anyWidgetInWindow, bool create) {
