@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +64,11 @@ void AsyncBody::retry() {
     scheduleRender();
 }
 
+void AsyncBody::rebuild() {
+    m_rebuildWanted = true;
+    scheduleRender();
+}
+
 void AsyncBody::scheduleRender() {
     // A profile change and the lists that follow it arrive in one turn: one render.
     if (m_renderPending) return;
@@ -115,13 +121,14 @@ void AsyncBody::render() {
 
     // A refresh that has not brought anything new yet leaves the content alone, and so does one that
     // brought the values already shown (focus, scroll and a press in progress stay).
-    if ((m_shown == Shown::data || m_shown == Shown::empty) && !m_settledSinceBuild) return;
+    const bool rebuild = std::exchange(m_rebuildWanted, false) && m_shown == Shown::data;
+    if ((m_shown == Shown::data || m_shown == Shown::empty) && !m_settledSinceBuild && !rebuild) return;
     m_settledSinceBuild = false;
     if (m_options.empty && m_source->readIsEmpty()) {
         if (m_shown != Shown::empty) present(Shown::empty, State::empty, m_options.empty());
         return;
     }
-    if (m_shown == Shown::data && m_source->readIsBuilt()) return;
+    if (m_shown == Shown::data && m_source->readIsBuilt() && !rebuild) return;
     present(Shown::data, State::data, m_source->build(m_shown == Shown::data ? m_view.data() : nullptr));
 }
 

@@ -217,6 +217,9 @@ public:
 
     // What a retry button does: reads every provider again.
     void retry();
+    // Builds the content again from the values it shows, though they have not changed: for a page whose
+    // view also draws what it reads beside the providers. Does nothing until the content is shown.
+    void rebuild();
 
 Q_SIGNALS:
     void stateChanged(AsyncBody::State state);
@@ -241,6 +244,7 @@ private:
     State m_state = State::loading;
     QString m_errorText;
     bool m_renderPending = false;
+    bool m_rebuildWanted = false;
     bool m_settledSinceBuild = true;
     bool m_started = false;
 };

@@ -227,6 +227,37 @@ private Q_SLOTS:
         QCOMPARE(m_builds, 2);
     }
 
+    // A page that draws what it read beside the providers asks for a build with the same values: nothing
+    // before the content is shown, then one build handed the view on screen, and no second one when a
+    // refresh brings those values again.
+    void rebuildWithTheValuesShown() {
+        QList<QWidget*> handed;
+        std::unique_ptr<AsyncBody> page(
+            new AsyncBody(ScreenContext(*m_container), rowsProvider,
+                          [&](const QStringList& rows, QWidget* shown) -> QWidget* {
+                              handed.append(shown);
+                              return shown ? shown : new QLabel(rows.join(u','));
+                          }));
+        page->rebuild();
+        QTest::qWait(20);
+        QVERIFY(handed.isEmpty());
+        m_rows->answer({u"Anna"_s});
+        QTRY_COMPARE(page->state(), AsyncBody::State::data);
+        QCOMPARE(handed.size(), 1);
+
+        page->rebuild();
+        QTRY_COMPARE(handed.size(), 2);
+        QCOMPARE(handed.last(), page->view());
+        m_container->invalidate(rowsProvider);
+        QTRY_COMPARE(m_rows->computations, 2);
+        page->rebuild();
+        QTRY_COMPARE(handed.size(), 3);
+        m_rows->answer({u"Anna"_s});
+        QTest::qWait(20);
+        QCOMPARE(handed.size(), 3);
+        QCOMPARE(shown(page.get()), u"Anna"_s);
+    }
+
     // Only a view the build made and that is still on screen is handed back: after an error the next
     // build starts afresh even with the same values, so an error or loading view never passes for data.
     void errorViewIsNeverHandedBack() {

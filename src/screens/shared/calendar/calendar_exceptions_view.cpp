@@ -97,8 +97,9 @@ QCoro::Task<> CalendarExceptionsView::readOlderYear() {
     if (!self) co_return;
     older->exceptions += read;
     older->oldestShown = year.first;
-    // Drawn again with what was read; the school's list is read afresh on the way.
-    container.invalidate(supabaseSchoolCalendarProvider);
+    // Drawn again with what was read: the school's list itself has not changed, so the body would not
+    // build on its own.
+    rebuild();
 }
 
 QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,

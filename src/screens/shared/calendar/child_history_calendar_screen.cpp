@@ -104,6 +104,15 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const Sc
     const QDate today = Clock::today();
     m_month = QDate(today.year(), today.month(), 1);
 
+    // A reload of the list may bring the same rows (the change lay in an older month), and then the body
+    // does not build again: the month read for itself is read again on every reload all the same.
+    context.container().listen(
+        supabaseDailyEventsProvider(std::optional<QString>(m_childId)), this,
+        [this](const auto& list) {
+            if (list.isData() && m_content) readOlderMonth();
+        },
+        false);
+
     PageScaffold scaffold(this, u"Storico e Calendario"_s, context);
     m_body = new AsyncBody(
         context, supabaseDailyEventsProvider(std::optional<QString>(m_childId)),
@@ -121,7 +130,8 @@ QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events,
     // The month stays while the list reloads; after an error or a sign-out it is made again.
     if (!shown) m_content = buildContent();
     refreshMonth();
-    readOlderMonth();
+    // A fresh month reads what it shows; later reloads are the listener's.
+    if (!shown) readOlderMonth();
     return m_content;
 }
 
