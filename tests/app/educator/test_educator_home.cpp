@@ -190,14 +190,15 @@ private Q_SLOTS:
         if (!scroll) scroll = qobject_cast<QScrollArea*>(page->body()->view());
         QVERIFY(scroll);
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-        const QRect viewport(QPoint(), scroll->viewport()->size());
-        const auto shown = [&](QWidget* widget) {
-            return QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+        // A wide page puts its sections side by side once its layout has settled at the new width.
+        const auto inView = [&](const QString& name) {
+            const QRect viewport(QPoint(), scroll->viewport()->size());
+            auto* widget = page->findChild<QWidget*>(name);
+            return widget &&
+                   viewport.contains(QRect(widget->mapTo(scroll->viewport(), QPoint()), widget->size()));
         };
-        QVERIFY(viewport.contains(shown(page->findChild<QWidget*>(u"classesHeading"_s))));
-        const QList<PremiumCard*> cards = page->findChildren<PremiumCard*>();
-        QVERIFY(!cards.isEmpty());
-        QVERIFY2(viewport.contains(shown(cards.first())), "the first class card");
+        QTRY_VERIFY(inView(u"classesHeading"_s));
+        QTRY_VERIFY2(inView(u"classCard"_s), "the first class card");
     }
 
     void pagesWithoutAHome_data() {

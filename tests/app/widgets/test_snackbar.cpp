@@ -104,8 +104,8 @@ private Q_SLOTS:
             field->setGeometry(16, rect.top(), 368, rect.height());
             field->clearFocus();
             field->setFocus();
-            const QRect moved(shown->mapTo(&window, QPoint()), shown->size());
-            QVERIFY(!moved.intersects(field->geometry()));
+            const auto moved = [&] { return QRect(shown->mapTo(&window, QPoint()), shown->size()); };
+            QTRY_VERIFY(!moved().intersects(field->geometry()));
         }
         Snackbar::clearAll(&window);
     }
