@@ -9,6 +9,7 @@
 #include "widgets/image_picker.h"
 #include "widgets/text_field.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -165,8 +166,11 @@ private Q_SLOTS:
             return e.method == "GET" && e.path.endsWith(u"/school_tenants"_s);
         });
         auto desk = adminThrough(front);
-        desk->show<AdminSchoolProfileScreen>();
-        QTRY_COMPARE(desk->location(), u"/home"_s);
+        // A page pushed without a route keeps the location beneath it: wait for the page itself to go.
+        QPointer<AdminSchoolProfileScreen> page = desk->show<AdminSchoolProfileScreen>();
+        QVERIFY(page);
+        QTRY_VERIFY(!page);
+        QCOMPARE(desk->location(), u"/home"_s);
         QCOMPARE(desk->messages().size(), 1);
         QVERIFY(!desk->messages().first().isEmpty());
     }
@@ -196,8 +200,10 @@ private Q_SLOTS:
 
     void withoutProfileThePageCloses() {
         testsupport::ScreenHarness desk(*m_server);
-        desk.show<AdminSchoolProfileScreen>();
-        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QPointer<AdminSchoolProfileScreen> page = desk.show<AdminSchoolProfileScreen>();
+        QVERIFY(page);
+        QTRY_VERIFY(!page);
+        QCOMPARE(desk.location(), u"/home"_s);
     }
 };
 

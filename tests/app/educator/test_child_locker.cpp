@@ -364,6 +364,8 @@ private Q_SLOTS:
     // says so (not a minute later, when the educator may have added it again).
     void noteWrittenAfterTheSheetClosed() {
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        // Later than every seeded note, so the new one is the newest.
+        Clock::setNow(QDateTime(m_day.addDays(3), QTime(9, 30)));
         auto* section = showSection(desk, m_school->anna);
         QTRY_COMPARE(cardsOf(section).size(), 3);
         QPointer<LockerNoteSheet> sheet = openSheet(desk, section);
