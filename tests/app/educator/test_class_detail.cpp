@@ -191,10 +191,12 @@ private Q_SLOTS:
         auto* last = named<PremiumCard>(page, u"Bimbo15 Lungo"_s);
         QVERIFY(last);
         last->setFocus();
+        QTRY_VERIFY(last->hasFocus());
+        // Measured once the roster's layout has settled, so the range no longer moves under the position.
+        QTest::qWait(50);
         scroll->ensureWidgetVisible(last);
         const int position = scroll->verticalScrollBar()->value();
         QVERIFY(position > 0);
-        QTRY_VERIFY(last->hasFocus());
 
         const auto reloaded = [&desk] {
             desk.container().invalidate(supabaseChildrenProvider);

@@ -23,12 +23,19 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        Snackbar* first = Snackbar::show(page, u"Salvato"_s, SnackbarKind::Success, 300);
-        Snackbar* second = Snackbar::show(page, u"Attenzione"_s, SnackbarKind::Warning, 300);
-        Snackbar* third = Snackbar::show(page, u"Errore"_s, SnackbarKind::Error, 300);
+        Snackbar* first = Snackbar::show(page, u"Salvato"_s, SnackbarKind::Success, 800);
+        Snackbar* second = Snackbar::show(page, u"Attenzione"_s, SnackbarKind::Warning, 800);
+        Snackbar* third = Snackbar::show(page, u"Errore"_s, SnackbarKind::Error, 800);
         QSignalSpy firstGone(first, &Snackbar::expired);
         QSignalSpy secondGone(second, &Snackbar::expired);
         QSignalSpy thirdGone(third, &Snackbar::expired);
+        // Taken when each one expires, not when a poll notices it: a loaded machine polls late.
+        qint64 firstEndedAt = -1;
+        qint64 secondEndedAt = -1;
+        qint64 thirdEndedAt = -1;
+        QObject::connect(first, &Snackbar::expired, first, [&] { firstEndedAt = clock.elapsed(); });
+        QObject::connect(second, &Snackbar::expired, second, [&] { secondEndedAt = clock.elapsed(); });
+        QObject::connect(third, &Snackbar::expired, third, [&] { thirdEndedAt = clock.elapsed(); });
 
         auto* host = SnackbarHost::of(&window);
         QCOMPARE(host->snackbars(), QList<Snackbar*>{first});
@@ -41,19 +48,18 @@ private Q_SLOTS:
         QCOMPARE(rect.left(), 16);
 
         QTRY_COMPARE(firstGone.count(), 1);
-        const qint64 firstEnded = clock.elapsed();
-        QVERIFY2(firstEnded >= 290, qPrintable(QString::number(firstEnded)));
+        const qint64 firstEnded = firstEndedAt;
+        QVERIFY2(firstEnded >= 790, qPrintable(QString::number(firstEnded)));
         QCOMPARE(host->snackbars(), QList<Snackbar*>{second});
         QVERIFY(second->isVisible());
         QCOMPARE(QRect(second->mapTo(&window, QPoint()), second->size()).bottom(), window.height() - 16 - 1);
         QCOMPARE(Snackbar::messages(&window), (QStringList{u"Attenzione"_s, u"Errore"_s}));
 
-        // The second had waited its turn: its 300 ms start when it shows, not when it was asked for.
+        // The second had waited its turn: its 800 ms start when it shows, not when it was asked for.
         QTRY_COMPARE(secondGone.count(), 1);
-        QVERIFY2(clock.elapsed() - firstEnded >= 290, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(thirdGone.count(), 0);
-        QCOMPARE(Snackbar::messages(&window), QStringList{u"Errore"_s});
+        QVERIFY2(secondEndedAt - firstEnded >= 790, qPrintable(QString::number(secondEndedAt)));
         QTRY_COMPARE(thirdGone.count(), 1);
+        QVERIFY2(thirdEndedAt - secondEndedAt >= 790, qPrintable(QString::number(thirdEndedAt)));
         QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
         QVERIFY(host->isHidden());
 

@@ -123,9 +123,11 @@ private Q_SLOTS:
         const auto smallAnswer = small.answer();
         QVERIFY(smallAnswer);
         QCOMPARE(smallAnswer->status, 200);
-        QVERIFY2(!large.hasReceived(), "the large answer was started before the small one");
+        // A long answer streams (its head may already be out); it must not have finished first.
+        std::optional<RawAnswer> largeAnswer = large.answer(0);
+        QVERIFY2(!largeAnswer, "the large answer was finished before the small one");
 
-        const auto largeAnswer = large.answer(60000);
+        largeAnswer = large.answer(60000);
         QVERIFY(largeAnswer);
         QCOMPARE(largeAnswer->status, 200);
         QCOMPARE(QJsonDocument::fromJson(largeAnswer->body).array().size(), kLargeRows);
