@@ -29,7 +29,8 @@ private Q_SLOTS:
         QSignalSpy firstGone(first, &Snackbar::expired);
         QSignalSpy secondGone(second, &Snackbar::expired);
         QSignalSpy thirdGone(third, &Snackbar::expired);
-        // Taken when each one expires, not when a poll notices it: a loaded machine polls late.
+        // Taken when each one expires, not when a poll notices it: a loaded machine polls late. A coarse
+        // timer may fire up to 5 % early, hence 750 for 800 ms.
         qint64 firstEndedAt = -1;
         qint64 secondEndedAt = -1;
         qint64 thirdEndedAt = -1;
@@ -49,7 +50,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(firstGone.count(), 1);
         const qint64 firstEnded = firstEndedAt;
-        QVERIFY2(firstEnded >= 790, qPrintable(QString::number(firstEnded)));
+        QVERIFY2(firstEnded >= 750, qPrintable(QString::number(firstEnded)));
         QCOMPARE(host->snackbars(), QList<Snackbar*>{second});
         QVERIFY(second->isVisible());
         QCOMPARE(QRect(second->mapTo(&window, QPoint()), second->size()).bottom(), window.height() - 16 - 1);
@@ -57,9 +58,9 @@ private Q_SLOTS:
 
         // The second had waited its turn: its 800 ms start when it shows, not when it was asked for.
         QTRY_COMPARE(secondGone.count(), 1);
-        QVERIFY2(secondEndedAt - firstEnded >= 790, qPrintable(QString::number(secondEndedAt)));
+        QVERIFY2(secondEndedAt - firstEnded >= 750, qPrintable(QString::number(secondEndedAt)));
         QTRY_COMPARE(thirdGone.count(), 1);
-        QVERIFY2(thirdEndedAt - secondEndedAt >= 790, qPrintable(QString::number(thirdEndedAt)));
+        QVERIFY2(thirdEndedAt - secondEndedAt >= 750, qPrintable(QString::number(thirdEndedAt)));
         QTRY_VERIFY(Snackbar::messages(&window).isEmpty());
         QVERIFY(host->isHidden());
 
