@@ -3,6 +3,9 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_children_screen.h"
+#include "screens/admin/admin_class_detail_screen.h"
+#include "screens/admin/admin_classes_screen.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
@@ -87,9 +90,6 @@ QVariant childExtra(const QVariant& extra) {
 } // namespace
 
 RouteTable appRoutes(const AppRouteContext& c) {
-    const auto pathArg = [](const QString& name) {
-        return [name](const RouteState& s) { return Args{{name, s.pathParameter(name)}}; };
-    };
     const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
     const auto registration = [c](bool isAdminMode) -> PageBuilder {
         return [c, isAdminMode](const RouteState&) -> QWidget* {
@@ -135,11 +135,17 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
                      GoRoute{u"attendance"_s, later(c, {u"AdminAttendanceScreen"_s, u"Registro Presenze"_s})},
                      GoRoute{u"classes"_s,
-                             laterWithTutorial(c, {u"AdminClassesScreen"_s, u"Gestione Classi"_s}),
-                             {GoRoute{u":classId"_s, laterWith(c, {u"AdminClassDetailScreen"_s, u"Classe"_s},
-                                                               pathArg(u"classId"_s))}}},
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new AdminClassesScreen(c.screen(),
+                                                               AppPaths::readAutoStartTutorial(s.extra));
+                             },
+                             {GoRoute{u":classId"_s,
+                                      [c](const RouteState& s) -> QWidget* {
+                                          return new AdminClassDetailScreen(c.screen(),
+                                                                            s.pathParameter(u"classId"_s));
+                                      }}}},
                      GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
-                     GoRoute{u"children"_s, later(c, {u"AdminChildrenScreen"_s, u"Gestione Bambini"_s})},
+                     GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
                      GoRoute{u"feedbacks"_s,
                              later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
                      GoRoute{u"communications"_s,
@@ -195,16 +201,16 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                        AppPaths::readAutoStartTutorial(
                                                                            s.extra));
                                                                }),
-                                                     {GoRoute{u"bulk"_s, classPage(
-                                                                             c,
-                                                                             [c](const SchoolClass& sc, const RouteState&)
-                                                                                 -> QWidget* {
-                                                                                 return new ClassPlaceholder(
-                                                                                     c.screen(),
-                                                                                     {u"ClassBulkUpdateScreen"_s,
-                                                                                      u"Diario di Sezione"_s},
-                                                                                     sc);
-                                                                             })}}},
+                                                     {GoRoute{u"bulk"_s,
+                                                              classPage(c,
+                                                                        [c](const SchoolClass& sc,
+                                                                            const RouteState&) -> QWidget* {
+                                                                            return new ClassPlaceholder(
+                                                                                c.screen(),
+                                                                                {u"ClassBulkUpdateScreen"_s,
+                                                                                 u"Diario di Sezione"_s},
+                                                                                sc);
+                                                                        })}}},
                                              GoRoute{u"child/:childId"_s,
                                                      [c](const RouteState& s) -> QWidget* {
                                                          return new ChildProfileScreen(

@@ -10,6 +10,8 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_class_detail_screen.h"
+#include "screens/admin/admin_classes_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
@@ -54,6 +56,10 @@ inline ShownScreen describeScreen(QWidget* page) {
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
+    if (auto* classes = qobject_cast<AdminClassesScreen*>(page))
+        return {u"AdminClassesScreen"_s, {{u"autoStartTutorial"_s, classes->autoStartTutorial()}}};
+    if (auto* adminClass = qobject_cast<AdminClassDetailScreen*>(page))
+        return {u"AdminClassDetailScreen"_s, {{u"classId"_s, adminClass->classId()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
         return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};

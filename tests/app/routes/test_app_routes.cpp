@@ -84,6 +84,8 @@ private Q_SLOTS:
             u"AdminEducatorsScreen"_s, tut(false), u"/admin#0"_s);
         row("admin classes on tour", u"/admin"_s, true, u"/admin/classes"_s, tutorial(),
             u"AdminClassesScreen"_s, tut(true), u"/admin#0"_s);
+        row("admin classes without tour", u"/admin"_s, true, u"/admin/classes"_s, QVariant(),
+            u"AdminClassesScreen"_s, tut(false), u"/admin#0"_s);
         row("admin class detail", u"/admin/classes"_s, true, u"/admin/classes/class%201"_s, QVariant(),
             u"AdminClassDetailScreen"_s, {{u"classId"_s, u"class 1"_s}}, u"/admin#0"_s);
         row("admin communications", u"/admin"_s, true, u"/admin/communications"_s, QVariant(),

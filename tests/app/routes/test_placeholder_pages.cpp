@@ -21,10 +21,8 @@ private Q_SLOTS:
         QTest::newRow("approvals") << u"/admin/approvals"_s << QVariant() << u"Approvazioni in Sospeso"_s
                                    << true;
         QTest::newRow("with a tour request")
-            << u"/admin/classes"_s << QVariant(AppPaths::autoStartTutorialExtra()) << u"Gestione Classi"_s
+            << u"/admin/fees"_s << QVariant(AppPaths::autoStartTutorialExtra()) << u"Rette Scolastiche"_s
             << true;
-        QTest::newRow("with a path argument")
-            << u"/admin/classes/k_girasoli"_s << QVariant() << u"Classe"_s << true;
         QTest::newRow("with fixed arguments")
             << u"/parent/enrollment"_s << QVariant() << u"Registra Bambino"_s << true;
         QTest::newRow("first page of a tab") << u"/parent"_s << QVariant() << u"Area Genitori"_s << false;

@@ -1,0 +1,213 @@
+#include "screens/admin/admin_children_screen.h"
+
+#include "screens/admin/assign_class_dialog.h"
+#include "screens/admin/child_register_card.h"
+#include "screens/admin/edit_child_dialog.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/children_register.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/empty_state.h"
+#include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* noChildren() {
+    auto* empty =
+        new EmptyState(IconData::material(MaterialIcons::face), u"Nessun bambino iscritto"_s,
+                       u"I bambini compariranno qui dopo che i genitori invieranno l'iscrizione."_s);
+    empty->setObjectName(u"noChildrenState"_s);
+    return empty;
+}
+
+} // namespace
+
+AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Gestione Bambini"_s, context);
+
+    auto* searchStrip = new QWidget(this);
+    auto* strip = new QVBoxLayout(searchStrip);
+    strip->setContentsMargins(20, 12, 20, 4);
+    m_search = new TextField(QString(), u"childSearchLineEdit"_s, searchStrip);
+    m_search->setHint(u"Cerca bambino per nome o cognome..."_s);
+    m_search->lineEdit()->setAccessibleName(u"Cerca bambino per nome o cognome..."_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search->setClearable(u"Cancella ricerca"_s);
+    connect(m_search, &TextField::textChanged, this, &AdminChildrenScreen::search);
+    strip->addWidget(m_search);
+    scaffold.column()->addWidget(searchStrip);
+
+    // The side lists are taken as they come (the last one while a reload runs, none before the first).
+    listenValue(context.container(), supabaseClassesProvider, this, &AdminChildrenScreen::setClasses);
+    listenValue(context.container(), supabaseParentsProvider, this, &AdminChildrenScreen::setParents);
+
+    m_body = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return build(children, shown); },
+        {.errorPrefix = QString(), .empty = [] { return noChildren(); }}, this);
+    scaffold.setBody(m_body);
+}
+
+AdminChildrenScreen::~AdminChildrenScreen() = default;
+
+void AdminChildrenScreen::setClasses(const QList<SchoolClass>& classes) {
+    m_classes = classes;
+    m_body->rebuild();
+}
+
+void AdminChildrenScreen::setParents(const QList<AppUser>& parents) {
+    m_parents = parents;
+    m_body->rebuild();
+}
+
+void AdminChildrenScreen::search(const QString& typed) {
+    m_term = childrenRegister::searchTerm(typed);
+    if (m_list) m_list->setSearchText(m_term);
+    updateNotice();
+}
+
+QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget* shown) {
+    const QList<ChildProfile> ordered = childrenRegister::registerOrder(children);
+    // The cards show classes and parents: the rows are made again only when those change.
+    if (shown && shown == m_view && m_cardClasses == m_classes && m_cardParents == m_parents) {
+        m_list->setItems(ordered);
+        updateNotice();
+        return m_view;
+    }
+    m_cardClasses = m_classes;
+    m_cardParents = m_parents;
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 12, 20, 24);
+    column->setSpacing(12);
+
+    m_notice = new QWidget(content);
+    m_notice->setObjectName(u"withoutClassNotice"_s);
+    Style::surface(m_notice, {.background = Palette::orange50, .radius = 14, .border = Palette::orange400});
+    auto* noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(14, 12, 14, 12);
+    noticeRow->setSpacing(12);
+    noticeRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning_amber),
+                                           AppTheme::color(Palette::orange500), 28, m_notice));
+    auto* noticeTexts = new QVBoxLayout;
+    noticeTexts->setSpacing(2);
+    m_noticeCount =
+        themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold), Palette::cocoa, m_notice);
+    m_noticeCount->setObjectName(u"withoutClassCountLabel"_s);
+    noticeTexts->addWidget(m_noticeCount);
+    noticeTexts->addWidget(wrappedLabel(u"Tocca ⋮ → \"Assegna Classe\" per assegnarli"_s,
+                                        AppTheme::font(TextStyle::footnote), Palette::cocoa, m_notice));
+    noticeRow->addLayout(noticeTexts, 1);
+    column->addWidget(m_notice);
+
+    SearchableListOptions<ChildProfile> options;
+    options.id = [](const ChildProfile& child) { return child.id; };
+    // The first or the last name; the newline keeps a search from running across both.
+    options.searchKey = [](const ChildProfile& child) {
+        return child.childInfo.firstName + u'\n' + child.childInfo.lastName;
+    };
+    options.makeRow = [this](const ChildProfile& child) -> QWidget* {
+        return childRegisterCard(child, m_cardClasses, m_cardParents,
+                                 {.assign = [this, child] { runDetached(this, assignClass(child)); },
+                                  .edit = [this, child] { runDetached(this, editChild(child)); },
+                                  .remove = [this, child] { runDetached(this, removeEnrolment(child)); }});
+    };
+    options.look.noResults = [this] {
+        m_noResults = wrappedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+        m_noResults->setObjectName(u"noChildFoundLabel"_s);
+        m_noResults->setAlignment(Qt::AlignCenter);
+        return m_noResults;
+    };
+    m_list = new SearchableList<ChildProfile>(std::move(options), content);
+    m_list->setSearchText(m_term);
+    m_list->setItems(ordered);
+    column->addWidget(m_list, 1);
+    updateNotice();
+    m_view = scrollingColumn(content);
+    return m_view;
+}
+
+void AdminChildrenScreen::updateNotice() {
+    if (!m_list || !m_view) return;
+    const int count = childrenRegister::withoutClassCount(m_list->items(), m_term);
+    m_noticeCount->setText(childrenRegister::withoutClassNotice(count));
+    m_notice->setVisible(count > 0);
+    m_noResults->setText(childrenRegister::noResultsText(m_term));
+}
+
+QCoro::Task<> AdminChildrenScreen::assignClass(ChildProfile child) {
+    QPointer<AdminChildrenScreen> self(this);
+    // The classes loaded when the item was chosen.
+    const QList<SchoolClass> classes = m_classes;
+    auto asking = AssignClassDialog::ask(this, child, classes);
+    const std::optional<QString> chosen = co_await std::move(asking);
+    if (!self || !chosen) co_return;
+    const std::optional<QString> classId = chosen->isEmpty() ? std::nullopt : std::optional<QString>(*chosen);
+    std::optional<QString> className;
+    for (const SchoolClass& schoolClass : classes)
+        if (classId && schoolClass.id == *classId) className = schoolClass.name;
+
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        // The class alone: a whole row read a minute ago would put back what others changed since.
+        co_await data.updateChildClass(child.id, classId);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseChildrenProvider);
+    if (self)
+        Snackbar::show(this, childrenRegister::assignedMessage(child, className), SnackbarKind::Success);
+}
+
+QCoro::Task<> AdminChildrenScreen::editChild(ChildProfile child) {
+    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
+    QPointer<AdminChildrenScreen> self(this);
+    ConfirmDialogOptions question{.title = u"Rimuovi Iscrizione"_s,
+                                  .text = u"Sei sicuro di voler rimuovere l'iscrizione di "_s +
+                                          child.childInfo.firstName + u"?"_s,
+                                  .confirmLabel = u"Rimuovi"_s};
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        co_await data.deleteChild(child.id);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseChildrenProvider);
+    if (self) Snackbar::show(this, u"Iscrizione rimossa."_s);
+}

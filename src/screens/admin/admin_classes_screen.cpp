@@ -1,0 +1,118 @@
+#include "screens/admin/admin_classes_screen.h"
+
+#include "router/router.h"
+#include "screens/admin/admin_classes_tour.h"
+#include "screens/admin/class_sheet.h"
+#include "services/platform/app_paths.h"
+#include "services/providers/people_providers.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/glyph_circle.h"
+#include "widgets/list_tile.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/tour_host.h"
+#include "widgets/universal_icon.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString listAnchor = u"lista_classi"_s;
+const QString addAnchor = u"add_classe"_s;
+
+ListTile* classCard(const SchoolClass& schoolClass, QWidget* parent) {
+    auto* card = new ListTile(schoolClass.name, {u"ID Cloud: "_s + schoolClass.id}, parent);
+    card->setObjectName(u"classCard"_s);
+    card->setLeading(new GlyphCircle(IconData::from(schoolClass.icon), schoolClass.color, 52, 0.15));
+    card->titleLabel()->setObjectName(u"classNameLabel"_s);
+    card->titleLabel()->setFont(AppTheme::font(TextStyle::headline));
+    QLabel* id = card->subtitleLabels().constFirst();
+    id->setObjectName(u"classIdLabel"_s);
+    id->setFont(AppTheme::font(TextStyle::caption));
+    card->setChevron(true);
+    return card;
+}
+
+} // namespace
+
+AdminClassesScreen::AdminClassesScreen(const ScreenContext& context, bool autoStartTutorial, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_autoStartTutorial(autoStartTutorial) {
+    m_tour = new TourHost(this);
+    PageScaffold scaffold(this, u"Gestione Classi"_s, context);
+    m_body = new AsyncBody(
+        context, supabaseClassesProvider,
+        [this](const QList<SchoolClass>& classes) { return buildList(classes); },
+        {.errorPrefix = QString(), .empty = [this] { return emptyList(); }}, this);
+    scaffold.setBody(m_body);
+
+    m_add = new FloatingActionButton(MaterialIcons::add, u"Nuova Classe"_s, this);
+    m_add->setObjectName(u"newClassButton"_s);
+    connect(m_add, &QPushButton::clicked, this, &AdminClassesScreen::openNewClassSheet);
+    m_tour->attach(addAnchor, m_add);
+
+    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminClassesScreen::startTour);
+}
+
+void AdminClassesScreen::openNewClassSheet() {
+    runDetached(this, openSheet<ClassSheet>(this, m_context, std::optional<SchoolClass>()));
+}
+
+QWidget* AdminClassesScreen::emptyList() {
+    auto* text = themedLabel(u"Nessuna classe esistente nel Cloud.\nPremi il tasto + per crearne una."_s,
+                             AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    text->setObjectName(u"noClassesLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    m_tour->attach(listAnchor, text);
+    return text;
+}
+
+QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes) {
+    auto* list = new QWidget;
+    list->setObjectName(u"classList"_s);
+    auto* rows = new QVBoxLayout(list);
+    // Room at the bottom so the last card is not hidden under "Nuova Classe".
+    rows->setContentsMargins(20, 20, 20, 96);
+    rows->setSpacing(0);
+    for (const SchoolClass& schoolClass : classes) {
+        ListTile* card = classCard(schoolClass, list);
+        const QString path = AppPaths::adminClassDetail(schoolClass.id);
+        connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    m_tour->attach(listAnchor, list);
+    return scrollingColumn(list);
+}
+
+void AdminClassesScreen::startTour() {
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    // The tour opened the page: its end closes it, telling the opener whether it was followed through.
+    options.onFinish = [this] {
+        if (isVisible() && m_context.router()) m_context.router()->pop(true);
+    };
+    options.onCancel = [this] {
+        if (isVisible() && m_context.router()) m_context.router()->pop(false);
+    };
+    m_tour->startWhen(
+        m_body,
+        [this]() -> std::optional<QList<TourStep>> {
+            if (m_body->state() == AsyncBody::State::loading || !m_tour->anchor(listAnchor))
+                return std::nullopt;
+            return adminClassesTourSteps();
+        },
+        std::move(options));
+}

@@ -1,0 +1,108 @@
+#include "screens/admin/class_sheet.h"
+
+#include "screens/admin/class_appearance_picker.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "state/provider_container.h"
+#include "theme/button_style.h"
+#include "theme/class_choices.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
+#include "widgets/glyph_circle.h"
+#include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/universal_icon.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ClassSheet::ClassSheet(const ScreenContext& context, std::optional<SchoolClass> editing, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_editing(std::move(editing)) {
+    setObjectName(u"ClassSheet"_s);
+    SheetScaffold scaffold(this, m_editing ? u"Modifica Classe"_s : u"Nuova Classe"_s, QString(),
+                           {.spacing = 16, .scrolls = true});
+    QVBoxLayout* column = scaffold.column();
+
+    m_name = new TextField(u"Nome della Classe"_s, u"classNameLineEdit"_s, scaffold.body());
+    m_name->lineEdit()->setAccessibleName(u"Nome della Classe"_s);
+    column->addWidget(m_name);
+
+    const QColor colour = m_editing ? m_editing->color : classColorChoices().constFirst();
+    const IconDescriptor icon = m_editing ? m_editing->icon : classIconChoices().constFirst();
+    m_picker = new ClassAppearancePicker(colour, icon, scaffold.body());
+    column->addWidget(m_picker);
+    if (m_editing) m_name->setText(m_editing->name);
+
+    m_save = new ProgressButton(m_editing ? u"Salva Modifiche"_s : u"Crea Classe"_s, this);
+    m_save->setObjectName(u"saveClassButton"_s);
+    m_save->setMinimumHeight(52);
+    m_save->setDefault(true);
+    scaffold.footer()->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
+
+    m_saving = new FormSave(this, context, {});
+    m_saving->guard({m_name, m_picker, m_save});
+    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+
+    connect(m_picker, &ClassAppearancePicker::changed, this, &ClassSheet::showAppearance);
+    showAppearance();
+}
+
+void ClassSheet::showAppearance() {
+    setPrefixGlyph(m_name, IconData::from(m_picker->icon()), m_picker->colour());
+    // The edit's button takes the class's colour as it is being chosen.
+    Style::button(m_save, ButtonVariant::primary, {.colour = m_editing ? m_picker->colour() : QColor()});
+}
+
+QCoro::Task<> ClassSheet::save() {
+    if (m_saving->isSaving()) co_return;
+    QPointer<ClassSheet> self(this);
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        Snackbar::show(this, u"Inserisci il nome della classe"_s);
+        co_return;
+    }
+    state::ProviderContainer& container = m_context.container();
+    SchoolClass schoolClass;
+    if (m_editing) {
+        schoolClass = *m_editing;
+    } else {
+        std::optional<SignedInSchool> school;
+        try {
+            school = co_await signedInSchool(container);
+        } catch (const std::exception& error) {
+            if (self) ErrorHandler::showError(this, error);
+            co_return;
+        }
+        if (!self || !school) co_return;
+        schoolClass.id = SchoolClass::newId(Clock::now().toMSecsSinceEpoch());
+        schoolClass.schoolId = school->schoolId;
+    }
+    schoolClass.name = name;
+    schoolClass.color = m_picker->colour();
+    schoolClass.icon = m_picker->icon();
+
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    const bool isNew = !m_editing;
+    std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, &container]() -> QCoro::Task<> {
+        if (isNew)
+            co_await data.addClass(schoolClass, schoolClass.schoolId);
+        else
+            co_await data.updateClass(schoolClass);
+        container.invalidate(supabaseClassesProvider);
+    };
+    auto running = m_saving->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    if (saved && self) ModalOverlay::closeWith(this, true);
+}

@@ -1,0 +1,260 @@
+#include "screens/admin/edit_child_dialog.h"
+
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/chip_group.h"
+#include "widgets/date_pickers.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
+#include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/toggle_switch.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Texts = EditChildDialog::Texts;
+
+const QList<FormField<Texts>>& fieldTable() {
+    static const QList<FormField<Texts>> table{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &Texts::firstName,
+         TextField::filled(u"Richiesto"_s)},
+        {u"lastName"_s, u"Cognome"_s, 0, true, &Texts::lastName, TextField::filled(u"Richiesto"_s)},
+        {u"notes"_s, u"Allergie o Note Mediche (Opz.)"_s, MaterialIcons::medical_services, false,
+         &Texts::notes},
+    };
+    return table;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
+}
+
+QLabel* note(const QString& text, QRgb colour, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), colour);
+    label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_child(child) {
+    setObjectName(u"EditChildDialog"_s);
+    SheetScaffold scaffold(this, u"Modifica Bambino"_s, QString(), {.spacing = 14, .scrolls = true});
+    QWidget* body = scaffold.body();
+    QVBoxLayout* column = scaffold.column();
+
+    m_parents = new AsyncBody(
+        context, supabaseParentsProvider,
+        [this](const QList<AppUser>& parents, QWidget* shown) { return buildParents(parents, shown); },
+        {.errorPrefix = u"Errore genitori: "_s,
+         .empty =
+             [] {
+                 return note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s,
+                             Palette::red500, u"noApprovedParentLabel"_s);
+             }},
+        body);
+    column->addWidget(m_parents);
+
+    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
+                        childEdit::notesForField(child.childInfo.allergiesAndNotes)});
+    auto* names = new QHBoxLayout;
+    names->setSpacing(12);
+    names->addWidget(field(u"firstName"_s), 1, Qt::AlignTop);
+    names->addWidget(field(u"lastName"_s), 1, Qt::AlignTop);
+    column->addLayout(names);
+
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(12);
+    dateRow->addWidget(
+        themedLabel(u"Data di Nascita"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
+    m_birthDate =
+        themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, body);
+    m_birthDate->setObjectName(u"birthDateLabel"_s);
+    dateRow->addWidget(m_birthDate, 1);
+    m_changeDate = new QPushButton(u"CAMBIA"_s, body);
+    m_changeDate->setObjectName(u"changeBirthDateButton"_s);
+    m_changeDate->setAccessibleName(u"Cambia data di nascita"_s);
+    Style::button(m_changeDate, ButtonVariant::text);
+    connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
+    dateRow->addWidget(m_changeDate);
+    column->addLayout(dateRow);
+    showBirthDate();
+
+    column->addWidget(field(u"notes"_s));
+
+    column->addWidget(heading(u"Assegna alla Classe (Opzionale)"_s, body));
+    m_classes = new AsyncBody(
+        context, supabaseClassesProvider,
+        [this](const QList<SchoolClass>& classes) { return buildClasses(classes); },
+        {.errorPrefix = u"Errore classi: "_s,
+         .empty = [] { return note(u"Nessuna classe creata."_s, AppTheme::textGrey, u"noClassesLabel"_s); }},
+        body);
+    column->addWidget(m_classes);
+
+    column->addWidget(heading(u"Attenzioni Speciali / Terapie"_s, body));
+    auto* therapyRow = new QHBoxLayout;
+    auto* therapyTexts = new QVBoxLayout;
+    therapyTexts->setSpacing(2);
+    auto* therapyTitle = wrappedLabel(u"Necessita di maggiori attenzioni o terapie"_s,
+                                      AppTheme::font(TextStyle::bodyLarge), AppTheme::textDark, body);
+    therapyTexts->addWidget(therapyTitle);
+    therapyTexts->addWidget(wrappedLabel(u"Attiva per sbloccare la gestione appuntamenti speciali"_s,
+                                         AppTheme::font(TextStyle::footnote), AppTheme::textGrey, body));
+    therapyRow->addLayout(therapyTexts, 1);
+    m_therapy = new ToggleSwitch(body);
+    m_therapy->setObjectName(u"therapySwitch"_s);
+    m_therapy->setAccessibleName(u"Necessita di maggiori attenzioni o terapie"_s);
+    m_therapy->setAccentColour(AppTheme::color(Palette::green500));
+    m_therapy->setChecked(child.childInfo.requiresTherapy);
+    therapyRow->addWidget(m_therapy, 0, Qt::AlignVCenter);
+    column->addLayout(therapyRow);
+
+    m_save = new ProgressButton(u"Salva Modifiche"_s, this);
+    m_save->setObjectName(u"saveChildButton"_s);
+    m_save->setMinimumHeight(52);
+    m_save->setDefault(true);
+    Style::button(m_save, ButtonVariant::primary);
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
+
+    m_saving = new FormSave(this, context, {.success = u"Bambino aggiornato con successo!"_s});
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard({m_parents, m_changeDate, m_classes, m_therapy, m_save});
+    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+}
+
+EditChildDialog::~EditChildDialog() = default;
+
+TextField* EditChildDialog::field(const QString& key) const {
+    return m_fields->field(key);
+}
+
+QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) {
+    QList<AppUser> approved;
+    for (const AppUser& parent : parents)
+        if (parent.isApproved) approved.append(parent);
+    if (approved.isEmpty())
+        return note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s, Palette::red500,
+                    u"noApprovedParentLabel"_s);
+    // Until one is chosen, the child's own parent when it is among the approved ones.
+    if (!m_parentId)
+        for (const AppUser& parent : approved)
+            if (parent.id == m_child.parentId) m_parentId = parent.id;
+
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QString label = u"Genitore Responsabile"_s;
+    auto* title = themedLabel(label, AppTheme::font(TextStyle::body), AppTheme::textGrey, box);
+    column->addWidget(title);
+    m_parentPicker = new QComboBox(box);
+    m_parentPicker->setObjectName(u"parentComboBox"_s);
+    m_parentPicker->setAccessibleName(label);
+    m_parentPicker->setMinimumHeight(44);
+    m_parentPicker->setFont(AppTheme::bodyLarge());
+    m_parentPicker->setPlaceholderText(label);
+    title->setBuddy(m_parentPicker);
+    for (const AppUser& parent : approved)
+        m_parentPicker->addItem(parent.fullName(), parent.id);
+    m_parentPicker->setCurrentIndex(m_parentId ? m_parentPicker->findData(*m_parentId) : -1);
+    connect(m_parentPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0 || !m_parentPicker) return;
+        m_parentId = m_parentPicker->itemData(index).toString();
+        if (m_parentError) m_parentError->hide();
+    });
+    column->addWidget(m_parentPicker);
+    m_parentError = note(u"Seleziona un genitore"_s, AppTheme::errorRed, u"parentErrorLabel"_s);
+    m_parentError->hide();
+    column->addWidget(m_parentError);
+    return box;
+}
+
+QWidget* EditChildDialog::buildClasses(const QList<SchoolClass>& classes) {
+    auto* chips = new ChipGroup(ChipGroup::Mode::Choice);
+    chips->setObjectName(u"classChips"_s);
+    chips->setAllowEmpty(true);
+    for (const SchoolClass& schoolClass : classes)
+        chips->addChip(schoolClass.name, schoolClass.id, IconData::from(schoolClass.icon), schoolClass.color);
+    const std::optional<QString> shown = m_classChoice.shown(m_child.assignedClassId);
+    if (shown) chips->setSelectedValue(*shown);
+    // Connected after the first selection: only a tap makes the chips "touched".
+    connect(chips, &ChipGroup::selectionChanged, this, [this, chips] {
+        const QVariant value = chips->selectedValue();
+        m_classChoice.touched = true;
+        m_classChoice.selectedId = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    });
+    m_classChips = chips;
+    return chips;
+}
+
+void EditChildDialog::showBirthDate() {
+    const QDate date = m_pickedDate ? *m_pickedDate : m_child.childInfo.dateOfBirth.date();
+    m_birthDate->setText(date.toString(u"dd/MM/yyyy"_s));
+}
+
+QCoro::Task<> EditChildDialog::pickBirthDate() {
+    QPointer<EditChildDialog> self(this);
+    const QDate current = m_pickedDate ? *m_pickedDate : m_child.childInfo.dateOfBirth.date();
+    auto picking = DatePicker::pick(this, current, childEdit::firstBirthDate(), Clock::today());
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    m_pickedDate = *picked;
+    showBirthDate();
+}
+
+QCoro::Task<> EditChildDialog::save() {
+    if (m_saving->isSaving()) co_return;
+    QPointer<EditChildDialog> self(this);
+    bool valid = m_fields->validate();
+    if (m_parentPicker && !m_parentId) {
+        m_parentError->show();
+        valid = false;
+    }
+    if (!valid) co_return;
+    if (!m_parentId) {
+        Snackbar::show(this, u"Seleziona il genitore"_s);
+        co_return;
+    }
+    const Texts texts = m_fields->value();
+    childEdit::Edit edit{.parentId = *m_parentId,
+                         .firstName = texts.firstName,
+                         .lastName = texts.lastName,
+                         .pickedBirthDate = m_pickedDate,
+                         .notes = texts.notes,
+                         .requiresTherapy = m_therapy->isChecked(),
+                         .classChoice = m_classChoice};
+    const ChildProfile edited = childEdit::editedChild(m_child, edit);
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    std::function<QCoro::Task<>()> write = [data, edited, &container]() -> QCoro::Task<> {
+        co_await data.updateChild(edited);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    auto running = m_saving->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    if (saved && self) ModalOverlay::closeWith(this, true);
+}

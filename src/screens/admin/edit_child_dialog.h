@@ -1,0 +1,88 @@
+#pragma once
+
+// The administrator's editor of one enrolled child, opened as a sheet (from the children register and
+// from the families page): the responsible parent among the approved ones, names, birth date, notes,
+// class and the therapy flag. It writes the whole child back, every column it does not show unchanged,
+// then reloads the children and closes with "Bambino aggiornato con successo!". The save button is
+// disabled while the write runs; a refused write is shown and the sheet keeps its input.
+
+#include "models/app_user.h"
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "services/rules/child_edit.h"
+#include "widgets/app_ui.h"
+#include "widgets/chip_group.h"
+#include "widgets/screen_context.h"
+
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDate>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AsyncBody;
+class FormSave;
+class ProgressButton;
+class QPushButton;
+class TextField;
+class ToggleSwitch;
+template <typename Record> class FormFields;
+
+class EditChildDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    // True once the child is written.
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.9}; }
+
+    EditChildDialog(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
+    ~EditChildDialog() override;
+
+    // The typed texts.
+    struct Texts {
+        QString firstName;
+        QString lastName;
+        QString notes;
+    };
+
+    TextField* field(const QString& key) const;
+    // Null unless approved parents are offered.
+    QComboBox* parentPicker() const { return m_parentPicker; }
+    QLabel* parentError() const { return m_parentError; }
+    ChipGroup* classChips() const { return m_classChips; }
+    ToggleSwitch* therapySwitch() const { return m_therapy; }
+    QPushButton* changeDateButton() const { return m_changeDate; }
+    QLabel* birthDateLabel() const { return m_birthDate; }
+    ProgressButton* saveButton() const { return m_save; }
+    std::optional<QString> selectedParentId() const { return m_parentId; }
+
+    QCoro::Task<> pickBirthDate();
+    QCoro::Task<> save();
+
+private:
+    QWidget* buildParents(const QList<AppUser>& parents, QWidget* shown);
+    QWidget* buildClasses(const QList<SchoolClass>& classes);
+    void showBirthDate();
+
+    ScreenContext m_context;
+    ChildProfile m_child;
+    std::optional<QString> m_parentId;
+    std::optional<QDate> m_pickedDate;
+    childEdit::ClassChoice m_classChoice;
+
+    std::unique_ptr<FormFields<Texts>> m_fields;
+    QPointer<QComboBox> m_parentPicker;
+    QPointer<QLabel> m_parentError;
+    QPointer<ChipGroup> m_classChips;
+    AsyncBody* m_parents = nullptr;
+    AsyncBody* m_classes = nullptr;
+    QLabel* m_birthDate = nullptr;
+    QPushButton* m_changeDate = nullptr;
+    ToggleSwitch* m_therapy = nullptr;
+    ProgressButton* m_save = nullptr;
+    FormSave* m_saving = nullptr;
+};

@@ -1,0 +1,31 @@
+#include "services/rules/child_edit.h"
+
+#include <QTime>
+
+namespace childEdit {
+
+QString notesForField(const QString& stored) {
+    return stored == noNotes ? QString() : stored;
+}
+
+QDate firstBirthDate() {
+    return QDate(2015, 1, 1);
+}
+
+ChildProfile editedChild(const ChildProfile& child, const Edit& edit) {
+    ChildProfile edited = child;
+    edited.parentId = edit.parentId;
+    ChildInfo& info = edited.childInfo;
+    info.firstName = edit.firstName.trimmed();
+    info.lastName = edit.lastName.trimmed();
+    if (edit.pickedBirthDate) info.dateOfBirth = QDateTime(*edit.pickedBirthDate, QTime(0, 0));
+    const QString notes = edit.notes.trimmed();
+    info.allergiesAndNotes = notes.isEmpty() ? noNotes : notes;
+    const QString fiscalCode = child.childInfo.fiscalCode.value_or(QString()).trimmed();
+    info.fiscalCode = fiscalCode.isEmpty() ? std::nullopt : std::optional<QString>(fiscalCode);
+    info.requiresTherapy = edit.requiresTherapy;
+    edited.assignedClassId = edit.classChoice.shown(child.assignedClassId);
+    return edited;
+}
+
+} // namespace childEdit

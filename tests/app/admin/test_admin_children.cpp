@@ -1,0 +1,280 @@
+// The children register and the child editor against the in-process server: the cards (the children
+// without a class first, their pill, parent and notes), the search and its notice, the class dialog (it
+// writes the class alone), the removal of an enrolment, and the editor's writes (notes, birth date, the
+// class chips, the parent check, a refused write).
+
+#include "people_fixture.h"
+#include "screens/admin/admin_children_screen.h"
+#include "screens/admin/assign_class_dialog.h"
+#include "screens/admin/edit_child_dialog.h"
+#include "test_registry.h"
+#include "utils/clock.h"
+#include "widgets/async_body.h"
+#include "widgets/chip_group.h"
+#include "widgets/list_tile.h"
+#include "widgets/progress_button.h"
+#include "widgets/text_field.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace admintest;
+
+class AdminChildrenTest : public AdminScreenTest {
+    Q_OBJECT
+
+    AdminChildrenScreen* registerPage(testsupport::ScreenHarness& desk) {
+        auto* page = desk.show<AdminChildrenScreen>();
+        [&] {
+            QTRY_VERIFY(page->body()->state() == AsyncBody::State::data);
+            // The cards take the parents once they arrive.
+            QTRY_VERIFY(texts(page, u"parentLabel"_s).contains(u"👤 Test Parent"_s));
+        }();
+        return page;
+    }
+    ListTile* card(AdminChildrenScreen* page, const QString& name) { return named<ListTile>(page, name); }
+    QString cardLine(AdminChildrenScreen* page, const QString& name, const QString& line) {
+        const QStringList found = texts(card(page, name), line);
+        return found.isEmpty() ? QString() : found.first();
+    }
+    QStringList cardNames(AdminChildrenScreen* page) { return texts(page, u"childNameLabel"_s); }
+    EditChildDialog* openEditor(testsupport::ScreenHarness& desk, AdminChildrenScreen* page,
+                                const QString& name) {
+        EditChildDialog* sheet = nullptr;
+        [&] {
+            QTRY_VERIFY(chooseFromMenu(page, u"Azioni per "_s + name, u"Modifica Dati"_s));
+            QTRY_VERIFY((sheet = desk.window()->findChild<EditChildDialog*>()));
+        }();
+        return sheet;
+    }
+    QJsonObject child(const QString& id) { return rowOf(*m_server, u"children"_s, id); }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+    // Besides the shared school's Anna (class A) and Bruno (no class): Carla without a class, Dario in a
+    // class that is gone and with an unknown parent, Elena in class A with the notes "Nessuna".
+    void init() {
+        const QString school = schoolId();
+        QJsonObject elena =
+            kidRow(u"k_elena"_s, school, m_school->parent.id, m_school->classA, u"Elena"_s, u"Verdi"_s);
+        elena.insert(u"allergies_and_notes"_s, u"Nessuna"_s);
+        elena.insert(u"fiscal_code"_s, u" VRDLNE21C45F205X "_s);
+        elena.insert(u"guardian_ids"_s, QJsonArray{m_school->parent.id, m_school->delegate.id});
+        m_server->seed(u"children"_s, QJsonArray{kidRow(u"k_carla"_s, school, m_school->parent.id, QString(),
+                                                        u"Carla"_s, u"Gialli"_s),
+                                                 kidRow(u"k_dario"_s, school, u"p_unknown"_s, u"class_gone"_s,
+                                                        u"Dario"_s, u"Blu"_s, u"M"_s),
+                                                 elena});
+    }
+
+    void cardsShowClassParentAndNotes() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        QTRY_COMPARE(texts(page, u"withoutClassCountLabel"_s), QStringList{u"2 bambini senza classe"_s});
+        const QStringList names = cardNames(page);
+        QCOMPARE(testsupport::sorted(names.mid(0, 2)), (QStringList{u"Bruno Rossi"_s, u"Carla Gialli"_s}));
+        QTRY_COMPARE(cardLine(page, u"Elena Verdi"_s, u"classPillLabel"_s), u"🏫 Sezione A"_s);
+        QCOMPARE(cardLine(page, u"Carla Gialli"_s, u"classPillLabel"_s),
+                 u"⚠️ Nessuna classe assegnata"_s);
+        // A class id that names no class: among the children with a class, with the grey pill.
+        QVERIFY(names.indexOf(u"Dario Blu"_s) >= 2);
+        QCOMPARE(cardLine(page, u"Dario Blu"_s, u"classPillLabel"_s), u"🏫 Senza Classe"_s);
+        QCOMPARE(cardLine(page, u"Dario Blu"_s, u"parentLabel"_s), u"👤 Genitore Sconosciuto"_s);
+        QCOMPARE(cardLine(page, u"Carla Gialli"_s, u"parentLabel"_s), u"👤 Test Parent"_s);
+        // Stored notes are shown as they are, "Nessuna" included.
+        QCOMPARE(cardLine(page, u"Elena Verdi"_s, u"notesLabel"_s), u"⚠️ Nessuna"_s);
+        QCOMPARE(cardLine(page, u"Carla Gialli"_s, u"notesLabel"_s), QString());
+        auto* carlaMenu = named<MenuButton>(page, u"Azioni per Carla Gialli"_s);
+        QVERIFY(carlaMenu && carlaMenu->entry(u"Assegna Classe ⚠️"_s) &&
+                !carlaMenu->entry(u"Cambia Classe"_s));
+        auto* elenaMenu = named<MenuButton>(page, u"Azioni per Elena Verdi"_s);
+        QVERIFY(elenaMenu && elenaMenu->entry(u"Cambia Classe"_s));
+    }
+
+    void searchAndNotice_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("notice");
+        QTest::addColumn<QStringList>("nothingFound");
+        QTest::newRow("spaces and capitals") << u"  CARLA "_s << QStringList{u"Carla Gialli"_s}
+                                             << QStringList{u"1 bambino senza classe"_s} << QStringList{};
+        QTest::newRow("a last name of several")
+            << u"rossi"_s << QStringList{u"Bruno Rossi"_s, u"Anna Rossi"_s}
+            << QStringList{u"1 bambino senza classe"_s} << QStringList{};
+        QTest::newRow("across first and last name")
+            << u"elena verdi"_s << QStringList{} << QStringList{}
+            << QStringList{u"Nessun bambino trovato per \"elena verdi\""_s};
+    }
+    void searchAndNotice() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, notice);
+        QFETCH(QStringList, nothingFound);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        QTest::keyClicks(page->searchField()->lineEdit(), typed);
+        QTRY_COMPARE(cardNames(page), names);
+        QCOMPARE(texts(page, u"withoutClassCountLabel"_s), notice);
+        QCOMPARE(texts(page, u"noChildFoundLabel"_s), nothingFound);
+    }
+
+    // Only the class is written: a change made elsewhere meanwhile stays.
+    void classDialogWritesTheClassAlone() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_carla"_s},
+                                                             {u"school_id"_s, schoolId()},
+                                                             {u"allergies_and_notes"_s, u"Lattosio"_s}}});
+        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
+        AssignClassDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AssignClassDialog*>()));
+        // A child without a class is not offered "Nessuna classe".
+        QVERIFY(!named<QRadioButton>(dialog, u"Nessuna classe"_s));
+        named<QRadioButton>(dialog, u"Sezione B"_s)->click();
+        QTest::mouseClick(windowButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Carla assegnata a Sezione B"_s});
+        QCOMPARE(child(u"k_carla"_s).value(u"assigned_class_id"_s).toString(), m_school->classB);
+        QCOMPARE(child(u"k_carla"_s).value(u"allergies_and_notes"_s).toString(), u"Lattosio"_s);
+        QTRY_COMPARE(cardLine(page, u"Carla Gialli"_s, u"classPillLabel"_s), u"🏫 Sezione B"_s);
+    }
+
+    void noClassChoiceClearsTheClass() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Dario Blu"_s, u"Cambia Classe"_s));
+        AssignClassDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AssignClassDialog*>()));
+        named<QRadioButton>(dialog, u"Nessuna classe"_s)->click();
+        QTest::mouseClick(windowButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Dario assegnato a Nessuna"_s});
+        QVERIFY(child(u"k_dario"_s).value(u"assigned_class_id"_s).isNull());
+    }
+
+    void refusedClassWriteIsShown() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/children"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = registerPage(*desk);
+        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
+        AssignClassDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk->window()->findChild<AssignClassDialog*>()));
+        named<QRadioButton>(dialog, u"Sezione A"_s)->click();
+        QTest::mouseClick(windowButton(desk->window(), u"saveButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(!desk->messages().first().contains(u"assegnat"_s));
+        QVERIFY(child(u"k_carla"_s).value(u"assigned_class_id"_s).isNull());
+    }
+
+    void removeEnrolmentAsksFirst() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
+        QPushButton* cancel = nullptr;
+        QTRY_VERIFY((cancel = windowButton(desk.window(), u"confirmDialogCancelButton"_s)));
+        QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
+                 QStringList{u"Sei sicuro di voler rimuovere l'iscrizione di Carla?"_s});
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!child(u"k_carla"_s).isEmpty());
+
+        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QCOMPARE(confirm->text(), u"Rimuovi"_s);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Iscrizione rimossa."_s});
+        QVERIFY(child(u"k_carla"_s).isEmpty());
+        QTRY_VERIFY(!cardNames(page).contains(u"Carla Gialli"_s));
+    }
+
+    // "Nessuna" opens as an empty field and is written back; the fiscal code is trimmed; the guardians and
+    // the class stay; a picked day replaces the birth date within 2015 and today.
+    void editorSavesBirthDateAndKeepsTheRest() {
+        Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        EditChildDialog* sheet = openEditor(desk, page, u"Elena Verdi"_s);
+        QCOMPARE(sheet->field(u"notes"_s)->text(), QString());
+        QCOMPARE(sheet->field(u"firstName"_s)->text(), u"Elena"_s);
+        QTRY_VERIFY(sheet->parentPicker());
+        QCOMPARE(sheet->parentPicker()->currentText(), u"Test Parent"_s);
+        QCOMPARE(sheet->birthDateLabel()->text(), u"05/03/2021"_s);
+
+        QTest::mouseClick(sheet->changeDateButton(), Qt::LeftButton);
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = desk.window()->findChild<QCalendarWidget*>(u"pickerCalendar"_s)));
+        QCOMPARE(calendar->minimumDate(), QDate(2015, 1, 1));
+        QCOMPARE(calendar->maximumDate(), QDate(2026, 12, 15));
+        calendar->setSelectedDate(QDate(2022, 1, 9));
+        QTest::mouseClick(windowButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet->birthDateLabel()->text(), u"09/01/2022"_s);
+
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<EditChildDialog*>());
+        QCOMPARE(desk.messages(), QStringList{u"Bambino aggiornato con successo!"_s});
+        const ChildProfile stored = ChildProfile::fromJson(child(u"k_elena"_s));
+        QCOMPARE(stored.childInfo.dateOfBirth.date(), QDate(2022, 1, 9));
+        QCOMPARE(stored.childInfo.allergiesAndNotes, u"Nessuna"_s);
+        QCOMPARE(stored.childInfo.fiscalCode, std::optional<QString>(u"VRDLNE21C45F205X"_s));
+        QCOMPARE(stored.assignedClassId, std::optional<QString>(m_school->classA));
+        QCOMPARE(stored.guardianIds, (QStringList{m_school->parent.id, m_school->delegate.id}));
+        QCOMPARE(stored.parentId, m_school->parent.id);
+    }
+
+    // A tap on the child's own class chip leaves the child without a class.
+    void currentClassChipClears() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        EditChildDialog* sheet = openEditor(desk, page, u"Elena Verdi"_s);
+        QTRY_VERIFY(sheet->classChips() && sheet->classChips()->chipFor(m_school->classA));
+        Chip* own = sheet->classChips()->chipFor(m_school->classA);
+        QVERIFY(own->isChecked());
+        QTest::mouseClick(own, Qt::LeftButton);
+        QVERIFY(!own->isChecked());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<EditChildDialog*>());
+        QVERIFY(child(u"k_elena"_s).value(u"assigned_class_id"_s).isNull());
+    }
+
+    // A parent that is not approved is not offered: the editor asks for one and writes nothing.
+    void parentMustBeChosen() {
+        const auto waiting =
+            m_server->createUser(schoolId(), u"PARENT"_s, u"waiting@girasoli.it"_s, u"password123"_s, false);
+        m_server->seed(u"children"_s, QJsonArray{kidRow(u"k_fede"_s, schoolId(), waiting.id, QString(),
+                                                        u"Fede"_s, u"Neri"_s, u"M"_s)});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        EditChildDialog* sheet = openEditor(desk, page, u"Fede Neri"_s);
+        QTRY_VERIFY(sheet->parentPicker());
+        QCOMPARE(sheet->parentPicker()->currentIndex(), -1);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->parentError()->isVisible());
+        QCOMPARE(sheet->parentError()->text(), u"Seleziona un genitore"_s);
+        QTest::qWait(100);
+        QVERIFY(desk.window()->findChild<EditChildDialog*>());
+        QCOMPARE(child(u"k_fede"_s).value(u"parent_id"_s).toString(), waiting.id);
+    }
+
+    void refusedEditKeepsTheSheet() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/children"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = registerPage(*desk);
+        EditChildDialog* sheet = openEditor(*desk, page, u"Carla Gialli"_s);
+        sheet->field(u"firstName"_s)->lineEdit()->setText(u"Carlotta"_s);
+        QTRY_VERIFY(sheet->parentPicker());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(desk->window()->findChild<EditChildDialog*>());
+        QCOMPARE(sheet->field(u"firstName"_s)->text(), u"Carlotta"_s);
+        QTRY_VERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(child(u"k_carla"_s).value(u"first_name"_s).toString(), u"Carla"_s);
+    }
+};
+
+PIMBROOK_TEST_CLASS(AdminChildrenTest)
+#include "test_admin_children.moc"
