@@ -147,8 +147,8 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
     m_list->setSearchText(m_term);
     m_list->setItems(ordered);
     column->addWidget(m_list, 1);
-    updateNotice();
     m_view = scrollingColumn(content);
+    updateNotice();
     return m_view;
 }
 

@@ -54,6 +54,7 @@ AssignClassDialog::AssignClassDialog(const ChildProfile& child, const QList<Scho
         auto* row = new QHBoxLayout;
         auto* radio = new QRadioButton(text, this);
         radio->setObjectName(u"classRadioButton"_s);
+        radio->setAccessibleName(text);
         radio->setFont(AppTheme::font(TextStyle::bodyLarge, grey ? QFont::Normal : QFont::DemiBold));
         if (grey) Style::textColour(radio, AppTheme::color(AppTheme::textGrey));
         radio->setChecked(id == m_selected);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace admintest {
 
@@ -78,10 +79,15 @@ inline QPushButton* windowButton(QWidget* window, const QString& name) {
     return nullptr;
 }
 
-// Chooses the menu entry `label` of the "⋮" named `menuName` under `root`; false when there is none.
+// Waits for the "⋮" named `menuName` under `root` and chooses its entry `label`, once; false when it
+// does not come.
 inline bool chooseFromMenu(const QWidget* root, const QString& menuName, const QString& label) {
-    auto* menu = named<MenuButton>(root, menuName);
-    if (!menu || !menu->entry(label)) return false;
+    MenuButton* menu = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        menu = named<MenuButton>(root, menuName);
+        return menu && menu->entry(label);
+    });
+    if (!shown) return false;
     menu->entry(label)->trigger();
     return true;
 }

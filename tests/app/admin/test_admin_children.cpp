@@ -44,7 +44,7 @@ class AdminChildrenTest : public AdminScreenTest {
                                 const QString& name) {
         EditChildDialog* sheet = nullptr;
         [&] {
-            QTRY_VERIFY(chooseFromMenu(page, u"Azioni per "_s + name, u"Modifica Dati"_s));
+            QVERIFY(chooseFromMenu(page, u"Azioni per "_s + name, u"Modifica Dati"_s));
             QTRY_VERIFY((sheet = desk.window()->findChild<EditChildDialog*>()));
         }();
         return sheet;
@@ -127,7 +127,7 @@ private Q_SLOTS:
         m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_carla"_s},
                                                              {u"school_id"_s, schoolId()},
                                                              {u"allergies_and_notes"_s, u"Lattosio"_s}}});
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
         AssignClassDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = desk.window()->findChild<AssignClassDialog*>()));
         // A child without a class is not offered "Nessuna classe".
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void noClassChoiceClearsTheClass() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = registerPage(desk);
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Dario Blu"_s, u"Cambia Classe"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Dario Blu"_s, u"Cambia Classe"_s));
         AssignClassDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = desk.window()->findChild<AssignClassDialog*>()));
         named<QRadioButton>(dialog, u"Nessuna classe"_s)->click();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         });
         auto desk = adminThrough(front);
         auto* page = registerPage(*desk);
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Assegna Classe ⚠️"_s));
         AssignClassDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = desk->window()->findChild<AssignClassDialog*>()));
         named<QRadioButton>(dialog, u"Sezione A"_s)->click();
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void removeEnrolmentAsksFirst() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = registerPage(desk);
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
         QPushButton* cancel = nullptr;
         QTRY_VERIFY((cancel = windowButton(desk.window(), u"confirmDialogCancelButton"_s)));
         QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!child(u"k_carla"_s).isEmpty());
 
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
         QPushButton* confirm = nullptr;
         QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Rimuovi"_s);

@@ -100,11 +100,19 @@ private Q_SLOTS:
     // Children without a class and of other classes are offered; the button counts the ticks; the writes
     // follow the order of the ticks.
     void addPupilsInTickOrder() {
-        testsupport::ScreenHarness desk(*m_server, m_school->admin);
-        auto* page = classPage(desk);
+        // The front lets every request through and notes the children whose class is written, in order.
+        QStringList written;
+        testsupport::RefusingFront front(*m_server, [&written](const server::HttpExchange& e) {
+            if (e.method == "PATCH" && e.path.endsWith(u"/children"_s))
+                for (const QString& kid : kids)
+                    if (e.rawQuery.contains(kid.toUtf8())) written.append(kid);
+            return false;
+        });
+        auto desk = adminThrough(front);
+        auto* page = classPage(*desk);
         QTest::mouseClick(page->addButton(), Qt::LeftButton);
         AddPupilsSheet* sheet = nullptr;
-        QTRY_VERIFY((sheet = desk.window()->findChild<AddPupilsSheet*>()));
+        QTRY_VERIFY((sheet = desk->window()->findChild<AddPupilsSheet*>()));
         const QStringList offered = texts(sheet, u"currentClassLabel"_s);
         QVERIFY2(offered.contains(u"Attuale: Senza Classe"_s) && offered.contains(u"Attuale: Sezione B"_s),
                  qPrintable(offered.join(u", "_s)));
@@ -117,14 +125,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->selectedIds(), (QStringList{u"k_ugo"_s, u"k_lia"_s}));
         QCOMPARE(sheet->addButton()->text(), u"Aggiungi 2 Selezionati"_s);
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-        QTRY_VERIFY(!desk.window()->findChild<AddPupilsSheet*>());
-        QCOMPARE(desk.messages(), QStringList{u"2 bambini aggiunti!"_s});
-
-        QStringList written;
-        for (const QString& line : m_log)
-            if (line.contains(u"PATCH /rest/v1/children"_s))
-                for (const QString& kid : kids)
-                    if (line.contains(kid)) written.append(kid);
+        QTRY_VERIFY(!desk->window()->findChild<AddPupilsSheet*>());
+        QCOMPARE(desk->messages(), QStringList{u"2 bambini aggiunti!"_s});
         QCOMPARE(written, (QStringList{u"k_ugo"_s, u"k_lia"_s}));
         QCOMPARE(classesOf(*m_server, {u"k_ugo"_s, u"k_lia"_s}).values(), (QStringList{farfalle, farfalle}));
         QTRY_COMPARE(texts(page, u"pupilCountLabel"_s), QStringList{u"5 Bambini"_s});
@@ -133,7 +135,7 @@ private Q_SLOTS:
     void removePupil() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = classPage(desk);
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Bianchi Zoe"_s, u"Rimuovi dalla Classe"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Bianchi Zoe"_s, u"Rimuovi dalla Classe"_s));
         QTRY_COMPARE(desk.messages(), QStringList{u"Zoe rimosso dalla classe."_s});
         QCOMPARE(classesOf(*m_server, {u"k_zoe"_s}).value(u"k_zoe"_s), QString());
         QTRY_COMPARE(shownPupils(page), (QStringList{u"rossi Anna"_s, u"Rossi marco"_s}));
@@ -146,7 +148,7 @@ private Q_SLOTS:
         });
         auto desk = adminThrough(front);
         auto* page = classPage(*desk);
-        QTRY_VERIFY(chooseFromMenu(page, u"Azioni per Bianchi Zoe"_s, u"Rimuovi dalla Classe"_s));
+        QVERIFY(chooseFromMenu(page, u"Azioni per Bianchi Zoe"_s, u"Rimuovi dalla Classe"_s));
         QTRY_COMPARE(desk->messages().size(), 1);
         QVERIFY(!desk->messages().first().contains(u"rimosso"_s));
         QCOMPARE(classesOf(*m_server, {u"k_zoe"_s}).value(u"k_zoe"_s), farfalle);
@@ -159,7 +161,7 @@ private Q_SLOTS:
     void editKeepsForeignLook() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = classPage(desk);
-        QTRY_VERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Modifica Classe"_s));
+        QVERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Modifica Classe"_s));
         ClassSheet* sheet = nullptr;
         QTRY_VERIFY((sheet = desk.window()->findChild<ClassSheet*>()));
         QCOMPARE(sheet->windowTitle(), u"Modifica Classe"_s);
@@ -189,8 +191,8 @@ private Q_SLOTS:
     // The question names the class; "Elimina" leaves the pupils without a class and closes the page.
     void deleteFreesThePupils() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
-        auto* page = classPage(desk);
-        QTRY_VERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Elimina Classe"_s));
+        QPointer<AdminClassDetailScreen> page = classPage(desk);
+        QVERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Elimina Classe"_s));
         QPushButton* confirm = nullptr;
         QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         QCOMPARE(
@@ -199,7 +201,7 @@ private Q_SLOTS:
                         "Classe\". Questa azione è irreversibile."_s});
         QCOMPARE(confirm->text(), u"Elimina"_s);
         QTest::mouseClick(confirm, Qt::LeftButton);
-        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QTRY_VERIFY(!page);
         QVERIFY(rowOf(*m_server, u"school_classes"_s, farfalle).isEmpty());
         const auto classes = classesOf(*m_server, {u"k_marco"_s, u"k_anna"_s, u"k_zoe"_s, u"k_lia"_s});
         QCOMPARE(classes.value(u"k_marco"_s), QString());
