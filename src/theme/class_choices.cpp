@@ -34,8 +34,7 @@ const QList<IconDescriptor>& classIconChoices() {
               MaterialIcons::castle, MaterialIcons::wb_sunny, MaterialIcons::beach_access,
               MaterialIcons::sailing})
             list.append(IconDescriptor{int(glyph), u"MaterialIcons"_s, std::nullopt});
-        // 🦋 🐛 🐞 🐣 🍃 🥚 🐝 🐌 🐸 🐢 🐻 🐰 🦊 🐬 🐧 🦉 🌻 🍄 🌟 🌈 🎨
-        // 🧸 🎈
+        // From the butterfly (U+1F98B) to the balloon (U+1F388).
         for (const int emoji : {0x1F98B, 0x1F41B, 0x1F41E, 0x1F423, 0x1F343, 0x1F95A, 0x1F41D, 0x1F40C,
                                 0x1F438, 0x1F422, 0x1F43B, 0x1F430, 0x1F98A, 0x1F42C, 0x1F427, 0x1F989,
                                 0x1F33B, 0x1F344, 0x1F31F, 0x1F308, 0x1F3A8, 0x1F9F8, 0x1F388})
