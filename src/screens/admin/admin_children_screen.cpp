@@ -74,14 +74,15 @@ AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* 
 
 AdminChildrenScreen::~AdminChildrenScreen() = default;
 
+// A list already loaded arrives while the page is being made, before its body.
 void AdminChildrenScreen::setClasses(const QList<SchoolClass>& classes) {
     m_classes = classes;
-    m_body->rebuild();
+    if (m_body) m_body->rebuild();
 }
 
 void AdminChildrenScreen::setParents(const QList<AppUser>& parents) {
     m_parents = parents;
-    m_body->rebuild();
+    if (m_body) m_body->rebuild();
 }
 
 void AdminChildrenScreen::search(const QString& typed) {

@@ -66,7 +66,7 @@ void ClassSheet::showAppearance() {
 }
 
 QCoro::Task<> ClassSheet::save() {
-    if (m_saving->isSaving()) co_return;
+    if (m_saving->isSaving() || !m_save->isEnabled()) co_return;
     QPointer<ClassSheet> self(this);
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
@@ -78,14 +78,21 @@ QCoro::Task<> ClassSheet::save() {
     if (m_editing) {
         schoolClass = *m_editing;
     } else {
+        // The button stays off while the profile is awaited too: a second click makes no second class.
+        m_save->setEnabled(false);
         std::optional<SignedInSchool> school;
         try {
             school = co_await signedInSchool(container);
         } catch (const std::exception& error) {
-            if (self) ErrorHandler::showError(this, error);
+            if (self) {
+                m_save->setEnabled(true);
+                ErrorHandler::showError(this, error);
+            }
             co_return;
         }
-        if (!self || !school) co_return;
+        if (!self) co_return;
+        m_save->setEnabled(true);
+        if (!school) co_return;
         schoolClass.id = SchoolClass::newId(Clock::now().toMSecsSinceEpoch());
         schoolClass.schoolId = school->schoolId;
     }
