@@ -2,7 +2,6 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "widgets/badge.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
