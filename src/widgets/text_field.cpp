@@ -61,17 +61,21 @@ void TextField::setHint(const QString& hint) {
 }
 
 void TextField::setPrefixIcon(char32_t codePoint) {
+    setPrefixIcon(IconData::material(codePoint), AppTheme::color(AppTheme::textGrey));
+}
+
+void TextField::setPrefixIcon(const IconData& glyph, const QColor& colour) {
     // Decoration only: a painted glyph, not a line-edit action, which would be an unnamed button that a
     // screen reader announces and a click can land on.
     if (!m_prefix) {
-        m_prefix =
-            new UniversalIcon(IconData::material(codePoint), AppTheme::color(AppTheme::textGrey), 22, m_edit);
+        m_prefix = new UniversalIcon(glyph, colour, 22, m_edit);
         m_prefix->setObjectName(u"fieldPrefixIcon"_s);
         m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_prefix->setFocusPolicy(Qt::NoFocus);
         m_prefix->show();
     } else {
-        m_prefix->setIcon(IconData::material(codePoint));
+        m_prefix->setIcon(glyph);
+        m_prefix->setColor(colour);
     }
     updateTextMargins();
     placeSideWidgets();

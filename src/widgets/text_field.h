@@ -10,6 +10,7 @@
 class QLabel;
 class QToolButton;
 class UniversalIcon;
+struct IconData;
 
 class TextField : public QWidget {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
 
     void setHint(const QString& hint);
     void setPrefixIcon(char32_t materialCodePoint);
+    // Any stored glyph (a class's emoji) in its own colour.
+    void setPrefixIcon(const IconData& glyph, const QColor& colour);
     // Fixed grey text drawn after the typed text (e.g. "@scuola.it"); not part of text(). Screen readers
     // hear it as the field's description.
     void setSuffix(const QString& suffix);

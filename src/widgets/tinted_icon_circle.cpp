@@ -23,6 +23,11 @@ void TintedIconCircle::setGlyph(const IconData& glyph, const QColor& color) {
     update();
 }
 
+void TintedIconCircle::setTintOpacity(qreal opacity) {
+    m_tint = opacity;
+    update();
+}
+
 void TintedIconCircle::setShape(Shape shape) {
     m_shape = shape;
     update();
@@ -32,7 +37,7 @@ void TintedIconCircle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor patch = m_color;
-    patch.setAlphaF(float(tintOpacity));
+    patch.setAlphaF(float(m_tint));
     p.setPen(Qt::NoPen);
     p.setBrush(patch);
     const QRectF area(rect());

@@ -28,6 +28,8 @@ public:
     void setIcon(char32_t icon, const QColor& color);
     void setGlyph(const IconData& glyph, const QColor& color);
     void setShape(Shape shape);
+    // Another strength of the patch, for a mark that is not a row's (a white mark on a coloured band).
+    void setTintOpacity(qreal opacity);
     Shape shape() const { return m_shape; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
@@ -39,4 +41,5 @@ private:
     QColor m_color;
     int m_diameter;
     Shape m_shape = Shape::circle;
+    qreal m_tint = tintOpacity;
 };

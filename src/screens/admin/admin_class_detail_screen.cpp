@@ -16,7 +16,6 @@
 #include "widgets/async_body.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
-#include "widgets/glyph_circle.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
@@ -27,6 +26,7 @@
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,7 +132,9 @@ QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(24, 20, 24, 24);
     bandRow->setSpacing(16);
-    bandRow->addWidget(new GlyphCircle(IconData::from(schoolClass.icon), QColor(Qt::white), 72, 0.2, band));
+    auto* mark = new TintedIconCircle(IconData::from(schoolClass.icon), QColor(Qt::white), 72, band);
+    mark->setTintOpacity(0.2);
+    bandRow->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(themedLabel(u"Alunni Iscritti"_s, AppTheme::font(TextStyle::body),

@@ -11,7 +11,6 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
-#include "widgets/glyph_circle.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -34,7 +33,7 @@ const QString addAnchor = u"add_classe"_s;
 ListTile* classCard(const SchoolClass& schoolClass, QWidget* parent) {
     auto* card = new ListTile(schoolClass.name, {u"ID Cloud: "_s + schoolClass.id}, parent);
     card->setObjectName(u"classCard"_s);
-    card->setLeading(new GlyphCircle(IconData::from(schoolClass.icon), schoolClass.color, 52, 0.15));
+    card->setLeadingIcon(IconData::from(schoolClass.icon), schoolClass.color, 52);
     card->titleLabel()->setObjectName(u"classNameLabel"_s);
     card->titleLabel()->setFont(AppTheme::font(TextStyle::headline));
     QLabel* id = card->subtitleLabels().constFirst();

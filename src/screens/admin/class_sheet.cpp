@@ -12,7 +12,6 @@
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_save.h"
-#include "widgets/glyph_circle.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -60,7 +59,7 @@ ClassSheet::ClassSheet(const ScreenContext& context, std::optional<SchoolClass> 
 }
 
 void ClassSheet::showAppearance() {
-    setPrefixGlyph(m_name, IconData::from(m_picker->icon()), m_picker->colour());
+    m_name->setPrefixIcon(IconData::from(m_picker->icon()), m_picker->colour());
     // The edit's button takes the class's colour as it is being chosen.
     Style::button(m_save, ButtonVariant::primary, {.colour = m_editing ? m_picker->colour() : QColor()});
 }
