@@ -13,6 +13,7 @@
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
+#include "screens/parent/parent_appointments_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
@@ -54,6 +55,10 @@ inline ShownScreen describeScreen(QWidget* page) {
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
+    if (auto* appointments = qobject_cast<ParentAppointmentsScreen*>(page))
+        return {
+            u"ParentAppointmentsScreen"_s,
+            {{u"child"_s, appointments->child() ? QVariant::fromValue(*appointments->child()) : QVariant()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
         return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};
