@@ -9,16 +9,19 @@
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
+#include "screens/admin/admin_therapies_screen.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
+#include "screens/educator/educator_appointments_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
+#include "screens/parent/parent_appointments_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
@@ -87,6 +90,13 @@ QVariant childExtra(const QVariant& extra) {
     return extra.metaType() == QMetaType::fromType<ChildProfile>() ? extra : QVariant();
 }
 
+// The child a page is opened for, when the extra is one.
+std::optional<ChildProfile> childFromExtra(const QVariant& extra) {
+    const QVariant child = childExtra(extra);
+    if (!child.isValid()) return std::nullopt;
+    return child.value<ChildProfile>();
+}
+
 } // namespace
 
 RouteTable appRoutes(const AppRouteContext& c) {
@@ -98,6 +108,9 @@ RouteTable appRoutes(const AppRouteContext& c) {
     };
     const auto childHistory = [c](const RouteState& s) -> QWidget* {
         return new ChildHistoryCalendarScreen(s.pathParameter(u"childId"_s), c.screen());
+    };
+    const auto parentAppointments = [c](const RouteState& s) -> QWidget* {
+        return new ParentAppointmentsScreen(c.screen(), childFromExtra(s.extra));
     };
     const auto frame = [c](NavigationShell& shell) -> QWidget* {
         return new MainShell(shell, c.container());
@@ -151,7 +164,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"communications"_s,
                              laterWith(c, {u"AdminCommunicationsScreen"_s, u"Gestione Avvisi"_s},
                                        fixed({{u"flag"_s, false}}))},
-                     GoRoute{u"therapies"_s, later(c, {u"AdminTherapiesScreen"_s, u"Gestione Terapie"_s})},
+                     GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
                      GoRoute{u"documents"_s, later(c, {u"AdminDocumentsScreen"_s, u"Archivio Documenti"_s})},
                      GoRoute{u"canteen"_s, later(c, {u"AdminCanteenScreen"_s, u"Gestione Mensa"_s})},
                      GoRoute{u"register_family"_s, registration(true)},
@@ -190,8 +203,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                              AppPaths::readAutoStartTutorial(s.extra));
                                                      }},
                                              GoRoute{u"appointments"_s,
-                                                     later(c, {u"EducatorAppointmentsScreen"_s,
-                                                               u"Agenda Appuntamenti & Colloqui"_s})},
+                                                     screen<EducatorAppointmentsScreen>(c)},
                                              GoRoute{u"class/:className"_s,
                                                      classPage(c,
                                                                [c](const SchoolClass& sc,
@@ -233,11 +245,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      {.screenClass = u"ParentDashboard"_s, .title = u"Area Genitori"_s, .backArrow = false}),
                  {
                      GoRoute{u"chats"_s, later(c, {u"ParentChatsScreen"_s, u"Messaggi e Chat"_s})},
-                     GoRoute{u"appointments"_s,
-                             laterWith(c, {u"ParentAppointmentsScreen"_s, u"Colloqui & Appuntamenti"_s},
-                                       [](const RouteState& s) {
-                                           return Args{{u"child"_s, childExtra(s.extra)}};
-                                       })},
+                     GoRoute{u"appointments"_s, parentAppointments},
                      GoRoute{u"enrollment"_s,
                              laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
                                        fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},

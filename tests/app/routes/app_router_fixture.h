@@ -15,6 +15,7 @@
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
+#include "screens/parent/parent_appointments_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
@@ -60,6 +61,10 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"AdminClassesScreen"_s, {{u"autoStartTutorial"_s, classes->autoStartTutorial()}}};
     if (auto* adminClass = qobject_cast<AdminClassDetailScreen*>(page))
         return {u"AdminClassDetailScreen"_s, {{u"classId"_s, adminClass->classId()}}};
+    if (auto* appointments = qobject_cast<ParentAppointmentsScreen*>(page))
+        return {
+            u"ParentAppointmentsScreen"_s,
+            {{u"child"_s, appointments->child() ? QVariant::fromValue(*appointments->child()) : QVariant()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
         return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};

@@ -1,0 +1,34 @@
+#pragma once
+
+// The administrator's therapy sessions ("/admin/therapies", "Gestione Terapie"): the card that schedules a
+// session for a child whose profile asks for therapy, and the school's sessions, latest first. A session
+// still scheduled can be deleted after a question; one the parents answered stays as it is.
+
+#include "models/therapy_appointment.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class AsyncBody;
+class TherapyScheduleForm;
+
+class AdminTherapiesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AdminTherapiesScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    TherapyScheduleForm* scheduleForm() const { return m_form; }
+    AsyncBody* historyBody() const { return m_history; }
+
+    // The delete button of a scheduled session: asks first.
+    QCoro::Task<> deleteSession(QString sessionId);
+
+private:
+    QWidget* buildHistory(const QList<TherapyAppointment>& sessions);
+
+    ScreenContext m_context;
+    TherapyScheduleForm* m_form = nullptr;
+    AsyncBody* m_history = nullptr;
+};

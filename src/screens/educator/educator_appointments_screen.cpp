@@ -1,0 +1,184 @@
+#include "screens/educator/educator_appointments_screen.h"
+
+#include "screens/educator/appointment_request_card.h"
+#include "services/providers/providers.h"
+#include "services/providers/therapy_providers.h"
+#include "services/rules/meeting_requests.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/date_pickers.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/reason_dialog.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString failurePrefix = u"Aggiornamento del colloquio non riuscito: "_s;
+
+QLabel* greyCentred(const QString& text, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+struct TabRow {
+    QString label;
+    meetings::RequestTab tab;
+};
+
+const QList<TabRow> tabRows{{u"IN ATTESA"_s, meetings::RequestTab::pending},
+                            {u"CONFERMATI"_s, meetings::RequestTab::confirmed},
+                            {u"RIFIUTATI"_s, meetings::RequestTab::rejected}};
+
+} // namespace
+
+EducatorAppointmentsScreen::EducatorAppointmentsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Agenda Appuntamenti & Colloqui"_s, context);
+    m_body = new AsyncBody(
+        context, supabaseAppointmentRequestsProvider,
+        [this](const QList<AppointmentRequest>& requests, QWidget* shown) { return build(requests, shown); },
+        {.loading = AsyncBody::loadingBadge(u"Caricamento appuntamenti..."_s),
+         .error = AsyncBody::errorCard(u"Errore nel caricamento delle richieste."_s),
+         .empty =
+             [] { return greyCentred(u"Nessuna richiesta di colloquio trovata."_s, u"noRequestsLabel"_s); }},
+        this);
+    scaffold.setBody(m_body);
+}
+
+CountTabBar* EducatorAppointmentsScreen::tabBar() const {
+    return m_body->view() ? m_body->view()->findChild<CountTabBar*>() : nullptr;
+}
+
+QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requests, QWidget* shown) {
+    // The tab a person was reading stays chosen when the list reloads.
+    if (shown) {
+        if (auto* tabs = shown->findChild<CountTabBar*>()) m_tab = tabs->currentIndex();
+    }
+    auto* view = new QWidget;
+    view->setObjectName(u"appointmentTabs"_s);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* tabs = new CountTabBar(view);
+    tabs->setObjectName(u"appointmentTabBar"_s);
+    tabs->setExpanding(true);
+    auto* pages = new QStackedWidget(view);
+    for (const TabRow& row : tabRows) {
+        tabs->addCountTab(row.label);
+        pages->addWidget(buildRequestList(meetings::requestsOfTab(requests, row.tab),
+                                          row.tab == meetings::RequestTab::pending));
+    }
+    column->addWidget(tabs);
+    column->addWidget(pages, 1);
+    connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    tabs->setCurrentIndex(m_tab);
+    pages->setCurrentIndex(m_tab);
+    return view;
+}
+
+QWidget* EducatorAppointmentsScreen::buildRequestList(const QList<AppointmentRequest>& requests,
+                                                      bool isPending) {
+    if (requests.isEmpty())
+        return greyCentred(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 24);
+    rows->setSpacing(0);
+    for (const AppointmentRequest& request : requests) {
+        const auto actions = isPending ? AppointmentRequestCard::Actions::answer
+                             : request.status == AppointmentStatus::confirmed
+                                 ? AppointmentRequestCard::Actions::cancel
+                                 : AppointmentRequestCard::Actions::none;
+        auto* card = new AppointmentRequestCard(request, actions, list);
+        if (QPushButton* confirm = card->confirmButton())
+            connect(confirm, &QPushButton::clicked, this,
+                    [this, request] { runDetached(this, confirmRequest(request)); });
+        for (QPushButton* decline : {card->rejectButton(), card->cancelButton()})
+            if (decline)
+                connect(decline, &QPushButton::clicked, this,
+                        [this, request] { runDetached(this, declineRequest(request)); });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    return scrollingColumn(list);
+}
+
+QCoro::Task<> EducatorAppointmentsScreen::confirmRequest(AppointmentRequest request) {
+    QPointer<EducatorAppointmentsScreen> self(this);
+    // Calendar days, not 24-hour steps: a clock-change night must not skip tomorrow.
+    const QDate today = Clock::today();
+    auto pickingDay = DatePicker::pick(this, today.addDays(1), today, today.addDays(90),
+                                       u"SELEZIONA GIORNO DEL COLLOQUIO"_s);
+    const std::optional<QDate> day = co_await std::move(pickingDay);
+    if (!self || !day) co_return;
+    auto pickingTime = TimePicker::pick(this, QTime(16, 30), u"SELEZIONA ORA DEL COLLOQUIO"_s);
+    const std::optional<QTime> time = co_await std::move(pickingTime);
+    if (!self || !time) co_return;
+
+    const QDateTime meeting(*day, QTime(time->hour(), time->minute()));
+    auto writing = writeStatus(request.id, AppointmentStatus::confirmed, meeting, std::nullopt);
+    const bool written = co_await std::move(writing);
+    if (!self || !written) co_return;
+    Snackbar::show(this, u"Appuntamento confermato per il "_s + meeting.toString(u"dd/MM/yyyy HH:mm"_s),
+                   SnackbarKind::Success);
+}
+
+QCoro::Task<> EducatorAppointmentsScreen::declineRequest(AppointmentRequest request) {
+    QPointer<EducatorAppointmentsScreen> self(this);
+    const bool confirmed = request.status == AppointmentStatus::confirmed;
+    const QString verb = confirmed ? u"annullare"_s : u"rifiutare"_s;
+    ReasonQuestion question{.title = confirmed ? u"Annulla colloquio"_s : u"Rifiuta richiesta"_s,
+                            .text = u"Vuoi "_s + verb + u" il colloquio con "_s + request.parentName +
+                                    u"? Inserisci un motivo per avvisare il genitore:"_s,
+                            .hint = u"Es: Impegno imprevisto, assenza..."_s,
+                            .confirmLabel = confirmed ? u"Annulla Colloquio"_s : u"Rifiuta"_s,
+                            .emptyMessage = u"Inserisci il motivo."_s};
+    auto asking = askReason(this, std::move(question));
+    const std::optional<QString> reason = co_await std::move(asking);
+    if (!self || !reason) co_return;
+
+    const AppointmentStatus status = AppointmentRequest::declinedStatus(request.status);
+    auto writing = writeStatus(request.id, status, std::nullopt, *reason);
+    const bool written = co_await std::move(writing);
+    if (!self || !written) co_return;
+    Snackbar::show(this,
+                   status == AppointmentStatus::canceled ? u"Colloquio annullato con successo."_s
+                                                         : u"Richiesta di colloquio rifiutata."_s,
+                   SnackbarKind::Error);
+}
+
+QCoro::Task<bool> EducatorAppointmentsScreen::writeStatus(QString requestId, AppointmentStatus status,
+                                                          std::optional<QDateTime> meeting,
+                                                          std::optional<QString> reason) {
+    QPointer<EducatorAppointmentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    std::exception_ptr failure;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateAppointmentStatus(requestId, status, meeting, reason);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    container.invalidate(supabaseAppointmentRequestsProvider);
+    if (failure && self) ErrorHandler::showError(self, failure, failurePrefix);
+    co_return !failure;
+}

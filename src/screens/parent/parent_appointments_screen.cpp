@@ -1,0 +1,197 @@
+#include "screens/parent/parent_appointments_screen.h"
+
+#include "screens/parent/meeting_request_form.h"
+#include "screens/parent/parent_request_card.h"
+#include "screens/parent/therapy_session_card.h"
+#include "services/providers/providers.h"
+#include "services/providers/therapy_providers.h"
+#include "services/rules/meeting_requests.h"
+#include "services/rules/therapy_sessions.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/reason_dialog.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/section_header.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* greyText(const QString& text, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// Nothing at all: the therapy section has no room while it has nothing to show.
+QWidget* nothing() {
+    auto* empty = new QWidget;
+    empty->setObjectName(u"noTherapiesView"_s);
+    empty->setFixedHeight(0);
+    return empty;
+}
+
+QVBoxLayout* plainColumn(QWidget* widget, int spacing = 0) {
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+} // namespace
+
+ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
+                                                   std::optional<ChildProfile> child, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_child(std::move(child)) {
+    PageScaffold scaffold(this, u"Colloqui & Appuntamenti"_s, context);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 32);
+    column->setSpacing(16);
+
+    m_therapies = new AsyncBody(
+        context, supabaseParentTherapiesProvider,
+        [this](const QList<TherapyAppointment>& sessions) { return buildTherapies(sessions); },
+        {.loading = [] { return asyncLoadingView(); },
+         .error = [](const QString&, std::function<void()>) { return nothing(); },
+         .empty = [] { return nothing(); }},
+        content);
+    m_therapies->setObjectName(u"therapySection"_s);
+    column->addWidget(m_therapies);
+
+    m_form = new MeetingRequestForm(context, m_child, content);
+    column->addWidget(m_form);
+
+    auto* heading = new SectionHeader(u"I MIEI COLLOQUI & RICHIESTE"_s, content);
+    column->addWidget(heading);
+    m_requests = new AsyncBody(
+        context, supabaseParentAppointmentsProvider,
+        [this](const QList<AppointmentRequest>& requests) { return buildRequests(requests); },
+        {.loading = AsyncBody::loadingBadge(u"Caricamento appuntamenti..."_s),
+         .error =
+             [](const QString&, std::function<void()>) {
+                 return greyText(u"Errore caricamento appuntamenti"_s, u"requestsErrorLabel"_s);
+             },
+         .empty = [] { return greyText(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s); }},
+        content);
+    m_requests->setObjectName(u"requestSection"_s);
+    column->addWidget(m_requests);
+    column->addStretch(1);
+
+    scaffold.setBody(scrollingColumn(content));
+}
+
+QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment>& allSessions) {
+    const QList<TherapyAppointment> sessions =
+        therapy::sessionsOfChild(allSessions, m_child ? std::optional<QString>(m_child->id) : std::nullopt);
+    if (sessions.isEmpty()) return nothing();
+    auto* section = new QWidget;
+    QVBoxLayout* column = plainColumn(section);
+    const QString title =
+        m_child ? u"Terapie in Programma per "_s + m_child->childInfo.firstName : u"Terapie in Programma"_s;
+    auto* heading = themedLabel(title, AppTheme::font(TextStyle::title), AppTheme::textDark, section);
+    heading->setObjectName(u"therapyHeadingLabel"_s);
+    column->addWidget(heading);
+    column->addSpacing(8);
+    for (const TherapyAppointment& session : sessions) {
+        auto* card = new TherapySessionCard(session, section);
+        const QString id = session.id;
+        const auto answer = [this, id, card](TherapyStatus status) {
+            card->setAnswering(true);
+            // A refused answer leaves the card as it was, ready for another try.
+            runDetached(card, answerTherapy(id, status), [card] { card->setAnswering(false); });
+        };
+        if (QPushButton* present = card->presentButton())
+            connect(present, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::present); });
+        if (QPushButton* absent = card->absentButton())
+            connect(absent, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::absent); });
+        column->addWidget(card);
+    }
+    return section;
+}
+
+QWidget* ParentAppointmentsScreen::buildRequests(const QList<AppointmentRequest>& allRequests) {
+    const QList<AppointmentRequest> requests = meetings::requestsForChild(allRequests, m_child);
+    if (requests.isEmpty()) return greyText(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s);
+    auto* list = new QWidget;
+    QVBoxLayout* column = plainColumn(list);
+    for (const AppointmentRequest& request : requests) {
+        auto* card = new ParentRequestCard(request, list);
+        if (QPushButton* calendar = card->calendarButton())
+            connect(calendar, &QPushButton::clicked, this, [this] {
+                // Nothing is written to a calendar: the parent adds the meeting by hand.
+                Snackbar::show(this, u"Aggiungi manualmente l'appuntamento al tuo calendario."_s);
+            });
+        if (QPushButton* cancel = card->cancelButton())
+            connect(cancel, &QPushButton::clicked, cancel, [this, request, cancel] {
+                // One cancellation at a time per card.
+                cancel->setEnabled(false);
+                runDetached(cancel, cancelRequest(request), [cancel] { cancel->setEnabled(true); });
+            });
+        column->addWidget(card);
+    }
+    return list;
+}
+
+QCoro::Task<> ParentAppointmentsScreen::cancelRequest(AppointmentRequest request) {
+    QPointer<ParentAppointmentsScreen> self(this);
+    auto asking = askReason(
+        this,
+        {.title = u"Annulla Colloquio"_s,
+         .text = u"Sei sicuro di voler annullare questo colloquio? Inserisci il motivo (obbligatorio per "
+                 u"notificare l'insegnante):"_s,
+         .hint = u"Es: Imprevisto lavorativo, bambino malato..."_s,
+         .confirmLabel = u"Annulla Colloquio"_s,
+         .emptyMessage = u"Inserisci il motivo dell'annullamento."_s});
+    const std::optional<QString> reason = co_await std::move(asking);
+    if (!self || !reason) co_return;
+
+    state::ProviderContainer& container = m_context.container();
+    std::exception_ptr failure;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateAppointmentStatus(request.id, AppointmentStatus::canceled, std::nullopt,
+                                                 *reason);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Reloaded either way: a refusal usually means the request changed meanwhile.
+    container.invalidate(supabaseParentAppointmentsProvider);
+    if (!self) co_return;
+    if (failure) {
+        ErrorHandler::showError(this, failure, u"Annullamento non riuscito: "_s);
+        co_return;
+    }
+    Snackbar::show(this, u"Colloquio annullato con successo."_s);
+}
+
+QCoro::Task<> ParentAppointmentsScreen::answerTherapy(QString sessionId, TherapyStatus status) {
+    QPointer<ParentAppointmentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    std::exception_ptr failure;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateTherapyStatus(sessionId, storedName(status));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    container.invalidate(supabaseParentTherapiesProvider);
+    if (failure && self) ErrorHandler::showError(this, failure, u"Risposta non registrata: "_s);
+}
