@@ -3,6 +3,8 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_attendance_screen.h"
+#include "screens/admin/admin_calendar_screen.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
@@ -133,7 +135,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              later(c, {u"AdminApprovalsScreen"_s, u"Approvazioni in Sospeso"_s})},
                      GoRoute{u"educators"_s,
                              laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
-                     GoRoute{u"attendance"_s, later(c, {u"AdminAttendanceScreen"_s, u"Registro Presenze"_s})},
+                     GoRoute{u"attendance"_s, screen<AdminAttendanceScreen>(c)},
                      GoRoute{u"classes"_s,
                              laterWithTutorial(c, {u"AdminClassesScreen"_s, u"Gestione Classi"_s}),
                              {GoRoute{u":classId"_s, laterWith(c, {u"AdminClassDetailScreen"_s, u"Classe"_s},
@@ -159,7 +161,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                          }},
                  // "/admin" has no child "calendar", so this page lives in the settings branch.
-                 GoRoute{u"/admin/calendar"_s, later(c, {u"AdminCalendarScreen"_s, u"Calendario e Orari"_s})},
+                 GoRoute{u"/admin/calendar"_s, screen<AdminCalendarScreen>(c)},
              }}}},
 
         // Educator.
@@ -195,16 +197,17 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                        AppPaths::readAutoStartTutorial(
                                                                            s.extra));
                                                                }),
-                                                     {GoRoute{u"bulk"_s, classPage(
-                                                                             c,
-                                                                             [c](const SchoolClass& sc, const RouteState&)
-                                                                                 -> QWidget* {
-                                                                                 return new ClassPlaceholder(
-                                                                                     c.screen(),
-                                                                                     {u"ClassBulkUpdateScreen"_s,
-                                                                                      u"Diario di Sezione"_s},
-                                                                                     sc);
-                                                                             })}}},
+                                                     {GoRoute{u"bulk"_s,
+                                                              classPage(c,
+                                                                        [c](
+                                                                            const SchoolClass& sc, const RouteState&)
+                                                                            -> QWidget* {
+                                                                            return new ClassPlaceholder(
+                                                                                c.screen(),
+                                                                                {u"ClassBulkUpdateScreen"_s,
+                                                                                 u"Diario di Sezione"_s},
+                                                                                sc);
+                                                                        })}}},
                                              GoRoute{u"child/:childId"_s,
                                                      [c](const RouteState& s) -> QWidget* {
                                                          return new ChildProfileScreen(
