@@ -18,6 +18,7 @@
 #include "widgets/toggle_switch.h"
 #include "widgets/weekly_hours_editor.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -249,6 +250,47 @@ private Q_SLOTS:
         // A closure shows no hours, whatever the row holds.
         QTRY_VERIFY(card(page, u"Sciopero"_s));
         QVERIFY(texts(card(page, u"Sciopero"_s), u"eventHoursLabel"_s).isEmpty());
+    }
+
+    // The pickers span five years either side of today; a picked range becomes the row's two dates.
+    void rangePickedInTheSheet() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        QTRY_VERIFY(page->addButton()->isVisible());
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        CalendarExceptionSheet* sheet = openedSheet(desk);
+        QVERIFY(sheet);
+
+        QTest::mouseClick(sheet->dayButton(), Qt::LeftButton);
+        ModalOverlay* picker = nullptr;
+        QTRY_VERIFY((picker = AppUI::topmostOverlay(desk.window())) &&
+                    picker->findChild<QWidget*>(u"datePickerDialog"_s));
+        auto* calendar = picker->findChild<QCalendarWidget*>(u"pickerCalendar"_s);
+        QCOMPARE(calendar->minimumDate(), QDate(2020, 3, 5));
+        QCOMPARE(calendar->maximumDate(), QDate(2030, 3, 5));
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerCancelButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(AppUI::topmostOverlay(desk.window())->findChild<CalendarExceptionSheet*>(), sheet);
+        QCOMPARE(sheet->dayButton()->text(), u"05 mar 2025"_s);
+
+        QTest::mouseClick(sheet->rangeButton(), Qt::LeftButton);
+        QTRY_VERIFY((picker = AppUI::topmostOverlay(desk.window())) &&
+                    picker->findChild<QWidget*>(u"dateRangePickerDialog"_s));
+        calendar = picker->findChild<QCalendarWidget*>(u"pickerCalendar"_s);
+        Q_EMIT calendar->clicked(QDate(2025, 3, 10));
+        Q_EMIT calendar->clicked(QDate(2025, 3, 12));
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet->rangeButton()->text(), u"10 mar - 12 mar"_s);
+        QCOMPARE(sheet->dayButton()->text(), u"Giorno Singolo"_s);
+        sheet->descriptionField()->setText(u"Lavori in corso"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(storedExceptions().size(), 1);
+        const QJsonObject row = storedExceptions().first().toObject();
+        QCOMPARE(row[u"date"_s].toString(), u"2025-03-10"_s);
+        QCOMPARE(row[u"end_date"_s].toString(), u"2025-03-12"_s);
+        QTRY_VERIFY(card(page, u"Lavori in corso"_s));
+        QCOMPARE(texts(card(page, u"Lavori in corso"_s), u"eventDateLabel"_s),
+                 QStringList{u"Dal 10 mar 2025 al 12 mar 2025"_s});
     }
 
     // The cards word the hours by kind; a trip adds its note; past days come after, under their heading.
