@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace state {
 class ProviderContainer;
@@ -18,6 +19,7 @@ namespace services::detail {
 QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<AttendanceRecord>> computeDayEducatorAttendance(state::Ref& ref, const QDate& day);
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId);
+QCoro::Task<std::optional<QList<AttendanceRecord>>> computeMyEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
 QCoro::Task<QList<LockerNote>> computeChildLockerNotes(state::Ref& ref, const QString& childId);
 } // namespace services::detail
@@ -37,6 +39,11 @@ inline const state::FutureProviderFamily<QList<AttendanceRecord>, QDate>
 // application-wide refresh leaves it alone.
 inline const state::FutureProviderFamily<QList<AttendanceRecord>, QString> supabaseEducatorAttendanceProvider{
     "supabaseEducatorAttendance", &services::detail::computeEducatorAttendance};
+
+// The signed-in educator's own clock records (that educator's entry of the family above): none without a
+// profile. A page about "my records" reads this one instead of waiting for the profile itself.
+inline const state::FutureProvider<std::optional<QList<AttendanceRecord>>> myEducatorAttendanceProvider{
+    "myEducatorAttendance", &services::detail::computeMyEducatorAttendance};
 
 // The school's locker notes, newest first: every note not resolved yet, and the resolved ones added from
 // a month ago on (DateWindow::fromLastMonth). No demo branch. It does not wait for the profile: while
