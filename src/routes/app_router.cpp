@@ -6,6 +6,8 @@
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
+#include "screens/admin/admin_attendance_screen.h"
+#include "screens/admin/admin_calendar_screen.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
@@ -146,7 +148,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              later(c, {u"AdminApprovalsScreen"_s, u"Approvazioni in Sospeso"_s})},
                      GoRoute{u"educators"_s,
                              laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
-                     GoRoute{u"attendance"_s, later(c, {u"AdminAttendanceScreen"_s, u"Registro Presenze"_s})},
+                     GoRoute{u"attendance"_s, screen<AdminAttendanceScreen>(c)},
                      GoRoute{u"classes"_s,
                              [c](const RouteState& s) -> QWidget* {
                                  return new AdminClassesScreen(c.screen(),
@@ -178,7 +180,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
                          }},
                  // "/admin" has no child "calendar", so this page lives in the settings branch.
-                 GoRoute{u"/admin/calendar"_s, later(c, {u"AdminCalendarScreen"_s, u"Calendario e Orari"_s})},
+                 GoRoute{u"/admin/calendar"_s, screen<AdminCalendarScreen>(c)},
              }}}},
 
         // Educator.

@@ -21,7 +21,11 @@
 using namespace Qt::StringLiterals;
 
 WeeklyHoursEditor::WeeklyHoursEditor(QWidget* parent)
+    : WeeklyHoursEditor(Texts{}, parent) {}
+
+WeeklyHoursEditor::WeeklyHoursEditor(Texts texts, QWidget* parent)
     : QWidget(parent)
+    , m_texts(std::move(texts))
     , m_week(WeeklySchedule::defaultSchedule()) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +74,12 @@ QWidget* WeeklyHoursEditor::buildCard(int day) {
     card.end = buildTimeButton(day, false, card.hours);
     hours->addWidget(card.end, 1);
     column->addWidget(card.hours);
+    if (!m_texts.closed.isEmpty()) {
+        card.closed = themedLabel(m_texts.closed, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                                  Palette::red500, content);
+        card.closed->setObjectName(u"closedLabel_%1"_s.arg(day));
+        column->addWidget(card.closed);
+    }
 
     // `toggled`, not `clicked`: a screen reader's toggle action, the keyboard and the mouse all move the
     // switch, and the day must follow whichever did. show() sets the switch to the day's state, which
@@ -100,8 +110,10 @@ void WeeklyHoursEditor::show(int day) {
     card.open->setChecked(schedule.isOpen);
     Style::textColour(card.title, AppTheme::color(schedule.isOpen ? AppTheme::primary : AppTheme::textGrey));
     card.hours->setVisible(schedule.isOpen);
-    const QString start = DaySchedule::timeText(schedule.startTime);
-    const QString end = DaySchedule::timeText(schedule.endTime);
+    if (card.closed) card.closed->setVisible(!schedule.isOpen);
+    const QString start =
+        schedule.startTime ? DaySchedule::timeText(schedule.startTime) : m_texts.missingStart;
+    const QString end = schedule.endTime ? DaySchedule::timeText(schedule.endTime) : m_texts.missingEnd;
     card.start->setText(start);
     card.start->setAccessibleName(card.name + u": apertura "_s + start);
     card.end->setText(end);
@@ -117,8 +129,10 @@ void WeeklyHoursEditor::change(int day, const DaySchedule& schedule) {
 QCoro::Task<> WeeklyHoursEditor::pickTime(int day, bool start) {
     QPointer<WeeklyHoursEditor> self(this);
     const DaySchedule before = m_week.days.value(day);
-    const auto picked =
-        co_await TimePicker::pick(this, DaySchedule::pickerStart(start ? before.startTime : before.endTime));
+    const std::optional<QTime> current = start ? before.startTime : before.endTime;
+    const QTime from =
+        current ? *current : (start ? DaySchedule::pickerStart(current) : m_texts.endPickerStart);
+    const auto picked = co_await TimePicker::pick(this, from);
     if (!self || !picked) co_return;
     // The day as it is now: its switch may have moved while the picker was open.
     DaySchedule updated = m_week.days.value(day);

@@ -15,6 +15,15 @@ QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& re
                                                          DateWindow::schoolLists(Clock::today()));
 }
 
+QCoro::Task<QList<AttendanceRecord>> computeDayEducatorAttendance(state::Ref& ref, const QDate& day) {
+    const DateWindow days = DateWindow::day(day);
+    if (ref.watch(isDemoModeProvider)) co_return {};
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return {};
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getAllEducatorAttendances(profile->schoolId, days);
+}
+
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId) {
     const QString key = educatorId;
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);

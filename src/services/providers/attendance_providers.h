@@ -6,6 +6,7 @@
 #include "models/locker_note.h"
 #include "state/provider.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -16,6 +17,7 @@ class ProviderContainer;
 
 namespace services::detail {
 QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref);
+QCoro::Task<QList<AttendanceRecord>> computeDayEducatorAttendance(state::Ref& ref, const QDate& day);
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId);
 QCoro::Task<std::optional<QList<AttendanceRecord>>> computeMyEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
@@ -26,6 +28,12 @@ QCoro::Task<QList<LockerNote>> computeChildLockerNotes(state::Ref& ref, const QS
 // in demo mode and without a profile.
 inline const state::FutureProvider<QList<AttendanceRecord>> supabaseAllEducatorAttendanceProvider{
     "supabaseAllEducatorAttendance", &services::detail::computeAllEducatorAttendance};
+
+// Every educator's clock records of one day (DateWindow::day), newest first: for a page that shows a day
+// before today. Empty in demo mode and without a profile; dropped when nothing listens.
+inline const state::FutureProviderFamily<QList<AttendanceRecord>, QDate>
+    supabaseDayEducatorAttendanceProvider{
+        "supabaseDayEducatorAttendance", &services::detail::computeDayEducatorAttendance, state::autoDispose};
 
 // One educator's clock records, newest first; no demo branch (demo mode reads the demo school). The
 // application-wide refresh leaves it alone.

@@ -6,12 +6,14 @@
 #include "models/daily_event.h"
 #include "state/provider.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace services::detail {
 QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId);
+QCoro::Task<QList<DailyEvent>> computeSchoolDayEvents(state::Ref& ref, const QDate& day);
 } // namespace services::detail
 
 // One list per key: the child's events from the start of the previous month to a year ahead
@@ -21,3 +23,8 @@ QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::op
 // the whole family).
 inline const state::FutureProviderFamily<QList<DailyEvent>, std::optional<QString>>
     supabaseDailyEventsProvider{"supabaseDailyEvents", &services::detail::computeDailyEvents};
+
+// The school's events of one day (DateWindow::day), newest first: for a page that shows a day the school's
+// list does not hold (one before today). Empty without a profile; dropped when nothing listens.
+inline const state::FutureProviderFamily<QList<DailyEvent>, QDate> supabaseSchoolDayEventsProvider{
+    "supabaseSchoolDayEvents", &services::detail::computeSchoolDayEvents, state::autoDispose};

@@ -41,4 +41,24 @@ std::optional<QString> exceptionHoursLine(const SchoolCalendarEvent& entry) {
     return u"Orario: "_s + timeRange(entry.startTime, entry.endTime);
 }
 
+std::optional<QString> hoursLineByKind(const SchoolCalendarEvent& entry) {
+    switch (entry.type) {
+    case CalendarEventType::closure:
+        return std::nullopt;
+    case CalendarEventType::opening:
+        if (!entry.startTime) return std::nullopt;
+        return u"Apertura ore: "_s + timeOrQuestionMark(entry.startTime);
+    case CalendarEventType::earlyDismissal:
+        if (!entry.endTime) return std::nullopt;
+        return u"Chiusura ore: "_s + timeOrQuestionMark(entry.endTime);
+    case CalendarEventType::specialEvent:
+        return exceptionHoursLine(entry);
+    }
+    return std::nullopt;
+}
+
+bool showsOffsiteNote(const SchoolCalendarEvent& entry) {
+    return entry.isOffsite && entry.type == CalendarEventType::specialEvent && hoursLineByKind(entry);
+}
+
 } // namespace calendarview

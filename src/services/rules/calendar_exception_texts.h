@@ -31,4 +31,11 @@ QString exceptionDateLine(const SchoolCalendarEvent& entry);
 // "Orario: 09:00 - 12:30", or none when the entry has neither time.
 std::optional<QString> exceptionHoursLine(const SchoolCalendarEvent& entry);
 
+// The editor's card words hours by kind: a late opening its start ("Apertura ore: 10:00"), an early
+// dismissal its end ("Chiusura ore: 12:30"), a special event both ("Orario: 09:00 - ?"), a closure none,
+// whatever times the row holds.
+std::optional<QString> hoursLineByKind(const SchoolCalendarEvent& entry);
+// The off-site note under a special event's hours: only where those hours are shown.
+bool showsOffsiteNote(const SchoolCalendarEvent& entry);
+
 } // namespace calendarview

@@ -58,4 +58,26 @@ QSet<QString> presentChildren(const QList<DailyEvent>& events, QDate day,
     return present;
 }
 
+bool isAttendanceKind(EventType type) {
+    return type == EventType::presence || type == EventType::absence || type == EventType::earlyExit ||
+           type == EventType::lateEntry;
+}
+
+QSet<QString> childrenInBuilding(const QList<DailyEvent>& events, const QDateTime& now) {
+    const QDate day = now.toLocalTime().date();
+    QHash<QString, const DailyEvent*> newest;
+    for (const DailyEvent& event : events) {
+        if (!isAttendanceKind(event.type) || !event.childId) continue;
+        if (event.date.toLocalTime().date() != day || event.date > now) continue;
+        const DailyEvent*& held = newest[*event.childId];
+        if (!held || event.date > held->date) held = &event;
+    }
+    QSet<QString> present;
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+        if (it.value()->type == EventType::presence &&
+            it.value()->title.contains(u"ingresso"_s, Qt::CaseInsensitive))
+            present.insert(it.key());
+    return present;
+}
+
 } // namespace presence

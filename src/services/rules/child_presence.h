@@ -2,7 +2,8 @@
 
 // A child's presence on a day is never stored: the newest presence entry of that child dated that day
 // decides. Present when its title holds "Ingresso" (exact case); absent when it does not, or when there
-// is none. The child page, the class page and the attendance views all ask these functions.
+// is none. The child page, the class page and the attendance views all ask these functions. The
+// administrator's register reads the day more widely (childrenInBuilding, at the end).
 
 #include "models/daily_event.h"
 
@@ -29,5 +30,14 @@ bool isPresent(const QList<DailyEvent>& events, const QString& childId, QDate da
 // Every child present on `day`, worked out in one pass over a whole school's diary.
 QSet<QString> presentChildren(const QList<DailyEvent>& events, QDate day,
                               const std::optional<QDateTime>& asOf = std::nullopt);
+
+// The four kinds that say whether a child is at school: presence, absence, early exit, late entry.
+bool isAttendanceKind(EventType type);
+
+// The register's reading of who is in the building at `now`: of each child's events of the attendance
+// kinds dated on now's local day and not after now, the newest decides (of two with the same moment, the
+// one listed first); present when it is a presence whose title holds "ingresso" in any letter case. A
+// scheduled exit or absence later today does not count until its time.
+QSet<QString> childrenInBuilding(const QList<DailyEvent>& events, const QDateTime& now);
 
 } // namespace presence

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 
 namespace calendarview {
 
@@ -19,5 +20,25 @@ bool isNextDay(const QDateTime& a, const QDateTime& b);
 // the entry keeps its own fields and takes the later exception's end. Same-day, overlapping and
 // gapped exceptions start a new entry. Equal dates keep their input order.
 QList<SchoolCalendarEvent> groupConsecutiveEvents(const QList<SchoolCalendarEvent>& events);
+
+// One entry of the calendar with the stored rows it stands for, earliest first: the first member is the
+// row whose fields the entry shows. An editor changes or removes the entry by changing or removing these
+// rows, never only the first.
+struct CalendarRun {
+    SchoolCalendarEvent entry;
+    QList<SchoolCalendarEvent> members;
+
+    bool operator==(const CalendarRun&) const = default;
+};
+
+// The entries of groupConsecutiveEvents, each with its rows.
+QList<CalendarRun> groupConsecutiveRuns(const QList<SchoolCalendarEvent>& events);
+
+// How an edit of a run is stored: the edited record goes onto the first row (its id), the other rows go.
+struct RunEdit {
+    SchoolCalendarEvent update;
+    QStringList removedIds;
+};
+RunEdit planRunEdit(const CalendarRun& run, SchoolCalendarEvent edited);
 
 } // namespace calendarview

@@ -48,55 +48,62 @@ private Q_SLOTS:
     void grouping_data() {
         QTest::addColumn<QList<SchoolCalendarEvent>>("input");
         QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("members"); // per entry, its rows' ids joined by "+"
         using T = CalendarEventType;
 
-        QTest::newRow("nothing") << QList<SchoolCalendarEvent>{} << QStringList{};
+        QTest::newRow("nothing") << QList<SchoolCalendarEvent>{} << QStringList{} << QStringList{};
         QTest::newRow("one day") << QList{closure(u"a"_s, u"2024-11-01"_s, u"Ognissanti"_s)}
-                                 << QStringList{u"a|2024-11-01|Ognissanti"_s};
+                                 << QStringList{u"a|2024-11-01|Ognissanti"_s} << QStringList{u"a"_s};
         QTest::newRow("three days, case and blanks differ")
             << QList{closure(u"a"_s, u"2024-12-23"_s, u"Vacanze di Natale"_s),
                      closure(u"b"_s, u"2024-12-24"_s, u"  vacanze di natale "_s),
                      closure(u"c"_s, u"2024-12-25"_s, u"VACANZE DI NATALE"_s)}
-            << QStringList{u"a|2024-12-23|2024-12-25|Vacanze di Natale"_s};
-        QTest::newRow("given out of order") << QList{closure(u"c"_s, u"2024-12-25"_s, u"Natale"_s),
-                                                     closure(u"a"_s, u"2024-12-23"_s, u"Natale"_s),
-                                                     closure(u"b"_s, u"2024-12-24"_s, u"Natale"_s)}
-                                            << QStringList{u"a|2024-12-23|2024-12-25|Natale"_s};
+            << QStringList{u"a|2024-12-23|2024-12-25|Vacanze di Natale"_s} << QStringList{u"a+b+c"_s};
+        QTest::newRow("given out of order")
+            << QList{closure(u"c"_s, u"2024-12-25"_s, u"Natale"_s),
+                     closure(u"a"_s, u"2024-12-23"_s, u"Natale"_s),
+                     closure(u"b"_s, u"2024-12-24"_s, u"Natale"_s)}
+            << QStringList{u"a|2024-12-23|2024-12-25|Natale"_s} << QStringList{u"a+b+c"_s};
         QTest::newRow("a run then its next day, then a gap")
             << QList{closure(u"a"_s, u"2025-04-01"_s, u"Ponte"_s, u"2025-04-03"_s),
                      closure(u"b"_s, u"2025-04-04"_s, u"Ponte"_s),
                      closure(u"c"_s, u"2025-04-06"_s, u"Ponte"_s)}
-            << QStringList{u"a|2025-04-01|2025-04-04|Ponte"_s, u"c|2025-04-06|Ponte"_s};
+            << QStringList{u"a|2025-04-01|2025-04-04|Ponte"_s, u"c|2025-04-06|Ponte"_s}
+            << QStringList{u"a+b"_s, u"c"_s};
         QTest::newRow("two runs back to back")
             << QList{closure(u"a"_s, u"2025-04-01"_s, u"Ponte"_s, u"2025-04-03"_s),
                      closure(u"b"_s, u"2025-04-04"_s, u"Ponte"_s, u"2025-04-06"_s)}
-            << QStringList{u"a|2025-04-01|2025-04-06|Ponte"_s};
+            << QStringList{u"a|2025-04-01|2025-04-06|Ponte"_s} << QStringList{u"a+b"_s};
         QTest::newRow("overlapping run stays apart")
             << QList{closure(u"a"_s, u"2025-04-01"_s, u"Ponte"_s, u"2025-04-03"_s),
                      closure(u"b"_s, u"2025-04-02"_s, u"Ponte"_s)}
-            << QStringList{u"a|2025-04-01|2025-04-03|Ponte"_s, u"b|2025-04-02|Ponte"_s};
+            << QStringList{u"a|2025-04-01|2025-04-03|Ponte"_s, u"b|2025-04-02|Ponte"_s}
+            << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("same day twice stays two")
             << QList{closure(u"a"_s, u"2025-05-02"_s, u"Ponte"_s),
                      closure(u"b"_s, u"2025-05-02"_s, u"Ponte"_s)}
-            << QStringList{u"a|2025-05-02|Ponte"_s, u"b|2025-05-02|Ponte"_s};
+            << QStringList{u"a|2025-05-02|Ponte"_s, u"b|2025-05-02|Ponte"_s} << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("types differ")
             << QList{closure(u"a"_s, u"2025-06-05"_s, u"Festa"_s),
                      exception(u"b"_s, u"2025-06-06"_s, T::earlyDismissal, u"Festa"_s)}
-            << QStringList{u"a|2025-06-05|Festa"_s, u"b|2025-06-06|Festa"_s};
-        QTest::newRow("descriptions differ") << QList{closure(u"a"_s, u"2025-06-05"_s, u"Festa"_s),
-                                                      closure(u"b"_s, u"2025-06-06"_s, u"Gita"_s)}
-                                             << QStringList{u"a|2025-06-05|Festa"_s, u"b|2025-06-06|Gita"_s};
+            << QStringList{u"a|2025-06-05|Festa"_s, u"b|2025-06-06|Festa"_s} << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("descriptions differ")
+            << QList{closure(u"a"_s, u"2025-06-05"_s, u"Festa"_s),
+                     closure(u"b"_s, u"2025-06-06"_s, u"Gita"_s)}
+            << QStringList{u"a|2025-06-05|Festa"_s, u"b|2025-06-06|Gita"_s} << QStringList{u"a"_s, u"b"_s};
         QTest::newRow("another kind in between breaks the run")
             << QList{closure(u"a"_s, u"2025-06-09"_s, u"Festa"_s),
                      exception(u"b"_s, u"2025-06-10"_s, T::opening, u"Festa"_s),
                      closure(u"c"_s, u"2025-06-11"_s, u"Festa"_s)}
-            << QStringList{u"a|2025-06-09|Festa"_s, u"b|2025-06-10|Festa"_s, u"c|2025-06-11|Festa"_s};
+            << QStringList{u"a|2025-06-09|Festa"_s, u"b|2025-06-10|Festa"_s, u"c|2025-06-11|Festa"_s}
+            << QStringList{u"a"_s, u"b"_s, u"c"_s};
         QTest::newRow("interleaved runs of two kinds")
             << QList{exception(u"s1"_s, u"2025-02-03"_s, T::specialEvent, u"Carnevale"_s),
                      exception(u"s2"_s, u"2025-02-04"_s, T::specialEvent, u"Carnevale"_s),
                      exception(u"o1"_s, u"2025-02-10"_s, T::opening, u"Open day"_s),
                      exception(u"o2"_s, u"2025-02-11"_s, T::opening, u"open day"_s)}
-            << QStringList{u"s1|2025-02-03|2025-02-04|Carnevale"_s, u"o1|2025-02-10|2025-02-11|Open day"_s};
+            << QStringList{u"s1|2025-02-03|2025-02-04|Carnevale"_s, u"o1|2025-02-10|2025-02-11|Open day"_s}
+            << QStringList{u"s1+s2"_s, u"o1+o2"_s};
 
         // The weekends on which the clocks change: each night is 23 or 25 hours long.
         QList<SchoolCalendarEvent> spring;
@@ -115,14 +122,47 @@ private Q_SLOTS:
             autumn << e;
         }
         QTest::newRow("spring clock change weekend")
-            << spring << QStringList{u"m29|2024-03-29|2024-04-01|Pasqua"_s};
+            << spring << QStringList{u"m29|2024-03-29|2024-04-01|Pasqua"_s}
+            << QStringList{u"m29+m30+m31+m1"_s};
         QTest::newRow("autumn clock change weekend")
-            << autumn << QStringList{u"o26|2024-10-26|2024-10-28|Ponte"_s};
+            << autumn << QStringList{u"o26|2024-10-26|2024-10-28|Ponte"_s} << QStringList{u"o26+o27+o28"_s};
     }
     void grouping() {
         QFETCH(QList<SchoolCalendarEvent>, input);
         QFETCH(QStringList, entries);
+        QFETCH(QStringList, members);
         QCOMPARE(describe(calendarview::groupConsecutiveEvents(input)), entries);
+        // The runs show the same entries and keep every row they stand for, earliest first.
+        const QList<calendarview::CalendarRun> runs = calendarview::groupConsecutiveRuns(input);
+        QList<SchoolCalendarEvent> runEntries;
+        QStringList runMembers;
+        for (const auto& run : runs) {
+            runEntries << run.entry;
+            runMembers << idsOf(run.members).join(u'+');
+        }
+        QCOMPARE(describe(runEntries), entries);
+        QCOMPARE(runMembers, members);
+    }
+
+    // An edit of a run lands on its first row, whatever id the edited record came with; the other rows go.
+    void runEditPlan() {
+        const auto runs = calendarview::groupConsecutiveRuns({closure(u"b"_s, u"2025-05-04"_s, u"Ponte"_s),
+                                                              closure(u"a"_s, u"2025-05-03"_s, u"Ponte"_s),
+                                                              closure(u"c"_s, u"2025-05-05"_s, u"ponte"_s)});
+        QCOMPARE(runs.size(), 1);
+        auto edited = runs.first().entry;
+        edited.id = u"other"_s;
+        edited.description = u"Ponte di maggio"_s;
+        const calendarview::RunEdit plan = calendarview::planRunEdit(runs.first(), edited);
+        QCOMPARE(plan.update.id, u"a"_s);
+        QCOMPARE(plan.update.description, u"Ponte di maggio"_s);
+        QCOMPARE(plan.update.date.date(), QDate(2025, 5, 3));
+        QCOMPARE(plan.update.endDate->date(), QDate(2025, 5, 5));
+        QCOMPARE(plan.removedIds, (QStringList{u"b"_s, u"c"_s}));
+
+        const auto single =
+            calendarview::groupConsecutiveRuns({closure(u"x"_s, u"2025-05-10"_s, u"Festa"_s)});
+        QVERIFY(calendarview::planRunEdit(single.first(), single.first().entry).removedIds.isEmpty());
     }
 
     // The merged entry is the first exception with a later end, not a mix of both.
@@ -199,6 +239,44 @@ private Q_SLOTS:
         QFETCH(QString, hoursLine);
         QCOMPARE(calendarview::exceptionDateLine(entry), dateLine);
         QCOMPARE(calendarview::exceptionHoursLine(entry).value_or(QString()), hoursLine);
+    }
+
+    // The editor's card words the hours by kind and ignores the times a kind does not use.
+    void hoursByKind_data() {
+        QTest::addColumn<SchoolCalendarEvent>("entry");
+        QTest::addColumn<QString>("hoursLine"); // empty: none
+        QTest::addColumn<bool>("offsiteNote");
+        using T = CalendarEventType;
+        const auto with = [](T type, std::optional<QTime> start, std::optional<QTime> end,
+                             bool offsite = false) {
+            auto e = exception(u"a"_s, u"2025-03-14"_s, type, u"x"_s);
+            e.startTime = start;
+            e.endTime = end;
+            e.isOffsite = offsite;
+            return e;
+        };
+        const QTime nine(9, 0);
+        const QTime half12(12, 30);
+        QTest::newRow("closure with times") << with(T::closure, nine, half12) << QString() << false;
+        QTest::newRow("late opening") << with(T::opening, nine, half12) << u"Apertura ore: 09:00"_s << false;
+        QTest::newRow("late opening without start") << with(T::opening, {}, half12) << QString() << false;
+        QTest::newRow("early dismissal")
+            << with(T::earlyDismissal, nine, half12) << u"Chiusura ore: 12:30"_s << false;
+        QTest::newRow("early dismissal without end")
+            << with(T::earlyDismissal, nine, {}) << QString() << false;
+        QTest::newRow("trip with a start")
+            << with(T::specialEvent, nine, {}, true) << u"Orario: 09:00 - ?"_s << true;
+        QTest::newRow("trip without times") << with(T::specialEvent, {}, {}, true) << QString() << false;
+        QTest::newRow("event on site")
+            << with(T::specialEvent, {}, half12) << u"Orario: ? - 12:30"_s << false;
+        QTest::newRow("off-site flag on a closure") << with(T::closure, nine, {}, true) << QString() << false;
+    }
+    void hoursByKind() {
+        QFETCH(SchoolCalendarEvent, entry);
+        QFETCH(QString, hoursLine);
+        QFETCH(bool, offsiteNote);
+        QCOMPARE(calendarview::hoursLineByKind(entry).value_or(QString()), hoursLine);
+        QCOMPARE(calendarview::showsOffsiteNote(entry), offsiteNote);
     }
 
     void shiftMonth_data() {

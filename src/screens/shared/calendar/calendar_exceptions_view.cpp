@@ -38,20 +38,27 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
 } // namespace
 
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, QWidget* parent)
-    : CalendarExceptionsView(context, std::make_shared<OlderYears>(), parent) {}
+    : CalendarExceptionsView(context, std::make_shared<OlderYears>(), nullptr, parent) {}
+
+CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, ListLook look, QWidget* parent)
+    : CalendarExceptionsView(context, std::make_shared<OlderYears>(),
+                             std::make_shared<const ListLook>(std::move(look)), parent) {}
 
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context,
-                                               std::shared_ptr<OlderYears> older, QWidget* parent)
+                                               std::shared_ptr<OlderYears> older,
+                                               std::shared_ptr<const ListLook> look, QWidget* parent)
     : AsyncBody(
           context, supabaseSchoolCalendarProvider,
-          [this, older](const QList<SchoolCalendarEvent>& exceptions) { return build(*older, exceptions); },
-          {}, parent)
+          [this, older, look](const QList<SchoolCalendarEvent>& exceptions) {
+              return build(*older, look ? *look : ListLook{}, exceptions);
+          },
+          {.waitForProfile = look != nullptr}, parent)
     , m_context(context)
     , m_older(std::move(older)) {
     setObjectName(u"calendarExceptionsView"_s);
 }
 
-QWidget* CalendarExceptionsView::build(const OlderYears& older,
+QWidget* CalendarExceptionsView::build(const OlderYears& older, const ListLook& look,
                                        const QList<SchoolCalendarEvent>& exceptions) {
     const QDate oldest =
         older.oldestShown.isValid() ? older.oldestShown : DateWindow::fromSchoolYear(Clock::today()).first;
@@ -67,7 +74,7 @@ QWidget* CalendarExceptionsView::build(const OlderYears& older,
     for (const SchoolCalendarEvent& earlier : older.exceptions)
         if (std::none_of(all.cbegin(), all.cend(), [&](const auto& e) { return e.id == earlier.id; }))
             all.append(earlier);
-    return buildExceptions(all, button);
+    return buildExceptions(all, button, look);
 }
 
 QCoro::Task<> CalendarExceptionsView::readOlderYear() {
@@ -102,19 +109,60 @@ QCoro::Task<> CalendarExceptionsView::readOlderYear() {
     rebuild();
 }
 
+void CalendarExceptionsView::reload() {
+    m_context.container().invalidate(supabaseSchoolCalendarProvider);
+    if (m_older->oldestShown.isValid()) runDetached(this, readOlderYearsAgain());
+}
+
+QCoro::Task<> CalendarExceptionsView::readOlderYearsAgain() {
+    const std::shared_ptr<OlderYears> older = m_older;
+    QPointer<CalendarExceptionsView> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const auto profile = container.read(currentUserProfileProvider);
+    const std::optional<AppUser>* user = profile.valueOrNull();
+    if (!user || !*user) co_return;
+    const QString schoolId = (*user)->schoolId;
+    const QDate since = older->oldestShown;
+    const DateWindow years{since, DateWindow::fromSchoolYear(Clock::today()).first.addDays(-1)};
+    QList<SchoolCalendarEvent> read;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        auto reading = service.getSchoolCalendarEvents(schoolId, years);
+        read = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error, u"Errore: "_s);
+        co_return;
+    }
+    // An older year read meanwhile starts its own span: this answer no longer fits it.
+    if (!self || older->oldestShown != since) co_return;
+    older->exceptions = read;
+    rebuild();
+}
+
 QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,
-                                                 QWidget* olderButton) {
-    const QList<SchoolCalendarEvent> entries = calendarview::groupConsecutiveEvents(exceptions);
+                                                 QWidget* olderButton, const ListLook& look) {
+    const QList<calendarview::CalendarRun> runs = calendarview::groupConsecutiveRuns(exceptions);
+    QList<SchoolCalendarEvent> entries;
+    for (const calendarview::CalendarRun& run : runs)
+        entries.append(run.entry);
     const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
+    // Entries are told apart by their first row's id: the card of an entry is made with its rows.
+    const auto cardFor = [&runs, &look](const SchoolCalendarEvent& entry, QWidget* parent) -> PremiumCard* {
+        if (!look.card) return calendarview::buildEventCard(entry, parent);
+        const auto run = std::find_if(runs.cbegin(), runs.cend(),
+                                      [&entry](const auto& r) { return r.entry.id == entry.id; });
+        return look.card(run != runs.cend() ? *run : calendarview::CalendarRun{entry, {entry}}, parent);
+    };
 
     auto* page = new QWidget;
     page->setObjectName(u"exceptionsPage"_s);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(calendarview::infoStrip(u"Elenco di chiusure per festività, uscite anticipate o orari "
-                                              "ridotti che sovrascrivono l'orario standard."_s,
-                                              page));
+    if (look.infoStrip)
+        column->addWidget(calendarview::infoStrip(u"Elenco di chiusure per festività, uscite anticipate o "
+                                                  "orari ridotti che sovrascrivono l'orario standard."_s,
+                                                  page));
     if (entries.isEmpty()) {
         auto* empty = calendarview::centredText(u"Nessuna eccezione in calendario."_s,
                                                 AppTheme::color(AppTheme::textGrey));
@@ -133,14 +181,14 @@ QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent
         rows->addWidget(
             heading(u"Prossime Eccezioni"_s, AppTheme::color(Palette::teal500), u"upcomingHeading"_s, 0));
         for (const SchoolCalendarEvent& entry : timeline.upcoming)
-            rows->addWidget(calendarview::buildEventCard(entry, list));
+            rows->addWidget(cardFor(entry, list));
     }
     if (!timeline.past.isEmpty()) {
         const int gap = timeline.upcoming.isEmpty() ? 0 : pastHeadingGap;
         rows->addWidget(heading(u"Cronologia eventi passati"_s, AppTheme::color(AppTheme::textGrey),
                                 u"pastHeading"_s, gap));
         for (const SchoolCalendarEvent& entry : timeline.past) {
-            PremiumCard* card = calendarview::buildEventCard(entry, list);
+            PremiumCard* card = cardFor(entry, list);
             auto* fade = new QGraphicsOpacityEffect(card);
             fade->setOpacity(pastOpacity);
             card->setGraphicsEffect(fade);

@@ -1,0 +1,340 @@
+#include "screens/admin/admin_attendance_screen.h"
+
+#include "screens/admin/attendance_register_rows.h"
+#include "screens/admin/attendance_summary_card.h"
+#include "services/providers/attendance_providers.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/attendance_register.h"
+#include "services/rules/child_presence.h"
+#include "services/rules/date_window.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/italian_date.h"
+#include "widgets/async_body.h"
+#include "widgets/chip_group.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/empty_state.h"
+#include "widgets/icon_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/progress_circle.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::optional<QString> wholeSchool = std::nullopt;
+
+// Loading and failure sit a little below the bars, not in the middle of an empty page.
+QWidget* belowGap(QWidget* content) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(16, 100, 16, 16);
+    column->addWidget(content, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+AsyncBodyOptions tabOptions() {
+    return {.errorPrefix = QString(),
+            .loading = [] { return belowGap(new ProgressCircle(36)); },
+            .error =
+                [](const QString& text, std::function<void()>) {
+                    auto* label = wrappedLabel(text, AppTheme::bodyLarge(), AppTheme::color(Palette::red500));
+                    label->setObjectName(u"tabErrorLabel"_s);
+                    label->setAlignment(Qt::AlignCenter);
+                    return belowGap(label);
+                }};
+}
+
+QWidget* emptyTab(char32_t icon, const QString& text) {
+    auto* empty = new EmptyState(IconData::material(icon), text);
+    empty->setObjectName(u"registerEmptyState"_s);
+    return empty;
+}
+
+QWidget* rowsOf(const QList<ListTile*>& tiles) {
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 8, 16, 24);
+    rows->setSpacing(0);
+    for (ListTile* tile : tiles)
+        rows->addWidget(tile);
+    rows->addStretch(1);
+    return scrollingColumn(list);
+}
+
+} // namespace
+
+AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_day(Clock::today()) {
+    PageScaffold scaffold(this, u"Registro Presenze"_s, context);
+    m_refresh = iconButton(MaterialIcons::refresh, u"Aggiorna"_s, AppTheme::color(AppTheme::textDark), 24,
+                           scaffold.bar());
+    m_refresh->setObjectName(u"refreshButton"_s);
+    connect(m_refresh, &QToolButton::clicked, this, &AdminAttendanceScreen::refresh);
+    scaffold.bar()->addAction(m_refresh);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &AdminAttendanceScreen::refresh);
+
+    auto* tabStrip = new QWidget(this);
+    auto* tabRow = new QHBoxLayout(tabStrip);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new CountTabBar(tabStrip);
+    m_tabs->setObjectName(u"registerTabBar"_s);
+    m_tabs->setExpanding(false);
+    m_tabs->addCountTab(u"Bambini"_s);
+    m_tabs->addCountTab(u"Staff"_s);
+    m_tabs->setTabIcon(0, UniversalIcon::toIcon(MaterialIcons::face, AppTheme::color(AppTheme::primary), 20));
+    m_tabs->setTabIcon(1,
+                       UniversalIcon::toIcon(MaterialIcons::badge, AppTheme::color(AppTheme::primary), 20));
+    tabRow->addStretch(1);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    scaffold.column()->addWidget(tabStrip);
+
+    // On a wide window the register keeps a readable width, centred.
+    auto* holder = new QWidget(this);
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(holder);
+    content->setMaximumWidth(readableColumnWidth);
+    centring->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(8);
+
+    m_summary = new AttendanceSummaryCard(content);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->setContentsMargins(16, 0, 16, 0);
+    summaryRow->addWidget(m_summary);
+    column->addLayout(summaryRow);
+
+    auto* dateBar = new QHBoxLayout;
+    dateBar->setContentsMargins(16, 0, 16, 0);
+    m_previous = iconButton(MaterialIcons::chevron_left, u"Giorno precedente"_s,
+                            AppTheme::color(AppTheme::textDark), 28, content);
+    m_previous->setObjectName(u"previousDayButton"_s);
+    m_next = iconButton(MaterialIcons::chevron_right, u"Giorno successivo"_s,
+                        AppTheme::color(AppTheme::textDark), 28, content);
+    m_next->setObjectName(u"nextDayButton"_s);
+    m_dateLabel = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, content);
+    m_dateLabel->setObjectName(u"selectedDayLabel"_s);
+    dateBar->addWidget(m_previous);
+    dateBar->addStretch(1);
+    dateBar->addWidget(new UniversalIcon(IconData::material(MaterialIcons::calendar_today),
+                                         AppTheme::color(AppTheme::primary), 20, content));
+    dateBar->addWidget(m_dateLabel);
+    dateBar->addStretch(1);
+    dateBar->addWidget(m_next);
+    column->addLayout(dateBar);
+    connect(m_previous, &QToolButton::clicked, this, [this] { stepDay(-1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { stepDay(1); });
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(16, 0, 16, 0);
+    m_filter = new Chip(QString(), content);
+    m_filter->setObjectName(u"presentOnlyChip"_s);
+    filterRow->addStretch(1);
+    filterRow->addWidget(m_filter);
+    column->addLayout(filterRow);
+    connect(m_filter, &Chip::toggled, this, &AdminAttendanceScreen::setShowOnlyPresent);
+
+    m_stack = new QStackedWidget(content);
+    auto* childrenPage = new QWidget(m_stack);
+    m_childrenSlot = new QVBoxLayout(childrenPage);
+    m_childrenSlot->setContentsMargins(0, 0, 0, 0);
+    auto* staffPage = new QWidget(m_stack);
+    m_staffSlot = new QVBoxLayout(staffPage);
+    m_staffSlot->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(childrenPage);
+    m_stack->addWidget(staffPage);
+    column->addWidget(m_stack, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    scaffold.setBody(holder);
+
+    state::ProviderContainer& container = context.container();
+    listenValue(container, supabaseChildrenProvider, this, &AdminAttendanceScreen::setChildren);
+    listenValue(container, supabaseEducatorsProvider, this, &AdminAttendanceScreen::setEducators);
+    // Every arrival counts again, also of equal rows: "now" has moved since the last one.
+    container.listen(supabaseDailyEventsProvider(wholeSchool), this, [this](const auto& events) {
+        if (!events.hasValue()) return;
+        m_todayEvents = events.value();
+        recount();
+    });
+    container.listen(supabaseAllEducatorAttendanceProvider, this, [this](const auto& records) {
+        if (!records.hasValue()) return;
+        m_todayRecords = records.value();
+        recount();
+    });
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(refreshIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &AdminAttendanceScreen::tick);
+    m_timer->start();
+
+    setShowOnlyPresent(false);
+    showDay();
+    recount();
+}
+
+void AdminAttendanceScreen::setChildren(const QList<ChildProfile>& children) {
+    m_children = children;
+    recount();
+    rebuildTabs();
+}
+
+void AdminAttendanceScreen::setEducators(const QList<EducatorProfile>& educators) {
+    m_educators = educators;
+    recount();
+    rebuildTabs();
+}
+
+void AdminAttendanceScreen::recount() {
+    const QDateTime now = Clock::now();
+    const QSet<QString> children = presence::childrenInBuilding(m_todayEvents, now);
+    const QSet<QString> educators = attendanceregister::educatorsInBuilding(m_todayRecords, now);
+    m_summary->setCounts(int(children.size()), int(m_children.size()), int(educators.size()),
+                         int(m_educators.size()));
+    if (children == m_presentChildren && educators == m_presentEducators) return;
+    m_presentChildren = children;
+    m_presentEducators = educators;
+    // The marks and the filter follow who is in now.
+    rebuildTabs();
+}
+
+void AdminAttendanceScreen::rebuildTabs() {
+    if (m_childrenBody) m_childrenBody->rebuild();
+    if (m_staffBody) m_staffBody->rebuild();
+}
+
+bool AdminAttendanceScreen::readsOwnDay() const {
+    return !DateWindow::schoolLists(Clock::today()).contains(m_day);
+}
+
+void AdminAttendanceScreen::stepDay(int days) {
+    m_day = m_day.addDays(days);
+    showDay();
+}
+
+void AdminAttendanceScreen::setShowOnlyPresent(bool only) {
+    m_onlyPresent = only;
+    if (m_filter->isChecked() != only) m_filter->setChecked(only);
+    const QString text = only ? u"Solo Presenti Ora in Struttura"_s : u"Tutti i Movimenti del Giorno"_s;
+    m_filter->setText(text);
+    m_filter->setAccessibleName(text);
+    m_filter->setIconData(IconData::material(only ? MaterialIcons::person_pin : MaterialIcons::history));
+    rebuildTabs();
+}
+
+void AdminAttendanceScreen::showDay() {
+    m_dateLabel->setText(ItalianDate::format(m_day, u"dd MMMM yyyy"_s));
+    m_dateLabel->setAccessibleName(m_dateLabel->text());
+    const auto retire = [](AsyncBody*& body) {
+        if (!body) return;
+        body->hide();
+        body->deleteLater();
+        body = nullptr;
+    };
+    retire(m_childrenBody);
+    retire(m_staffBody);
+    m_bodiesReadOwnDay = readsOwnDay();
+    const auto movements = [this](const QList<DailyEvent>& events) { return buildMovements(events); };
+    const auto records = [this](const QList<AttendanceRecord>& list) { return buildClockRecords(list); };
+    if (m_bodiesReadOwnDay) {
+        m_childrenBody =
+            new AsyncBody(m_context, supabaseSchoolDayEventsProvider(m_day), movements, tabOptions());
+        m_staffBody =
+            new AsyncBody(m_context, supabaseDayEducatorAttendanceProvider(m_day), records, tabOptions());
+    } else {
+        m_childrenBody =
+            new AsyncBody(m_context, supabaseDailyEventsProvider(wholeSchool), movements, tabOptions());
+        m_staffBody = new AsyncBody(m_context, supabaseAllEducatorAttendanceProvider, records, tabOptions());
+    }
+    m_childrenBody->setObjectName(u"childrenTab"_s);
+    m_staffBody->setObjectName(u"staffTab"_s);
+    m_childrenSlot->addWidget(m_childrenBody);
+    m_staffSlot->addWidget(m_staffBody);
+}
+
+void AdminAttendanceScreen::invalidateDay() {
+    state::ProviderContainer& container = m_context.container();
+    container.invalidate(supabaseDailyEventsProvider, wholeSchool);
+    if (m_bodiesReadOwnDay) {
+        container.invalidate(supabaseSchoolDayEventsProvider, m_day);
+        container.invalidate(supabaseDayEducatorAttendanceProvider, m_day);
+    }
+}
+
+void AdminAttendanceScreen::tick() {
+    // Past midnight the day on show may have left the school's lists: it is then read for itself.
+    if (readsOwnDay() != m_bodiesReadOwnDay) showDay();
+    state::ProviderContainer& container = m_context.container();
+    container.invalidate(supabaseAllEducatorAttendanceProvider);
+    invalidateDay();
+    recount();
+}
+
+void AdminAttendanceScreen::refresh() {
+    if (readsOwnDay() != m_bodiesReadOwnDay) showDay();
+    state::ProviderContainer& container = m_context.container();
+    container.invalidate(supabaseAllEducatorAttendanceProvider);
+    invalidateDay();
+    container.invalidate(supabaseEducatorsProvider);
+    container.invalidate(supabaseChildrenProvider);
+}
+
+QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events) {
+    const bool isToday = m_day == Clock::today();
+    const QList<DailyEvent> movements = attendanceregister::movementsOn(
+        events, m_day, m_onlyPresent ? std::optional(m_presentChildren) : std::nullopt);
+    if (movements.isEmpty())
+        return emptyTab(MaterialIcons::face, m_onlyPresent
+                                                 ? u"Nessun bambino presente in struttura al momento."_s
+                                                 : u"Nessuna presenza bambini in questa data."_s);
+    QList<ListTile*> tiles;
+    for (const DailyEvent& event : movements) {
+        const bool inBuilding = isToday && event.childId && m_presentChildren.contains(*event.childId);
+        tiles.append(attendanceregister::movementRow(
+            event, attendanceregister::childName(m_children, event.childId), inBuilding));
+    }
+    return rowsOf(tiles);
+}
+
+QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>& records) {
+    const bool isToday = m_day == Clock::today();
+    const QList<AttendanceRecord> onDay = attendanceregister::clockRecordsOn(
+        records, m_day, m_onlyPresent ? std::optional(m_presentEducators) : std::nullopt);
+    if (onDay.isEmpty())
+        return emptyTab(MaterialIcons::badge, m_onlyPresent
+                                                  ? u"Nessun educatore presente in struttura al momento."_s
+                                                  : u"Nessuna presenza staff in questa data."_s);
+    QList<ListTile*> tiles;
+    for (const AttendanceRecord& record : onDay) {
+        const bool inBuilding = isToday && m_presentEducators.contains(record.educatorId);
+        tiles.append(attendanceregister::clockRow(
+            record, attendanceregister::educatorName(m_educators, record.educatorId), inBuilding));
+    }
+    return rowsOf(tiles);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The administrator's attendance register ("/admin/attendance", "Registro Presenze"): who is in the
+// building now (the live card, always about today) and every movement of a chosen day, children and
+// staff in two tabs, optionally only those of the people in the building now. Today and the days ahead
+// come from the school's lists; a day before today is read for itself. Every 15 seconds the day's lists
+// are read again; the refresh button and F5 read the people too.
+
+#include "models/attendance_record.h"
+#include "models/child_profile.h"
+#include "models/daily_event.h"
+#include "models/educator_profile.h"
+#include "widgets/screen_context.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+class AsyncBody;
+class AttendanceSummaryCard;
+class Chip;
+class CountTabBar;
+class QLabel;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+class AdminAttendanceScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int refreshIntervalMs = 15000;
+
+    explicit AdminAttendanceScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    QDate selectedDay() const { return m_day; }
+    bool showsOnlyPresent() const { return m_onlyPresent; }
+    // Moves the day by `days` calendar days, without limit.
+    void stepDay(int days);
+    void setShowOnlyPresent(bool only);
+    // What the timer does: the day's movements and clock records read again.
+    void tick();
+    // The button and F5: the people read again too.
+    void refresh();
+
+    QSet<QString> presentChildren() const { return m_presentChildren; }
+    QSet<QString> presentEducators() const { return m_presentEducators; }
+
+    QTimer* refreshTimer() const { return m_timer; }
+    AttendanceSummaryCard* summaryCard() const { return m_summary; }
+    CountTabBar* tabBar() const { return m_tabs; }
+    AsyncBody* childrenBody() const { return m_childrenBody; }
+    AsyncBody* staffBody() const { return m_staffBody; }
+    QToolButton* previousDayButton() const { return m_previous; }
+    QToolButton* nextDayButton() const { return m_next; }
+    QToolButton* refreshButton() const { return m_refresh; }
+    QLabel* dateLabel() const { return m_dateLabel; }
+    Chip* filterChip() const { return m_filter; }
+
+private:
+    void setChildren(const QList<ChildProfile>& children);
+    void setEducators(const QList<EducatorProfile>& educators);
+    void recount();
+    void showDay();
+    void rebuildTabs();
+    bool readsOwnDay() const;
+    void invalidateDay();
+    QWidget* buildMovements(const QList<DailyEvent>& events);
+    QWidget* buildClockRecords(const QList<AttendanceRecord>& records);
+
+    ScreenContext m_context;
+    QDate m_day;
+    bool m_onlyPresent = false;
+    bool m_bodiesReadOwnDay = false;
+    QList<ChildProfile> m_children;
+    QList<EducatorProfile> m_educators;
+    QList<DailyEvent> m_todayEvents;
+    QList<AttendanceRecord> m_todayRecords;
+    QSet<QString> m_presentChildren;
+    QSet<QString> m_presentEducators;
+
+    QTimer* m_timer = nullptr;
+    AttendanceSummaryCard* m_summary = nullptr;
+    CountTabBar* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QVBoxLayout* m_childrenSlot = nullptr;
+    QVBoxLayout* m_staffSlot = nullptr;
+    AsyncBody* m_childrenBody = nullptr;
+    AsyncBody* m_staffBody = nullptr;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    QToolButton* m_refresh = nullptr;
+    QLabel* m_dateLabel = nullptr;
+    Chip* m_filter = nullptr;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+// The sheet "Nuova Eccezione" of the administrator's calendar: a day or a run of days, the kind, the
+// off-site switch of a special event, the reason and the times the kind uses, saved with "SALVA
+// ECCEZIONI". Opened with an entry, it edits every row that entry stands for: the edited record goes onto
+// the first row and the others are removed. A refused write is reported and the sheet stays open with
+// its input; `written` runs after any write, also when the sheet was closed meanwhile.
+
+#include "models/school_calendar_event.h"
+#include "services/rules/group_consecutive_events.h"
+#include "widgets/app_ui.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QTime>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class ProgressButton;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TextField;
+class ToggleSwitch;
+
+class CalendarExceptionSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    // True once saved.
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() {
+        return {.isScrollControlled = true, .topRadius = 24, .heightFactor = 0.85};
+    }
+
+    CalendarExceptionSheet(const ScreenContext& context, QWidget* page,
+                           std::optional<calendarview::CalendarRun> run, std::function<void()> written,
+                           QWidget* parent = nullptr);
+
+    // The span the date pickers offer: five years either side of today.
+    static std::pair<QDate, QDate> pickerBounds(QDate today);
+
+    QPushButton* dayButton() const { return m_day; }
+    QPushButton* rangeButton() const { return m_range; }
+    QComboBox* typeBox() const { return m_type; }
+    ToggleSwitch* offsiteSwitch() const { return m_offsite; }
+    QWidget* offsiteRow() const { return m_offsiteRow; }
+    TextField* descriptionField() const { return m_description; }
+    QWidget* hoursSection() const { return m_hours; }
+    QPushButton* startButton() const { return m_start; }
+    QPushButton* endButton() const { return m_end; }
+    ProgressButton* saveButton() const { return m_save; }
+
+    // The working record as it would be saved now (description as typed).
+    SchoolCalendarEvent working() const;
+
+    QCoro::Task<> pickDay();
+    QCoro::Task<> pickRange();
+    QCoro::Task<> pickTime(bool start);
+    // "SALVA ECCEZIONI".
+    QCoro::Task<> save();
+
+private:
+    void showState();
+
+    ScreenContext m_context;
+    QPointer<QWidget> m_page;
+    std::optional<calendarview::CalendarRun> m_run;
+    std::function<void()> m_written;
+
+    QDate m_date;
+    std::optional<QDate> m_endDate;
+    CalendarEventType m_kind = CalendarEventType::closure;
+    std::optional<QTime> m_startTime;
+    std::optional<QTime> m_endTime;
+    bool m_isOffsite = false;
+
+    QPushButton* m_day = nullptr;
+    QPushButton* m_range = nullptr;
+    QComboBox* m_type = nullptr;
+    QWidget* m_offsiteRow = nullptr;
+    ToggleSwitch* m_offsite = nullptr;
+    TextField* m_description = nullptr;
+    QWidget* m_hours = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_end = nullptr;
+    ProgressButton* m_save = nullptr;
+};
