@@ -41,6 +41,10 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Gestione Avvisi"_s, context);
+    m_publish = new FloatingActionButton(MaterialIcons::campaign, u"Pubblica Avviso"_s, this);
+    m_publish->setObjectName(u"publishAnnouncementButton"_s);
+    connect(m_publish, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
     // A pending or failed load reads as an empty board.
     m_body =
         new AsyncBody(context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
@@ -53,10 +57,7 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
                        .keepContentOnError = true});
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
-
-    m_publish = new FloatingActionButton(MaterialIcons::campaign, u"Pubblica Avviso"_s, this);
-    m_publish->setObjectName(u"publishAnnouncementButton"_s);
-    connect(m_publish, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_publish->raise();
 }
 
 QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announcements,

@@ -42,6 +42,10 @@ AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
+    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
+    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
     // A pending or failed load reads as an empty archive.
     m_body = new AsyncBody(context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
                            [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
@@ -53,10 +57,7 @@ AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget
                             .keepContentOnError = true});
     m_body->setObjectName(u"archiveBody"_s);
     scaffold.setBody(m_body);
-
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_upload->raise();
 }
 
 QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,

@@ -50,6 +50,11 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
     PageScaffold scaffold(this, u"Bacheca Avvisi"_s, context);
     board::backOrParentHome(scaffold, context);
 
+    m_create = new FloatingActionButton(MaterialIcons::add, u"Crea Avviso"_s, this);
+    m_create->setObjectName(u"createAnnouncementButton"_s);
+    m_create->hide();
+    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the board last shown, or reads as an empty board.
     m_body =
         new AsyncBody(context,
@@ -64,11 +69,7 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
                        .keepContentOnError = true});
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
-
-    m_create = new FloatingActionButton(MaterialIcons::add, u"Crea Avviso"_s, this);
-    m_create->setObjectName(u"createAnnouncementButton"_s);
-    m_create->hide();
-    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_create->raise();
 
     if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &CommunicationsScreen::startTour);
 }

@@ -53,6 +53,11 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
     board::backOrParentHome(scaffold, context);
 
+    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica"_s, this);
+    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    m_upload->hide();
+    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the archive last shown, or reads as an empty archive.
     m_body =
         new AsyncBody(context,
@@ -67,11 +72,7 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
                        .keepContentOnError = true});
     m_body->setObjectName(u"archiveBody"_s);
     scaffold.setBody(m_body);
-
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
-    m_upload->hide();
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_upload->raise();
 }
 
 QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,

@@ -186,15 +186,17 @@ private Q_SLOTS:
                        announcementRow(u"a3"_s, s, u"Educatori"_s, u"educators"_s),
                        announcementRow(u"a4"_s, s, u"Genitori"_s, u"parents"_s),
                        announcementRow(u"a5"_s, s, u"Tutti"_s, u"all"_s)});
-        const QMap<QString, testsupport::SeededUser> users{{u"parent"_s, m_school->parent},
-                                              {u"parentWithoutClass"_s, m_school->parentWithoutClass},
-                                              {u"delegate"_s, m_school->delegate},
-                                              {u"educator"_s, m_school->educator},
-                                              {u"idleEducator"_s, m_school->idleEducator}};
+        const QMap<QString, testsupport::SeededUser> users{
+            {u"parent"_s, m_school->parent},
+            {u"parentWithoutClass"_s, m_school->parentWithoutClass},
+            {u"delegate"_s, m_school->delegate},
+            {u"educator"_s, m_school->educator},
+            {u"idleEducator"_s, m_school->idleEducator}};
         testsupport::ScreenHarness desk(*m_server, users.value(who));
         auto* page = desk.show<CommunicationsScreen>();
         QTRY_VERIFY(!shownTexts(page, u"announcementTitleLabel"_s).isEmpty());
-        QCOMPARE(testsupport::sorted(shownTexts(page, u"announcementTitleLabel"_s)), testsupport::sorted(titles));
+        QCOMPARE(testsupport::sorted(shownTexts(page, u"announcementTitleLabel"_s)),
+                 testsupport::sorted(titles));
         // Staff publish and delete; families only read.
         const bool staff = who.contains(u"ducator"_s);
         QCOMPARE(page->createButton()->isVisible(), staff);
