@@ -180,7 +180,7 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
     if (wait) wait->dismiss();
     if (!self) co_return;
     if (failure)
-        Snackbar::show(this, ErrorHandler::getMessage(failure), SnackbarKind::Error);
+        ErrorHandler::showError(this, failure);
     else
         Snackbar::show(this, u"Documento inviato con successo!"_s, SnackbarKind::Success);
 }

@@ -439,6 +439,32 @@ private Q_SLOTS:
         QCOMPARE(stored(u"school_documents"_s, {}).size(), 0);
     }
 
+    // A refused copy is said once the wait has closed, and nothing is written.
+    void refusedReturnIsReported() {
+        m_server->seed(
+            u"school_documents"_s,
+            QJsonArray{QJsonObject{{u"id"_s, u"doc_form"_s},
+                                   {u"school_id"_s, m_school->schoolId},
+                                   {u"title"_s, u"Modulo allergie"_s},
+                                   {u"file_type"_s, u"pdf"_s},
+                                   {u"url"_s, u"https://example.org/modulo.pdf"_s},
+                                   {u"upload_date"_s, models::toIsoLocalText(QDateTime::currentDateTime())},
+                                   {u"requires_submission"_s, true}}});
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "POST" && e.path.startsWith(u"/storage/v1/object/document_submissions"_s);
+        });
+        auto desk = deskThrough(front, m_school->parent);
+        auto* page = desk->show<DocumentsScreen>();
+        DocumentCard* card = nullptr;
+        QTRY_VERIFY((card = cardTitled<DocumentCard>(page, u"Modulo allergie"_s)) && card->returnButton());
+        FilePicker::setNextFileNames({m_pdf});
+        QTest::mouseClick(card->returnButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(desk->messages().first() != u"Documento inviato con successo!"_s);
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk->window()));
+        QCOMPARE(stored(u"document_submissions"_s, {}).size(), 0);
+    }
+
     // Opened for the tour, the board shows its one step after a moment and closes at its end; an empty
     // board has nothing to show, and stays.
     void tourClosesTheBoard_data() {
