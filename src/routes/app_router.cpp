@@ -3,12 +3,14 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_attendance_screen.h"
+#include "screens/admin/admin_calendar_screen.h"
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
-#include "screens/admin/admin_attendance_screen.h"
-#include "screens/admin/admin_calendar_screen.h"
+#include "screens/admin/admin_communications_screen.h"
 #include "screens/admin/admin_dashboard.h"
+#include "screens/admin/admin_documents_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/admin/admin_therapies_screen.h"
@@ -18,6 +20,8 @@
 #include "screens/auth/welcome_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
+#include "screens/educator/communications_screen.h"
+#include "screens/educator/documents_screen.h"
 #include "screens/educator/educator_appointments_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/educator/educator_dashboard.h"
@@ -163,11 +167,9 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
                      GoRoute{u"feedbacks"_s,
                              later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
-                     GoRoute{u"communications"_s,
-                             laterWith(c, {u"AdminCommunicationsScreen"_s, u"Gestione Avvisi"_s},
-                                       fixed({{u"flag"_s, false}}))},
+                     GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},
                      GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
-                     GoRoute{u"documents"_s, later(c, {u"AdminDocumentsScreen"_s, u"Archivio Documenti"_s})},
+                     GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
                      GoRoute{u"canteen"_s, later(c, {u"AdminCanteenScreen"_s, u"Gestione Mensa"_s})},
                      GoRoute{u"register_family"_s, registration(true)},
                      GoRoute{u"fees"_s, laterWithTutorial(c, {u"AdminFeesScreen"_s, u"Rette Scolastiche"_s})},
@@ -184,58 +186,51 @@ RouteTable appRoutes(const AppRouteContext& c) {
              }}}},
 
         // Educator.
-        StatefulShellRoute{frame,
-                           {Branch{
-                                {GoRoute{u"/educator"_s,
-                                         screen<EducatorDashboard>(c),
-                                         {
-                                             GoRoute{u"scanner"_s,
-                                                     screen<ScannerScreen>(c)}, // a tour request is dropped
-                                             GoRoute{u"my_attendance"_s, screen<MyAttendanceLogScreen>(c)},
-                                             GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                                             GoRoute{u"communications"_s,
-                                                     laterWithTutorial(c, {u"CommunicationsScreen"_s,
-                                                                           u"Bacheca Avvisi"_s})},
-                                             GoRoute{u"documents"_s, later(c, {u"DocumentsScreen"_s,
-                                                                               u"Archivio Documenti"_s})},
-                                             GoRoute{u"chats"_s,
-                                                     [c](const RouteState& s) -> QWidget* {
-                                                         return new EducatorChatsScreen(
-                                                             c.screen(),
-                                                             AppPaths::readAutoStartTutorial(s.extra));
-                                                     }},
-                                             GoRoute{u"appointments"_s,
-                                                     screen<EducatorAppointmentsScreen>(c)},
-                                             GoRoute{u"class/:className"_s,
-                                                     classPage(c,
-                                                               [c](const SchoolClass& sc,
-                                                                   const RouteState& s) -> QWidget* {
-                                                                   return new ClassDetailScreen(
-                                                                       c.screen(), sc,
-                                                                       AppPaths::readAutoStartTutorial(
-                                                                           s.extra));
-                                                               }),
-                                                     {GoRoute{u"bulk"_s,
-                                                              classPage(c,
-                                                                        [c](const SchoolClass& sc,
-                                                                            const RouteState&) -> QWidget* {
-                                                                            return new ClassPlaceholder(
-                                                                                c.screen(),
-                                                                                {u"ClassBulkUpdateScreen"_s,
-                                                                                 u"Diario di Sezione"_s},
-                                                                                sc);
-                                                                        })}}},
-                                             GoRoute{u"child/:childId"_s,
-                                                     [c](const RouteState& s) -> QWidget* {
-                                                         return new ChildProfileScreen(
-                                                             c.screen(), s.pathParameter(u"childId"_s),
-                                                             AppPaths::readAutoStartTutorial(s.extra));
-                                                     },
-                                                     {GoRoute{u"history"_s, childHistory}}},
-                                         }}}},
-                            Branch{{GoRoute{u"/settings"_s,
-                                            screen<SettingsScreen>(c),
-                                            {GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)}}}}}}},
+        StatefulShellRoute{
+            frame,
+            {Branch{{GoRoute{
+                 u"/educator"_s,
+                 screen<EducatorDashboard>(c),
+                 {
+                     GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}, // a tour request is dropped
+                     GoRoute{u"my_attendance"_s, screen<MyAttendanceLogScreen>(c)},
+                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
+                     GoRoute{u"communications"_s,
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new CommunicationsScreen(c.screen(),
+                                                                 AppPaths::readAutoStartTutorial(s.extra));
+                             }},
+                     GoRoute{u"documents"_s, screen<DocumentsScreen>(c)},
+                     GoRoute{u"chats"_s,
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new EducatorChatsScreen(c.screen(),
+                                                                AppPaths::readAutoStartTutorial(s.extra));
+                             }},
+                     GoRoute{u"appointments"_s, screen<EducatorAppointmentsScreen>(c)},
+                     GoRoute{u"class/:className"_s,
+                             classPage(c,
+                                       [c](const SchoolClass& sc, const RouteState& s) -> QWidget* {
+                                           return new ClassDetailScreen(
+                                               c.screen(), sc, AppPaths::readAutoStartTutorial(s.extra));
+                                       }),
+                             {GoRoute{u"bulk"_s,
+                                      classPage(c,
+                                                [c](const SchoolClass& sc, const RouteState&) -> QWidget* {
+                                                    return new ClassPlaceholder(
+                                                        c.screen(),
+                                                        {u"ClassBulkUpdateScreen"_s, u"Diario di Sezione"_s},
+                                                        sc);
+                                                })}}},
+                     GoRoute{u"child/:childId"_s,
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new ChildProfileScreen(c.screen(), s.pathParameter(u"childId"_s),
+                                                               AppPaths::readAutoStartTutorial(s.extra));
+                             },
+                             {GoRoute{u"history"_s, childHistory}}},
+                 }}}},
+             Branch{{GoRoute{u"/settings"_s,
+                             screen<SettingsScreen>(c),
+                             {GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)}}}}}}},
 
         // Parent.
         StatefulShellRoute{

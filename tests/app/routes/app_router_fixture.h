@@ -14,6 +14,7 @@
 #include "screens/admin/admin_classes_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
+#include "screens/educator/communications_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/placeholder_screen.h"
@@ -55,6 +56,8 @@ inline ShownScreen describeScreen(QWidget* page) {
     if (auto* child = qobject_cast<ChildProfileScreen*>(page))
         return {u"ChildProfileScreen"_s,
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
+    if (auto* board = qobject_cast<CommunicationsScreen*>(page))
+        return {u"CommunicationsScreen"_s, {{u"autoStartTutorial"_s, board->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* classes = qobject_cast<AdminClassesScreen*>(page))

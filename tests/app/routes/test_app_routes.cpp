@@ -89,7 +89,7 @@ private Q_SLOTS:
         row("admin class detail", u"/admin/classes"_s, true, u"/admin/classes/class%201"_s, QVariant(),
             u"AdminClassDetailScreen"_s, {{u"classId"_s, u"class 1"_s}}, u"/admin#0"_s);
         row("admin communications", u"/admin"_s, true, u"/admin/communications"_s, QVariant(),
-            u"AdminCommunicationsScreen"_s, {{u"flag"_s, false}}, u"/admin#0"_s);
+            u"AdminCommunicationsScreen"_s, noArgs, u"/admin#0"_s);
         go("admin family registration", u"/admin/register_family"_s, u"UnifiedRegistrationScreen"_s,
            {{u"isAdminMode"_s, true}}, u"/admin#0"_s);
         row("admin fees on tour", u"/admin"_s, true, u"/admin/fees"_s, tutorial(), u"AdminFeesScreen"_s,

@@ -1,0 +1,112 @@
+#include "screens/admin/admin_communications_screen.h"
+
+#include "screens/shared/board/announcement_card.h"
+#include "screens/shared/board/announcement_composer.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* noAnnouncements() {
+    auto* label = wrappedLabel(u"Nessun avviso pubblicato."_s, AppTheme::font(TextStyle::bodyLarge),
+                               AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(u"noAnnouncementsLabel"_s);
+    return label;
+}
+
+} // namespace
+
+AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Gestione Avvisi"_s, context);
+    m_publish = new FloatingActionButton(MaterialIcons::campaign, u"Pubblica Avviso"_s, this);
+    m_publish->setObjectName(u"publishAnnouncementButton"_s);
+    connect(m_publish, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
+    // A pending or failed load reads as an empty board.
+    m_body =
+        new AsyncBody(context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
+                      [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
+                          return buildBoard(announcements, classes);
+                      },
+                      {.loading = [] { return noAnnouncements(); },
+                       .error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
+                       .empty = [] { return noAnnouncements(); },
+                       .keepContentOnError = true});
+    m_body->setObjectName(u"boardBody"_s);
+    scaffold.setBody(m_body);
+    m_publish->raise();
+}
+
+QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announcements,
+                                               const QList<SchoolClass>& classes) {
+    QList<Announcement> ordered = announcements;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Announcement& a, const Announcement& b) { return a.date > b.date; });
+    auto* list = new QWidget;
+    list->setObjectName(u"announcementList"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
+    rows->setSpacing(0);
+    for (const Announcement& announcement : ordered) {
+        auto* card = new AnnouncementCard(
+            announcement, {.deletable = true, .administration = true, .classes = classes}, list);
+        const QString id = announcement.id;
+        connect(card, &AnnouncementCard::deleteRequested, this, [this, card, id] {
+            // One request per card, however often it is clicked.
+            card->deleteButton()->setEnabled(false);
+            runDetached(this, remove(id));
+        });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    m_publish->raise();
+    return scrollingColumn(list);
+}
+
+QCoro::Task<> AdminCommunicationsScreen::openComposer() {
+    const auto classes = m_context.container().read(supabaseClassesProvider);
+    AnnouncementComposer::Options options;
+    options.offerEducators = true;
+    options.classes = classes.hasValue() ? classes.value() : QList<SchoolClass>{};
+    auto sheet = openSheet<AnnouncementComposer>(this, m_context, static_cast<QWidget*>(this), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminCommunicationsScreen::remove(QString announcementId) {
+    QPointer<AdminCommunicationsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.deleteAnnouncement(announcementId);
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
+        for (auto* card : findChildren<AnnouncementCard*>())
+            if (card->announcement().id == announcementId) card->deleteButton()->setEnabled(true);
+        co_return;
+    }
+    if (self) container.invalidate(supabaseAnnouncementsProvider);
+}

@@ -1,0 +1,110 @@
+#include "screens/admin/admin_document_card.h"
+
+#include "screens/shared/board/board_marks.h"
+#include "services/providers/announcement_providers.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/italian_date.h"
+#include "widgets/badge.h"
+#include "widgets/icon_button.h"
+#include "widgets/listen_value.h"
+#include "widgets/system_opener.h"
+#include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolDocument& document,
+                                     const QList<SchoolClass>& classes, QWidget* parent)
+    : PremiumCard(nullptr, parent)
+    , m_document(document) {
+    setObjectName(u"adminDocumentCard"_s);
+    setCornerRadius(16);
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(16, 14, 8, 14);
+    row->setSpacing(12);
+    row->addWidget(board::documentTypeBadge(document.fileType, content), 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* title = wrappedLabel(document.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                               AppTheme::textDark, content);
+    title->setObjectName(u"documentTitleLabel"_s);
+    texts->addWidget(title);
+    QString uploaded = u"Caricato il: "_s + ItalianDate::format(document.uploadDate, u"dd/MM/yyyy"_s);
+    if (document.authorName) uploaded += u" • Da: "_s + *document.authorName;
+    auto* line = wrappedLabel(uploaded, AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
+    line->setObjectName(u"documentUploadLabel"_s);
+    texts->addWidget(line);
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(6);
+    pills->addWidget(board::audiencePill(document.targetAudience, document.targetClassId, classes, content));
+    if (document.requiresSubmission) {
+        m_pill = board::pill(QString(), AppTheme::color(Palette::purple500), content);
+        m_pill->setObjectName(u"returnsPillLabel"_s);
+        pills->addWidget(m_pill);
+    }
+    pills->addStretch(1);
+    texts->addLayout(pills);
+    row->addLayout(texts, 1);
+
+    m_download = iconButton(MaterialIcons::download, u"Scarica Originale"_s,
+                            AppTheme::color(Palette::blue600), 24, content);
+    m_download->setObjectName(u"downloadOriginalButton"_s);
+    const QString address = document.url;
+    connect(m_download, &QToolButton::clicked, this, [address] { openStoredLink(address); });
+    row->addWidget(m_download);
+    if (document.requiresSubmission) {
+        m_returns = iconButton(MaterialIcons::inbox, u"Vedi Consegne (0)"_s,
+                               AppTheme::color(Palette::purple500), 24, content);
+        m_returns->setObjectName(u"returnsButton"_s);
+        m_badge = Badge::attach(m_returns);
+        connect(m_returns, &QToolButton::clicked, this, &AdminDocumentCard::returnsRequested);
+        row->addWidget(m_returns);
+    }
+    m_delete = iconButton(MaterialIcons::delete_, u"Elimina Documento"_s, AppTheme::color(AppTheme::errorRed),
+                          24, content);
+    m_delete->setObjectName(u"deleteDocumentButton"_s);
+    connect(m_delete, &QToolButton::clicked, this, &AdminDocumentCard::deleteRequested);
+    row->addWidget(m_delete);
+    setChild(content);
+
+    setSubmissions({});
+    // Only documents that ask for copies back read their copies.
+    if (document.requiresSubmission)
+        listenValue(context.container(), supabaseDocumentSubmissionsProvider(document.id), this,
+                    &AdminDocumentCard::setSubmissions);
+}
+
+void AdminDocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) {
+    if (!m_document.requiresSubmission) return;
+    const int count = int(submissions.size());
+    const QString label = u"Vedi Consegne ("_s + QString::number(count) + u')';
+    m_returns->setToolTip(label);
+    m_returns->setAccessibleName(label);
+    m_badge->setCount(count);
+    if (count > 0) {
+        const QColor green = AppTheme::color(Palette::green700);
+        m_pill->setText(u"Consegne: "_s + QString::number(count));
+        Style::surface(m_pill, {.background = AppTheme::color(Palette::green500).lighter(180),
+                                .radius = 8,
+                                .text = green,
+                                .padding = {8, 3, 8, 3}});
+        Style::textColour(m_pill, green);
+    } else {
+        QColor background = AppTheme::color(Palette::purple500);
+        background.setAlphaF(0.1);
+        m_pill->setText(u"Richiede compilazione"_s);
+        Style::surface(m_pill, {.background = background,
+                                .radius = 8,
+                                .text = AppTheme::color(Palette::purple500),
+                                .padding = {8, 3, 8, 3}});
+    }
+}

@@ -1,0 +1,115 @@
+#include "screens/admin/admin_documents_screen.h"
+
+#include "screens/admin/admin_document_card.h"
+#include "screens/shared/board/document_composer.h"
+#include "screens/shared/board/submissions_sheet.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* noDocuments() {
+    auto* label = wrappedLabel(u"Nessun documento archiviato."_s, AppTheme::font(TextStyle::bodyLarge),
+                               AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(u"noDocumentsLabel"_s);
+    return label;
+}
+
+} // namespace
+
+AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
+    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
+    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
+    // A pending or failed load reads as an empty archive.
+    m_body = new AsyncBody(context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
+                           [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
+                               return buildArchive(documents, classes);
+                           },
+                           {.loading = [] { return noDocuments(); },
+                            .error = [](const QString&, std::function<void()>) { return noDocuments(); },
+                            .empty = [] { return noDocuments(); },
+                            .keepContentOnError = true});
+    m_body->setObjectName(u"archiveBody"_s);
+    scaffold.setBody(m_body);
+    m_upload->raise();
+}
+
+QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
+                                            const QList<SchoolClass>& classes) {
+    QList<SchoolDocument> ordered = documents;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const SchoolDocument& a, const SchoolDocument& b) {
+        return a.uploadDate > b.uploadDate;
+    });
+    auto* list = new QWidget;
+    list->setObjectName(u"documentList"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
+    rows->setSpacing(0);
+    for (const SchoolDocument& document : ordered) {
+        auto* card = new AdminDocumentCard(m_context, document, classes, list);
+        connect(card, &AdminDocumentCard::returnsRequested, this, [this, document] {
+            runDetached(this, openSheet<SubmissionsSheet>(this, m_context, document));
+        });
+        const QString id = document.id;
+        connect(card, &AdminDocumentCard::deleteRequested, this, [this, card, id] {
+            // One request per card, however often it is clicked.
+            card->deleteButton()->setEnabled(false);
+            runDetached(this, remove(id));
+        });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    m_upload->raise();
+    return scrollingColumn(list);
+}
+
+QCoro::Task<> AdminDocumentsScreen::openComposer() {
+    const auto classes = m_context.container().read(supabaseClassesProvider);
+    DocumentComposer::Options options;
+    options.administration = true;
+    options.classes = classes.hasValue() ? classes.value() : QList<SchoolClass>{};
+    auto sheet = openSheet<DocumentComposer>(this, m_context, static_cast<QWidget*>(this), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminDocumentsScreen::remove(QString documentId) {
+    QPointer<AdminDocumentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.deleteSchoolDocument(documentId);
+    } catch (const std::exception& error) {
+        if (!self) co_return;
+        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
+        for (auto* card : findChildren<AdminDocumentCard*>())
+            if (card->document().id == documentId) card->deleteButton()->setEnabled(true);
+        co_return;
+    }
+    if (self) container.invalidate(supabaseSchoolDocumentsProvider);
+}

@@ -1,0 +1,152 @@
+#include "screens/educator/communications_screen.h"
+
+#include "screens/educator/communications_tour.h"
+#include "screens/shared/board/announcement_card.h"
+#include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_page.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/tour_host.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString listAnchor = u"lista_avvisi"_s;
+
+QLabel* noAnnouncements() {
+    auto* label = wrappedLabel(u"Nessun avviso al momento."_s, AppTheme::font(TextStyle::bodyLarge),
+                               AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(u"noAnnouncementsLabel"_s);
+    return label;
+}
+
+} // namespace
+
+CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool autoStartTutorial,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_autoStartTutorial(autoStartTutorial) {
+    m_tour = new TourHost(this);
+    PageScaffold scaffold(this, u"Bacheca Avvisi"_s, context);
+    board::backOrParentHome(scaffold, context);
+
+    m_create = new FloatingActionButton(MaterialIcons::add, u"Crea Avviso"_s, this);
+    m_create->setObjectName(u"createAnnouncementButton"_s);
+    m_create->hide();
+    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
+    // A failed load keeps the board last shown, or reads as an empty board.
+    m_body =
+        new AsyncBody(context,
+                      watchAll(supabaseAnnouncementsProvider, currentUserProfileProvider,
+                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
+                      [this](const QList<Announcement>& announcements, const std::optional<AppUser>& profile,
+                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+                             const QList<ChildProfile>& children) {
+                          return buildBoard(announcements, profile, educators, parents, children);
+                      },
+                      {.error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
+                       .keepContentOnError = true});
+    m_body->setObjectName(u"boardBody"_s);
+    scaffold.setBody(m_body);
+    m_create->raise();
+
+    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &CommunicationsScreen::startTour);
+}
+
+CommunicationsScreen::~CommunicationsScreen() = default;
+
+QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcements,
+                                          const std::optional<AppUser>& profile,
+                                          const QList<EducatorProfile>& educators,
+                                          const QList<AppUser>& parents,
+                                          const QList<ChildProfile>& children) {
+    const board::Viewer viewer = board::viewerOf(profile, educators, parents, children);
+    m_create->setVisible(viewer.isStaff());
+    m_create->raise();
+    m_tour->attach(listAnchor, nullptr);
+    const QList<Announcement> visible = board::visibleAnnouncements(viewer, announcements);
+    if (visible.isEmpty()) return noAnnouncements();
+
+    auto* list = new QWidget;
+    list->setObjectName(u"announcementList"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
+    rows->setSpacing(0);
+    for (const Announcement& announcement : visible) {
+        auto* card = new AnnouncementCard(announcement, {.deletable = viewer.isStaff()}, list);
+        connect(card, &AnnouncementCard::deleteRequested, this,
+                [this, announcement] { runDetached(this, confirmDelete(announcement)); });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    m_tour->attach(listAnchor, list);
+    return scrollingColumn(list);
+}
+
+QCoro::Task<> CommunicationsScreen::openComposer() {
+    state::ProviderContainer& container = m_context.container();
+    const auto classes = container.read(supabaseClassesProvider);
+    AnnouncementComposer::Options options;
+    options.classes = classes.hasValue() ? classes.value() : QList<SchoolClass>{};
+    auto sheet = openSheet<AnnouncementComposer>(this, m_context, static_cast<QWidget*>(this), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> CommunicationsScreen::confirmDelete(Announcement announcement) {
+    QPointer<CommunicationsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    ConfirmDialogOptions question;
+    question.title = u"Elimina Avviso"_s;
+    question.text = u"Sei sicuro di voler eliminare questo avviso?"_s;
+    question.confirmLabel = u"Elimina"_s;
+    question.titleIcon = MaterialIcons::delete_;
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.deleteAnnouncement(announcement.id);
+    } catch (const std::exception& error) {
+        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
+        co_return;
+    }
+    container.invalidate(supabaseAnnouncementsProvider);
+}
+
+void CommunicationsScreen::startTour() {
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    // An empty board has nothing to point at: the tour ends at once and the page stays.
+    options.onFinish = [this] {
+        QWidget* list = m_tour->anchor(listAnchor);
+        if (isVisible() && list && list->isVisible()) m_context.pop();
+    };
+    m_tour->startWhen(
+        m_body,
+        [this]() -> std::optional<QList<TourStep>> {
+            if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
+            return communicationsTourSteps();
+        },
+        std::move(options));
+}

@@ -1,0 +1,186 @@
+#include "screens/educator/documents_screen.h"
+
+#include "screens/educator/document_card.h"
+#include "screens/shared/board/board_page.h"
+#include "screens/shared/board/board_upload.h"
+#include "screens/shared/board/document_composer.h"
+#include "screens/shared/board/submissions_sheet.h"
+#include "services/providers/announcement_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/board_files.h"
+#include "services/rules/role_visibility.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/progress_circle.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <exception>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* noDocuments() {
+    auto* label = wrappedLabel(u"Nessun documento disponibile."_s, AppTheme::font(TextStyle::bodyLarge),
+                               AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(u"noDocumentsLabel"_s);
+    return label;
+}
+
+} // namespace
+
+DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
+    board::backOrParentHome(scaffold, context);
+
+    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica"_s, this);
+    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    m_upload->hide();
+    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    // The first render may happen right here: the button it shows or hides comes first.
+    // A failed load keeps the archive last shown, or reads as an empty archive.
+    m_body =
+        new AsyncBody(context,
+                      watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider,
+                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
+                      [this](const QList<SchoolDocument>& documents, const std::optional<AppUser>& profile,
+                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+                             const QList<ChildProfile>& children) {
+                          return buildArchive(documents, profile, educators, parents, children);
+                      },
+                      {.error = [](const QString&, std::function<void()>) { return noDocuments(); },
+                       .keepContentOnError = true});
+    m_body->setObjectName(u"archiveBody"_s);
+    scaffold.setBody(m_body);
+    m_upload->raise();
+}
+
+QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
+                                       const std::optional<AppUser>& profile,
+                                       const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+                                       const QList<ChildProfile>& children) {
+    m_viewer = board::viewerOf(profile, educators, parents, children);
+    m_ownClasses = profile ? visibility::classesOfEducator(educators, profile->id) : QList<SchoolClass>{};
+    m_children = children;
+    m_upload->setVisible(m_viewer.isStaff());
+    m_upload->raise();
+    const QList<SchoolDocument> visible = board::visibleDocuments(m_viewer, documents);
+    if (visible.isEmpty()) return noDocuments();
+
+    auto* list = new QWidget;
+    list->setObjectName(u"documentList"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
+    rows->setSpacing(0);
+    for (const SchoolDocument& document : visible) {
+        auto* card = new DocumentCard(m_context, document, m_viewer, list);
+        connect(card, &DocumentCard::returnsRequested, this, [this, document] {
+            runDetached(this, openSheet<SubmissionsSheet>(this, m_context, document));
+        });
+        connect(card, &DocumentCard::returnRequested, this,
+                [this, document] { runDetached(this, returnCopy(document)); });
+        connect(card, &DocumentCard::deleteRequested, this,
+                [this, document] { runDetached(this, confirmDelete(document)); });
+        rows->addWidget(card);
+    }
+    rows->addStretch(1);
+    return scrollingColumn(list);
+}
+
+QCoro::Task<> DocumentsScreen::openComposer() {
+    DocumentComposer::Options options;
+    options.classes = m_ownClasses;
+    auto sheet = openSheet<DocumentComposer>(this, m_context, static_cast<QWidget*>(this), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
+    QPointer<DocumentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    ConfirmDialogOptions question;
+    question.title = u"Elimina Documento"_s;
+    question.text = u"Sei sicuro di voler eliminare questo documento?"_s;
+    question.confirmLabel = u"Elimina"_s;
+    question.titleIcon = MaterialIcons::delete_;
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.deleteSchoolDocument(document.id);
+    } catch (const std::exception& error) {
+        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
+        co_return;
+    }
+    container.invalidate(supabaseSchoolDocumentsProvider);
+}
+
+QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
+    if (!m_viewer.parentRecord) co_return;
+    QPointer<DocumentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    // Who returns it and for which child, as at the tap.
+    DocumentSubmission submission;
+    submission.documentId = document.id;
+    submission.parentId = m_viewer.parentRecord->id;
+    submission.parentName = m_viewer.parentRecord->fullName();
+    submission.childName = board::returnedChildName(submission.parentId, m_children);
+
+    auto picking = board::pickBoardFile(this);
+    const std::optional<QString> file = co_await std::move(picking);
+    if (!self || !file) co_return;
+
+    // A wait nobody can dismiss while the copy goes up.
+    QPointer<ModalOverlay> wait;
+    runDetached(this, AppUI::showDialog(this,
+                                        [&wait](ModalOverlay& overlay) {
+                                            wait = &overlay;
+                                            QWidget* progress = asyncLoadingView();
+                                            progress->setMinimumSize(120, 120);
+                                            return progress;
+                                        },
+                                        {.width = 160, .dismissible = false}));
+    std::exception_ptr failure;
+    try {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!school) throw std::runtime_error("Utente non trovato");
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        // The copy goes up as the parent made it: a photo is not re-encoded.
+        auto storing = board::uploadBoardFile(service, board::returnsBucket, school->schoolId, *file, false);
+        submission.fileUrl = co_await std::move(storing);
+        const QDateTime now = Clock::now();
+        submission.id = u"sub_"_s + QString::number(now.toMSecsSinceEpoch());
+        submission.submissionDate = now;
+        co_await service.insertDocumentSubmission(submission);
+        container.invalidate(supabaseDocumentSubmissionsProvider(document.id));
+        container.invalidate(supabaseSchoolDocumentsProvider);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (wait) wait->dismiss();
+    if (!self) co_return;
+    if (failure)
+        ErrorHandler::showError(this, failure);
+    else
+        Snackbar::show(this, u"Documento inviato con successo!"_s, SnackbarKind::Success);
+}

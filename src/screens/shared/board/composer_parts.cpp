@@ -1,0 +1,60 @@
+#include "screens/shared/board/composer_parts.h"
+
+#include "theme/app_theme.h"
+#include "widgets/themed_label.h"
+#include "widgets/toggle_switch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace board {
+
+QPlainTextEdit* multiLineField(const QString& caption, const QString& name, int lines, QVBoxLayout* column,
+                               QWidget* parent) {
+    auto* label =
+        themedLabel(caption, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
+    column->addWidget(label);
+    auto* field = new QPlainTextEdit(parent);
+    field->setObjectName(name);
+    field->setAccessibleName(caption);
+    field->setTabChangesFocus(true);
+    field->setFont(AppTheme::bodyLarge());
+    // Lines of text plus the document margin, the style's padding (14) and border (2).
+    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * lines +
+                          2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    label->setBuddy(field);
+    column->addWidget(field);
+    return field;
+}
+
+ToggleSwitch* switchRow(const QString& caption, const QString& subtitle, const QString& name,
+                        QVBoxLayout* column, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(
+        wrappedLabel(caption, AppTheme::font(TextStyle::callout, QFont::DemiBold), AppTheme::textDark, row));
+    if (!subtitle.isEmpty())
+        texts->addWidget(
+            wrappedLabel(subtitle, AppTheme::font(TextStyle::footnote), AppTheme::textGrey, row));
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(row);
+    toggle->setObjectName(name);
+    toggle->setAccessibleName(caption);
+    layout->addWidget(toggle);
+    column->addWidget(row);
+    return toggle;
+}
+
+QWidget* reporter(QWidget* sheet, QWidget* page) {
+    if (sheet && sheet->isVisible()) return sheet;
+    if (page && page->isVisible()) return page;
+    return nullptr;
+}
+
+} // namespace board
