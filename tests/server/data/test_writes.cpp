@@ -221,9 +221,9 @@ private Q_SLOTS:
                  QJsonValue(u"b2"_s));
         f->del(service(), u"lunch_bookings"_s, "id=eq.b5");
 
-        // A batch with one new row answers 201.
+        // A batch (matched on the primary key) with one new row answers 201.
         r = f->post(service(), u"lunch_bookings"_s,
-                    QJsonArray{booking(u"b1"_s, u"C7"_s, u"2025-03-04"_s),
+                    QJsonArray{booking(u"b2"_s, u"C7"_s, u"2025-03-04"_s),
                                booking(u"b3"_s, u"C7"_s, u"2025-03-05"_s)},
                     {}, {{"prefer", "resolution=merge-duplicates, return=minimal"}});
         QCOMPARE(r.status, 201);
