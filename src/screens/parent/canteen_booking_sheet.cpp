@@ -147,7 +147,7 @@ CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const Chi
     listenValue(container, supabaseLunchBookingsProvider, this, &CanteenBookingSheet::setBookings);
     // The deadline is read at every redraw; a tenant that arrives after the sheet opened redraws it too.
     container.listen(currentSchoolTenantProvider, this,
-                     [this](const state::AsyncValue<std::optional<QJsonObject>>&) { refresh(); });
+                     [this](const state::AsyncValue<std::optional<SchoolTenant>>&) { refresh(); });
     refresh();
 
     if (tourMode)
@@ -198,7 +198,8 @@ void CanteenBookingSheet::setBookings(const QList<LunchBooking>& bookings) {
 
 BookingDeadline CanteenBookingSheet::deadline() const {
     const auto tenant = m_context.container().read(currentSchoolTenantProvider);
-    return BookingDeadline::fromTenantRow(tenant.hasValue() ? tenant.value() : std::nullopt);
+    const bool known = tenant.hasValue() && tenant.value();
+    return BookingDeadline::parse(known ? tenant.value()->canteenBookingDeadline : std::nullopt);
 }
 
 QList<MenuPlan> CanteenBookingSheet::plansOfDay() const {

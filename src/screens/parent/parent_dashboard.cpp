@@ -267,9 +267,9 @@ void ParentDashboard::setFees(const QList<SchoolFee>& fees) {
     renderTabs();
 }
 
-void ParentDashboard::setTenant(const std::optional<QJsonObject>& tenant) {
+void ParentDashboard::setTenant(const std::optional<SchoolTenant>& tenant) {
     // On unless the school has switched it off.
-    const bool enabled = !tenant || tenant->value(u"canteen_enabled"_s) != QJsonValue(false);
+    const bool enabled = !tenant || tenant->canteenEnabled;
     if (enabled == m_canteenEnabled) return;
     m_canteenEnabled = enabled;
     renderTabs();

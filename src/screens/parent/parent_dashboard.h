@@ -12,11 +12,11 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "models/school_fee.h"
+#include "models/school_tenant.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QStackedWidget>
@@ -58,7 +58,7 @@ private:
     void renderTabs();
     void setChildren(const QList<ChildProfile>& children);
     void setFees(const QList<SchoolFee>& fees);
-    void setTenant(const std::optional<QJsonObject>& tenant);
+    void setTenant(const std::optional<SchoolTenant>& tenant);
     void setClasses(const QList<SchoolClass>& classes);
     void onTabChanged(int index);
     void onTile(const ChildProfile& child, const QString& id);
