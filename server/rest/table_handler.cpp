@@ -262,12 +262,17 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
         const QJsonObject& old = existing.first();
         QJsonObject merged = old;
         for (auto it = payload.begin(); it != payload.end(); ++it) {
-            const ColumnDef* column = m_table.column(it.key());
-            if (column->serverSetOnInsert || m_table.primaryKey.contains(it.key())) continue;
+            if (m_table.column(it.key())->serverSetOnInsert) continue;
             merged.insert(it.key(), row.value(it.key()));
         }
         RowValidator::checkRow(m_table, merged);
-        if (m_access.checkUpdate(m_table.name, old, merged) != AccessPolicy::UpdateVerdict::Allowed)
+        // The update path writes every sent column, the primary key too (a repeated booking takes the
+        // new id over). The access rules judge the other columns: a sent key is the upsert's own doing,
+        // not a change of the row's key by an update. A key that names another row is a 23505 below.
+        QJsonObject judged = merged;
+        for (const auto& key : m_table.primaryKey)
+            judged.insert(key, old.value(key));
+        if (m_access.checkUpdate(m_table.name, old, judged) != AccessPolicy::UpdateVerdict::Allowed)
             throw ApiError::rowSecurity(m_table.name);
         m_store.update(m_table, old, merged);
         written.append(merged);

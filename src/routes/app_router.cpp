@@ -28,6 +28,7 @@
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
+#include "screens/parent/parent_dashboard.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
@@ -237,9 +238,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
             frame,
             {Branch{{GoRoute{
                  u"/parent"_s,
-                 later(
-                     c,
-                     {.screenClass = u"ParentDashboard"_s, .title = u"Area Genitori"_s, .backArrow = false}),
+                 screen<ParentDashboard>(c),
                  {
                      GoRoute{u"chats"_s, later(c, {u"ParentChatsScreen"_s, u"Messaggi e Chat"_s})},
                      GoRoute{u"appointments"_s, parentAppointments},

@@ -40,7 +40,8 @@ void TourHost::start(const QList<TourStep>& steps, TutorialOptions options) {
     QList<TourTarget> targets;
     QHash<QString, QString> spoken;
     for (const TourStep& step : steps) {
-        targets.append(TourTarget::step(step.id, anchor(step.target), step.side, step.title, step.text));
+        targets.append(
+            TourTarget::step(step.id, anchor(step.target), step.side, step.title, step.text, step.textStyle));
         if (!step.spoken.isEmpty()) spoken.insert(step.id, step.spoken);
     }
     auto* session = new TutorialSession(this);

@@ -37,6 +37,7 @@ struct TourStep {
     QString title; // the card's two texts
     QString text;
     QString spoken; // read when the step is shown; empty: the step is shown in silence
+    TextStyle textStyle = TextStyle::footnote; // the size of the card's text
 };
 
 class TourHost : public QObject {

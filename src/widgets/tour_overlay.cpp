@@ -20,8 +20,8 @@
 using namespace Qt::StringLiterals;
 
 TourTarget TourTarget::step(const QString& id, QWidget* key, CardSide side, const QString& title,
-                            const QString& text) {
-    return TourTarget{id, key, side, title, text};
+                            const QString& text, TextStyle textStyle) {
+    return TourTarget{id, key, side, title, text, textStyle};
 }
 
 TourControls::TourControls(QWidget* parent)
@@ -228,7 +228,7 @@ void TourOverlay::showCard(int index) {
     if (index < 0 || index >= m_targets.size()) return;
     const TourTarget& target = m_targets.at(index);
     delete m_card;
-    auto* card = new TourStepCard(target.title, target.text, m_cardHolder);
+    auto* card = new TourStepCard(target.title, target.text, target.textStyle, m_cardHolder);
     if (m_controls) card->reserveActionsRoom(m_controls->size());
     m_card = card;
     m_card->show();

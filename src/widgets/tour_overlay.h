@@ -7,6 +7,8 @@
 // between the card's buttons only and Esc asks to close the tour. It follows the window's size and
 // removes itself when the tour ends. What the tour says and decides lives in TourNarrator.
 
+#include "theme/text_style.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QList>
@@ -29,9 +31,11 @@ struct TourTarget {
     // The two texts of its TourStepCard, which is made when the step is shown.
     QString title;
     QString text;
+    // The size of the card's text.
+    TextStyle textStyle = TextStyle::footnote;
 
     static TourTarget step(const QString& id, QWidget* key, CardSide side, const QString& title,
-                           const QString& text);
+                           const QString& text, TextStyle textStyle = TextStyle::footnote);
 };
 
 // "CHIUDI" and "AVANTI" side by side; a press on the control outside the two buttons is a skip.

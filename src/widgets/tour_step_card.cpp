@@ -23,6 +23,9 @@ constexpr int actionsGap = 12;
 } // namespace
 
 TourStepCard::TourStepCard(const QString& title, const QString& text, QWidget* parent)
+    : TourStepCard(title, text, defaultTextStyle, parent) {}
+
+TourStepCard::TourStepCard(const QString& title, const QString& text, TextStyle textStyle, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"tourStepCard"_s);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -55,7 +58,7 @@ TourStepCard::TourStepCard(const QString& title, const QString& text, QWidget* p
     m_text->setObjectName(u"tourStepTextLabel"_s);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(AppTheme::font(13));
+    m_text->setFont(AppTheme::font(textStyle));
     m_text->setStyleSheet(u"color: %1; background: transparent;"_s.arg(AppTheme::css(textColour)));
     column->addWidget(m_text);
 

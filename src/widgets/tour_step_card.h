@@ -5,6 +5,8 @@
 // "AVANTI") over the room the card keeps free at its foot, inside its frame. It takes the full width
 // it is given and grows in height only.
 
+#include "theme/text_style.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -16,7 +18,11 @@ public:
     static constexpr QRgb background = 0xFF1A237E;
     static constexpr QRgb textColour = 0xFFCDD8FF;
 
+    // The text's size: 13 in every tour but the parents' home, which writes it larger.
+    static constexpr TextStyle defaultTextStyle = TextStyle::footnote;
+
     TourStepCard(const QString& title, const QString& text, QWidget* parent = nullptr);
+    TourStepCard(const QString& title, const QString& text, TextStyle textStyle, QWidget* parent = nullptr);
 
     QString title() const;
     QString text() const;

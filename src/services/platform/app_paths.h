@@ -24,6 +24,13 @@ inline const QString educatorCalendar = QStringLiteral("/educator/calendar");
 inline const QString educatorAppointments = QStringLiteral("/educator/appointments");
 inline const QString educatorChats = QStringLiteral("/educator/chats");
 
+// The parent's pages reached from the home's tiles.
+inline const QString parentCalendar = QStringLiteral("/parent/calendar");
+inline const QString parentAttendanceLog = QStringLiteral("/parent/attendance_log");
+inline const QString parentChats = QStringLiteral("/parent/chats");
+// Opened with the child of the home's current tab as its extra.
+inline const QString parentAppointments = QStringLiteral("/parent/appointments");
+
 // "/educator/class/<name>", the class page of the class with that exact name.
 QString educatorClass(const QString& className);
 // The class page's diary entry for many children: its own path followed by "/bulk".

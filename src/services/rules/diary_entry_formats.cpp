@@ -50,6 +50,13 @@ std::optional<int> burstCount(const DailyEvent& entry) {
     }
 }
 
+std::optional<Burst> familyBurst(const DailyEvent& entry) {
+    if (entry.type == EventType::activity) return Burst{u"🎨"_s, 5 * entry.rating.value_or(2) + 5};
+    const std::optional<int> count = burstCount(entry);
+    if (!count) return std::nullopt;
+    return Burst{kindEmoji(entry.type), *count};
+}
+
 DailyEvent newEntry(EventType type, const QString& title, const QString& description, const QString& childId,
                     const QString& authorId, const QDateTime& now) {
     DailyEvent entry;

@@ -27,6 +27,14 @@ QString shownDescription(const DailyEvent& entry);
 // Emojis released by tapping a meal, sleep or bathroom card: 5 × rating (2 without one) + 5; none for
 // the other kinds.
 std::optional<int> burstCount(const DailyEvent& entry);
+// The burst of the families' diary, which also celebrates an activity: its emoji ("💤", "🍲", "💩",
+// "🎨") and count (as burstCount); none for the other kinds.
+struct Burst {
+    QString emoji;
+    int count = 0;
+    bool operator==(const Burst&) const = default;
+};
+std::optional<Burst> familyBurst(const DailyEvent& entry);
 
 // A new entry about one child, dated `now`: id "evt_" + milliseconds, no rating and no media.
 DailyEvent newEntry(EventType type, const QString& title, const QString& description, const QString& childId,

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QTest::newRow("parent upserts a booking of own child")
             << u"p1"_s << "POST"_ba << u"lunch_bookings"_s << "on_conflict=child_id,date"_ba
             << R"({"id":"l2","school_id":"S1","child_id":"c1","date":"2025-03-04","booked_at":"2025-03-03T10:00:00","notes":"x"})"_ba
-            << 200 << u"l1"_s;
+            << 200 << u"l2"_s; // the stored row takes the sent id over
         QTest::newRow("parent, booking of another child")
             << u"p2"_s << "POST"_ba << u"lunch_bookings"_s << "on_conflict=child_id,date"_ba
             << R"({"id":"l2","school_id":"S1","child_id":"c1","date":"2025-03-04","booked_at":"2025-03-03T10:00:00"})"_ba

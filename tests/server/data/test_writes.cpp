@@ -204,13 +204,26 @@ private Q_SLOTS:
         r = f->post(service(), u"lunch_bookings"_s, again, "on_conflict=child_id,date",
                     {{"prefer", "resolution=merge-duplicates"}, {"prefer", "return=representation"}});
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.ids(), QStringList{u"b1"_s}); // the stored id is kept
+        // Every sent column is written, the id included: the one row now carries the new id.
+        QCOMPARE(r.ids(), QStringList{u"b2"_s});
         QCOMPARE(r.rows().first().toObject().value(u"notes"_s).toString(), u"senza glutine"_s);
         QCOMPARE(f->rows(u"lunch_bookings"_s).size(), 1);
+        QCOMPARE(f->rows(u"lunch_bookings"_s).first().toObject().value(u"id"_s).toString(), u"b2"_s);
 
-        // A batch with one new row answers 201.
+        // A sent id that names another row is a conflict, and nothing changes.
+        f->post(service(), u"lunch_bookings"_s, booking(u"b5"_s, u"C7"_s, u"2025-03-07"_s),
+                "on_conflict=child_id,date", merge);
+        r = f->post(service(), u"lunch_bookings"_s, booking(u"b5"_s, u"C7"_s, u"2025-03-04"_s),
+                    "on_conflict=child_id,date", merge);
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.code(), u"23505"_s);
+        QCOMPARE(f->rows(u"lunch_bookings"_s, "date=eq.2025-03-04").first().toObject().value(u"id"_s),
+                 QJsonValue(u"b2"_s));
+        f->del(service(), u"lunch_bookings"_s, "id=eq.b5");
+
+        // A batch (matched on the primary key) with one new row answers 201.
         r = f->post(service(), u"lunch_bookings"_s,
-                    QJsonArray{booking(u"b1"_s, u"C7"_s, u"2025-03-04"_s),
+                    QJsonArray{booking(u"b2"_s, u"C7"_s, u"2025-03-04"_s),
                                booking(u"b3"_s, u"C7"_s, u"2025-03-05"_s)},
                     {}, {{"prefer", "resolution=merge-duplicates, return=minimal"}});
         QCOMPARE(r.status, 201);

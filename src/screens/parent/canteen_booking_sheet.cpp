@@ -1,0 +1,342 @@
+#include "screens/parent/canteen_booking_sheet.h"
+
+#include "screens/parent/canteen_sheet_tour.h"
+#include "screens/parent/day_switch_row.h"
+#include "screens/parent/lunch_dialog.h"
+#include "services/providers/canteen_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/date_window.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/clock.h"
+#include "utils/error_log.h"
+#include "utils/run_detached.h"
+#include "widgets/listen_value.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
+#include "widgets/tour_host.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool inBookingList(QDate day) {
+    return DateWindow::schoolLists(Clock::today()).contains(day);
+}
+
+bool inPlanList(QDate day) {
+    return DateWindow::fromSchoolYear(Clock::today()).contains(day);
+}
+
+QWidget* menuRow(const QString& label, const QString& dish, char32_t icon, QRgb colour, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"menuRow"_s);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(16);
+    layout->addWidget(new TintedIconCircle(icon, AppTheme::color(colour), 48, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading =
+        themedLabel(label.toUpper(), AppTheme::font(TextStyle::caption, QFont::Bold), colour, row);
+    heading->setObjectName(u"menuLabel"_s);
+    texts->addWidget(heading);
+    auto* food =
+        wrappedLabel(dish, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
+    food->setObjectName(u"menuDishLabel"_s);
+    texts->addWidget(food);
+    layout->addLayout(texts, 1);
+    row->setAccessibleName(label + u": "_s + dish);
+    return row;
+}
+
+// Writes the booking of `day`; nobody signed in is a failure like any other.
+QCoro::Task<> writeBooking(ScreenContext context, QString childId, QDate day, QString notes) {
+    state::ProviderContainer& container = context.container();
+    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+    if (!school) throw std::runtime_error("no signed-in profile");
+    const LunchBooking booking = canteen::newBooking(childId, day, Clock::now(), notes);
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    co_await service.upsertLunchBooking(school->schoolId, booking);
+    container.invalidate(supabaseLunchBookingsProvider);
+}
+
+QCoro::Task<> deleteBooking(ScreenContext context, QString bookingId) {
+    state::ProviderContainer& container = context.container();
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    co_await service.deleteLunchBooking(bookingId);
+    container.invalidate(supabaseLunchBookingsProvider);
+}
+
+} // namespace
+
+CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const ChildProfile& child,
+                                         bool tourMode, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_child(child)
+    , m_tourMode(tourMode) {
+    setObjectName(u"CanteenBookingSheet"_s);
+    setWindowTitle(u"Menu Mensa"_s);
+    m_tour = new TourHost(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    // Room on the right for the sheet's round close button.
+    header->setContentsMargins(0, 0, 48, 0);
+    m_titleIcon =
+        new UniversalIcon(IconData::material(MaterialIcons::restaurant_menu), std::nullopt, 28, this);
+    header->addWidget(m_titleIcon);
+    m_title = themedLabel(QString(), AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark, this);
+    m_title->setObjectName(u"canteenTitleLabel"_s);
+    header->addWidget(m_title, 1);
+    m_bookedMark = new UniversalIcon(IconData::material(MaterialIcons::check_circle),
+                                     AppTheme::color(Palette::green500), 28, this);
+    m_bookedMark->setObjectName(u"bookedMark"_s);
+    m_bookedMark->setAccessibleName(u"Prenotato"_s);
+    header->addWidget(m_bookedMark);
+    column->addLayout(header);
+
+    m_dayRow = new DaySwitchRow(Clock::today(), this);
+    m_dayRow->setObjectName(u"canteenDateRow"_s);
+    m_tour->attach(u"canteen_date"_s, m_dayRow);
+    column->addWidget(m_dayRow);
+    connect(m_dayRow, &DaySwitchRow::dayChanged, this, [this] {
+        readDayIfNeeded();
+        refresh();
+    });
+    column->addWidget(Style::dividerLine(this));
+
+    m_menu = new QWidget;
+    m_menu->setObjectName(u"canteenMenu"_s);
+    m_menuRows = new QVBoxLayout(m_menu);
+    m_menuRows->setContentsMargins(0, 8, 0, 8);
+    m_menuRows->setSpacing(4);
+    QScrollArea* scroll = scrollingColumn(m_menu, 0, this);
+    column->addWidget(scroll, 1);
+
+    m_action = new QPushButton(this);
+    m_action->setObjectName(u"canteenActionButton"_s);
+    m_action->setFixedHeight(56);
+    m_tour->attach(u"canteen_book"_s, m_action);
+    column->addWidget(m_action);
+    connect(m_action, &QPushButton::clicked, this, [this] { runDetached(this, act()); });
+
+    // Kept alive (the plans are dropped when nobody listens) and followed while the sheet lives.
+    state::ProviderContainer& container = context.container();
+    listenValue(container, supabaseMenuPlansProvider, this, &CanteenBookingSheet::setPlans);
+    listenValue(container, supabaseLunchBookingsProvider, this, &CanteenBookingSheet::setBookings);
+    // The deadline is read at every redraw; a tenant that arrives after the sheet opened redraws it too.
+    container.listen(currentSchoolTenantProvider, this,
+                     [this](const state::AsyncValue<std::optional<SchoolTenant>>&) { refresh(); });
+    refresh();
+
+    if (tourMode)
+        QTimer::singleShot(tourDelayMs, this, [this] {
+            if (isVisible()) startTour();
+        });
+}
+
+QDate CanteenBookingSheet::selectedDay() const {
+    return m_dayRow->day();
+}
+
+QString CanteenBookingSheet::titleText() const {
+    return m_title->text();
+}
+
+bool CanteenBookingSheet::isBookedShown() const {
+    return m_booking.has_value();
+}
+
+QStringList CanteenBookingSheet::menuLabels() const {
+    QStringList labels;
+    for (const QLabel* label : m_menu->findChildren<QLabel*>(u"menuLabel"_s))
+        labels.append(label->text());
+    return labels;
+}
+
+QStringList CanteenBookingSheet::menuDishes() const {
+    QStringList dishes;
+    for (const QLabel* label : m_menu->findChildren<QLabel*>(u"menuDishLabel"_s))
+        dishes.append(label->text());
+    return dishes;
+}
+
+bool CanteenBookingSheet::isNoMenuShown() const {
+    return m_menu->findChild<QLabel*>(u"noMenuLabel"_s) != nullptr;
+}
+
+void CanteenBookingSheet::setPlans(const QList<MenuPlan>& plans) {
+    m_plans = plans;
+    refresh();
+}
+
+void CanteenBookingSheet::setBookings(const QList<LunchBooking>& bookings) {
+    m_bookings = bookings;
+    refresh();
+}
+
+BookingDeadline CanteenBookingSheet::deadline() const {
+    const auto tenant = m_context.container().read(currentSchoolTenantProvider);
+    const bool known = tenant.hasValue() && tenant.value();
+    return BookingDeadline::parse(known ? tenant.value()->canteenBookingDeadline : std::nullopt);
+}
+
+QList<MenuPlan> CanteenBookingSheet::plansOfDay() const {
+    const QDate day = selectedDay();
+    if (inPlanList(day)) return m_plans;
+    if (m_read && m_read->day == day && m_read->plans) return *m_read->plans;
+    return {};
+}
+
+QList<LunchBooking> CanteenBookingSheet::bookingsOfDay() const {
+    const QDate day = selectedDay();
+    if (inBookingList(day)) return m_bookings;
+    if (m_read && m_read->day == day && m_read->bookings) return *m_read->bookings;
+    return {};
+}
+
+void CanteenBookingSheet::refresh() {
+    const QDate day = selectedDay();
+    m_booking = canteen::bookingOfDay(bookingsOfDay(), m_child.id, day);
+    const bool booked = m_booking.has_value();
+    m_title->setText(booked ? u"Pasto Prenotato!"_s : u"Menu Mensa"_s);
+    m_titleIcon->setColor(AppTheme::color(booked ? Palette::green500 : Palette::orange500));
+    m_bookedMark->setVisible(booked);
+    showMenu(canteen::menuOfDay(plansOfDay(), day));
+
+    const BookingDeadline limit = deadline();
+    m_state = canteen::buttonState(booked, limit.locksDay(day, Clock::now()));
+    m_action->setText(canteen::buttonText(m_state, limit));
+    switch (m_state) {
+    case canteen::ButtonState::book:
+        Style::button(m_action, ButtonVariant::primary, {.colour = AppTheme::color(Palette::orange500)});
+        break;
+    case canteen::ButtonState::cancel:
+        Style::button(m_action, ButtonVariant::primary, {.colour = AppTheme::color(AppTheme::errorRed)});
+        break;
+    case canteen::ButtonState::bookedLocked:
+    case canteen::ButtonState::closed:
+        Style::button(m_action, ButtonVariant::primary, {.colour = AppTheme::color(Palette::grey400)});
+        break;
+    }
+    m_action->setEnabled(m_state == canteen::ButtonState::book || m_state == canteen::ButtonState::cancel);
+}
+
+void CanteenBookingSheet::showMenu(const std::optional<DailyMenuPlan>& menu) {
+    // The rows hold no control: they go at once.
+    while (QLayoutItem* item = m_menuRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!menu) {
+        auto* none = wrappedLabel(u"Nessun menu speciale inserito per questa data."_s,
+                                  AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, m_menu);
+        none->setObjectName(u"noMenuLabel"_s);
+        none->setAlignment(Qt::AlignCenter);
+        m_menuRows->addSpacing(24);
+        m_menuRows->addWidget(none);
+        m_menuRows->addStretch(1);
+        return;
+    }
+    if (!menu->breakfast.isEmpty())
+        m_menuRows->addWidget(
+            menuRow(u"Colazione"_s, menu->breakfast, MaterialIcons::coffee, Palette::brown500, m_menu));
+    m_menuRows->addWidget(
+        menuRow(u"Primo"_s, menu->firstCourse, MaterialIcons::soup_kitchen, Palette::deepOrange500, m_menu));
+    m_menuRows->addWidget(
+        menuRow(u"Secondo"_s, menu->secondCourse, MaterialIcons::set_meal, Palette::blue500, m_menu));
+    m_menuRows->addWidget(
+        menuRow(u"Contorno"_s, menu->sideDish, MaterialIcons::eco, Palette::green500, m_menu));
+    if (menu->hasBread)
+        m_menuRows->addWidget(
+            menuRow(u"Pane"_s, u"Incluso"_s, MaterialIcons::bakery_dining, Palette::amber700, m_menu));
+    m_menuRows->addWidget(
+        menuRow(u"Frutta/Dolce"_s, menu->fruitOrDessert, MaterialIcons::apple, Palette::red500, m_menu));
+    m_menuRows->addStretch(1);
+}
+
+void CanteenBookingSheet::readDayIfNeeded(bool again) {
+    const QDate day = selectedDay();
+    const bool plans = !inPlanList(day);
+    const bool bookings = !inBookingList(day);
+    // A day read before keeps what it shows until the new answer (read again after a write).
+    if (m_read && (m_read->day != day || !again)) m_read.reset();
+    if (plans || bookings) runDetached(this, readDay(day, plans, bookings));
+}
+
+QCoro::Task<> CanteenBookingSheet::readDay(QDate day, bool plans, bool bookings) {
+    QPointer<CanteenBookingSheet> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const DateWindow window = DateWindow::day(day);
+    DayRead read{day, std::nullopt, std::nullopt};
+    try {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!self || selectedDay() != day || !school) co_return;
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        const QString schoolId = school->schoolId;
+        if (plans) read.plans = co_await service.getMenuPlans(schoolId, window);
+        if (!self || selectedDay() != day) co_return;
+        if (bookings) read.bookings = co_await service.getLunchBookings(schoolId, window);
+    } catch (const std::exception& error) {
+        // Shown as a day without a menu or a booking, as a list that never loaded.
+        logError(u"Mensa del giorno non letta: "_s, error);
+    }
+    if (!self || selectedDay() != day) co_return;
+    m_read = std::move(read);
+    refresh();
+}
+
+QCoro::Task<> CanteenBookingSheet::act() {
+    // What the button offers now: the deadline may have passed since the last redraw.
+    refresh();
+    if (m_state != canteen::ButtonState::book && m_state != canteen::ButtonState::cancel) co_return;
+    QPointer<CanteenBookingSheet> self(this);
+    const ScreenContext context = m_context;
+    LunchDialog::Action write;
+    LunchDialog::Kind kind = LunchDialog::Kind::book;
+    if (m_state == canteen::ButtonState::book) {
+        write = [context, childId = m_child.id, day = selectedDay()](QString notes) {
+            return writeBooking(context, childId, day, notes);
+        };
+    } else {
+        kind = LunchDialog::Kind::cancel;
+        write = [context, bookingId = m_booking->id](QString) { return deleteBooking(context, bookingId); };
+    }
+    auto asking = LunchDialog::ask(this, kind, deadline(), std::move(write));
+    const bool done = co_await std::move(asking);
+    if (!self || !done) co_return;
+    // A day outside the lists does not come back with them.
+    if (m_read) readDayIfNeeded(true);
+}
+
+void CanteenBookingSheet::startTour() {
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    QPointer<CanteenBookingSheet> self(this);
+    options.onFinish = [self] {
+        ModalOverlay* overlay = self ? ModalOverlay::of(self) : nullptr;
+        if (overlay && !overlay->isClosing()) overlay->dismiss();
+    };
+    m_tour->start(canteenSheetTourSteps(deadline()), std::move(options));
+}

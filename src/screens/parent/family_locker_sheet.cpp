@@ -1,0 +1,158 @@
+#include "screens/parent/family_locker_sheet.h"
+
+#include "services/providers/attendance_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/locker_notes.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* awaitingCheck() {
+    auto* box = new QWidget;
+    box->setObjectName(u"awaitingCheck"_s);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    const QColor orange = AppTheme::color(Palette::orange500);
+    column->addWidget(new UniversalIcon(IconData::material(MaterialIcons::hourglass_top), orange, 20, box), 0,
+                      Qt::AlignHCenter);
+    auto* text = themedLabel(u"In verifica"_s, AppTheme::font(TextStyle::caption, QFont::Bold), orange, box);
+    text->setObjectName(u"awaitingCheckLabel"_s);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    box->setAccessibleName(u"In verifica"_s);
+    return box;
+}
+
+} // namespace
+
+FamilyLockerSheet::FamilyLockerSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_child(child) {
+    setObjectName(u"FamilyLockerSheet"_s);
+    SheetScaffold scaffold(this, u"Armadietto"_s, u"Cosa ha richiesto la scuola?"_s,
+                           {.icon = IconData::material(MaterialIcons::backpack),
+                            .iconColour = AppTheme::color(Palette::deepOrange500),
+                            .spacing = 12});
+    QVBoxLayout* column = scaffold.column();
+    column->addWidget(Style::dividerLine(this));
+
+    auto* list = new QWidget;
+    list->setObjectName(u"lockerRequests"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(0);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    rows->addLayout(m_rows);
+    m_empty = wrappedLabel(u"Tutto in ordine! Non manca nulla."_s, AppTheme::font(TextStyle::bodyLarge),
+                           AppTheme::textGrey, list);
+    m_empty->setObjectName(u"emptyLockerLabel"_s);
+    m_empty->setAlignment(Qt::AlignCenter);
+    rows->addWidget(m_empty);
+    rows->addStretch(1);
+    column->addWidget(scrollingColumn(list, 0, this), 1);
+
+    listenValue(context.container(), supabaseLockerNotesProvider, this, &FamilyLockerSheet::setNotes);
+    setNotes({});
+}
+
+QList<ListTile*> FamilyLockerSheet::rows() const {
+    QList<ListTile*> found;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (auto* tile = qobject_cast<ListTile*>(m_rows->itemAt(i)->widget())) found.append(tile);
+    return found;
+}
+
+bool FamilyLockerSheet::isEmptyShown() const {
+    return !m_empty->isHidden();
+}
+
+void FamilyLockerSheet::setNotes(const QList<LockerNote>& schoolNotes) {
+    // Later, not now: the button whose press led here may still be on the stack.
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_child.id);
+    for (const LockerNote& note : notes)
+        m_rows->addWidget(row(note));
+    m_empty->setVisible(notes.isEmpty());
+}
+
+ListTile* FamilyLockerSheet::row(const LockerNote& note) {
+    const locker::NoteState state = locker::stateOf(note);
+    const bool resolved = state == locker::NoteState::resolved;
+    auto* tile = new ListTile(note.note, {u"Richiesto il "_s + locker::addedText(note)}, this);
+    tile->setObjectName(u"lockerRequestRow"_s);
+    tile->setLeadingIcon(MaterialIcons::backpack,
+                         AppTheme::color(resolved ? Palette::green500 : Palette::deepOrange500));
+    QFont titleFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
+    titleFont.setStrikeOut(resolved);
+    tile->titleLabel()->setFont(titleFont);
+    Style::textColour(tile->titleLabel(),
+                      AppTheme::color(resolved ? AppTheme::textGrey : AppTheme::textDark));
+
+    switch (state) {
+    case locker::NoteState::resolved: {
+        auto* check = new UniversalIcon(IconData::material(MaterialIcons::check_circle),
+                                        AppTheme::color(Palette::green500), 28);
+        check->setObjectName(u"lockerResolvedMark"_s);
+        check->setAccessibleName(u"Ricevuto"_s);
+        tile->setTrailing(check);
+        break;
+    }
+    case locker::NoteState::brought:
+        tile->setTrailing(awaitingCheck());
+        break;
+    case locker::NoteState::open: {
+        auto* brought = new QPushButton(u"PORTATO"_s);
+        brought->setObjectName(u"broughtButton"_s);
+        Style::button(brought, ButtonVariant::primary,
+                      {.colour = AppTheme::color(Palette::deepOrange500), .size = ButtonSize::compact});
+        const QString id = note.id;
+        connect(brought, &QPushButton::clicked, this, [this, id] { runDetached(this, markBrought(id)); });
+        tile->setTrailing(brought);
+        break;
+    }
+    }
+    return tile;
+}
+
+QCoro::Task<> FamilyLockerSheet::markBrought(QString noteId) {
+    QPointer<FamilyLockerSheet> self(this);
+    state::ProviderContainer& container = m_context.container();
+    try {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateLockerNote(noteId, true, std::nullopt);
+    } catch (const std::exception& error) {
+        if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);
+        co_return;
+    }
+    invalidateLockerNotes(container);
+    if (self && isVisible())
+        Snackbar::show(this, u"Segnato come portato! In attesa di conferma."_s, SnackbarKind::Info,
+                       Snackbar::defaultDurationMs);
+}

@@ -1,0 +1,139 @@
+#include "screens/parent/lunch_dialog.h"
+
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/progress_button.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString bookingText(const BookingDeadline& deadline) {
+    return u"Stai per prenotare il pasto. Ricorda che la prenotazione potrà essere disdetta solo entro le "_s +
+           deadline.displayText() +
+           u" del mattino del giorno stesso.\n\nVuoi aggiungere delle note per la cucina (es. \"Pasta in "
+           "bianco\")?"_s;
+}
+
+} // namespace
+
+LunchDialog::LunchDialog(Kind kind, const BookingDeadline& deadline, Action action, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_action(std::move(action)) {
+    const bool booking = kind == Kind::book;
+    const QString titleText = booking ? u"Conferma Pasto"_s : u"Annulla Pasto"_s;
+    setObjectName(booking ? u"bookLunchDialog"_s : u"cancelLunchDialog"_s);
+    setWindowTitle(titleText);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(14);
+
+    const QColor accent = AppTheme::color(booking ? Palette::orange500 : AppTheme::errorRed);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(new UniversalIcon(
+        IconData::material(booking ? MaterialIcons::info_outline : MaterialIcons::warning_amber), accent, 26,
+        this));
+    auto* title = themedLabel(titleText, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
+    title->setObjectName(u"lunchDialogTitleLabel"_s);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    auto* text = wrappedLabel(booking ? bookingText(deadline)
+                                      : u"Sei sicuro di voler annullare la prenotazione del pasto per questa "
+                                        "giornata?"_s,
+                              AppTheme::font(TextStyle::body), AppTheme::textDark, this);
+    text->setObjectName(u"lunchDialogTextLabel"_s);
+    column->addWidget(text);
+
+    if (booking) {
+        m_notes = new QPlainTextEdit(this);
+        m_notes->setObjectName(u"lunchNotesEdit"_s);
+        m_notes->setPlaceholderText(u"Note opzionali..."_s);
+        m_notes->setAccessibleName(u"Note opzionali"_s);
+        m_notes->setTabChangesFocus(true);
+        m_notes->setFont(AppTheme::font(TextStyle::body));
+        // Two lines of text, the document margin, the field's padding and border.
+        m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 2 +
+                                2 * qRound(m_notes->document()->documentMargin()) + 2 * 14 + 2 * 2);
+        text->setBuddy(m_notes);
+        column->addWidget(m_notes);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_keep = new QPushButton(booking ? u"ANNULLA"_s : u"MANTIENI PASTO"_s, this);
+    m_keep->setObjectName(u"lunchDialogKeepButton"_s);
+    Style::button(m_keep, ButtonVariant::text, {.colour = AppTheme::color(AppTheme::textGrey)});
+    ModalOverlay::markCancelButton(m_keep);
+    buttons->addWidget(m_keep);
+    m_confirm = new ProgressButton(booking ? u"CONFERMA"_s : u"ANNULLA PRENOTAZIONE"_s, this);
+    m_confirm->setObjectName(u"lunchDialogConfirmButton"_s);
+    Style::button(m_confirm, ButtonVariant::primary, {.colour = accent, .size = ButtonSize::compact});
+    m_confirm->setDefault(true);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+
+    connect(m_keep, &QPushButton::clicked, this, [this] {
+        if (!m_busy) ModalOverlay::dismiss(this);
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
+}
+
+QCoro::Task<bool> LunchDialog::ask(QWidget* context, Kind kind, BookingDeadline deadline, Action action) {
+    AppUI::Builder build = [kind, deadline, action = std::move(action)](ModalOverlay&) -> QWidget* {
+        return new LunchDialog(kind, deadline, action);
+    };
+    // Refused by a tap beside it while the write runs: only its buttons close it.
+    auto asking = AppUI::showDialog(context, std::move(build),
+                                    {.width = 420, .dismissible = false, .escapeCloses = true});
+    const std::optional<QVariant> result = co_await std::move(asking);
+    co_return result && result->toBool();
+}
+
+void LunchDialog::setBusy(bool busy) {
+    m_busy = busy;
+    m_keep->setEnabled(!busy);
+    m_confirm->setBusy(busy);
+    if (m_notes) m_notes->setReadOnly(busy);
+}
+
+QCoro::Task<> LunchDialog::confirm() {
+    if (m_busy) co_return;
+    QPointer<LunchDialog> self(this);
+    setBusy(true);
+    const QString notes = m_notes ? m_notes->toPlainText() : QString();
+    // A copy in this frame: the write finishes even when the dialog goes meanwhile.
+    const Action action = m_action;
+    std::exception_ptr failure;
+    try {
+        co_await action(notes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!failure) {
+        ModalOverlay::closeWith(this, true);
+        co_return;
+    }
+    // Open again for another try, the note as typed.
+    setBusy(false);
+    ErrorHandler::showError(this, failure);
+}

@@ -1,0 +1,155 @@
+#include "screens/parent/parent_tile.h"
+
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "widgets/badge.h"
+#include "widgets/soft_shadow.h"
+#include "widgets/universal_icon.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal cardRadius = 24;
+constexpr int shadowRoom = 8;
+constexpr int squareHeight = 160;
+constexpr int wideHeight = 120;
+constexpr qreal iconBoxSize = 48;
+
+QColor whiteAt(qreal opacity) {
+    return AppTheme::withOpacity(Palette::white, opacity);
+}
+
+} // namespace
+
+ParentTile::ParentTile(char32_t icon, const QString& title, const QString& subtitle, QRgb from, QRgb to,
+                       Shape shape, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_icon(icon)
+    , m_subtitle(subtitle)
+    , m_from(QColor::fromRgba(from))
+    , m_to(QColor::fromRgba(to))
+    , m_shape(shape) {
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    setToolTip(subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFixedHeight(shape == Shape::square ? squareHeight : wideHeight);
+
+    // An invisible holder over the painted icon box, for the dot to sit on its corner.
+    m_iconHolder = new QWidget(this);
+    m_iconHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_iconHolder->setGeometry(iconBox().toRect());
+    m_dot = Badge::attach(m_iconHolder);
+    m_dot->setObjectName(u"unreadChatsDot"_s);
+}
+
+void ParentTile::setUnread(bool unread) {
+    m_dot->setDot(unread);
+}
+
+bool ParentTile::hasUnreadDot() const {
+    return m_dot->isVisibleTo(this);
+}
+
+int ParentTile::heightForWidth(int) const {
+    return m_shape == Shape::square ? squareHeight : wideHeight;
+}
+
+QSize ParentTile::sizeHint() const {
+    return {m_shape == Shape::square ? 160 : 340, heightForWidth(0)};
+}
+
+QSize ParentTile::minimumSizeHint() const {
+    return {120, heightForWidth(0)};
+}
+
+QRectF ParentTile::body() const {
+    return QRectF(rect()).adjusted(shadowRoom / 2, shadowRoom / 2, -shadowRoom / 2, -shadowRoom);
+}
+
+QRectF ParentTile::iconBox() const {
+    const QRectF card = body();
+    if (m_shape == Shape::wide)
+        return {card.left() + 20, card.center().y() - iconBoxSize / 2, iconBoxSize, iconBoxSize};
+    return {card.left() + 16, card.top() + 16, iconBoxSize, iconBoxSize};
+}
+
+void ParentTile::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    m_iconHolder->setGeometry(iconBox().toRect());
+}
+
+void ParentTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = body();
+    QColor shadow = m_to;
+    shadow.setAlphaF(0.35);
+    SoftShadow::paint(p, card, cardRadius, shadow, 12, QPointF(0, 4));
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setColorAt(0, isDown() ? m_from.darker(110) : m_from);
+    gradient.setColorAt(1, isDown() ? m_to.darker(110) : m_to);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cardRadius, cardRadius);
+    p.fillPath(shape, gradient);
+
+    // The decorative circle, cut by the card's corners.
+    p.save();
+    p.setClipPath(shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(whiteAt(0.12));
+    const qreal circle = qMin(card.width(), card.height()) * 0.9;
+    p.drawEllipse(QRectF(card.right() - circle * 0.6, card.top() - circle * 0.35, circle, circle));
+    p.restore();
+
+    const QRectF box = iconBox();
+    QPainterPath square;
+    square.addRoundedRect(box, 14, 14);
+    p.fillPath(square, whiteAt(0.22));
+    UniversalIcon::paint(p, box.adjusted(11, 11, -11, -11), IconData::material(m_icon), Qt::white);
+
+    const QFont titleFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
+    const QFont subtitleFont = AppTheme::font(TextStyle::footnote);
+    const qreal titleHeight = QFontMetricsF(titleFont).height();
+    const qreal subtitleHeight = QFontMetricsF(subtitleFont).height();
+    QRectF titleBox;
+    QRectF subtitleBox;
+    if (m_shape == Shape::wide) {
+        const qreal left = box.right() + 16;
+        const qreal right = card.right() - 48;
+        const qreal top = card.center().y() - (titleHeight + 2 + subtitleHeight) / 2;
+        titleBox = QRectF(left, top, right - left, titleHeight);
+        subtitleBox = QRectF(left, top + titleHeight + 2, right - left, subtitleHeight);
+        UniversalIcon::paint(p, QRectF(card.right() - 40, card.center().y() - 10, 20, 20),
+                             IconData::material(MaterialIcons::arrow_forward_ios), Qt::white);
+    } else {
+        const QRectF texts = card.adjusted(16, 0, -12, -14);
+        subtitleBox = QRectF(texts.left(), texts.bottom() - subtitleHeight, texts.width(), subtitleHeight);
+        titleBox = QRectF(texts.left(), subtitleBox.top() - 2 - titleHeight, texts.width(), titleHeight);
+    }
+    p.setPen(Qt::white);
+    p.setFont(titleFont);
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, titleBox.width()));
+    p.setPen(whiteAt(0.85));
+    p.setFont(subtitleFont);
+    p.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, subtitleBox.width()));
+
+    if (hasFocus()) {
+        p.setPen(QPen(whiteAt(0.9), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(card.adjusted(2, 2, -2, -2), cardRadius - 2, cardRadius - 2);
+    }
+}

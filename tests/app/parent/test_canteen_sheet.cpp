@@ -1,0 +1,247 @@
+// The parents' canteen sheet against the in-process server: the menu of the selected day, the button over
+// the booking deadline, and booking, cancelling and booking again, with a note for the kitchen.
+
+#include "parent_fixture.h"
+#include "screens/parent/canteen_booking_sheet.h"
+#include "screens/parent/day_switch_row.h"
+#include "screens/parent/lunch_dialog.h"
+#include "server_test.h"
+#include "services/providers/canteen_providers.h"
+#include "test_registry.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/progress_button.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace parenttest;
+
+namespace {
+
+// Monday 10 March 2025: the clock of every test.
+const QDate monday(2025, 3, 10);
+
+QJsonObject bookingRow(const QString& id, const QString& school, const QString& child, QDate day,
+                       const QString& notes = {}) {
+    QJsonObject row{{u"id"_s, id},
+                    {u"school_id"_s, school},
+                    {u"child_id"_s, child},
+                    {u"date"_s, day.toString(Qt::ISODate)},
+                    {u"booked_at"_s, models::toIsoLocalText(QDateTime(day.addDays(-1), QTime(9, 0)))}};
+    if (!notes.isEmpty()) row.insert(u"notes"_s, notes);
+    return row;
+}
+
+QJsonObject planRow(const QString& id, const QString& school, QDate from, QDate until) {
+    QJsonObject week;
+    for (int weekday = 1; weekday <= 5; ++weekday)
+        week.insert(QString::number(weekday),
+                    QJsonObject{{u"breakfast"_s, weekday == 1 ? u"Latte e biscotti"_s : QString()},
+                                {u"firstCourse"_s, u"Pasta al pomodoro %1"_s.arg(weekday)},
+                                {u"secondCourse"_s, u"Platessa"_s},
+                                {u"sideDish"_s, u"Carote"_s},
+                                {u"hasBread"_s, weekday != 5},
+                                {u"fruitOrDessert"_s, u"Mela"_s}});
+    return {{u"id"_s, id},
+            {u"school_id"_s, school},
+            {u"valid_from"_s, from.toString(Qt::ISODate)},
+            {u"valid_until"_s, until.toString(Qt::ISODate)},
+            {u"weekly_schedule"_s, week}};
+}
+
+void step(CanteenBookingSheet* sheet, int days) {
+    QToolButton* button = days < 0 ? sheet->dayRow()->previousButton() : sheet->dayRow()->nextButton();
+    for (int i = 0; i < qAbs(days); ++i)
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+LunchDialog* openDialog(testsupport::ScreenHarness& desk, CanteenBookingSheet* sheet) {
+    QTest::mouseClick(sheet->actionButton(), Qt::LeftButton);
+    LunchDialog* dialog = nullptr;
+    [&] { QTRY_VERIFY((dialog = desk.window()->findChild<LunchDialog*>())); }();
+    return dialog;
+}
+
+} // namespace
+
+class CanteenSheetTest : public testsupport::ServerTest {
+    Q_OBJECT
+
+    QJsonArray annasBookings() {
+        return m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+    }
+    CanteenBookingSheet* open(testsupport::ScreenHarness& desk) {
+        return openOver<CanteenBookingSheet>(desk, child(m_school->anna, m_school->parent.id, u"Anna"_s),
+                                             false);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        m_server->seed(u"canteen_menu_plans"_s,
+                       QJsonArray{planRow(u"plan_march"_s, m_school->schoolId, monday, monday.addDays(4))});
+    }
+    void init() {
+        clearTable(*m_server, u"lunch_bookings"_s, u"school_id=eq."_s + m_school->schoolId);
+        patchTenant(*m_server, m_school->schoolId, {{u"canteen_booking_deadline"_s, QJsonValue::Null}});
+    }
+
+    void menuOfTheSelectedDay() {
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QCOMPARE(sheet->dayRow()->dayText(), u"10 marzo 2025"_s);
+        QCOMPARE(sheet->titleText(), u"Menu Mensa"_s);
+        QTRY_COMPARE(sheet->menuLabels(), (QStringList{u"COLAZIONE"_s, u"PRIMO"_s, u"SECONDO"_s,
+                                                       u"CONTORNO"_s, u"PANE"_s, u"FRUTTA/DOLCE"_s}));
+        QCOMPARE(sheet->menuDishes().at(1), u"Pasta al pomodoro 1"_s);
+        QCOMPARE(sheet->menuDishes().at(4), u"Incluso"_s);
+
+        // Friday: no breakfast written, no bread.
+        step(sheet, 4);
+        QCOMPARE(sheet->dayRow()->dayText(), u"14 marzo 2025"_s);
+        QCOMPARE(sheet->menuLabels(),
+                 (QStringList{u"PRIMO"_s, u"SECONDO"_s, u"CONTORNO"_s, u"FRUTTA/DOLCE"_s}));
+        // Saturday: no menu, and the button still books.
+        step(sheet, 1);
+        QVERIFY(sheet->isNoMenuShown());
+        QCOMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        QVERIFY(sheet->actionButton()->isEnabled());
+    }
+
+    // The four states of the button over the deadline rule (whose own table is in the models' tests).
+    void buttonFollowsTheDeadline_data() {
+        QTest::addColumn<QJsonValue>("deadline");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        const QJsonValue none(QJsonValue::Null);
+        QTest::newRow("today before the deadline")
+            << none << QTime(9, 29, 59) << 0 << false << u"PRENOTA PASTO"_s << true;
+        QTest::newRow("today booked before the deadline")
+            << none << QTime(9, 29) << 0 << true << u"ANNULLA PRENOTAZIONE"_s << true;
+        QTest::newRow("today booked from the deadline minute")
+            << none << QTime(9, 30) << 0 << true << u"PRENOTATO (NON ANNULLABILE)"_s << false;
+        QTest::newRow("today not booked after the deadline")
+            << none << QTime(9, 30) << 0 << false << u"CHIUSO (DOPO LE 09:30)"_s << false;
+        QTest::newRow("school's own deadline") << QJsonValue(u"08:45:00"_s) << QTime(8, 50) << 0 << false
+                                               << u"CHIUSO (DOPO LE 08:45)"_s << false;
+        QTest::newRow("deadline written short")
+            << QJsonValue(u"7:5"_s) << QTime(7, 4) << 0 << false << u"PRENOTA PASTO"_s << true;
+        QTest::newRow("tomorrow, late in the evening")
+            << none << QTime(23, 0) << 1 << true << u"ANNULLA PRENOTAZIONE"_s << true;
+        // A day before today is outside the bookings list: the sheet reads it for itself.
+        QTest::newRow("yesterday booked")
+            << none << QTime(8, 0) << -1 << true << u"PRENOTATO (NON ANNULLABILE)"_s << false;
+        QTest::newRow("yesterday not booked")
+            << none << QTime(8, 0) << -1 << false << u"CHIUSO (DOPO LE 09:30)"_s << false;
+    }
+    void buttonFollowsTheDeadline() {
+        QFETCH(QJsonValue, deadline);
+        QFETCH(QTime, now);
+        QFETCH(int, dayOffset);
+        QFETCH(bool, booked);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        patchTenant(*m_server, m_school->schoolId, {{u"canteen_booking_deadline"_s, deadline}});
+        if (booked)
+            m_server->seed(u"lunch_bookings"_s,
+                           QJsonArray{bookingRow(u"b1"_s, m_school->schoolId, m_school->anna,
+                                                 monday.addDays(dayOffset))});
+        Clock::setNow(QDateTime(monday, now));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_VERIFY(!desk.container().read(currentSchoolTenantProvider).isLoading());
+        step(sheet, dayOffset);
+        QTRY_COMPARE(sheet->actionButton()->text(), text);
+        QCOMPARE(sheet->actionButton()->isEnabled(), enabled);
+        QCOMPARE(sheet->titleText(), booked ? u"Pasto Prenotato!"_s : u"Menu Mensa"_s);
+    }
+
+    void bookCancelAndBookAgain() {
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+
+        // Book with a note: the id is the moment of confirmation, the note trimmed.
+        LunchDialog* dialog = openDialog(desk, sheet);
+        QCOMPARE(dialog->windowTitle(), u"Conferma Pasto"_s);
+        QVERIFY(
+            texts(dialog, u"lunchDialogTextLabel"_s).first().contains(u"solo entro le 09:30 del mattino"_s));
+        dialog->notesEdit()->setPlainText(u"  Pasta in bianco  "_s);
+        const QString firstId = QString::number(Clock::now().toMSecsSinceEpoch());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->titleText(), u"Pasto Prenotato!"_s);
+        QTRY_VERIFY(!desk.window()->findChild<LunchDialog*>());
+        QJsonArray rows = annasBookings();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()[u"id"_s].toString(), firstId);
+        QCOMPARE(rows.first()[u"notes"_s].toString(), u"Pasta in bianco"_s);
+        QCOMPARE(rows.first()[u"date"_s].toString(), u"2025-03-10"_s);
+        QCOMPARE(sheet->actionButton()->text(), u"ANNULLA PRENOTAZIONE"_s);
+        QVERIFY(desk.messages().isEmpty());
+
+        // The other parent books the same day from another device: one row, with their id.
+        LunchBooking again = canteen::newBooking(m_school->anna, monday, Clock::now().addSecs(30), {});
+        auto phone = testsupport::clientFor(*m_server);
+        testsupport::await(
+            phone->auth().signInWithPassword(m_school->parent.email, m_school->parent.password));
+        testsupport::await(SupabaseDataService(*phone).upsertLunchBooking(m_school->schoolId, again));
+        rows = annasBookings();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()[u"id"_s].toString(), again.id);
+        QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+        desk.container().invalidate(supabaseLunchBookingsProvider);
+        QTRY_COMPARE(desk.container().read(supabaseLunchBookingsProvider).hasValue() &&
+                         !desk.container().read(supabaseLunchBookingsProvider).isLoading(),
+                     true);
+
+        // "MANTIENI PASTO" keeps it; "ANNULLA PRENOTAZIONE" removes the row as it now is.
+        dialog = openDialog(desk, sheet);
+        QCOMPARE(dialog->windowTitle(), u"Annulla Pasto"_s);
+        QCOMPARE(dialog->keepButton()->text(), u"MANTIENI PASTO"_s);
+        QTest::mouseClick(dialog->keepButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<LunchDialog*>());
+        QCOMPARE(annasBookings().size(), 1);
+        dialog = openDialog(desk, sheet);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        QCOMPARE(annasBookings().size(), 0);
+
+        // Booking again later: one row, the new moment's id.
+        Clock::advance(60'000);
+        dialog = openDialog(desk, sheet);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->titleText(), u"Pasto Prenotato!"_s);
+        rows = annasBookings();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()[u"id"_s].toString(), QString::number(Clock::now().toMSecsSinceEpoch()));
+        QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+    }
+
+    // A refused booking leaves the dialog open, with the note, for another try.
+    void refusedBookingKeepsTheDialog() {
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        // Bruno is not this parent's child: the backend refuses the row.
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        auto* sheet = openOver<CanteenBookingSheet>(
+            desk, child(m_school->bruno, m_school->parentWithoutClass.id, u"Bruno"_s), false);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        dialog->notesEdit()->setPlainText(u"Senza glutine"_s);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.messages().isEmpty());
+        QVERIFY(!dialog->isBusy());
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        QCOMPARE(dialog->notesEdit()->toPlainText(), u"Senza glutine"_s);
+        QCOMPARE(m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->bruno).size(), 0);
+        QCOMPARE(sheet->titleText(), u"Menu Mensa"_s);
+    }
+};
+
+PIMBROOK_TEST_CLASS(CanteenSheetTest)
+#include "test_canteen_sheet.moc"
