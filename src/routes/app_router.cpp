@@ -11,6 +11,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/educator/child_profile_screen.h"
+#include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/educator/educator_dashboard.h"
@@ -199,11 +200,8 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                              c,
                                                                              [c](const SchoolClass& sc, const RouteState&)
                                                                                  -> QWidget* {
-                                                                                 return new ClassPlaceholder(
-                                                                                     c.screen(),
-                                                                                     {u"ClassBulkUpdateScreen"_s,
-                                                                                      u"Diario di Sezione"_s},
-                                                                                     sc);
+                                                                                 return new ClassBulkUpdateScreen(
+                                                                                     c.screen(), sc);
                                                                              })}}},
                                              GoRoute{u"child/:childId"_s,
                                                      [c](const RouteState& s) -> QWidget* {
