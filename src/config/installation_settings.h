@@ -1,6 +1,6 @@
 #pragma once
 
-// Settings of one installation that are not per user: the addresses of the product's web pages and of the
+// Settings of one installation that are not per user: the addresses of the product's web pages, of the
 // store pages. Each has a built-in default; an installation overrides it in ".env" (upper-case key, e.g.
 // PRIVACY_POLICY_URL=https://…) or in the application's QSettings under "installation/<name>"
 // (e.g. installation/privacyPolicyUrl). ".env" wins over QSettings, QSettings over the default.
@@ -15,22 +15,28 @@ class InstallationSettings {
 public:
     InstallationSettings() = delete;
 
-    struct UrlSetting {
+    struct Setting {
         QString name;         // QSettings key inside the "installation" group
         QString envKey;       // ".env" key
         QString defaultValue; // used when neither overrides it
     };
 
-    static const UrlSetting productWebsiteUrl;
-    static const UrlSetting privacyPolicyUrl;
-    static const UrlSetting cookiePolicyUrl;
-    static const UrlSetting termsPageUrl;
-    static const UrlSetting iosStorePageUrl;
-    static const UrlSetting androidStorePageUrl;
+    static const Setting productWebsiteUrl;
+    static const Setting privacyPolicyUrl;
+    static const Setting cookiePolicyUrl;
+    static const Setting termsPageUrl;
+    static const Setting iosStorePageUrl;
+    static const Setting androidStorePageUrl;
 
     // The address in use. An override that is blank or not an http(s) address is ignored, so a typo in a
     // settings file cannot make the app open a local file or a custom scheme.
-    static QUrl url(const UrlSetting& setting, const QHash<QString, QString>& environment = {});
+    static QUrl url(const Setting& setting, const QHash<QString, QString>& environment = {});
     // The store page of the application for the platform it runs on (iOS, or any other).
     static QUrl storePageUrl(const QHash<QString, QString>& environment = {});
+
+    // The mail domain of the accounts the administration creates ("ACCOUNT_EMAIL_DOMAIN",
+    // installation/accountEmailDomain): shown after "@" in the account forms and appended to a bare local
+    // part. An override that is not a plain domain name is ignored.
+    static const Setting accountEmailDomainSetting;
+    static QString accountEmailDomain(const QHash<QString, QString>& environment = {});
 };

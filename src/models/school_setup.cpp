@@ -4,10 +4,10 @@ using namespace Qt::StringLiterals;
 
 SchoolSetup SchoolSetup::fromTenant(const SchoolTenant& tenant) {
     SchoolSetup setup;
-    setup.name = tenant.name;
-    setup.phone = tenant.phone;
-    setup.email = tenant.email;
-    setup.address = tenant.address;
+    setup.name = tenant.name.value_or(QString());
+    setup.phone = tenant.phone.value_or(QString());
+    setup.email = tenant.email.value_or(QString());
+    setup.address = tenant.address.value_or(QString());
     setup.fiscalCode = tenant.fiscalCode;
     setup.vatNumber = tenant.vatNumber.value_or(QString());
     setup.sdiCode = tenant.sdiCode.value_or(QString());

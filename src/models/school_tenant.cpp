@@ -9,12 +9,12 @@ SchoolTenant SchoolTenant::fromJson(const QJsonObject& map) {
     const models::JsonReader r(map, u"school_tenants"_s);
     SchoolTenant t;
     t.id = r.text(u"id"_s, QString());
-    t.name = r.text(u"name"_s, QString());
+    t.name = r.optionalText(u"name"_s);
     t.denomination = r.text(u"denomination"_s, QString());
     t.logoUrl = r.optionalText(u"logo_url"_s, u"logoUrl"_s);
-    t.phone = r.text(u"phone"_s, QString());
-    t.email = r.text(u"email"_s, QString());
-    t.address = r.text(u"address"_s, QString());
+    t.phone = r.optionalText(u"phone"_s);
+    t.email = r.optionalText(u"email"_s);
+    t.address = r.optionalText(u"address"_s);
     t.city = r.text(u"city"_s, QString());
     t.province = r.text(u"province"_s, QString());
     t.zipCode = r.text(u"zip_code"_s, QString(), u"zipCode"_s);

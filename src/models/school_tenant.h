@@ -8,16 +8,16 @@
 #include <QTime>
 #include <optional>
 
-// The school: one `school_tenants` row (or the key-value map the screens hold). It has no writer: the
-// row is changed only by partial column maps.
+// The school: one `school_tenants` row. It has no writer: the row is changed only by partial column maps.
 struct SchoolTenant {
     QString id;
-    QString name;
+    // Absent and empty are told apart: the school card shows its own text for an absent one only.
+    std::optional<QString> name;
     QString denomination;
     std::optional<QString> logoUrl;
-    QString phone;
-    QString email;
-    QString address;
+    std::optional<QString> phone;
+    std::optional<QString> email;
+    std::optional<QString> address;
     QString city;
     QString province;
     QString zipCode;

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QCoreApplication>
@@ -76,8 +77,32 @@ void TextField::setPrefixIcon(char32_t codePoint) {
     placeSideWidgets();
 }
 
+void TextField::setSuffix(const QString& suffix) {
+    if (!m_suffix) {
+        m_suffix = themedLabel(QString(), m_edit->font(), AppTheme::textGrey, m_edit);
+        m_suffix->setObjectName(u"fieldSuffix"_s);
+        m_suffix->setTextFormat(Qt::PlainText);
+        m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_suffix->setText(suffix);
+    m_suffix->setVisible(!suffix.isEmpty());
+    m_suffix->adjustSize();
+    m_edit->setAccessibleDescription(suffix);
+    updateTextMargins();
+    placeSideWidgets();
+}
+
+QString TextField::suffix() const {
+    return m_suffix ? m_suffix->text() : QString();
+}
+
+int TextField::trailingRoom() const {
+    return (m_eye || m_clear) ? 36 : 0;
+}
+
 void TextField::updateTextMargins() {
-    m_edit->setTextMargins(m_prefix ? prefixRoom : 0, 0, (m_eye || m_clear) ? 36 : 0, 0);
+    const int suffixRoom = m_suffix && !m_suffix->text().isEmpty() ? m_suffix->width() + 16 : 0;
+    m_edit->setTextMargins(m_prefix ? prefixRoom : 0, 0, trailingRoom() + suffixRoom, 0);
 }
 
 void TextField::placeSideWidgets() {
@@ -89,6 +114,9 @@ void TextField::placeSideWidgets() {
     for (QToolButton* button : {m_eye, m_clear})
         if (button)
             button->move(m_edit->width() - button->width() - 10, (m_edit->height() - button->height()) / 2);
+    if (m_suffix)
+        m_suffix->move(m_edit->width() - trailingRoom() - m_suffix->width() - 12,
+                       (m_edit->height() - m_suffix->height()) / 2);
 }
 
 void TextField::setPassword(bool password) {

@@ -28,6 +28,10 @@ public:
 
     void setHint(const QString& hint);
     void setPrefixIcon(char32_t materialCodePoint);
+    // Fixed grey text drawn after the typed text (e.g. "@scuola.it"); not part of text(). Screen readers
+    // hear it as the field's description.
+    void setSuffix(const QString& suffix);
+    QString suffix() const;
     // Hides the text and adds the eye toggle ("Mostra password" / "Nascondi password").
     void setPassword(bool password);
     bool isPasswordVisible() const { return m_edit->echoMode() == QLineEdit::Normal; }
@@ -70,10 +74,12 @@ private:
     static constexpr int prefixLeft = 14; // inside the field's border and padding
     static constexpr int prefixRoom = 30; // the icon and a gap before the text
 
+    int trailingRoom() const; // the eye or clear button's width, when there is one
     void updateTextMargins();
     void placeSideWidgets();
 
     UniversalIcon* m_prefix = nullptr;
+    QLabel* m_suffix = nullptr;
     QToolButton* m_eye = nullptr;
     QToolButton* m_clear = nullptr;
     Validator m_validator;

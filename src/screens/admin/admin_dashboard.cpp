@@ -26,21 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Absent, or not a flag, counts as on: a school that never chose keeps the canteen.
-bool canteenEnabled(const std::optional<QJsonObject>& school) {
-    if (!school) return true;
-    const QJsonValue value = school->value(u"canteen_enabled"_s);
-    return value.isBool() ? value.toBool() : true;
-}
-
-QString schoolIdText(const QJsonValue& id) {
-    return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
-}
-
-} // namespace
-
 AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
@@ -84,7 +69,7 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     showSchool(std::nullopt);
     context.container().listen(
         currentSchoolTenantProvider, this,
-        [this](const state::AsyncValue<std::optional<QJsonObject>>& school) {
+        [this](const state::AsyncValue<std::optional<SchoolTenant>>& school) {
             // While reloading, or after a failed reload, the last school stays.
             if (school.hasValue() && !school.isLoading()) showSchool(school.value());
         },
@@ -100,11 +85,11 @@ QList<AdminTile*> AdminDashboard::tiles() const {
     return ordered;
 }
 
-void AdminDashboard::showSchool(const std::optional<QJsonObject>& school) {
-    const bool withId = school && school->contains(u"id"_s);
-    if (withId) m_chip->setSchoolId(schoolIdText(school->value(u"id"_s)));
+void AdminDashboard::showSchool(const std::optional<SchoolTenant>& school) {
+    const bool withId = school && !school->id.isEmpty();
+    if (withId) m_chip->setSchoolId(school->id);
     m_chip->setVisible(withId);
-    showTiles(canteenEnabled(school));
+    showTiles(!school || school->canteenEnabled); // no school yet: the canteen shows, as for a new school
 }
 
 void AdminDashboard::showTiles(bool withCanteen) {

@@ -4,11 +4,11 @@
 // grid of management tiles ("Mensa" only while the canteen is on), "Esci", and a spoken tour of the
 // tiles. It reads only the school record and keeps the last one loaded while it reloads or fails.
 
+#include "models/school_tenant.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -35,7 +35,7 @@ public:
     SchoolIdChip* schoolIdChip() const { return m_chip; }
 
 private:
-    void showSchool(const std::optional<QJsonObject>& school);
+    void showSchool(const std::optional<SchoolTenant>& school);
     void showTiles(bool canteenEnabled);
     AdminTile* makeTile(const AdminTool& tool);
     void copySchoolId();

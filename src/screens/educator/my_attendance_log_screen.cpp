@@ -56,13 +56,14 @@ QWidget* recordCard(const AttendanceRecord& record, QWidget* parent) {
 } // namespace
 
 MyAttendanceLogScreen::MyAttendanceLogScreen(const ScreenContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context) {
+    : QWidget(parent) {
     PageScaffold scaffold(this, shortTitle, context);
     m_bar = scaffold.bar();
+    // The provider's own errors and states, under the short title until the records arrive.
     m_body = new AsyncBody(
-        context, currentUserProfileProvider,
-        [this](const std::optional<AppUser>& profile) { return build(profile); }, {}, this);
+        context, myEducatorAttendanceProvider,
+        [this](const std::optional<QList<AttendanceRecord>>& records) { return build(records); },
+        {.errorPrefix = QString()}, this);
     scaffold.setBody(m_body);
 }
 
@@ -73,23 +74,16 @@ QList<AttendanceRecord> MyAttendanceLogScreen::newestFirst(QList<AttendanceRecor
     return records;
 }
 
-QWidget* MyAttendanceLogScreen::build(const std::optional<AppUser>& profile) {
-    m_bar->setTitle(shortTitle);
-    if (!profile)
+QWidget* MyAttendanceLogScreen::build(const std::optional<QList<AttendanceRecord>>& records) {
+    if (!records) {
+        m_bar->setTitle(shortTitle);
         return centredText(u"Errore: educatore non loggato."_s, u"notSignedInLabel"_s, AppTheme::textDark);
-    // The records are the provider's own errors and states, under the short title until they arrive.
-    return new AsyncBody(
-        m_context, supabaseEducatorAttendanceProvider(profile->id),
-        [this](const QList<AttendanceRecord>& records) { return logged(buildRecords(records)); },
-        {.errorPrefix = QString(), .empty = [this] {
-             return logged(centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s,
-                                       AppTheme::textGrey, true));
-         }});
-}
-
-QWidget* MyAttendanceLogScreen::logged(QWidget* view) {
+    }
     m_bar->setTitle(listTitle);
-    return view;
+    if (records->isEmpty())
+        return centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s, AppTheme::textGrey,
+                           true);
+    return buildRecords(*records);
 }
 
 QWidget* MyAttendanceLogScreen::buildRecords(const QList<AttendanceRecord>& records) {

@@ -3,7 +3,6 @@
 // The signed-in educator's own clock records ("/educator/my_attendance"), newest first, read only. The
 // records stay loaded for the whole run: the periodic refresh does not reload them.
 
-#include "models/app_user.h"
 #include "models/attendance_record.h"
 #include "widgets/screen_context.h"
 
@@ -25,11 +24,9 @@ public:
     static QList<AttendanceRecord> newestFirst(QList<AttendanceRecord> records);
 
 private:
-    QWidget* build(const std::optional<AppUser>& profile);
+    QWidget* build(const std::optional<QList<AttendanceRecord>>& records);
     QWidget* buildRecords(const QList<AttendanceRecord>& records);
-    QWidget* logged(QWidget* view);
 
-    ScreenContext m_context;
     PageBar* m_bar = nullptr;
     AsyncBody* m_body = nullptr;
 };

@@ -23,6 +23,14 @@ QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, 
     co_return co_await service.getEducatorAttendance(profile->schoolId, key);
 }
 
+QCoro::Task<std::optional<QList<AttendanceRecord>>> computeMyEducatorAttendance(state::Ref& ref) {
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile) co_return std::nullopt;
+    const QList<AttendanceRecord> records =
+        co_await ref.future(supabaseEducatorAttendanceProvider(profile->id));
+    co_return records;
+}
+
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref) {
     const auto profileState = ref.watch(currentUserProfileProvider);
     const std::optional<AppUser>* profile = profileState.valueOrNull();

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace state {
 class ProviderContainer;
@@ -16,6 +17,7 @@ class ProviderContainer;
 namespace services::detail {
 QCoro::Task<QList<AttendanceRecord>> computeAllEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, const QString& educatorId);
+QCoro::Task<std::optional<QList<AttendanceRecord>>> computeMyEducatorAttendance(state::Ref& ref);
 QCoro::Task<QList<LockerNote>> computeLockerNotes(state::Ref& ref);
 QCoro::Task<QList<LockerNote>> computeChildLockerNotes(state::Ref& ref, const QString& childId);
 } // namespace services::detail
@@ -29,6 +31,11 @@ inline const state::FutureProvider<QList<AttendanceRecord>> supabaseAllEducatorA
 // application-wide refresh leaves it alone.
 inline const state::FutureProviderFamily<QList<AttendanceRecord>, QString> supabaseEducatorAttendanceProvider{
     "supabaseEducatorAttendance", &services::detail::computeEducatorAttendance};
+
+// The signed-in educator's own clock records (that educator's entry of the family above): none without a
+// profile. A page about "my records" reads this one instead of waiting for the profile itself.
+inline const state::FutureProvider<std::optional<QList<AttendanceRecord>>> myEducatorAttendanceProvider{
+    "myEducatorAttendance", &services::detail::computeMyEducatorAttendance};
 
 // The school's locker notes, newest first: every note not resolved yet, and the resolved ones added from
 // a month ago on (DateWindow::fromLastMonth). No demo branch. It does not wait for the profile: while

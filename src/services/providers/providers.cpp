@@ -40,12 +40,13 @@ QCoro::Task<std::optional<AppUser>> computeCurrentUserProfile(state::Ref& ref) {
     co_return co_await auth.getUserProfile(session->userId());
 }
 
-QCoro::Task<std::optional<QJsonObject>> computeCurrentSchoolTenant(state::Ref& ref) {
-    if (ref.watch(isDemoModeProvider)) co_return MockDataService::mockTenant();
+QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& ref) {
+    if (ref.watch(isDemoModeProvider)) co_return SchoolTenant::fromJson(MockDataService::mockTenant());
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return std::nullopt;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolTenant(profile->schoolId);
+    const QJsonObject row = co_await service.getSchoolTenant(profile->schoolId);
+    co_return SchoolTenant::fromJson(row);
 }
 
 } // namespace services::detail

@@ -18,6 +18,7 @@
 // them all. Reading a service before a client is set throws std::logic_error.
 
 #include "models/app_user.h"
+#include "models/school_tenant.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/demo/demo_mode.h"
@@ -43,7 +44,7 @@ SupabaseDataService computeDataService(state::Ref& ref);
 SupabaseAuthService computeAuthService(state::Ref& ref);
 void setUpAuthState(state::Ref& ref, state::StreamSink<AuthState> sink);
 QCoro::Task<std::optional<AppUser>> computeCurrentUserProfile(state::Ref& ref);
-QCoro::Task<std::optional<QJsonObject>> computeCurrentSchoolTenant(state::Ref& ref);
+QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& ref);
 } // namespace services::detail
 
 // The data-access service over the process-wide client; no demo branch.
@@ -64,7 +65,6 @@ inline const state::StreamProvider<AuthState> authStateProvider{"authState",
 inline const state::FutureProvider<std::optional<AppUser>> currentUserProfileProvider{
     "currentUserProfile", &services::detail::computeCurrentUserProfile};
 
-// The `school_tenants` row of the profile's school as a key-value map: the demo school in demo mode,
-// none without a profile.
-inline const state::FutureProvider<std::optional<QJsonObject>> currentSchoolTenantProvider{
+// The `school_tenants` row of the profile's school: the demo school in demo mode, none without a profile.
+inline const state::FutureProvider<std::optional<SchoolTenant>> currentSchoolTenantProvider{
     "currentSchoolTenant", &services::detail::computeCurrentSchoolTenant};

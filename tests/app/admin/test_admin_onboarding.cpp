@@ -112,9 +112,9 @@ private Q_SLOTS:
         const QJsonObject row = storedRow();
         const SchoolTenant stored = SchoolTenant::fromJson(row);
         QVERIFY(stored.isSetupCompleted);
-        QCOMPARE(stored.name, u"Asilo Girasoli"_s);
-        QCOMPARE(stored.phone, u"  "_s);
-        QCOMPARE(stored.address, u"Via Roma 1, Milano"_s);
+        QCOMPARE(stored.name, std::optional(u"Asilo Girasoli"_s));
+        QCOMPARE(stored.phone, std::optional(u"  "_s));
+        QCOMPARE(stored.address, std::optional(u"Via Roma 1, Milano"_s));
         QCOMPARE(stored.sdiCode, std::optional<QString>(u"amministrazione@pec.girasoli.it"_s));
         QCOMPARE(stored.vatNumber, std::optional<QString>(QString()));
         QCOMPARE(stored.iban, std::optional<QString>(QString()));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.location(), transition);
         const SchoolTenant stored = storedSchool();
         QVERIFY(stored.isSetupCompleted);
-        QCOMPARE(stored.name, u"Girasoli"_s);
+        QCOMPARE(stored.name, std::optional(u"Girasoli"_s));
         QVERIFY(!stored.weeklySchedule && !stored.canteenBookingDeadline);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(page->nextButton()->isEnabled() && !page->nextButton()->isBusy());
         QVERIFY(page->detailsPage()->field(u"name"_s)->isEnabled());
         QVERIFY(!storedSchool().isSetupCompleted);
-        QCOMPARE(storedSchool().name, u"Girasoli"_s);
+        QCOMPARE(storedSchool().name, std::optional(u"Girasoli"_s));
     }
 
     // The wizard starts from the row as stored now, not from a school record cached before a change

@@ -60,6 +60,34 @@ private Q_SLOTS:
             InstallationSettings::url(InstallationSettings::termsPageUrl).path().endsWith(u"termini.html"_s));
     }
 
+    // The account domain ends up inside an e-mail address: only a plain domain name may override it.
+    void accountEmailDomainOverrides_data() {
+        QTest::addColumn<QString>("fromEnv");
+        QTest::addColumn<QString>("fromSettings");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("default") << QString() << QString() << u"example.com"_s;
+        QTest::newRow("settings") << QString() << u"asilo.example.it"_s << u"asilo.example.it"_s;
+        QTest::newRow("env wins, trimmed and lower-cased")
+            << u" Scuola.Example "_s << u"asilo.example.it"_s << u"scuola.example"_s;
+        QTest::newRow("second @ ignored") << u"x@evil.example"_s << QString() << u"example.com"_s;
+        QTest::newRow("blank inside ignored") << u"a b.example"_s << u"ok.example"_s << u"ok.example"_s;
+        QTest::newRow("path ignored") << u"evil.example/x"_s << QString() << u"example.com"_s;
+        QTest::newRow("single label ignored") << u"localhost"_s << QString() << u"example.com"_s;
+    }
+    void accountEmailDomainOverrides() {
+        QFETCH(QString, fromEnv);
+        QFETCH(QString, fromSettings);
+        QFETCH(QString, expected);
+        QCoreApplication::setApplicationName(u"auth-settings-test"_s);
+        QSettings settings;
+        settings.clear();
+        if (!fromSettings.isNull()) settings.setValue(u"installation/accountEmailDomain"_s, fromSettings);
+        QHash<QString, QString> env;
+        if (!fromEnv.isNull()) env.insert(u"ACCOUNT_EMAIL_DOMAIN"_s, fromEnv);
+        QCOMPARE(InstallationSettings::accountEmailDomain(env), expected);
+        settings.clear();
+    }
+
     // The generator is seeded afresh at every paint: an early frame's sparkles are a prefix of a later one's.
     void sparklesOnlyGrow() {
         const QSizeF size(420, 860);

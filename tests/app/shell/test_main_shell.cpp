@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, tenant);
         QFETCH(QStringList, texts);
         QFETCH(QString, logo);
-        std::unique_ptr<QWidget> card(MainShell::buildSchoolInfoCard(tenant));
+        std::unique_ptr<QWidget> card(MainShell::buildSchoolInfoCard(SchoolTenant::fromJson(tenant)));
         QCOMPARE(labelText(card.get(), u"schoolInfoName"_s), texts.at(0));
         QCOMPARE(labelText(card.get(), u"schoolInfoAddress"_s), texts.at(1));
         QCOMPARE(labelText(card.get(), u"schoolInfoEmail"_s), texts.at(2));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         f.router->go(u"/educator"_s);
         MainShell* frame = frameOf(f);
         QTRY_VERIFY(frame->tenant().has_value());
-        const QString schoolName = frame->tenant()->value(u"name"_s).toString();
+        const QString schoolName = frame->tenant()->name.value_or(QString());
 
         QTest::mouseClick(frame->logoButton(), Qt::LeftButton);
         QVERIFY(frame->isFlipping());

@@ -111,6 +111,27 @@ private Q_SLOTS:
         QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Password);
     }
 
+    // The suffix sits after the typed text, inside the field, and is never part of the value.
+    void suffixStaysOutOfTheValue() {
+        TextField field(u"Email"_s, u"emailLineEdit"_s);
+        field.resize(320, field.sizeHint().height());
+        field.setSuffix(u"@scuola.example"_s);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::keyClicks(field.lineEdit(), u"mario.rossi"_s);
+        QCOMPARE(field.text(), u"mario.rossi"_s);
+        QCOMPARE(field.suffix(), u"@scuola.example"_s);
+        QCOMPARE(field.lineEdit()->accessibleDescription(), u"@scuola.example"_s);
+        auto* suffix = field.findChild<QLabel*>(u"fieldSuffix"_s);
+        QVERIFY(suffix && suffix->isVisible());
+        const QRect textArea = field.lineEdit()->rect().marginsRemoved(field.lineEdit()->textMargins());
+        QVERIFY2(textArea.right() <= suffix->geometry().left(), "the text would run under the suffix");
+        QVERIFY(suffix->geometry().right() <= field.lineEdit()->width());
+        field.setSuffix(QString());
+        QVERIFY(!suffix->isVisible());
+        QCOMPARE(field.lineEdit()->textMargins().right(), 0);
+    }
+
     void choiceChipsKeepOneSelection() {
         ChipGroup group(ChipGroup::Mode::Choice);
         Chip* a = group.addChip(u"Pranzo"_s, u"lunch"_s);

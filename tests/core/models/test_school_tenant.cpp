@@ -85,7 +85,7 @@ private Q_SLOTS:
             "iban":"IT60X0542811101000000123456","canteen_enabled":false,"canteen_booking_deadline":"09:30:00",
             "is_setup_completed":true,"determina_date":"2024-01-01","weekly_schedule":{"1":{"is_open":true,
             "start_time":"07:30","end_time":"17:00"}}})"));
-        QCOMPARE(tenant.name, u"Asilo Girasole"_s);
+        QCOMPARE(tenant.name, std::optional(u"Asilo Girasole"_s));
         QVERIFY(!tenant.canteenEnabled);
         QVERIFY(tenant.isSetupCompleted);
         QCOMPARE(tenant.canteenBookingDeadline, u"09:30:00"_s);

@@ -76,7 +76,7 @@ private Q_SLOTS:
 
         const SchoolTenant stored = storedSchool();
         QVERIFY(stored.isSetupCompleted);
-        QCOMPARE(stored.phone, u"  "_s);
+        QCOMPARE(stored.phone, std::optional(u"  "_s));
         QCOMPARE(stored.vatNumber, std::optional<QString>(QString()));
         QCOMPARE(stored.canteenBookingDeadline, std::optional<QString>(u"07:05:00"_s));
         // The deadline is written even with the canteen off; the untouched keys keep their values.
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 1);
         const SchoolTenant stored = storedSchool();
         QVERIFY(stored.isSetupCompleted);
-        QCOMPARE(stored.name, u"Girasoli"_s);
+        QCOMPARE(stored.name, std::optional(u"Girasoli"_s));
         QVERIFY(!stored.weeklySchedule && !stored.canteenBookingDeadline);
     }
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
         file.close();
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  await(service().saveSchoolProfile(schoolId(), edited, old, notAPicture)));
-        QCOMPARE(storedSchool().name, u"Girasoli"_s);
+        QCOMPARE(storedSchool().name, std::optional(u"Girasoli"_s));
         QCOMPARE(storedSchool().logoUrl, old);
         QCOMPARE(fetchPublic(*old).status, 200);
     }

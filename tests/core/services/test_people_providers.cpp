@@ -90,8 +90,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(value(supabasePendingUsersProvider)), QStringList{m_pending.id});
         const auto tenant = value(currentSchoolTenantProvider);
         QVERIFY(tenant);
-        QCOMPARE(tenant->value(u"id"_s).toString(), m_school->schoolId);
-        QCOMPARE(tenant->value(u"name"_s).toString(), u"Girasoli"_s);
+        QCOMPARE(tenant->id, m_school->schoolId);
+        QCOMPARE(tenant->name, std::optional(u"Girasoli"_s));
     }
 
     void withoutAProfileEverythingIsEmpty_data() {
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(educators.last().assignedClasses), QStringList{u"class_2"_s});
         QCOMPARE(idsOf(value(supabaseParentsProvider)), (QStringList{u"parent_1"_s, u"parent_2"_s}));
         QCOMPARE(idsOf(value(supabasePendingUsersProvider)), QStringList{u"pending_1"_s});
-        QCOMPARE(value(currentSchoolTenantProvider)->value(u"id"_s).toString(), u"demo_school_123"_s);
+        QCOMPARE(value(currentSchoolTenantProvider)->id, u"demo_school_123"_s);
 
         // Leaving demo mode goes to the backend again, which here fails.
         m_container->setState(isDemoModeProvider, false);

@@ -32,15 +32,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A key's text, or none when the key is absent or not text.
-std::optional<QString> textOf(const QJsonObject& tenant, const QString& key) {
-    const QJsonValue value = tenant.value(key);
-    if (!value.isString()) return std::nullopt;
-    return value.toString();
-}
-
-QString logoUrlOf(const QJsonObject& tenant) {
-    return textOf(tenant, u"logo_url"_s).value_or(QString());
+QString logoUrlOf(const SchoolTenant& tenant) {
+    return tenant.logoUrl.value_or(QString());
 }
 
 } // namespace
@@ -292,7 +285,7 @@ MainShell::MainShell(NavigationShell& navigationShell, state::ProviderContainer&
     updateTabs();
 
     m_container.listen(currentSchoolTenantProvider, this,
-                       [this](const state::AsyncValue<std::optional<QJsonObject>>& value) {
+                       [this](const state::AsyncValue<std::optional<SchoolTenant>>& value) {
                            // While reloading or after a failed reload the last value stays.
                            const auto* tenant = value.valueOrNull();
                            if (tenant)
@@ -336,13 +329,13 @@ void MainShell::onLogoTapped() {
     m_flip->start();
 }
 
-void MainShell::showSchoolInfoModal(const QJsonObject& tenant) {
+void MainShell::showSchoolInfoModal(const SchoolTenant& tenant) {
     runDetached(this, AppUI::showModalBottomSheet(
                           this, [tenant](ModalOverlay&) { return buildSchoolInfoCard(tenant); },
                           {.backgroundColor = QColor(Qt::transparent), .isScrollControlled = true}));
 }
 
-QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
+QWidget* MainShell::buildSchoolInfoCard(const SchoolTenant& tenant) {
     auto* card = new QWidget;
     card->setObjectName(u"schoolInfoCard"_s);
     Style::surface(card, {.background = Qt::white, .radius = 28, .roundTopOnly = true});
@@ -367,7 +360,7 @@ QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    auto* name = wrappedLabel(textOf(tenant, u"name"_s).value_or(u"Scuola Non Definita"_s),
+    auto* name = wrappedLabel(tenant.name.value_or(u"Scuola Non Definita"_s),
                               AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark);
     name->setObjectName(u"schoolInfoName"_s);
     name->setAlignment(Qt::AlignHCenter);
@@ -375,13 +368,11 @@ QWidget* MainShell::buildSchoolInfoCard(const QJsonObject& tenant) {
     layout->addSpacing(12);
 
     layout->addWidget(infoRow(MaterialIcons::location_on,
-                              textOf(tenant, u"address"_s).value_or(u"Nessun indirizzo disponibile"_s),
+                              tenant.address.value_or(u"Nessun indirizzo disponibile"_s),
                               u"schoolInfoAddress"_s));
-    layout->addWidget(infoRow(MaterialIcons::email,
-                              textOf(tenant, u"email"_s).value_or(u"Nessuna email fornita"_s),
+    layout->addWidget(infoRow(MaterialIcons::email, tenant.email.value_or(u"Nessuna email fornita"_s),
                               u"schoolInfoEmail"_s));
-    layout->addWidget(infoRow(MaterialIcons::phone,
-                              textOf(tenant, u"phone"_s).value_or(u"Nessun telefono fornito"_s),
+    layout->addWidget(infoRow(MaterialIcons::phone, tenant.phone.value_or(u"Nessun telefono fornito"_s),
                               u"schoolInfoPhone"_s));
     layout->addSpacing(16);
 

@@ -5,7 +5,8 @@
 // holding a round button with the school's logo. The logo turns once when tapped and then opens a
 // sheet with the school's name, address, e-mail and telephone.
 
-#include <QJsonObject>
+#include "models/school_tenant.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -38,7 +39,7 @@ public:
 
     NavigationShell& navigationShell() const { return m_shell; }
     // The school row last received (kept while it reloads or after a failed reload).
-    std::optional<QJsonObject> tenant() const { return m_tenant; }
+    std::optional<SchoolTenant> tenant() const { return m_tenant; }
 
     QAbstractButton* homeTab() const;
     QAbstractButton* settingsTab() const;
@@ -47,7 +48,7 @@ public:
 
     // The content of the school information sheet for a school row (name, address, e-mail, telephone,
     // each replaced by its placeholder text only when the key is absent).
-    static QWidget* buildSchoolInfoCard(const QJsonObject& tenant);
+    static QWidget* buildSchoolInfoCard(const SchoolTenant& tenant);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,7 +56,7 @@ protected:
 private:
     void onItemTapped(int index);
     void onLogoTapped();
-    void showSchoolInfoModal(const QJsonObject& tenant);
+    void showSchoolInfoModal(const SchoolTenant& tenant);
     void updateTabs();
     void relayout();
 
@@ -67,6 +68,6 @@ private:
     mainshell::NavItem* m_settings = nullptr;
     mainshell::SchoolLogoButton* m_logo = nullptr;
     QVariantAnimation* m_flip = nullptr;
-    std::optional<QJsonObject> m_tenant;
-    std::optional<QJsonObject> m_tenantAtTap;
+    std::optional<SchoolTenant> m_tenant;
+    std::optional<SchoolTenant> m_tenantAtTap;
 };

@@ -169,12 +169,6 @@ private:
     bool m_iconOnly;
 };
 
-std::optional<QString> textOf(const QJsonObject& tenant, const QString& key) {
-    const QJsonValue value = tenant.value(key);
-    if (!value.isString()) return std::nullopt;
-    return value.toString();
-}
-
 } // namespace
 
 SchoolTransitionScreen::SchoolTransitionScreen(QString role, const ScreenContext& context, QWidget* parent)
@@ -189,7 +183,7 @@ SchoolTransitionScreen::SchoolTransitionScreen(QString role, const ScreenContext
     // The page's own views: white on the dark background, with "Riprova" and "Esci" after a failure.
     m_body = new AsyncBody(
         context, currentSchoolTenantProvider,
-        [this](const std::optional<QJsonObject>& tenant) { return showSchool(tenant); },
+        [this](const std::optional<SchoolTenant>& tenant) { return showSchool(tenant); },
         // Until the school is shown, a value being recomputed may still be the previous account's school.
         {.errorPrefix = QString(),
          .loading =
@@ -243,7 +237,7 @@ SchoolTransitionScreen::Content SchoolTransitionScreen::content() const {
     }
 }
 
-QWidget* SchoolTransitionScreen::showSchool(const std::optional<QJsonObject>& tenant) {
+QWidget* SchoolTransitionScreen::showSchool(const std::optional<SchoolTenant>& tenant) {
     m_hasSchool = tenant.has_value();
     if (!tenant) return buildMessage(u"Nessun dato scuola"_s, Qt::white, true);
     if (!m_leaveScheduled) {
@@ -253,17 +247,16 @@ QWidget* SchoolTransitionScreen::showSchool(const std::optional<QJsonObject>& te
     return buildSchool(*tenant);
 }
 
-QWidget* SchoolTransitionScreen::buildSchool(const QJsonObject& tenant) {
+QWidget* SchoolTransitionScreen::buildSchool(const SchoolTenant& tenant) {
     auto* box = new QWidget;
     box->setObjectName(u"transitionSchool"_s);
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(8);
     layout->addStretch(1);
-    layout->addWidget(new LogoBadge(textOf(tenant, u"logo_url"_s).value_or(QString()), box), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(new LogoBadge(tenant.logoUrl.value_or(QString()), box), 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    auto* name = new ShadowedLabel(textOf(tenant, u"name"_s).value_or(u"Pimbrook School"_s), box);
+    auto* name = new ShadowedLabel(tenant.name.value_or(u"Pimbrook School"_s), box);
     name->setObjectName(u"transitionSchoolName"_s);
     name->setFont(AppTheme::font(TextStyle::displayLarge, QFont::Bold));
     Style::textColour(name, Qt::white);

@@ -5,9 +5,9 @@
 // itself with the home of the role it was opened for ("/admin", "/educator", "/parent", "/delegate";
 // any other role goes back to "/login"). When the school cannot be read it offers "Riprova" and "Esci".
 
+#include "models/school_tenant.h"
 #include "widgets/screen_context.h"
 
-#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -34,8 +34,8 @@ public:
     QString destination() const;
 
 private:
-    QWidget* showSchool(const std::optional<QJsonObject>& tenant);
-    QWidget* buildSchool(const QJsonObject& tenant);
+    QWidget* showSchool(const std::optional<SchoolTenant>& tenant);
+    QWidget* buildSchool(const SchoolTenant& tenant);
     QWidget* buildMessage(const QString& text, const QColor& colour, bool withActions);
     void leave();
     void retry();
