@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,22 @@ ClassBulkUpdateScreen::ClassBulkUpdateScreen(const ScreenContext& context, const
     m_bar = scaffold.bar();
     m_bar->setTint(schoolClass.color);
 
+    m_body = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return buildRoster(children, shown); },
+        {.empty =
+             [this] {
+                 m_pupils.clear();
+                 m_rows.clear();
+                 m_selected.clear();
+                 refreshSelection();
+                 return emptyClass();
+             },
+         .keepContentOnError = true},
+        this);
+    scaffold.setBody(m_body);
+
+    // The bar at the bottom; Tab reaches it after the rows (see buildRoster).
     m_footer = new QWidget(this);
     m_footer->setObjectName(u"selectionFooter"_s);
     m_footer->setAttribute(Qt::WA_StyledBackground);
@@ -85,21 +102,6 @@ ClassBulkUpdateScreen::ClassBulkUpdateScreen(const ScreenContext& context, const
     Style::button(m_action, ButtonVariant::primary, {.colour = schoolClass.color});
     connect(m_action, &QPushButton::clicked, this, [this] { runDetached(this, runAction()); });
     footer->addWidget(m_action);
-    // Made after the footer, which its first render updates; laid out above it.
-    m_body = new AsyncBody(
-        context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children, QWidget* shown) { return buildRoster(children, shown); },
-        {.empty =
-             [this] {
-                 m_pupils.clear();
-                 m_rows.clear();
-                 m_selected.clear();
-                 refreshSelection();
-                 return emptyClass();
-             },
-         .keepContentOnError = true},
-        this);
-    scaffold.setBody(m_body);
     scaffold.column()->addWidget(m_footer);
     refreshSelection();
 }
@@ -174,6 +176,12 @@ QWidget* ClassBulkUpdateScreen::buildRoster(const QList<ChildProfile>& children,
     rows->addStretch(1);
     m_roster = scrollingColumn(list);
     refreshSelection();
+    // Rows made after the bottom bar would come after it in tab order; once they are in the window, the
+    // bar follows the last one.
+    QPointer<QCheckBox> last = m_rows.value(pupils.constLast().id).box;
+    QTimer::singleShot(0, this, [this, last] {
+        if (last && m_action && last->window() == m_action->window()) QWidget::setTabOrder(last, m_action);
+    });
     return m_roster;
 }
 
@@ -210,6 +218,8 @@ void ClassBulkUpdateScreen::refreshSelection() {
         m_selectAll->setIcon(UniversalIcon::toIcon(
             m_allSelected ? MaterialIcons::deselect : MaterialIcons::select_all, m_class.color, 20));
     }
+    // The body's first render comes before the footer exists.
+    if (!m_footer) return;
     m_count->setText(QString::number(m_selected.size()) + u" Selezionati"_s);
     m_action->setEnabled(!m_selected.isEmpty() && !m_saving);
     m_footer->setVisible(!m_pupils.isEmpty());

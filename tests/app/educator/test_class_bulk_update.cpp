@@ -119,6 +119,9 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(texts(page, u"pupilsHeadingLabel"_s), QStringList{u"Alunni (4)"_s});
         QVERIFY(!page->rowOf(u"k_other"_s));
+        // Tab goes from the last row's box to the bottom bar's action.
+        QCheckBox* lastBox = page->findChildren<QCheckBox*>(u"pupilCheckBox"_s).constLast();
+        QTRY_COMPARE(lastBox->nextInFocusChain(), static_cast<QWidget*>(page->actionButton()));
         QCOMPARE(page->countLabel()->text(), u"0 Selezionati"_s);
         QVERIFY(!page->actionButton()->isEnabled());
 
