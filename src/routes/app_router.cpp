@@ -19,6 +19,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
 #include "screens/educator/child_profile_screen.h"
+#include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/communications_screen.h"
 #include "screens/educator/documents_screen.h"
@@ -81,17 +82,6 @@ PageBuilder classPage(const AppRouteContext& context, ClassPageBuilder build) {
             [build, state](const SchoolClass& schoolClass) { return build(schoolClass, state); });
     };
 }
-
-// Placeholder of a class page; follows later versions of its class.
-class ClassPlaceholder : public PlaceholderScreen, public SchoolClassView {
-public:
-    ClassPlaceholder(const ScreenContext& context, Page page, const SchoolClass& schoolClass, Args more = {})
-        : PlaceholderScreen(context, std::move(page),
-                            Args{{u"schoolClass"_s, QVariant::fromValue(schoolClass)}} + more) {}
-    void setSchoolClass(const SchoolClass& schoolClass) override {
-        setArgument(u"schoolClass"_s, QVariant::fromValue(schoolClass));
-    }
-};
 
 QVariant childExtra(const QVariant& extra) {
     return extra.metaType() == QMetaType::fromType<ChildProfile>() ? extra : QVariant();
@@ -217,10 +207,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              {GoRoute{u"bulk"_s,
                                       classPage(c,
                                                 [c](const SchoolClass& sc, const RouteState&) -> QWidget* {
-                                                    return new ClassPlaceholder(
-                                                        c.screen(),
-                                                        {u"ClassBulkUpdateScreen"_s, u"Diario di Sezione"_s},
-                                                        sc);
+                                                    return new ClassBulkUpdateScreen(c.screen(), sc);
                                                 })}}},
                      GoRoute{u"child/:childId"_s,
                              [c](const RouteState& s) -> QWidget* {

@@ -52,8 +52,9 @@ void PremiumCard::click() {
     if (m_clickable && isEnabled()) Q_EMIT clicked();
 }
 
-void PremiumCard::setOutline(const QColor& color) {
+void PremiumCard::setOutline(const QColor& color, qreal width) {
     m_outline = color;
+    m_outlineWidth = width;
     update();
 }
 
@@ -107,8 +108,9 @@ void PremiumCard::paintEvent(QPaintEvent*) {
     }
     if (m_outline.isValid()) {
         QPainterPath frame;
-        frame.addRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        p.strokePath(frame, QPen(m_outline, 1));
+        const qreal inset = m_outlineWidth / 2;
+        frame.addRoundedRect(surface.adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+        p.strokePath(frame, QPen(m_outline, m_outlineWidth));
     }
     if (m_clickable && (m_hover || m_pressed || hasFocus())) {
         // Highlight stays inside the rounded corners.

@@ -33,8 +33,9 @@ public:
     void setLongPressable(bool longPressable);
     static constexpr int longPressMs = 500;
     void setFillColor(const QColor& color);
-    // A one-pixel frame inside the corners (none by default).
-    void setOutline(const QColor& color);
+    // A frame of `width` pixels inside the corners (none by default; an invalid colour removes it).
+    void setOutline(const QColor& color, qreal width = 1);
+    QColor outline() const { return m_outline; }
     void setCornerRadius(qreal radius);
     // No fill, shadow nor gap below: a row inside another card or a plain list.
     void setFlat(bool flat);
@@ -66,6 +67,7 @@ private:
     QWidget* m_child = nullptr;
     QColor m_fill;
     QColor m_outline;
+    qreal m_outlineWidth = 1;
     qreal m_radius = radius;
     bool m_flat = false;
     bool m_clickable = false;

@@ -152,6 +152,11 @@ void ChildDiaryTimeline::readDayIfNeeded() {
     if (entries || bookings) runDetached(this, readDay(m_day, entries, bookings));
 }
 
+void ChildDiaryTimeline::readDayAgain() {
+    // A day read for itself is not in the list that reloads.
+    if (m_read && m_read->day == m_day && m_read->entries) readDayIfNeeded();
+}
+
 QString ChildDiaryTimeline::dayText() const {
     return m_dayLabel->text();
 }
@@ -210,7 +215,10 @@ void ChildDiaryTimeline::refresh() {
 
 void ChildDiaryTimeline::act(const DailyEvent& entry) {
     if (entry.type == EventType::activity) {
-        showAddAttachmentsSheet(m_context, this, entry);
+        QPointer<ChildDiaryTimeline> self(this);
+        showAddAttachmentsSheet(m_context, this, entry, [self] {
+            if (self) self->readDayAgain();
+        });
         return;
     }
     if (const std::optional<int> count = diary_entry::burstCount(entry))
@@ -257,8 +265,7 @@ QCoro::Task<> ChildDiaryTimeline::confirmDelete(DailyEvent entry) {
         const QString id = entry.id;
         co_await service.deleteDailyEvent(id);
         container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
-        // A day read for itself is not in the list that reloads.
-        if (self && m_read && m_read->day == m_day && m_read->entries) readDayIfNeeded();
+        if (self) readDayAgain();
         if (self && isVisible()) Snackbar::show(this, u"Evento eliminato con successo!"_s);
     } catch (const std::exception& error) {
         if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);

@@ -3,7 +3,8 @@
 // "Diario di Bordo" of the child's page: the day switcher (a calendar day, one day per step, either way
 // without limit), the lunch booked for that day and the day's entries, newest first. Attendance entries
 // (presence, absence, early exit, late entry) belong to the register, not here. A tap on a meal, sleep
-// or bathroom entry releases its emojis; a long press offers to delete the entry.
+// or bathroom entry releases its emojis, a tap on an activity opens the sheet that adds photos and videos
+// to it; a long press offers to delete the entry.
 //
 // The page's lists hold the recent days only (the child's diary from the start of last month, the
 // school's bookings from today); a day outside them is read for itself when the switcher reaches it.
@@ -53,6 +54,8 @@ private:
     void act(const DailyEvent& entry);
     // Reads what the lists do not hold of the selected day.
     void readDayIfNeeded();
+    // After a change to the selected day's entries: reads it again when it was read for itself.
+    void readDayAgain();
     QCoro::Task<> readDay(QDate day, bool entries, bool bookings);
     QCoro::Task<> confirmDelete(DailyEvent entry);
     QCoro::Task<> openGallery(QList<MediaAsset> assets);

@@ -102,7 +102,7 @@ ChildProfileScreen::ChildProfileScreen(const ScreenContext& context, QString chi
             m_tour->attach(u"attivita"_s, m_activity);
             m_tour->attach(u"diario"_s, m_timeline->headerRow());
             m_tour->attach(u"armadietto"_s, m_lockerHeader);
-            return childProfileTourSteps(m_activity->isVisibleTo(this));
+            return childProfileTourSteps();
         });
     }
 }
@@ -197,8 +197,6 @@ QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
     m_activity = outlinedButton(MaterialIcons::palette, u"Attività"_s, u"activityButton"_s, section);
     connect(m_activity, &QPushButton::clicked, this,
             [this] { showActivityComposer(m_context, this, m_childId); });
-    // Hidden until activities can be written from here.
-    m_activity->hide();
     buttons->addWidget(m_activity, 1);
     column->addLayout(buttons);
     return section;

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-QList<TourStep> childProfileTourSteps(bool withActivity) {
+QList<TourStep> childProfileTourSteps() {
     using Side = TourTarget::CardSide;
     static const QList<TourStep> steps{
         {u"oggi"_s, u"oggi"_s, Side::Below, u"⚡ Azioni Rapide"_s,
@@ -24,9 +24,5 @@ QList<TourStep> childProfileTourSteps(bool withActivity) {
          "esempio se stanno finendo i pannolini. Questo conclude davvero il tour dell'area "
          "Educatore!"_s},
     };
-    QList<TourStep> shown;
-    // A hidden control would end the tour at its step.
-    for (const TourStep& step : steps)
-        if (withActivity || step.id != u"attivita"_s) shown.append(step);
-    return shown;
+    return steps;
 }

@@ -162,7 +162,9 @@ public:
     // writes the whole list back. Two appends at once are not serialised: the later write wins.
     QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
     // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
-    // "activities/<school>/<event>_<ms>.jpg". Never throws: a failure is logged and gives none.
+    // "activities/<school>/<event>_<ms>.jpg" (<ms> the upload's moment, always later than the event's
+    // previous file, so files uploaded within one millisecond keep their own names). Never throws: a
+    // failure is logged and gives none.
     QCoro::Task<std::optional<QString>> uploadDailyEventImage(QString filePath, QString eventId,
                                                               QString schoolId) const;
     // Uploads the video unchanged to "activities/<school>/<event>_<ms>.<ext>" (see uploadExtension).

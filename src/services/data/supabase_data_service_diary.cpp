@@ -8,7 +8,9 @@
 #include "utils/error_log.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +22,15 @@ namespace {
 
 const QString diaryMediaBucket = u"daily_events_media"_s;
 
+// The files of one event are named by their upload's millisecond: two uploads within the same one
+// would share a name (the second photo replacing the first, the second video refused), so each name of
+// an event takes a later millisecond than the one before it.
 QString diaryMediaStem(const QString& schoolId, const QString& eventId) {
-    return u"activities/"_s + schoolId + u'/' + eventId + u'_' +
-           QString::number(Clock::now().toMSecsSinceEpoch());
+    static QHash<QString, qint64> lastMoments;
+    const QString stem = u"activities/"_s + schoolId + u'/' + eventId;
+    qint64& last = lastMoments[stem];
+    last = std::max(Clock::now().toMSecsSinceEpoch(), last + 1);
+    return stem + u'_' + QString::number(last);
 }
 
 } // namespace

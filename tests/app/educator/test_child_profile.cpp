@@ -743,7 +743,7 @@ private Q_SLOTS:
     }
 
     // Opened with the tour request before anybody is signed in, the tour waits for the whole page, then runs
-    // its steps once (the "Attività" step is left out while that button is hidden); closing the page ends it.
+    // its steps once; closing the page ends it.
     void tourRunsOnceOnTheWholePage() {
         auto speech = std::make_shared<RecordingSpeechEngine>();
         TutorialSession::setSpeechEngine(speech);
@@ -754,7 +754,8 @@ private Q_SLOTS:
         QVERIFY(!testsupport::tourOverlay(page));
         desk.signIn(m_school->educator);
 
-        const QStringList cards{u"⚡ Azioni Rapide"_s, u"📅 Diario di Bordo"_s, u"🎒 Armadietto"_s};
+        const QStringList cards{u"⚡ Azioni Rapide"_s, u"🎨 Foto e Attività"_s, u"📅 Diario di Bordo"_s,
+                                u"🎒 Armadietto"_s};
         for (int step = 0; step < cards.size(); ++step) {
             TourOverlay* overlay = nullptr;
             QTRY_VERIFY(page && (overlay = testsupport::tourOverlay(page)) && overlay->isFocused() &&

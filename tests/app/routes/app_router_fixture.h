@@ -13,6 +13,7 @@
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
 #include "screens/educator/child_profile_screen.h"
+#include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/communications_screen.h"
 #include "screens/educator/educator_chats_screen.h"
@@ -53,6 +54,8 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"ClassDetailScreen"_s,
                 {{u"schoolClass"_s, QVariant::fromValue(classPage->schoolClass())},
                  {u"autoStartTutorial"_s, classPage->autoStartTutorial()}}};
+    if (auto* bulk = qobject_cast<ClassBulkUpdateScreen*>(page))
+        return {u"ClassBulkUpdateScreen"_s, {{u"schoolClass"_s, QVariant::fromValue(bulk->schoolClass())}}};
     if (auto* child = qobject_cast<ChildProfileScreen*>(page))
         return {u"ChildProfileScreen"_s,
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};

@@ -1,0 +1,125 @@
+#include "screens/educator/activity_composer_sheet.h"
+
+#include "screens/educator/activity_media_picker.h"
+#include "screens/educator/activity_uploads.h"
+#include "screens/educator/child_diary_writes.h"
+#include "services/providers/diary_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/diary_entry_formats.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "widgets/error_handler.h"
+#include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The field's text box: lines of text plus the document margin, the style's padding (14) and border (2).
+int fieldHeight(const QPlainTextEdit* field, int lines) {
+    return QFontMetrics(field->font()).lineSpacing() * lines +
+           2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2;
+}
+
+} // namespace
+
+ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidget* page,
+                                             const QString& childId, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_page(page)
+    , m_childId(childId) {
+    setObjectName(u"ActivityComposerSheet"_s);
+    const QColor purple = AppTheme::color(Palette::purple500);
+    SheetScaffold scaffold(this, u"Registra Attività"_s, QString(),
+                           {.titleStyle = TextStyle::headline,
+                            .icon = IconData::material(MaterialIcons::palette),
+                            .iconColour = purple,
+                            .spacing = 16});
+    QVBoxLayout* column = scaffold.column();
+
+    const QString label = u"Descrivi l'attività (es. Pittura)"_s;
+    auto* caption =
+        wrappedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, this);
+    column->addWidget(caption);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(u"activityTextEdit"_s);
+    m_text->setAccessibleName(label);
+    m_text->setTabChangesFocus(true);
+    m_text->setFont(AppTheme::bodyLarge());
+    m_text->setFixedHeight(fieldHeight(m_text, 2));
+    caption->setBuddy(m_text);
+    column->addWidget(m_text);
+
+    m_media = new ActivityMediaPicker(this);
+    column->addWidget(m_media);
+
+    m_save = new ProgressButton(u"SALVA ATTIVITÀ"_s, this);
+    m_save->setObjectName(u"saveActivityButton"_s);
+    m_save->setMinimumHeight(50);
+    Style::button(m_save, ButtonVariant::primary, {.colour = purple});
+    m_save->setDefault(true);
+    m_save->setAction([this] { return save(); });
+    column->addWidget(m_save);
+    // The files listed when the save starts are the ones it uploads.
+    connect(m_save, &ProgressButton::busyChanged, this, [this](bool busy) {
+        m_media->setEnabled(!busy);
+        m_text->setReadOnly(busy);
+    });
+}
+
+QCoro::Task<> ActivityComposerSheet::save() {
+    const QString description = m_text->toPlainText().trimmed();
+    if (description.isEmpty()) co_return;
+    // Everything the save needs is copied first: the sheet may be closed while it runs.
+    QPointer<ActivityComposerSheet> self(this);
+    const ScreenContext context = m_context;
+    state::ProviderContainer& container = context.container();
+    const QPointer<QWidget> page = m_page;
+    const QString childId = m_childId;
+    const QList<ActivityMediaItem> items = m_media->items();
+
+    std::optional<SignedInSchool> school;
+    UploadedMedia uploaded;
+    try {
+        school = co_await signedInSchool(container);
+        if (!school) {
+            diary_writes::showNoProfile(page);
+            co_return;
+        }
+        // One id for the entry and every file of this save.
+        const QString entryId = diary_entry::newEntry(EventType::activity, {}, {}, {}, {}, Clock::now()).id;
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        auto uploading = uploadActivityMedia(service, items, entryId, school->schoolId);
+        uploaded = co_await std::move(uploading);
+
+        DailyEvent entry = diary_entry::newEntry(EventType::activity, u"Attività"_s, description, childId,
+                                                 school->profileId, Clock::now());
+        entry.id = entryId;
+        entry.mediaAssets = uploaded.assets;
+        co_await service.insertDailyEvent(school->schoolId, entry);
+    } catch (...) {
+        // Said on the page while it is shown (the sheet, when still open, is over it), else on the sheet.
+        QWidget* const reporter = diary_writes::isShown(page) ? page.data() : self.data();
+        if (reporter) ErrorHandler::showError(reporter, std::current_exception());
+        co_return;
+    }
+    container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
+    if (self) ModalOverlay::closeWith(self, true);
+    if (!diary_writes::isShown(page)) co_return;
+    Snackbar::show(page, u"Attività registrata con successo!"_s);
+    reportNotUploaded(page, uploaded.failed);
+}

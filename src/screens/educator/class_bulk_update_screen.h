@@ -1,0 +1,92 @@
+#pragma once
+
+// "Diario di Sezione" ("/educator/class/:className/bulk"): the children of one class to tick, and one
+// quick action ("AZIONE RAPIDA") that writes an entry for each ticked child: a meal rated child by child,
+// the start or end of a nap, a bathroom entry, or a locker note to the parents. The selection keeps the
+// order of ticking; "Seleziona Tutti" / "Deseleziona Tutti" follows its own flag (ticking every child by
+// hand leaves it on "Seleziona Tutti"). A save works on the selection as it was when it started, keeps
+// the action disabled while it runs, and clears the selection once every row is written; a refusal
+// leaves it as it was.
+
+#include "models/child_profile.h"
+#include "models/event_type.h"
+#include "models/school_class.h"
+#include "widgets/school_class_view.h"
+#include "widgets/screen_context.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class AsyncBody;
+class ListTile;
+class PageBar;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+struct ClassMealRatings;
+
+class ClassBulkUpdateScreen : public QWidget, public SchoolClassView {
+    Q_OBJECT
+
+public:
+    ClassBulkUpdateScreen(const ScreenContext& context, const SchoolClass& schoolClass,
+                          QWidget* parent = nullptr);
+    ~ClassBulkUpdateScreen() override;
+
+    void setSchoolClass(const SchoolClass& schoolClass) override;
+
+    const SchoolClass& schoolClass() const { return m_class; }
+    AsyncBody* body() const { return m_body; }
+    QStringList selectedIds() const { return m_selected; }
+    bool isAllSelected() const { return m_allSelected; }
+    bool isSaving() const { return m_saving; }
+    QPushButton* selectAllButton() const { return m_selectAll; }
+    QPushButton* actionButton() const { return m_action; }
+    QLabel* countLabel() const { return m_count; }
+    // The row of a child of the class, while shown.
+    ListTile* rowOf(const QString& childId) const;
+
+    void toggleSelection(const QString& childId);
+    void toggleSelectAll();
+
+    // "AZIONE RAPIDA": the action sheet, then the chosen action's sheet or dialog and its writes.
+    QCoro::Task<> runAction();
+
+private:
+    QWidget* buildRoster(const QList<ChildProfile>& children, QWidget* shown);
+    void refreshSelection();
+    QList<ChildProfile> selectedChildren() const;
+    QCoro::Task<> saveMeal(ClassMealRatings ratings, QStringList selection);
+    QCoro::Task<> saveEntries(EventType kind, QString title, QString description, QStringList selection);
+    QCoro::Task<> saveLockerNote(QString text, QStringList selection);
+    void reloadDiaries(const QStringList& childIds);
+    void finishSave(const QString& message);
+
+    ScreenContext m_context;
+    SchoolClass m_class;
+    QStringList m_selected;
+    bool m_allSelected = false;
+    bool m_saving = false;
+    QList<ChildProfile> m_pupils;
+
+    struct Row {
+        QPointer<ListTile> tile;
+        QPointer<QCheckBox> box;
+    };
+    QHash<QString, Row> m_rows;
+    QPointer<QWidget> m_roster;
+    QColor m_rosterColour;
+
+    PageBar* m_bar = nullptr;
+    AsyncBody* m_body = nullptr;
+    QWidget* m_footer = nullptr;
+    QLabel* m_count = nullptr;
+    QPushButton* m_action = nullptr;
+    QPointer<QPushButton> m_selectAll;
+    QPointer<QLabel> m_heading;
+};

@@ -1,0 +1,111 @@
+#include "screens/educator/class_meal_sheet.h"
+
+#include "models/child_profile.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "widgets/chip_group.h"
+#include "widgets/premium_card.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Choice {
+    int value;
+    QString emoji;
+};
+
+const std::array<Choice, 4> choices{{{0, u"🚫"_s}, {1, u"🤏"_s}, {2, u"👍"_s}, {3, u"🙌"_s}}};
+
+} // namespace
+
+ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* parent)
+    : QWidget(parent)
+    , m_phase(diary_entry::mealPhaseNames().constFirst()) {
+    setObjectName(u"ClassMealSheet"_s);
+    SheetScaffold scaffold(this, u"Pappa 🍲"_s,
+                           u"Seleziona la fase del pasto e segna quanto ha mangiato ogni bambino."_s,
+                           {.scrolls = true});
+    QVBoxLayout* column = scaffold.column();
+    QWidget* content = scaffold.body();
+    const QColor orange = AppTheme::color(Palette::orange500);
+    Style::textColour(scaffold.titleLabel(), orange);
+
+    m_phases = new ChipGroup(ChipGroup::Mode::Choice, content);
+    m_phases->setObjectName(u"mealPhaseChips"_s);
+    m_phases->setAccessibleName(u"Fase del pasto"_s);
+    for (const QString& phase : diary_entry::mealPhaseNames())
+        m_phases->addChip(phase, phase, {}, orange);
+    m_phases->setSelectedValue(m_phase);
+    connect(m_phases, &ChipGroup::selectionChanged, this,
+            [this] { showPhase(m_phases->selectedValue().toString()); });
+    column->addWidget(m_phases);
+    column->addSpacing(8);
+
+    for (const ChildProfile& child : children) {
+        auto* card = new QWidget;
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(16, 12, 16, 12);
+        rows->setSpacing(8);
+        const QString name = child.childInfo.fullName();
+        auto* label =
+            themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
+        label->setObjectName(u"mealChildNameLabel"_s);
+        rows->addWidget(label);
+        auto* group = new ChipGroup(ChipGroup::Mode::Choice, card);
+        group->setObjectName(u"mealChildChoices"_s);
+        group->setAccessibleName(name);
+        for (const Choice& choice : choices) {
+            Chip* chip = group->addChip(diary_entry::mealRatingLabel(choice.value), choice.value,
+                                        IconData::emoji(choice.emoji), orange);
+            // The four labels repeat for every child: the name tells them apart for a screen reader.
+            chip->setAccessibleName(name + u": "_s + chip->text());
+        }
+        const QString childId = child.id;
+        connect(group, &ChipGroup::selectionChanged, this, [this, group, childId] {
+            if (!m_showing && group->selectedValue().isValid()) rate(childId, group->selectedValue().toInt());
+        });
+        rows->addWidget(group);
+        m_choices.insert(childId, group);
+        auto* tile = new PremiumCard(card, content);
+        tile->setObjectName(u"mealChildCard"_s);
+        column->addWidget(tile);
+    }
+    column->addStretch(1);
+
+    auto* save = new QPushButton(u"SALVA"_s, this);
+    save->setObjectName(u"classMealSaveButton"_s);
+    save->setIcon(UniversalIcon::toIcon(MaterialIcons::check, QColor(Qt::white), 20));
+    save->setMinimumHeight(50);
+    Style::button(save, ButtonVariant::primary, {.colour = orange});
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this,
+            [this] { ModalOverlay::closeWith(this, QVariant::fromValue(m_ratings)); });
+    scaffold.footer()->addWidget(save);
+}
+
+void ClassMealSheet::showPhase(const QString& phase) {
+    if (phase.isEmpty() || phase == m_phase) return;
+    m_phase = phase;
+    m_showing = true;
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
+        const diary_entry::MealPhases rated = m_ratings.phases.value(it.key());
+        it.value()->setSelectedValue(rated.contains(phase) ? QVariant(rated.value(phase)) : QVariant());
+    }
+    m_showing = false;
+}
+
+void ClassMealSheet::rate(const QString& childId, int value) {
+    if (!m_ratings.order.contains(childId)) m_ratings.order.append(childId);
+    m_ratings.phases[childId].insert(m_phase, value);
+}
