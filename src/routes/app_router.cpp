@@ -3,7 +3,9 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_approvals_screen.h"
 #include "screens/admin/admin_dashboard.h"
+#include "screens/admin/admin_educators_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/auth/change_password_screen.h"
@@ -129,10 +131,12 @@ RouteTable appRoutes(const AppRouteContext& c) {
                  u"/admin"_s,
                  screen<AdminDashboard>(c),
                  {
-                     GoRoute{u"approvals"_s,
-                             later(c, {u"AdminApprovalsScreen"_s, u"Approvazioni in Sospeso"_s})},
+                     GoRoute{u"approvals"_s, screen<AdminApprovalsScreen>(c)},
                      GoRoute{u"educators"_s,
-                             laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new AdminEducatorsScreen(c.screen(),
+                                                                 AppPaths::readAutoStartTutorial(s.extra));
+                             }},
                      GoRoute{u"attendance"_s, later(c, {u"AdminAttendanceScreen"_s, u"Registro Presenze"_s})},
                      GoRoute{u"classes"_s,
                              laterWithTutorial(c, {u"AdminClassesScreen"_s, u"Gestione Classi"_s}),
@@ -195,16 +199,17 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                        AppPaths::readAutoStartTutorial(
                                                                            s.extra));
                                                                }),
-                                                     {GoRoute{u"bulk"_s, classPage(
-                                                                             c,
-                                                                             [c](const SchoolClass& sc, const RouteState&)
-                                                                                 -> QWidget* {
-                                                                                 return new ClassPlaceholder(
-                                                                                     c.screen(),
-                                                                                     {u"ClassBulkUpdateScreen"_s,
-                                                                                      u"Diario di Sezione"_s},
-                                                                                     sc);
-                                                                             })}}},
+                                                     {GoRoute{u"bulk"_s,
+                                                              classPage(c,
+                                                                        [c](
+                                                                            const SchoolClass& sc, const RouteState&)
+                                                                            -> QWidget* {
+                                                                            return new ClassPlaceholder(
+                                                                                c.screen(),
+                                                                                {u"ClassBulkUpdateScreen"_s,
+                                                                                 u"Diario di Sezione"_s},
+                                                                                sc);
+                                                                        })}}},
                                              GoRoute{u"child/:childId"_s,
                                                      [c](const RouteState& s) -> QWidget* {
                                                          return new ChildProfileScreen(

@@ -46,6 +46,9 @@ public:
 
     // A small mark right after the title (a birthday cake); the tile takes ownership.
     void addTitleMark(QWidget* mark);
+    // A widget under the subtitle lines (a row of chips); the tile takes ownership. nullptr removes it.
+    void setBelowSubtitles(QWidget* below);
+    QWidget* belowSubtitles() const { return m_below; }
 
     void setTitle(const QString& title);
     QString title() const;
@@ -66,5 +69,6 @@ private:
     QList<QLabel*> m_subtitles;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
+    QWidget* m_below = nullptr;
     QWidget* m_chevron = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "router/router_view.h"
 #include "routes/app_router.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_educators_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
@@ -52,6 +53,8 @@ inline ShownScreen describeScreen(QWidget* page) {
     if (auto* child = qobject_cast<ChildProfileScreen*>(page))
         return {u"ChildProfileScreen"_s,
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
+    if (auto* staff = qobject_cast<AdminEducatorsScreen*>(page))
+        return {u"AdminEducatorsScreen"_s, {{u"autoStartTutorial"_s, staff->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
