@@ -12,6 +12,7 @@
 #include "widgets/tinted_icon_circle.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,8 +127,9 @@ private Q_SLOTS:
         QTRY_VERIFY((text = desk.window()->findChild<QLabel*>(u"confirmDialogTextLabel"_s)));
         QCOMPARE(text->text(), u"Sei sicuro di voler rifiutare la richiesta di iscrizione di Paolo Conti? Il "
                                "profilo verrà rimosso."_s);
-        QTest::mouseClick(confirmDialogButton(desk, u"confirmDialogCancelButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
+        QPointer<QPushButton> cancel = confirmDialogButton(desk, u"confirmDialogCancelButton"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!cancel); // the dialog is gone, not only closing
         QVERIFY(!profileRow(paolo.id).isEmpty());
         QVERIFY(page->cardOf(paolo.id));
 
@@ -155,8 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, prefix);
         const StaffSchool school = newSchool();
-        const auto lucia =
-            waiting(school, u"PARENT"_s, button + u"@attesa.it"_s, u"Lucia"_s, u"Bruni"_s);
+        const auto lucia = waiting(school, u"PARENT"_s, button + u"@attesa.it"_s, u"Lucia"_s, u"Bruni"_s);
         // Every write of the profile refused, and the removal procedure too (its fallback deletes then run
         // and are refused as well).
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {

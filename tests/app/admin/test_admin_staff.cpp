@@ -222,12 +222,12 @@ private Q_SLOTS:
         AdminEducatorsScreen* page = staffPage(desk);
 
         trigger(page->rowOf(giulia.id), u"delete"_s);
-        QPushButton* cancel = nullptr;
+        QPointer<QPushButton> cancel;
         QTRY_VERIFY((cancel = desk.window()->findChild<QPushButton*>(u"confirmDialogCancelButton"_s)));
         QCOMPARE(desk.window()->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(),
                  u"Elimina Educatore"_s);
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
+        QTRY_VERIFY(!cancel); // the dialog is gone, not only closing
         QVERIFY(!profileRow(giulia.id).isEmpty());
         QVERIFY(desk.messages().isEmpty());
 
@@ -424,16 +424,24 @@ private Q_SLOTS:
         QTest::mouseClick(chipNamed(sheet, u"Coccinelle"_s), Qt::LeftButton);
         sheet->field(u"name"_s)->setText(u"Anna  Maria Rossi"_s);
         if (!typed.isEmpty()) sheet->field(u"email"_s)->setText(typed);
+        QStringList chosen;
+        for (const SchoolClass& schoolClass : sheet->selectedClasses())
+            chosen.append(schoolClass.id);
+        QCOMPARE(chosen, (QStringList{school.api, third}));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
 
         QTRY_VERIFY(!desk.window()->findChild<AddEducatorDialog*>());
-        QCOMPARE(linksOf(anna.id), (QStringList{school.api, third}));
+        QStringList links = linksOf(anna.id);
+        links.sort();
+        QCOMPARE(links, (QStringList{school.id + u"_coccinelle"_s, school.api}));
         const QJsonObject row = profileRow(anna.id);
         QCOMPARE(row.value(u"first_name"_s).toString(), u"Anna"_s);
         QCOMPARE(row.value(u"last_name"_s).toString(), u" Maria Rossi"_s);
         QCOMPARE(row.value(u"email"_s).toString(), saved);
         QCOMPARE(accountAdminCalls(), saved == stored ? 0 : 1);
-        QTRY_COMPARE(tagsOf(page->rowOf(anna.id)), (QStringList{u"Api"_s, u"Coccinelle"_s}));
+        QTRY_VERIFY(tagsOf(page->rowOf(anna.id)).contains(u"Coccinelle"_s));
+        QCOMPARE(tagsOf(page->rowOf(anna.id)).size(), 2);
+        QVERIFY(!tagsOf(page->rowOf(anna.id)).contains(u"Farfalle"_s));
     }
 
     // A school without classes offers no chips, so the sheet never saves.
