@@ -34,7 +34,11 @@ ListTile::ListTile(const QString& title, const QStringList& subtitles, QWidget* 
 }
 
 TintedIconCircle* ListTile::setLeadingIcon(char32_t icon, const QColor& colour, int diameter) {
-    auto* mark = new TintedIconCircle(icon, colour, diameter);
+    return setLeadingIcon(IconData::material(icon), colour, diameter);
+}
+
+TintedIconCircle* ListTile::setLeadingIcon(const IconData& glyph, const QColor& colour, int diameter) {
+    auto* mark = new TintedIconCircle(glyph, colour, diameter);
     mark->setObjectName(u"listTileIcon"_s);
     setLeading(mark);
     return mark;

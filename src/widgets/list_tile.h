@@ -30,6 +30,8 @@ public:
 
     // A tinted icon as the leading mark (replacing any other).
     TintedIconCircle* setLeadingIcon(char32_t icon, const QColor& colour, int diameter = 44);
+    // Any stored glyph (a class's emoji or icon).
+    TintedIconCircle* setLeadingIcon(const IconData& glyph, const QColor& colour, int diameter = 44);
     // Any widget as the leading mark (an avatar); the tile takes ownership. nullptr removes it.
     void setLeading(QWidget* leading);
     QWidget* leading() const { return m_leading; }

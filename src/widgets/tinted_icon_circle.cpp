@@ -1,19 +1,24 @@
 #include "widgets/tinted_icon_circle.h"
 
-#include "widgets/universal_icon.h"
-
 #include <QPainter>
 
 TintedIconCircle::TintedIconCircle(char32_t icon, const QColor& color, int diameter, QWidget* parent)
+    : TintedIconCircle(IconData::material(icon), color, diameter, parent) {}
+
+TintedIconCircle::TintedIconCircle(const IconData& glyph, const QColor& color, int diameter, QWidget* parent)
     : QWidget(parent)
-    , m_icon(icon)
+    , m_glyph(glyph)
     , m_color(color)
     , m_diameter(diameter) {
     setFixedSize(diameter, diameter);
 }
 
 void TintedIconCircle::setIcon(char32_t icon, const QColor& color) {
-    m_icon = icon;
+    setGlyph(IconData::material(icon), color);
+}
+
+void TintedIconCircle::setGlyph(const IconData& glyph, const QColor& color) {
+    m_glyph = glyph;
     m_color = color;
     update();
 }
@@ -36,5 +41,5 @@ void TintedIconCircle::paintEvent(QPaintEvent*) {
     else
         p.drawRoundedRect(area, m_diameter * 0.27, m_diameter * 0.27);
     const qreal inset = m_diameter * 0.22;
-    UniversalIcon::paint(p, area.adjusted(inset, inset, -inset, -inset), IconData::material(m_icon), m_color);
+    UniversalIcon::paint(p, area.adjusted(inset, inset, -inset, -inset), m_glyph, m_color);
 }

@@ -3,6 +3,8 @@
 // An icon in its own colour on a patch of the same colour at `tintOpacity`: the leading mark of list rows,
 // calendar cards, counters and timeline rows. Round by default; the settings entries use a rounded square.
 
+#include "widgets/universal_icon.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -14,11 +16,17 @@ public:
     static constexpr qreal tintOpacity = 0.12;
     enum class Shape { circle, roundedSquare };
 
+    // A glyph of the icon font.
     TintedIconCircle(char32_t icon, const QColor& color, int diameter = 44, QWidget* parent = nullptr);
+    // Any stored glyph: an emoji or an icon of the font (a class's icon).
+    TintedIconCircle(const IconData& glyph, const QColor& color, int diameter = 44,
+                     QWidget* parent = nullptr);
 
-    char32_t icon() const { return m_icon; }
+    char32_t icon() const { return m_glyph.codePoint; }
+    IconData glyph() const { return m_glyph; }
     QColor color() const { return m_color; }
     void setIcon(char32_t icon, const QColor& color);
+    void setGlyph(const IconData& glyph, const QColor& color);
     void setShape(Shape shape);
     Shape shape() const { return m_shape; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
@@ -27,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    char32_t m_icon;
+    IconData m_glyph;
     QColor m_color;
     int m_diameter;
     Shape m_shape = Shape::circle;

@@ -2,8 +2,8 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "widgets/badge.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
@@ -191,37 +191,11 @@ void EducatorChatCard::paintEvent(QPaintEvent*) {
 }
 
 PremiumCard* educatorClassCard(const SchoolClass& schoolClass, QWidget* parent) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
-
-    auto* disc = new QWidget(content);
-    disc->setFixedSize(48, 48);
-    QColor tint = schoolClass.color;
-    tint.setAlphaF(0.15);
-    Style::surface(disc, {.background = tint, .radius = 24});
-    auto* discLayout = new QHBoxLayout(disc);
-    discLayout->setContentsMargins(0, 0, 0, 0);
-    discLayout->addWidget(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 26, disc), 0,
-                          Qt::AlignCenter);
-    row->addWidget(disc);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = themedLabel(schoolClass.name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                             AppTheme::textDark, content);
-    name->setObjectName(u"classNameLabel"_s);
-    texts->addWidget(name);
-    texts->addWidget(themedLabel(u"Gestisci registro e presenze"_s, AppTheme::font(TextStyle::footnote),
-                                 AppTheme::textGrey, content));
-    row->addLayout(texts, 1);
-    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::chevron_right),
-                                     AppTheme::color(AppTheme::textGrey), 24, content));
-
-    auto* card = new PremiumCard(content, parent);
+    auto* card = new ListTile(schoolClass.name, {u"Gestisci registro e presenze"_s}, parent);
     card->setObjectName(u"classCard"_s);
-    card->setClickable(true);
-    card->setAccessibleName(schoolClass.name);
+    card->titleLabel()->setObjectName(u"classNameLabel"_s);
+    card->setLeadingIcon(IconData::from(schoolClass.icon), schoolClass.color, 48);
+    card->setRowPadding(QMargins(16, 14, 16, 14));
+    card->setChevron(true);
     return card;
 }
