@@ -42,8 +42,8 @@ QList<FormField<Typed>> fieldTable(bool editing) {
     };
     if (!editing) {
         table.append(FormField<Typed>{u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Typed::phone});
-        table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true, &Typed::password,
-                      TextField::filled(u"Inserisci una password"_s)});
+        table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true,
+                                      &Typed::password, TextField::filled(u"Inserisci una password"_s)});
     }
     return table;
 }
