@@ -121,7 +121,6 @@ ListTile* AdminEducatorsScreen::educatorRow(const EducatorProfile& educator, QWi
     QToolButton* more = iconButton(MaterialIcons::more_vert, u"Azioni per "_s + educator.name,
                                    AppTheme::color(AppTheme::textGrey), 24, nullptr);
     more->setObjectName(u"educatorMenuButton"_s);
-    more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->setObjectName(u"educatorMenu"_s);
     const auto entry = [menu](const QString& value, char32_t icon, const QString& label, QRgb colour) {
@@ -133,7 +132,10 @@ ListTile* AdminEducatorsScreen::educatorRow(const EducatorProfile& educator, QWi
     QAction* reset =
         entry(u"reset_password"_s, MaterialIcons::lock_reset, u"Resetta Password"_s, AppTheme::textDark);
     QAction* remove = entry(u"delete"_s, MaterialIcons::delete_, u"Elimina"_s, AppTheme::dangerRed);
-    more->setMenu(menu);
+    // Opened by hand rather than as the button's own menu: the button stays a plain button that a screen
+    // reader can press.
+    connect(more, &QToolButton::clicked, menu,
+            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
     row->setTrailing(more);
 
     connect(edit, &QAction::triggered, this,
