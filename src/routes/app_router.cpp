@@ -3,6 +3,7 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "screens/admin/admin_approvals_screen.h"
 #include "screens/admin/admin_attendance_screen.h"
 #include "screens/admin/admin_calendar_screen.h"
 #include "screens/admin/admin_children_screen.h"
@@ -11,6 +12,7 @@
 #include "screens/admin/admin_communications_screen.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_documents_screen.h"
+#include "screens/admin/admin_educators_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/admin/admin_therapies_screen.h"
@@ -139,10 +141,12 @@ RouteTable appRoutes(const AppRouteContext& c) {
                  u"/admin"_s,
                  screen<AdminDashboard>(c),
                  {
-                     GoRoute{u"approvals"_s,
-                             later(c, {u"AdminApprovalsScreen"_s, u"Approvazioni in Sospeso"_s})},
+                     GoRoute{u"approvals"_s, screen<AdminApprovalsScreen>(c)},
                      GoRoute{u"educators"_s,
-                             laterWithTutorial(c, {u"AdminEducatorsScreen"_s, u"Gestione Educatori"_s})},
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new AdminEducatorsScreen(c.screen(),
+                                                                 AppPaths::readAutoStartTutorial(s.extra));
+                             }},
                      GoRoute{u"attendance"_s, screen<AdminAttendanceScreen>(c)},
                      GoRoute{u"classes"_s,
                              [c](const RouteState& s) -> QWidget* {

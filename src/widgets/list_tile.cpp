@@ -92,6 +92,12 @@ void ListTile::addTitleMark(QWidget* mark) {
     m_titleRow->insertWidget(m_titleRow->count() - 1, mark, 0, Qt::AlignVCenter);
 }
 
+void ListTile::setBelowSubtitles(QWidget* below) {
+    delete m_below;
+    m_below = below;
+    if (below) m_texts->addWidget(below);
+}
+
 void ListTile::setTitle(const QString& title) {
     m_title->setText(title);
     announce();
@@ -112,7 +118,7 @@ void ListTile::setSubtitles(const QStringList& subtitles) {
         QLabel* line = wrappedLabel(subtitles[i], AppTheme::font(TextStyle::footnote), AppTheme::textGrey,
                                     m_title->parentWidget());
         line->setObjectName(u"listTileSubtitleLabel"_s);
-        m_texts->addWidget(line);
+        m_texts->insertWidget(m_below ? m_texts->indexOf(m_below) : -1, line);
         m_subtitles.append(line);
     }
     announce();

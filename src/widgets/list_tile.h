@@ -48,6 +48,9 @@ public:
 
     // A small mark right after the title (a birthday cake); the tile takes ownership.
     void addTitleMark(QWidget* mark);
+    // A widget under the subtitle lines (a row of chips); the tile takes ownership. nullptr removes it.
+    void setBelowSubtitles(QWidget* below);
+    QWidget* belowSubtitles() const { return m_below; }
 
     void setTitle(const QString& title);
     QString title() const;
@@ -68,5 +71,6 @@ private:
     QList<QLabel*> m_subtitles;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
+    QWidget* m_below = nullptr;
     QWidget* m_chevron = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "widgets/async_body.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
+#include "widgets/icon_combo_box.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -76,35 +77,6 @@ QWidget* infoBox(QWidget* parent) {
     row->addWidget(text, 1);
     return box;
 }
-
-// A drop-down drawn like the page's text fields: its icon inside the box, before the value, and an arrow
-// at the end.
-class IconComboBox : public QComboBox {
-public:
-    IconComboBox(char32_t icon, QWidget* parent)
-        : QComboBox(parent) {
-        const QColor grey = AppTheme::color(AppTheme::textGrey);
-        m_icon = new UniversalIcon(IconData::material(icon), grey, 16, this);
-        m_arrow = new UniversalIcon(IconData::material(MaterialIcons::arrow_drop_down), grey, 24, this);
-        for (QWidget* decoration : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_arrow)}) {
-            decoration->setAttribute(Qt::WA_TransparentForMouseEvents);
-            decoration->resize(decoration->sizeHint()); // outside a layout nothing else sizes it
-        }
-        Style::indentComboText(this, 46);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QComboBox::resizeEvent(event);
-        // Where the text fields' leading icons sit.
-        m_icon->move(15 - m_icon->width() / 2, (height() - m_icon->height()) / 2);
-        m_arrow->move(width() - m_arrow->width() - 14, (height() - m_arrow->height()) / 2);
-    }
-
-private:
-    UniversalIcon* m_icon = nullptr;
-    UniversalIcon* m_arrow = nullptr;
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "routes/class_page_host.h"
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
+#include "screens/admin/admin_educators_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
@@ -61,6 +62,8 @@ inline ShownScreen describeScreen(QWidget* page) {
                 {{u"childId"_s, child->childId()}, {u"autoStartTutorial"_s, child->autoStartTutorial()}}};
     if (auto* board = qobject_cast<CommunicationsScreen*>(page))
         return {u"CommunicationsScreen"_s, {{u"autoStartTutorial"_s, board->autoStartTutorial()}}};
+    if (auto* staff = qobject_cast<AdminEducatorsScreen*>(page))
+        return {u"AdminEducatorsScreen"_s, {{u"autoStartTutorial"_s, staff->autoStartTutorial()}}};
     if (auto* chats = qobject_cast<EducatorChatsScreen*>(page))
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* classes = qobject_cast<AdminClassesScreen*>(page))

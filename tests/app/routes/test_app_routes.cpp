@@ -82,6 +82,8 @@ private Q_SLOTS:
                 noArgs, u"/admin#0"_s);
         row("admin educators", u"/admin"_s, true, u"/admin/educators"_s, QVariant(),
             u"AdminEducatorsScreen"_s, tut(false), u"/admin#0"_s);
+        row("admin educators on tour", u"/admin"_s, true, u"/admin/educators"_s, tutorial(),
+            u"AdminEducatorsScreen"_s, tut(true), u"/admin#0"_s);
         row("admin classes on tour", u"/admin"_s, true, u"/admin/classes"_s, tutorial(),
             u"AdminClassesScreen"_s, tut(true), u"/admin#0"_s);
         row("admin classes without tour", u"/admin"_s, true, u"/admin/classes"_s, QVariant(),

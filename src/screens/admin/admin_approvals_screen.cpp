@@ -1,0 +1,220 @@
+#include "screens/admin/admin_approvals_screen.h"
+
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/empty_state.h"
+#include "widgets/error_handler.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/premium_card.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton* actionButton(const QString& text, char32_t icon, const QColor& iconColour, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setIcon(UniversalIcon::toIcon(icon, iconColour, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setMinimumHeight(42);
+    return button;
+}
+
+void invalidateWaiting(state::ProviderContainer& container) {
+    container.invalidate(supabasePendingUsersProvider);
+    container.invalidate(supabaseParentsProvider);
+}
+
+} // namespace
+
+AdminApprovalsScreen::AdminApprovalsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Approvazioni in Sospeso"_s, context);
+    m_body = new AsyncBody(context, supabasePendingUsersProvider,
+                           [this](const QList<AppUser>& users) { return buildList(users); }, {.empty = [] {
+                               auto* empty =
+                                   new EmptyState(IconData::material(MaterialIcons::check_circle_outline),
+                                                  u"Nessuna richiesta in attesa"_s,
+                                                  u"Tutti i profili sono stati gestiti con successo."_s);
+                               empty->setObjectName(u"noPendingUsers"_s);
+                               return empty;
+                           }});
+    m_body->setObjectName(u"approvalsBody"_s);
+    scaffold.setBody(m_body);
+}
+
+AdminApprovalsScreen::RoleLook AdminApprovalsScreen::roleLook(UserRole role) {
+    switch (role) {
+    case UserRole::educator:
+        return {MaterialIcons::school, u"Educatore"_s};
+    case UserRole::parent:
+        return {MaterialIcons::family_restroom, u"Genitore"_s};
+    case UserRole::delegate:
+        return {MaterialIcons::person_add_alt, u"Delegato"_s};
+    case UserRole::admin:
+    case UserRole::unknown:
+        break;
+    }
+    return {MaterialIcons::person, u"Utente"_s};
+}
+
+QString AdminApprovalsScreen::relationText(const std::optional<QString>& relation) {
+    if (!relation || relation->isEmpty()) return {};
+    return u"("_s + *relation + u")"_s;
+}
+
+PremiumCard* AdminApprovalsScreen::cardOf(const QString& userId) const {
+    for (PremiumCard* card : findChildren<PremiumCard*>(u"pendingUserCard"_s))
+        if (card->property("userId").toString() == userId) return card;
+    return nullptr;
+}
+
+QWidget* AdminApprovalsScreen::buildList(const QList<AppUser>& users) {
+    auto* content = new QWidget;
+    content->setObjectName(u"pendingUsersList"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(14);
+    for (const AppUser& user : users)
+        column->addWidget(userCard(user, content));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent) {
+    const RoleLook look = roleLook(user.role);
+    const QString name = user.firstName + u' ' + user.lastName;
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* avatar = new TintedIconCircle(look.icon, AppTheme::color(Palette::teal500), 44, content);
+    avatar->setObjectName(u"roleIcon"_s);
+    top->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* nameLabel = wrappedLabel(name, AppTheme::font(16, QFont::Bold), AppTheme::textDark, content);
+    nameLabel->setObjectName(u"pendingNameLabel"_s);
+    texts->addWidget(nameLabel);
+    auto* subtitle = wrappedLabel(look.label + u' ' + relationText(user.relation),
+                                  AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content);
+    subtitle->setObjectName(u"pendingRoleLabel"_s);
+    texts->addWidget(subtitle);
+    top->addLayout(texts, 1);
+    auto* badge = themedLabel(u"In Attesa"_s, AppTheme::font(TextStyle::caption, QFont::Bold),
+                              AppTheme::color(Palette::amber800), content);
+    badge->setObjectName(u"pendingBadge"_s);
+    Style::surface(badge, {.background = AppTheme::color(Palette::amber50),
+                           .radius = 8,
+                           .border = AppTheme::color(Palette::amber200),
+                           .text = AppTheme::color(Palette::amber800),
+                           .padding = {8, 4, 8, 4}});
+    top->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    column->addWidget(Style::dividerLine(content));
+
+    auto* contact = new QHBoxLayout;
+    contact->setSpacing(6);
+    const QColor grey = AppTheme::color(AppTheme::textGrey);
+    contact->addWidget(new UniversalIcon(IconData::material(MaterialIcons::email), grey, 16, content));
+    auto* email = themedLabel(user.email, AppTheme::font(TextStyle::footnote), AppTheme::textDark, content);
+    email->setObjectName(u"pendingEmailLabel"_s);
+    email->setMinimumWidth(40);
+    email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // cut, never widening the card
+    contact->addWidget(email, 1);
+    if (user.phoneNumber && !user.phoneNumber->isEmpty()) {
+        contact->addSpacing(8);
+        contact->addWidget(new UniversalIcon(IconData::material(MaterialIcons::phone), grey, 16, content));
+        auto* phone =
+            themedLabel(*user.phoneNumber, AppTheme::font(TextStyle::footnote), AppTheme::textDark, content);
+        phone->setObjectName(u"pendingPhoneLabel"_s);
+        contact->addWidget(phone);
+    }
+    column->addLayout(contact);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    QPushButton* rejectButton =
+        actionButton(u"Rifiuta"_s, MaterialIcons::close, AppTheme::color(AppTheme::dangerRed), content);
+    rejectButton->setObjectName(u"rejectButton"_s);
+    Style::button(rejectButton, ButtonVariant::outlined, {.colour = AppTheme::color(AppTheme::dangerRed)});
+    QPushButton* approveButton = actionButton(u"Approva"_s, MaterialIcons::check, QColor(Qt::white), content);
+    approveButton->setObjectName(u"approveButton"_s);
+    Style::button(approveButton, ButtonVariant::primary, {.colour = AppTheme::color(Palette::teal500)});
+    buttons->addWidget(rejectButton, 1);
+    buttons->addWidget(approveButton, 1);
+    column->addLayout(buttons);
+
+    auto* card = new PremiumCard(content, parent);
+    card->setObjectName(u"pendingUserCard"_s);
+    card->setProperty("userId", user.id);
+    card->setCornerRadius(16);
+    card->setAccessibleName(name);
+    connect(approveButton, &QPushButton::clicked, this, [this, user] { runDetached(this, approve(user)); });
+    connect(rejectButton, &QPushButton::clicked, this,
+            [this, user] { runDetached(this, confirmReject(user)); });
+    return card;
+}
+
+QCoro::Task<> AdminApprovalsScreen::approve(AppUser user) {
+    QPointer<AdminApprovalsScreen> self(this);
+    const ScreenContext context = m_context;
+    try {
+        const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
+        co_await service.approveUser(user.id);
+        invalidateWaiting(context.container());
+    } catch (...) {
+        if (self)
+            ErrorHandler::showError(self, std::current_exception(), u"Errore durante l'approvazione: "_s);
+        co_return;
+    }
+    if (self)
+        Snackbar::show(self, u"Richiesta di "_s + user.firstName + u' ' + user.lastName + u" approvata!"_s);
+}
+
+QCoro::Task<> AdminApprovalsScreen::confirmReject(AppUser user) {
+    QPointer<AdminApprovalsScreen> self(this);
+    const ScreenContext context = m_context;
+    const QString name = user.firstName + u' ' + user.lastName;
+    auto asked = AppUI::showConfirmDialog(
+        this, {.title = u"Rifiuta Richiesta"_s,
+               .text = u"Sei sicuro di voler rifiutare la richiesta di iscrizione di "_s + name +
+                       u"? Il profilo verrà rimosso."_s,
+               .confirmLabel = u"Rifiuta e Rimuovi"_s,
+               .titleIcon = MaterialIcons::warning_amber});
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed) co_return;
+    try {
+        const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
+        co_await service.rejectUser(user.id);
+        invalidateWaiting(context.container());
+    } catch (...) {
+        if (self) ErrorHandler::showError(self, std::current_exception(), u"Errore durante il rifiuto: "_s);
+        co_return;
+    }
+    if (self) Snackbar::show(self, u"Richiesta di "_s + name + u" rifiutata."_s);
+}

@@ -1,0 +1,196 @@
+#include "screens/admin/admin_educators_screen.h"
+
+#include "router/router.h"
+#include "screens/admin/add_educator_dialog.h"
+#include "screens/admin/admin_educators_tour.h"
+#include "screens/admin/class_tag.h"
+#include "screens/admin/reset_password_dialog.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icon_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/tour_host.h"
+#include "widgets/universal_icon.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+AdminEducatorsScreen::AdminEducatorsScreen(const ScreenContext& context, bool autoStartTutorial,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_autoStartTutorial(autoStartTutorial) {
+    m_tour = new TourHost(this);
+    PageScaffold scaffold(this, u"Gestione Educatori"_s, context);
+
+    m_body = new AsyncBody(
+        context, supabaseEducatorsProvider,
+        [this](const QList<EducatorProfile>& educators) { return buildList(educators); }, {.empty = [this] {
+            auto* text = wrappedLabel(u"Nessun educatore creato.\nPremi il tasto + per aggiungerne uno."_s,
+                                      AppTheme::bodyLarge(), AppTheme::textGrey);
+            text->setObjectName(u"noEducatorsLabel"_s);
+            text->setAlignment(Qt::AlignCenter);
+            m_tour->attach(u"lista_staff"_s, text);
+            return text;
+        }});
+    m_body->setObjectName(u"educatorsBody"_s);
+    scaffold.setBody(m_body);
+
+    m_add = new FloatingActionButton(MaterialIcons::add, u"Nuovo Educatore"_s, this);
+    m_add->setObjectName(u"addEducatorButton"_s);
+    m_tour->attach(u"add_staff"_s, m_add);
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { runDetached(this, openAccountSheet(std::nullopt)); });
+
+    if (autoStartTutorial) {
+        TutorialOptions options;
+        options.playCompletionSound = false;
+        // The page closes with the tour's outcome, for the page that opened it.
+        const auto close = [this](bool finished) {
+            Router* router = m_context.router();
+            if (router && isVisible()) router->pop(finished);
+        };
+        options.onFinish = [close] { close(true); };
+        options.onCancel = [close] { close(false); };
+        m_tour->startWhen(
+            m_body,
+            [this]() -> std::optional<QList<TourStep>> {
+                if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
+                return adminEducatorsTourSteps();
+            },
+            std::move(options));
+    }
+}
+
+ListTile* AdminEducatorsScreen::rowOf(const QString& educatorId) const {
+    for (ListTile* row : findChildren<ListTile*>(u"educatorRow"_s))
+        if (row->property("educatorId").toString() == educatorId) return row;
+    return nullptr;
+}
+
+QWidget* AdminEducatorsScreen::buildList(const QList<EducatorProfile>& educators) {
+    auto* content = new QWidget;
+    content->setObjectName(u"educatorsList"_s);
+    auto* column = new QVBoxLayout(content);
+    // Room at the bottom so that the floating button never covers the last row.
+    column->setContentsMargins(16, 16, 16, 96);
+    column->setSpacing(12);
+    for (const EducatorProfile& educator : educators)
+        column->addWidget(educatorRow(educator, content));
+    column->addStretch(1);
+    QWidget* list = scrollingColumn(content);
+    m_tour->attach(u"lista_staff"_s, list);
+    return list;
+}
+
+ListTile* AdminEducatorsScreen::educatorRow(const EducatorProfile& educator, QWidget* parent) {
+    auto* row = new ListTile(educator.name, {educator.email}, parent);
+    row->setObjectName(u"educatorRow"_s);
+    row->setProperty("educatorId", educator.id);
+    row->setLeadingIcon(MaterialIcons::person, AppTheme::color(AppTheme::primary));
+
+    if (!educator.assignedClasses.isEmpty()) {
+        auto* chips = new QWidget;
+        chips->setObjectName(u"educatorClassTags"_s);
+        auto* flow = new FlowLayout(chips, 8, 8);
+        flow->setContentsMargins(0, 6, 0, 0);
+        for (const SchoolClass& schoolClass : educator.assignedClasses)
+            flow->addWidget(new ClassTag(schoolClass, chips));
+        row->setBelowSubtitles(chips);
+    }
+
+    QToolButton* more = iconButton(MaterialIcons::more_vert, u"Azioni per "_s + educator.name,
+                                   AppTheme::color(AppTheme::textGrey), 24, nullptr);
+    more->setObjectName(u"educatorMenuButton"_s);
+    auto* menu = new QMenu(more);
+    menu->setObjectName(u"educatorMenu"_s);
+    const auto entry = [menu](const QString& value, char32_t icon, const QString& label, QRgb colour) {
+        QAction* action = menu->addAction(UniversalIcon::toIcon(icon, AppTheme::color(colour), 20), label);
+        action->setObjectName(value);
+        return action;
+    };
+    QAction* edit = entry(u"edit"_s, MaterialIcons::edit, u"Modifica Dati"_s, AppTheme::textDark);
+    QAction* reset =
+        entry(u"reset_password"_s, MaterialIcons::lock_reset, u"Resetta Password"_s, AppTheme::textDark);
+    QAction* remove = entry(u"delete"_s, MaterialIcons::delete_, u"Elimina"_s, AppTheme::dangerRed);
+    // Opened by hand rather than as the button's own menu: the button stays a plain button that a screen
+    // reader can press.
+    connect(more, &QToolButton::clicked, menu,
+            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    row->setTrailing(more);
+
+    connect(edit, &QAction::triggered, this,
+            [this, educator] { runDetached(this, openAccountSheet(educator)); });
+    connect(reset, &QAction::triggered, this,
+            [this, id = educator.id, name = educator.name] { runDetached(this, resetPassword(id, name)); });
+    connect(remove, &QAction::triggered, this,
+            [this, id = educator.id] { runDetached(this, deleteEducator(id)); });
+    return row;
+}
+
+QCoro::Task<> AdminEducatorsScreen::openAccountSheet(std::optional<EducatorProfile> educator) {
+    // The sheet reloads the staff itself when it saves.
+    auto sheet = openSheet<AddEducatorDialog>(this, m_context, std::move(educator));
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminEducatorsScreen::resetPassword(QString educatorId, QString name) {
+    QPointer<AdminEducatorsScreen> self(this);
+    const ScreenContext context = m_context;
+    auto asked =
+        ResetPasswordDialog::ask(this, {.text = u"Stai per resettare la password di "_s + name +
+                                                u". L'educatore dovrà cambiarla al suo prossimo accesso."_s});
+    const std::optional<QString> password = co_await std::move(asked);
+    if (!self || !password) co_return;
+    try {
+        const SupabaseAuthService auth = context.container().read(supabaseAuthServiceProvider);
+        co_await auth.adminResetUserPassword(educatorId, *password);
+    } catch (...) {
+        if (self)
+            ErrorHandler::showError(self, std::current_exception(),
+                                    u"Errore durante il reset della password: "_s);
+        co_return;
+    }
+    if (self) Snackbar::show(self, u"Password resettata con successo! Comunicala all'educatore."_s);
+}
+
+QCoro::Task<> AdminEducatorsScreen::deleteEducator(QString educatorId) {
+    QPointer<AdminEducatorsScreen> self(this);
+    const ScreenContext context = m_context;
+    auto asked = AppUI::showConfirmDialog(
+        this,
+        {.title = u"Elimina Educatore"_s,
+         .text = u"Sei sicuro di voler eliminare questo educatore? L'azione non è reversibile e verranno "
+                 "perse tutte le sue assegnazioni alle classi."_s,
+         .confirmLabel = u"Elimina"_s});
+    const bool confirmed = co_await std::move(asked);
+    if (!self || !confirmed) co_return;
+    try {
+        const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
+        co_await service.deleteParent(educatorId);
+        context.container().invalidate(supabaseEducatorsProvider);
+    } catch (...) {
+        if (self) ErrorHandler::showError(self, std::current_exception());
+        co_return;
+    }
+    if (self) Snackbar::show(self, u"Educatore eliminato"_s);
+}

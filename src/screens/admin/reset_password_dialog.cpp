@@ -1,0 +1,71 @@
+#include "screens/admin/reset_password_dialog.h"
+
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "widgets/app_ui.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(u"resetPasswordDialog"_s);
+    setWindowTitle(texts.title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+
+    auto* title = themedLabel(texts.title, AppTheme::font(20, QFont::Bold), AppTheme::textDark, this);
+    title->setObjectName(u"resetPasswordTitleLabel"_s);
+    column->addWidget(title);
+    auto* text = wrappedLabel(texts.text, AppTheme::bodyMedium(), AppTheme::textGrey, this);
+    text->setObjectName(u"resetPasswordTextLabel"_s);
+    column->addWidget(text);
+
+    m_password = new TextField(texts.fieldLabel, u"temporaryPasswordLineEdit"_s, this);
+    m_password->setPassword(true);
+    column->addWidget(m_password);
+    column->addSpacing(8);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    m_cancel = new QPushButton(u"Annulla"_s, this);
+    m_cancel->setObjectName(u"resetPasswordCancelButton"_s);
+    Style::button(m_cancel, ButtonVariant::text, {.size = ButtonSize::compact});
+    ModalOverlay::markCancelButton(m_cancel);
+    m_confirm = new QPushButton(texts.confirmLabel, this);
+    m_confirm->setObjectName(u"resetPasswordConfirmButton"_s);
+    Style::button(m_confirm, ButtonVariant::primary, {.size = ButtonSize::compact});
+    m_confirm->setDefault(true);
+    row->addWidget(m_cancel);
+    row->addWidget(m_confirm);
+    column->addLayout(row);
+
+    connect(m_cancel, &QPushButton::clicked, this, &ResetPasswordDialog::cancelled);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        // An empty field leaves the dialog open; blanks are a password like any other.
+        const QString password = m_password->text();
+        if (!password.isEmpty()) Q_EMIT confirmed(password);
+    });
+}
+
+QCoro::Task<std::optional<QString>> ResetPasswordDialog::ask(QWidget* context, ResetPasswordTexts texts) {
+    AppUI::Builder build = [texts](ModalOverlay& dialog) -> QWidget* {
+        auto* box = new ResetPasswordDialog(texts);
+        QObject::connect(box, &ResetPasswordDialog::cancelled, &dialog,
+                         [&dialog] { dialog.closeWith(false); });
+        QObject::connect(box, &ResetPasswordDialog::confirmed, &dialog,
+                         [&dialog](const QString& password) { dialog.closeWith(password); });
+        return box;
+    };
+    auto shown = AppUI::showDialog(context, std::move(build));
+    const std::optional<QVariant> result = co_await std::move(shown);
+    if (!result || result->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
+    co_return result->toString();
+}

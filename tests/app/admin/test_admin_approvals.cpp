@@ -1,0 +1,186 @@
+// The administrator's waiting accounts against the in-process server: the cards (role, relation,
+// contacts), approving, rejecting after the confirmation, the failures, and the empty page.
+
+#include "screens/admin/admin_approvals_screen.h"
+#include "staff_fixture.h"
+#include "test_registry.h"
+#include "theme/material_icons.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/empty_state.h"
+#include "widgets/premium_card.h"
+#include "widgets/tinted_icon_circle.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace admintest;
+
+class AdminApprovalsTest : public StaffScreenTest {
+    Q_OBJECT
+
+    AdminApprovalsScreen* approvalsPage(testsupport::ScreenHarness& desk) {
+        auto* page = desk.show<AdminApprovalsScreen>();
+        [&] { QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading); }();
+        return page;
+    }
+    static QString labelText(QWidget* card, const QString& name) {
+        auto* label = card ? card->findChild<QLabel*>(name) : nullptr;
+        return label ? label->text() : u"<none>"_s;
+    }
+    testsupport::SeededUser waiting(const StaffSchool& school, const QString& role, const QString& email,
+                                    const QString& first, const QString& last, const QJsonObject& more = {}) {
+        QJsonObject columns{{u"first_name"_s, first}, {u"last_name"_s, last}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            columns.insert(it.key(), it.value());
+        return m_server->createUser(school.id, role, email, u"password123"_s, false, columns);
+    }
+    QPushButton* confirmDialogButton(testsupport::ScreenHarness& desk, const QString& name) {
+        QPushButton* button = nullptr;
+        [&] { QTRY_VERIFY((button = desk.window()->findChild<QPushButton*>(name))); }();
+        return button;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+
+    void roleLook_data() {
+        QTest::addColumn<UserRole>("role");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("educator") << UserRole::educator << int(MaterialIcons::school) << u"Educatore"_s;
+        QTest::newRow("parent") << UserRole::parent << int(MaterialIcons::family_restroom) << u"Genitore"_s;
+        QTest::newRow("delegate") << UserRole::delegate << int(MaterialIcons::person_add_alt)
+                                  << u"Delegato"_s;
+        QTest::newRow("administrator") << UserRole::admin << int(MaterialIcons::person) << u"Utente"_s;
+        QTest::newRow("unknown") << UserRole::unknown << int(MaterialIcons::person) << u"Utente"_s;
+    }
+    void roleLook() {
+        QFETCH(UserRole, role);
+        QFETCH(int, icon);
+        QFETCH(QString, label);
+        const AdminApprovalsScreen::RoleLook look = AdminApprovalsScreen::roleLook(role);
+        QCOMPARE(int(look.icon), icon);
+        QCOMPARE(look.label, label);
+    }
+
+    void relationText_data() {
+        QTest::addColumn<std::optional<QString>>("relation");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("given") << std::optional<QString>(u"Nonna"_s) << u"(Nonna)"_s;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << QString();
+        QTest::newRow("absent") << std::optional<QString>() << QString();
+    }
+    void relationText() {
+        QFETCH(std::optional<QString>, relation);
+        QFETCH(QString, text);
+        QCOMPARE(AdminApprovalsScreen::relationText(relation), text);
+    }
+
+    // One card per waiting account of the school, none for approved ones: the name, the role and the
+    // relation (a single space after the label without one), the e-mail, the telephone only when given.
+    void cardsOfWaitingAccounts() {
+        const StaffSchool school = newSchool();
+        const auto mother = waiting(school, u"PARENT"_s, u"madre@attesa.it"_s, u"Lucia"_s, u"Bruni"_s,
+                                    {{u"relation"_s, u"Madre"_s}, {u"phone_number"_s, u"333 111"_s}});
+        const auto delegate = waiting(school, u"DELEGATE"_s, u"delegato@attesa.it"_s, u"Paolo"_s, u"Conti"_s,
+                                      {{u"phone_number"_s, QString()}});
+        const auto educator = waiting(school, u"EDUCATOR"_s, u"edu@attesa.it"_s, u"Sara"_s, u"Gialli"_s);
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminApprovalsScreen* page = approvalsPage(desk);
+
+        QCOMPARE(page->findChildren<PremiumCard*>(u"pendingUserCard"_s).size(), 3);
+        QVERIFY(!page->cardOf(school.admin.id));
+        PremiumCard* motherCard = page->cardOf(mother.id);
+        QCOMPARE(labelText(motherCard, u"pendingNameLabel"_s), u"Lucia Bruni"_s);
+        QCOMPARE(labelText(motherCard, u"pendingRoleLabel"_s), u"Genitore (Madre)"_s);
+        QCOMPARE(labelText(motherCard, u"pendingEmailLabel"_s), u"madre@attesa.it"_s);
+        QCOMPARE(labelText(motherCard, u"pendingPhoneLabel"_s), u"333 111"_s);
+        QCOMPARE(labelText(motherCard, u"pendingBadge"_s), u"In Attesa"_s);
+        PremiumCard* delegateCard = page->cardOf(delegate.id);
+        QCOMPARE(labelText(delegateCard, u"pendingRoleLabel"_s), u"Delegato "_s);
+        QCOMPARE(labelText(delegateCard, u"pendingPhoneLabel"_s), u"<none>"_s);
+        PremiumCard* educatorCard = page->cardOf(educator.id);
+        QCOMPARE(labelText(educatorCard, u"pendingRoleLabel"_s), u"Educatore "_s);
+        QCOMPARE(educatorCard->findChild<TintedIconCircle*>(u"roleIcon"_s)->icon(), MaterialIcons::school);
+    }
+
+    // Approving writes at once and takes the card away; rejecting asks first, and only its confirmation
+    // removes the account.
+    void approveAndReject() {
+        const StaffSchool school = newSchool();
+        const auto lucia = waiting(school, u"PARENT"_s, u"lucia@attesa.it"_s, u"Lucia"_s, u"Bruni"_s);
+        const auto paolo = waiting(school, u"PARENT"_s, u"paolo@attesa.it"_s, u"Paolo"_s, u"Conti"_s);
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminApprovalsScreen* page = approvalsPage(desk);
+
+        QTest::mouseClick(page->cardOf(lucia.id)->findChild<QPushButton*>(u"approveButton"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Richiesta di Lucia Bruni approvata!"_s));
+        QVERIFY(profileRow(lucia.id).value(u"is_approved"_s).toBool());
+        QTRY_VERIFY(!page->cardOf(lucia.id));
+
+        QTest::mouseClick(page->cardOf(paolo.id)->findChild<QPushButton*>(u"rejectButton"_s), Qt::LeftButton);
+        QLabel* text = nullptr;
+        QTRY_VERIFY((text = desk.window()->findChild<QLabel*>(u"confirmDialogTextLabel"_s)));
+        QCOMPARE(text->text(), u"Sei sicuro di voler rifiutare la richiesta di iscrizione di Paolo Conti? Il "
+                               "profilo verrà rimosso."_s);
+        QPointer<QPushButton> cancel = confirmDialogButton(desk, u"confirmDialogCancelButton"_s);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!cancel); // the dialog is gone, not only closing
+        QVERIFY(!profileRow(paolo.id).isEmpty());
+        QVERIFY(page->cardOf(paolo.id));
+
+        QTest::mouseClick(page->cardOf(paolo.id)->findChild<QPushButton*>(u"rejectButton"_s), Qt::LeftButton);
+        QPushButton* confirm = confirmDialogButton(desk, u"confirmDialogConfirmButton"_s);
+        QCOMPARE(confirm->text(), u"Rifiuta e Rimuovi"_s);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Richiesta di Paolo Conti rifiutata."_s));
+        QVERIFY(profileRow(paolo.id).isEmpty());
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::empty);
+        auto* empty = page->findChild<EmptyState*>(u"noPendingUsers"_s);
+        QVERIFY(empty);
+        QCOMPARE(empty->title(), u"Nessuna richiesta in attesa"_s);
+        QCOMPARE(empty->text(), u"Tutti i profili sono stati gestiti con successo."_s);
+    }
+
+    // A refused write is reported in red after the action's lead-in, and the card stays.
+    void refusedWritesKeepTheCard_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("approve") << u"approveButton"_s << u"Errore durante l'approvazione: "_s;
+        QTest::newRow("reject") << u"rejectButton"_s << u"Errore durante il rifiuto: "_s;
+    }
+    void refusedWritesKeepTheCard() {
+        QFETCH(QString, button);
+        QFETCH(QString, prefix);
+        const StaffSchool school = newSchool();
+        const auto lucia = waiting(school, u"PARENT"_s, button + u"@attesa.it"_s, u"Lucia"_s, u"Bruni"_s);
+        // Every write of the profile refused, and the removal procedure too (its fallback deletes then run
+        // and are refused as well).
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method != "GET" &&
+                   (e.path.startsWith(u"/rest/v1/profiles"_s) || e.path.startsWith(u"/rest/v1/rpc/"_s));
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(client->auth().signInWithPassword(school.admin.email, school.admin.password));
+        testsupport::ScreenHarness desk(client);
+        AdminApprovalsScreen* page = approvalsPage(desk);
+
+        QTest::mouseClick(page->cardOf(lucia.id)->findChild<QPushButton*>(button), Qt::LeftButton);
+        if (button == u"rejectButton"_s)
+            QTest::mouseClick(confirmDialogButton(desk, u"confirmDialogConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(prefix), qPrintable(desk.messages().first()));
+        const QJsonObject row = profileRow(lucia.id);
+        QVERIFY(!row.isEmpty());
+        QVERIFY(!row.value(u"is_approved"_s).toBool());
+        QVERIFY(page->cardOf(lucia.id));
+    }
+};
+
+PIMBROOK_TEST_CLASS(AdminApprovalsTest)
+#include "test_admin_approvals.moc"
