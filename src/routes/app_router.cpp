@@ -4,18 +4,21 @@
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
 #include "screens/admin/admin_dashboard.h"
+#include "screens/admin/admin_feedbacks_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/delegate/delegate_dashboard.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
+#include "screens/parent/parent_chats_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
@@ -117,10 +120,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                     return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
         GoRoute{
-            u"/delegate"_s,
-            later(c,
-                  {.screenClass = u"DelegateDashboard"_s, .title = u"Area Delegato"_s, .backArrow = false}),
-            {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
+            u"/delegate"_s, screen<DelegateDashboard>(c), {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
 
         // Administrator.
         StatefulShellRoute{
@@ -140,8 +140,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                                pathArg(u"classId"_s))}}},
                      GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
                      GoRoute{u"children"_s, later(c, {u"AdminChildrenScreen"_s, u"Gestione Bambini"_s})},
-                     GoRoute{u"feedbacks"_s,
-                             later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
+                     GoRoute{u"feedbacks"_s, screen<AdminFeedbacksScreen>(c)},
                      GoRoute{u"communications"_s,
                              laterWith(c, {u"AdminCommunicationsScreen"_s, u"Gestione Avvisi"_s},
                                        fixed({{u"flag"_s, false}}))},
@@ -226,7 +225,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      c,
                      {.screenClass = u"ParentDashboard"_s, .title = u"Area Genitori"_s, .backArrow = false}),
                  {
-                     GoRoute{u"chats"_s, later(c, {u"ParentChatsScreen"_s, u"Messaggi e Chat"_s})},
+                     GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
                      GoRoute{u"appointments"_s,
                              laterWith(c, {u"ParentAppointmentsScreen"_s, u"Colloqui & Appuntamenti"_s},
                                        [](const RouteState& s) {

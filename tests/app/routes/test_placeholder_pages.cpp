@@ -28,7 +28,6 @@ private Q_SLOTS:
         QTest::newRow("with fixed arguments")
             << u"/parent/enrollment"_s << QVariant() << u"Registra Bambino"_s << true;
         QTest::newRow("first page of a tab") << u"/parent"_s << QVariant() << u"Area Genitori"_s << false;
-        QTest::newRow("delegate home") << u"/delegate"_s << QVariant() << u"Area Delegato"_s << false;
     }
     void placeholderShowsTitleAndComingSoon() {
         QFETCH(QString, location);
