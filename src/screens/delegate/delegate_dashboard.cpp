@@ -98,14 +98,13 @@ DelegateDashboard::DelegateDashboard(const ScreenContext& context, QWidget* pare
     // Only the home has the header: the progress, error and waiting pages stand alone.
     m_header->hide();
 
+    // The waiting page depends on the profile alone: the children are read only for an approved account.
     m_body = new AsyncBody(
-        context, watchAll(currentUserProfileProvider, supabaseChildrenProvider),
-        [this](const std::optional<AppUser>& profile, const QList<ChildProfile>& children) {
-            return build(profile, children);
-        },
+        context, currentUserProfileProvider,
+        [this](const std::optional<AppUser>& profile) { return build(profile); },
         {.waitForProfile = true, .settledFirst = true}, this);
     connect(m_body, &AsyncBody::stateChanged, this, [this](AsyncBody::State state) {
-        if (state != AsyncBody::State::data && state != AsyncBody::State::empty) m_header->hide();
+        if (state != AsyncBody::State::data) m_header->hide();
     });
     scaffold.setBody(m_body);
 }
@@ -119,19 +118,21 @@ QString DelegateDashboard::initials(const AppUser& profile) {
     return both.isEmpty() ? u"?"_s : both;
 }
 
-QWidget* DelegateDashboard::build(const std::optional<AppUser>& profile,
-                                  const QList<ChildProfile>& children) {
-    if (!profile) {
-        m_header->hide();
-        return asyncLoadingView();
-    }
-    if (!profile->isApproved) {
-        m_header->hide();
-        return buildPendingApproval();
-    }
+QWidget* DelegateDashboard::build(const std::optional<AppUser>& profile) {
+    m_header->hide();
+    if (!profile) return asyncLoadingView();
+    if (!profile->isApproved) return buildPendingApproval();
     setUpHeader(*profile);
-    m_header->show();
-    return buildHome(children);
+    // The children's progress and error fill the page without the header; the home comes with it.
+    auto* children = new AsyncBody(m_context, supabaseChildrenProvider,
+                                   [this](const QList<ChildProfile>& list) { return buildHome(list); });
+    children->setObjectName(u"childrenBody"_s);
+    const auto follow = [this](AsyncBody::State state) {
+        m_header->setVisible(state == AsyncBody::State::data);
+    };
+    connect(children, &AsyncBody::stateChanged, this, follow);
+    follow(children->state());
+    return children;
 }
 
 QWidget* DelegateDashboard::buildPendingApproval() {

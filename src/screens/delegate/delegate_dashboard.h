@@ -28,7 +28,7 @@ public:
     AsyncBody* body() const { return m_body; }
 
 private:
-    QWidget* build(const std::optional<AppUser>& profile, const QList<ChildProfile>& children);
+    QWidget* build(const std::optional<AppUser>& profile);
     QWidget* buildPendingApproval();
     QWidget* buildHome(const QList<ChildProfile>& children);
     void setUpHeader(const AppUser& profile);

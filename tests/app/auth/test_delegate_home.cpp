@@ -3,6 +3,7 @@
 // it opens, and its two ways out, which sign out before showing the login page.
 
 #include "auth_fixture.h"
+#include "refusing_front.h"
 #include "screens/delegate/delegate_dashboard.h"
 #include "server_test.h"
 #include "test_registry.h"
@@ -43,9 +44,10 @@ class DelegateHomeTest : public testsupport::ServerTest {
 
     // A desk signed in as `user` showing the delegate's home, with the login page and the scanner as
     // plain pages.
-    std::unique_ptr<authtest::Harness> home(const testsupport::SeededUser& user) {
+    std::unique_ptr<authtest::Harness> home(const testsupport::SeededUser& user,
+                                            std::shared_ptr<supabase::SupabaseClient> client = nullptr) {
         auto desk = std::make_unique<authtest::Harness>(
-            authtest::signedInClient(*m_server, user), u"/delegate"_s,
+            client ? client : authtest::signedInClient(*m_server, user), u"/delegate"_s,
             QList<QPair<QString, authtest::Harness::Builder>>{
                 {u"/delegate"_s, [](const ScreenContext& c) -> QWidget* { return new DelegateDashboard(c); }},
                 {u"/delegate/scanner"_s, [](const ScreenContext&) -> QWidget* {
@@ -144,6 +146,27 @@ private Q_SLOTS:
         exit->click();
         QTRY_COMPARE(desk->location(), u"/login"_s);
         QTRY_VERIFY(!desk->client().auth().currentSession());
+    }
+
+    // The children cannot be read: the error fills the page, with neither the scanner nor "Esci".
+    void failedChildrenLoad() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "GET" && e.path.endsWith(u"/children"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(
+            client->auth().signInWithPassword(m_school->delegate.email, m_school->delegate.password));
+        auto desk = home(m_school->delegate, client);
+        auto* page = desk->page<DelegateDashboard>();
+        QVERIFY(page);
+        AsyncBody* children = nullptr;
+        QTRY_VERIFY((children = page->findChild<AsyncBody*>(u"childrenBody"_s)) &&
+                    children->state() == AsyncBody::State::error);
+        QVERIFY(!children->errorText().isEmpty());
+        QVERIFY(!page->findChild<CollapsingHeader*>()->isVisibleTo(page));
+        const auto* scanner = page->findChild<ListTile*>(u"scannerTile"_s);
+        QVERIFY(!scanner || !scanner->isVisibleTo(page));
     }
 
     void initials_data() {
