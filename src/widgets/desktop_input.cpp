@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace desktop_input {
@@ -53,6 +55,8 @@ protected:
             return static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && goBack(widget);
         case QEvent::Wheel:
             return wheel(widget, event);
+        case QEvent::ToolTip:
+            return plainToolTip(widget, static_cast<QHelpEvent*>(event));
         case QEvent::Polish:
             // Qt gives combo and spin boxes the focus on a wheel turn, which would let the next turn change
             // them: they take it from a click or Tab only.
@@ -65,6 +69,15 @@ protected:
     }
 
 private:
+    // Tooltips carry people's texts (names, addresses): Qt would take one that looks like markup for rich
+    // text, so such a tooltip is shown as the text it is.
+    static bool plainToolTip(QWidget* widget, QHelpEvent* event) {
+        const QString tip = widget->toolTip();
+        if (tip.isEmpty() || !Qt::mightBeRichText(tip)) return false;
+        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), widget);
+        return true;
+    }
+
     static bool keyPress(QWidget* widget, QKeyEvent* event) {
         // Acts once, where the key arrives first (the focused widget), not again as it goes to the parents.
         if (widget != QApplication::focusWidget()) return false;

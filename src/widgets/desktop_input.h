@@ -10,6 +10,7 @@
 //    markBackArrow), never while a dialog or sheet is open over it.
 //  - The wheel over a combo box or spin box that does not have the focus scrolls what holds it, instead of
 //    changing its value (nor does the wheel give them the focus).
+//  - A tooltip is plain text, even one that looks like markup (a name typed as "<b>x</b>").
 
 class QAbstractButton;
 class QWidget;

@@ -135,12 +135,7 @@ void AdminOnboardingScreen::showEvent(QShowEvent* event) {
 QCoro::Task<> AdminOnboardingScreen::load() {
     QPointer<AdminOnboardingScreen> self(this);
     const ScreenContext context = m_context;
-    std::optional<SignedInSchool> school;
-    try {
-        school = co_await signedInSchool(context.container());
-    } catch (const std::exception& error) {
-        logError(u"Profilo non disponibile: "_s, error);
-    }
+    const std::optional<SignedInSchool> school = co_await signedInSchoolOrNone(context.container());
     if (!self) co_return;
     if (!school) {
         close();

@@ -8,7 +8,6 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
@@ -176,12 +175,7 @@ void AdminSchoolProfileScreen::showEvent(QShowEvent* event) {
 QCoro::Task<> AdminSchoolProfileScreen::load() {
     QPointer<AdminSchoolProfileScreen> self(this);
     const ScreenContext context = m_context;
-    std::optional<SignedInSchool> school;
-    try {
-        school = co_await signedInSchool(context.container());
-    } catch (const std::exception& error) {
-        logError(u"Profilo non disponibile: "_s, error);
-    }
+    const std::optional<SignedInSchool> school = co_await signedInSchoolOrNone(context.container());
     if (!self) co_return;
     if (!school) {
         context.pop();

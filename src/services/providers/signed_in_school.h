@@ -21,3 +21,7 @@ struct SignedInSchool {
 // Waits for the signed-in profile; none without one or when its school id is empty. A profile that
 // cannot be read throws as the profile provider does.
 QCoro::Task<std::optional<SignedInSchool>> signedInSchool(state::ProviderContainer& container);
+
+// The same for a page that can only show the school or close: a profile that cannot be read is logged
+// and counts as nobody signed in.
+QCoro::Task<std::optional<SignedInSchool>> signedInSchoolOrNone(state::ProviderContainer& container);

@@ -25,7 +25,9 @@
 #include <QSpinBox>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -454,6 +456,29 @@ private Q_SLOTS:
         spin->setValue(5);
         turnWheel(box);
         QCOMPARE(value(), kind == u"combo"_s ? 1 : 4);
+    }
+
+    // A name that looks like markup is shown as typed; the app's own plain tips go to Qt unchanged.
+    void toolTipsArePlainText_data() {
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("escaped");
+        QTest::newRow("markup-like name") << u"Chiama <b>Anna</b>"_s << true;
+        QTest::newRow("plain") << u"Chiama Anna & Marco"_s << false;
+    }
+    void toolTipsArePlainText() {
+        QFETCH(QString, tip);
+        QFETCH(bool, escaped);
+        auto* button = new QPushButton(u"Chiama"_s, m_window.get());
+        button->setToolTip(tip);
+        button->show();
+        QTRY_VERIFY(button->isVisible());
+        const QPoint at = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), escaped ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip);
+        QCOMPARE(button->toolTip(), tip); // what a screen reader reads stays the text itself
+        QToolTip::hideText();
     }
 };
 
