@@ -17,6 +17,7 @@
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
+#include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
 
 #include <QPushButton>

@@ -1,5 +1,6 @@
 #include "screens/delegate/delegate_dashboard.h"
 
+#include "router/router.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"

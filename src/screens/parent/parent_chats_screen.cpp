@@ -13,6 +13,7 @@
 #include "widgets/scrolling_column.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
