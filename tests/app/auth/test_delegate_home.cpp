@@ -75,7 +75,8 @@ private Q_SLOTS:
         auto* page = desk->page<DelegateDashboard>();
         QVERIFY(page);
         auto* header = page->findChild<CollapsingHeader*>();
-        QVERIFY(header && header->isVisibleTo(page));
+        QVERIFY(header);
+        QTRY_VERIFY(header->isVisibleTo(page));
         QTRY_COMPARE(header->title(), u"Ciao, Test!"_s);
         QCOMPARE(texts(page, u"initialsBadge"_s), QStringList{u"TD"_s});
         QCOMPARE(texts(page, u"sectionTitleLabel"_s),
