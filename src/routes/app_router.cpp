@@ -13,6 +13,7 @@
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_documents_screen.h"
 #include "screens/admin/admin_educators_screen.h"
+#include "screens/admin/admin_feedbacks_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/admin/admin_therapies_screen.h"
@@ -20,6 +21,7 @@
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/welcome_screen.h"
+#include "screens/delegate/delegate_dashboard.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
@@ -31,6 +33,7 @@
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
+#include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
@@ -129,10 +132,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                     return new SchoolTransitionScreen(s.queryParameter(u"role"_s, u"parent"_s), c.screen());
                 }},
         GoRoute{
-            u"/delegate"_s,
-            later(c,
-                  {.screenClass = u"DelegateDashboard"_s, .title = u"Area Delegato"_s, .backArrow = false}),
-            {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
+            u"/delegate"_s, screen<DelegateDashboard>(c), {GoRoute{u"scanner"_s, screen<ScannerScreen>(c)}}},
 
         // Administrator.
         StatefulShellRoute{
@@ -160,8 +160,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                       }}}},
                      GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
                      GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
-                     GoRoute{u"feedbacks"_s,
-                             later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
+                     GoRoute{u"feedbacks"_s, screen<AdminFeedbacksScreen>(c)},
                      GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},
                      GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
                      GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
@@ -231,7 +230,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                  u"/parent"_s,
                  screen<ParentDashboard>(c),
                  {
-                     GoRoute{u"chats"_s, later(c, {u"ParentChatsScreen"_s, u"Messaggi e Chat"_s})},
+                     GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
                      GoRoute{u"appointments"_s, parentAppointments},
                      GoRoute{u"enrollment"_s,
                              laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},

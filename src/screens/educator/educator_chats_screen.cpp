@@ -3,6 +3,7 @@
 #include "models/chat_message.h"
 #include "router/router.h"
 #include "screens/educator/educator_chats_tour.h"
+#include "screens/shared/chat/chat_hub_tile.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/providers/people_providers.h"
 #include "services/rules/family_chat_groups.h"
@@ -25,33 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel* greyHeading(const QString& text, QWidget* parent = nullptr) {
-    auto* label =
-        themedLabel(text, AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, parent);
-    label->setObjectName(u"sectionHeadingLabel"_s);
-    return label;
-}
-
-QLabel* greyNote(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
-    label->setObjectName(name);
-    return label;
-}
-
-// One entry of the hub: a tinted icon, a bold title, a grey line and a chevron; the whole row opens the chat.
-ListTile* hubTile(char32_t icon, QRgb colour, const QString& title, const QString& subtitle,
-                  QWidget* parent = nullptr) {
-    auto* tile = new ListTile(title, {subtitle}, parent);
-    tile->setLeadingIcon(icon, QColor::fromRgba(colour));
-    tile->setChevron(true);
-    tile->titleLabel()->setObjectName(u"chatTitleLabel"_s);
-    return tile;
-}
-
-} // namespace
-
 EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool autoStartTutorial,
                                          QWidget* parent)
     : QWidget(parent)
@@ -65,21 +39,21 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     column->setContentsMargins(20, 20, 20, 40);
     column->setSpacing(12);
 
-    ListTile* global = hubTile(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
-                               u"Comunicazioni generali (solo lettura per genitori)"_s, content);
+    auto* global = new ChatHubTile(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
+                                   u"Comunicazioni generali (solo lettura per genitori)"_s, content);
     global->setObjectName(u"globalChatCard"_s);
     connect(global, &PremiumCard::clicked, this,
             [this] { openChat(ChatScope::global, std::nullopt, u"Chat Globale Scuola"_s); });
     m_tour->attach(u"global"_s, global);
     column->addWidget(global);
 
-    column->addWidget(greyHeading(u"BACHECHE SEZIONI ASSEGNATE"_s, content));
+    column->addWidget(chatHubHeading(u"BACHECHE SEZIONI ASSEGNATE"_s, content));
     m_classes = new AsyncBody(
         context, supabaseClassesProvider,
         [this](const QList<SchoolClass>& classes) { return buildClassCards(classes); },
         {.loading = AsyncBody::loadingBadge(u"Caricamento sezioni..."_s),
          .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s),
-         .empty = [] { return greyNote(u"Non hai ancora sezioni assegnate."_s, u"noClassesLabel"_s); }},
+         .empty = [] { return chatHubNote(u"Non hai ancora sezioni assegnate."_s, u"noClassesLabel"_s); }},
         content);
     m_classes->setObjectName(u"classSection"_s);
     column->addWidget(m_classes);
@@ -99,7 +73,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
          .error = AsyncBody::errorCard(u"Errore nel recupero delle famiglie."_s),
          .empty =
              [] {
-                 return greyNote(u"Nessuna famiglia iscritta nelle tue sezioni."_s, u"noFamiliesLabel"_s);
+                 return chatHubNote(u"Nessuna famiglia iscritta nelle tue sezioni."_s, u"noFamiliesLabel"_s);
              }},
         content);
     m_families->setObjectName(u"familySection"_s);
@@ -142,8 +116,8 @@ QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes)
     m_tour->attach(u"section"_s, nullptr);
     for (const SchoolClass& schoolClass : classes) {
         const QString title = u"Sezione "_s + schoolClass.name;
-        ListTile* card = hubTile(MaterialIcons::groups, Palette::orange500, title,
-                                 u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
+        auto* card = new ChatHubTile(MaterialIcons::groups, Palette::orange500, title,
+                                     u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
         card->setObjectName(u"classChatCard"_s);
         const QString id = schoolClass.id;
         connect(card, &PremiumCard::clicked, this,
@@ -177,7 +151,7 @@ QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children)
                                          classes.hasValue() ? classes.value() : QList<SchoolClass>{});
     };
     options.look.sectionObjectName = u"familyGroupHeading"_s;
-    options.look.noResults = [] { return greyNote(u"Nessun risultato trovato."_s, u"noResultsLabel"_s); };
+    options.look.noResults = [] { return chatHubNote(u"Nessun risultato trovato."_s, u"noResultsLabel"_s); };
     auto* list = new SearchableList<ChildProfile>(std::move(options));
     list->attachSearchField(m_search);
     list->setItems(children);
@@ -186,8 +160,8 @@ QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children)
 }
 
 ListTile* EducatorChatsScreen::familyTile(const ChildProfile& child) {
-    ListTile* card = hubTile(MaterialIcons::family_restroom, Palette::purple500,
-                             familychats::familyCardTitle(child), u"Chat privata con i genitori"_s);
+    auto* card = new ChatHubTile(MaterialIcons::family_restroom, Palette::purple500,
+                                 familychats::familyCardTitle(child), u"Chat privata con i genitori"_s);
     card->setObjectName(u"familyChatCard"_s);
     const QString id = child.id;
     const QString title = familychats::familyRoomTitle(child);

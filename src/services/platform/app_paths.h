@@ -15,6 +15,9 @@ inline const QString login = QStringLiteral("/login");
 inline const QString welcome = QStringLiteral("/welcome");
 inline const QString forcePasswordChange = QStringLiteral("/force_password_change");
 
+// The delegate's scanner, pushed over the delegate's home.
+inline const QString delegateScanner = QStringLiteral("/delegate/scanner");
+
 // The educator's pages reached from the home's tiles and chat card.
 inline const QString educatorScanner = QStringLiteral("/educator/scanner");
 inline const QString educatorMyAttendance = QStringLiteral("/educator/my_attendance");

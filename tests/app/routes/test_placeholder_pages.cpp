@@ -24,7 +24,6 @@ private Q_SLOTS:
             << true;
         QTest::newRow("with fixed arguments")
             << u"/parent/enrollment"_s << QVariant() << u"Registra Bambino"_s << true;
-        QTest::newRow("delegate home") << u"/delegate"_s << QVariant() << u"Area Delegato"_s << false;
     }
     void placeholderShowsTitleAndComingSoon() {
         QFETCH(QString, location);

@@ -1,0 +1,34 @@
+#pragma once
+
+// The ratings the families and the staff gave the school ("/admin/feedbacks"): the average and the count
+// above one card per rating, newest first. "Valuta App" opens the application's store page.
+
+#include "models/school_feedback.h"
+#include "widgets/screen_context.h"
+
+#include <QWidget>
+
+class AsyncBody;
+class QPushButton;
+
+class AdminFeedbacksScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AdminFeedbacksScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    ~AdminFeedbacksScreen() override;
+
+    static inline const QString storeFailure =
+        QStringLiteral("Impossibile aprire lo store in questo momento.");
+
+    AsyncBody* body() const { return m_body; }
+    QPushButton* rateAppButton() const { return m_rateApp; }
+
+private:
+    QWidget* build(const QList<SchoolFeedback>& feedbacks);
+    void openStorePage();
+
+    ScreenContext m_context;
+    AsyncBody* m_body = nullptr;
+    QPushButton* m_rateApp = nullptr;
+};

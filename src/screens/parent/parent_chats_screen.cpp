@@ -1,0 +1,120 @@
+#include "screens/parent/parent_chats_screen.h"
+
+#include "screens/shared/chat/chat_hub_tile.h"
+#include "screens/shared/chat/chat_room_screen.h"
+#include "services/providers/chat_providers.h"
+#include "services/providers/people_providers.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Look {
+    char32_t icon;
+    QRgb colour;
+};
+
+Look lookOf(ChatScope scope) {
+    switch (scope) {
+    case ChatScope::global:
+        return {MaterialIcons::public_, Palette::blue500};
+    case ChatScope::classGroup:
+        return {MaterialIcons::groups, Palette::orange500};
+    case ChatScope::classParents:
+        return {MaterialIcons::people, Palette::green500};
+    case ChatScope::family:
+        return {MaterialIcons::family_restroom, Palette::purple500};
+    }
+    return {MaterialIcons::public_, Palette::blue500};
+}
+
+QString tileName(ChatScope scope) {
+    switch (scope) {
+    case ChatScope::global:
+        return u"globalChatCard"_s;
+    case ChatScope::classGroup:
+        return u"classChatCard"_s;
+    case ChatScope::classParents:
+        return u"classParentsChatCard"_s;
+    case ChatScope::family:
+        return u"familyChatCard"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+ParentChatsScreen::ParentChatsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Messaggi e Chat"_s, context);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 40);
+    column->setSpacing(12);
+    column->addWidget(chatTile(parentchats::schoolChat(m_counts), content));
+
+    m_children = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children) { return buildChildren(children); },
+        {.errorPrefix = QString(),
+         .empty = [] { return chatHubNote(u"Nessun bambino iscritto trovato."_s, u"noChildrenLabel"_s); }},
+        content);
+    m_children->setObjectName(u"childrenSection"_s);
+    column->addWidget(m_children);
+    column->addStretch(1);
+    scaffold.setBody(scrollingColumn(content));
+
+    // No dot until the first counts arrive; a failed stream leaves the last ones.
+    listenValue(context.container(), unreadChatMapProvider, this, &ParentChatsScreen::setCounts);
+}
+
+ParentChatsScreen::~ParentChatsScreen() = default;
+
+QWidget* ParentChatsScreen::buildChildren(const QList<ChildProfile>& children) {
+    auto* holder = new QWidget;
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 8, 0, 0);
+    rows->setSpacing(0);
+    for (const parentchats::ChildChats& block : parentchats::childChats(children, m_counts)) {
+        rows->addSpacing(12);
+        rows->addWidget(chatHubHeading(block.heading, holder));
+        rows->addSpacing(8);
+        for (const parentchats::ChatEntry& chat : block.chats)
+            rows->addWidget(chatTile(chat, holder));
+    }
+    return holder;
+}
+
+ChatHubTile* ParentChatsScreen::chatTile(const parentchats::ChatEntry& chat, QWidget* parent) {
+    const Look look = lookOf(chat.scope);
+    auto* tile = new ChatHubTile(look.icon, look.colour, chat.title, chat.subtitle, parent);
+    tile->setObjectName(tileName(chat.scope));
+    tile->setUnread(chat.unread);
+    connect(tile, &PremiumCard::clicked, this, [this, chat] {
+        runDetached(
+            this, ChatRoomScreen::push(m_context, chat.scope, chat.targetId, chat.roomTitle, chat.readOnly));
+    });
+    // Tiles of a replaced children view go with it; their entries are dropped at the next count.
+    m_tiles.append({tile, chat.scope, chat.targetId});
+    return tile;
+}
+
+void ParentChatsScreen::setCounts(const QMap<QString, int>& counts) {
+    m_counts = counts;
+    m_tiles.removeIf([](const Shown& shown) { return shown.tile.isNull(); });
+    for (const Shown& shown : std::as_const(m_tiles))
+        shown.tile->setUnread(parentchats::hasUnread(counts, shown.scope, shown.targetId));
+}
