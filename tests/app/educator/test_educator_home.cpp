@@ -336,7 +336,8 @@ private Q_SLOTS:
         QVERIFY(child->autoStartTutorial());
 
         // The child's page carries the tour to its end, which the completion sentence closes.
-        const QStringList childCards{u"⚡ Azioni Rapide"_s, u"📅 Diario di Bordo"_s, u"🎒 Armadietto"_s};
+        const QStringList childCards{u"⚡ Azioni Rapide"_s, u"🎨 Foto e Attività"_s, u"📅 Diario di Bordo"_s,
+                                     u"🎒 Armadietto"_s};
         for (int step = 0; step < childCards.size(); ++step) {
             QTRY_VERIFY(overlayIn(child) && overlayIn(child)->isFocused() &&
                         overlayIn(child)->currentIndex() == step);
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(app.router->location(), AppPaths::educatorChild(firstChild));
 
         const QStringList spoken = m_speech->spoken();
-        QCOMPARE(spoken.size(), 13);
+        QCOMPARE(spoken.size(), 14);
         QVERIFY(spoken.first().startsWith(u"Benvenuto nell'area Educatore."_s));
         QVERIFY(spoken.at(7).startsWith(u"Infine, scorrendo verso il basso"_s));
         QVERIFY(spoken.at(8).startsWith(u"Entrando nella classe, vedi la lista degli alunni."_s));

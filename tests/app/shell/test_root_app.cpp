@@ -43,13 +43,13 @@ private Q_SLOTS:
         QCOMPARE(root.windowTitle(), u"Pimbrook"_s);
 
         root.router().go(u"/admin"_s);
-        auto pushed = root.router().push(u"/admin/approvals"_s);
+        auto pushed = root.router().push(u"/admin/canteen"_s);
         Q_UNUSED(pushed)
-        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Approvazioni in Sospeso"_s);
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Gestione Mensa"_s);
         auto* page = qobject_cast<PlaceholderScreen*>(root.router().currentPage());
         QVERIFY(page);
-        page->bar()->setTitle(u"Approvazioni"_s);
-        QCOMPARE(root.windowTitle(), u"Pimbrook — Approvazioni"_s);
+        page->bar()->setTitle(u"Mensa"_s);
+        QCOMPARE(root.windowTitle(), u"Pimbrook — Mensa"_s);
 
         root.router().go(u"/parent/enrollment"_s);
         QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Registra Bambino"_s);
