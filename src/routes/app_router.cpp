@@ -8,6 +8,7 @@
 #include "screens/admin/admin_classes_screen.h"
 #include "screens/admin/admin_dashboard.h"
 #include "screens/admin/admin_onboarding_screen.h"
+#include "screens/admin/admin_parents_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
@@ -144,7 +145,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                           return new AdminClassDetailScreen(c.screen(),
                                                                             s.pathParameter(u"classId"_s));
                                       }}}},
-                     GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
+                     GoRoute{u"parents"_s, screen<AdminParentsScreen>(c)},
                      GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
                      GoRoute{u"feedbacks"_s,
                              later(c, {u"AdminFeedbacksScreen"_s, u"Feedback e Valutazioni"_s})},
