@@ -10,6 +10,7 @@
 #include "services/providers/signed_in_school.h"
 #include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
+#include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,8 @@ QLabel* note(const QString& text, QRgb colour, const QString& name) {
     label->setObjectName(name);
     return label;
 }
+
+const QString emailTakenMessage = QStringLiteral("email già registrata");
 
 // The typed local part with the installation's domain; a typed full address is taken as it is.
 QString accountEmail(const QString& typed, const QString& domain) {
@@ -274,7 +278,9 @@ QCoro::Task<> AddParentDialog::save() {
     state::ProviderContainer& container = m_context.container();
     const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    std::function<QCoro::Task<>()> write = [auth, data, t, email, documentId, options, child,
+    // The key holder refuses an e-mail any account of the school already signs in with (staff too).
+    auto emailTaken = std::make_shared<bool>(false);
+    std::function<QCoro::Task<>()> write = [auth, data, t, email, documentId, options, child, emailTaken,
                                             &container]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) throw std::runtime_error("Admin non trovato");
@@ -285,7 +291,13 @@ QCoro::Task<> AddParentDialog::save() {
         const QString role = u"PARENT"_s;
         auto signingUp = auth.adminSignUpUserWithoutLogout(documentId, email, firstName, lastName, password,
                                                            phone, role, school->schoolId, options);
-        const QString accountId = co_await std::move(signingUp);
+        QString accountId;
+        try {
+            accountId = co_await std::move(signingUp);
+        } catch (const supabase::FunctionsError& refusal) {
+            *emailTaken = refusal.message() == emailTakenMessage;
+            throw;
+        }
         if (!accountId.isEmpty() && child) {
             ChildProfile linked = *child;
             linked.parentId = accountId;
@@ -297,5 +309,9 @@ QCoro::Task<> AddParentDialog::save() {
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
-    if (saved && self) ModalOverlay::closeWith(this, true);
+    if (!self) co_return;
+    if (saved)
+        ModalOverlay::closeWith(this, true);
+    else if (*emailTaken)
+        field(u"email"_s)->setErrorText(emailTakenMessage);
 }

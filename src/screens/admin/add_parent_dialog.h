@@ -9,6 +9,7 @@
 
 #include "models/school_class.h"
 #include "widgets/app_ui.h"
+#include "widgets/chip_group.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class AsyncBody;
-class ChipGroup;
 class FormSave;
 class ProgressButton;
 class QComboBox;

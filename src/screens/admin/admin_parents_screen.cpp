@@ -59,7 +59,9 @@ QLabel* redHeading(const QString& text) {
 
 // The duplicates tab's red frame on a light red ground.
 QWidget* inRedFrame(QWidget* tile) {
-    Style::surface(tile, {.background = QColor(0xFF, 0xEB, 0xEE), .radius = 14, .border = Palette::red500});
+    QColor ground = AppTheme::color(Palette::red500);
+    ground.setAlphaF(0.08f);
+    Style::surface(tile, {.background = ground, .radius = 14, .border = Palette::red500});
     return tile;
 }
 

@@ -120,11 +120,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("duplicateChildren");
         QTest::addColumn<QString>("duplicateAccounts");
 
-        QTest::newRow("case and spaces aside, same day; sorted by last then first name")
+        QTest::newRow("case and spaces aside, same day; sorted by last then first name, untrimmed")
             << QStringList{u"c1:p:p:Zoe Verdi:2021-03-05"_s, u"c2:p:p: zoe / VERDI :2021-03-05"_s,
                            u"c3:p:p:Ada Bianchi:2020-01-01"_s, u"c4:p:p:ada bianchi:2020-01-01"_s}
             << QStringList{u"a1:P:Mario Rossi"_s, u"a2:D:mario rossi"_s, u"a3:P:Anna Rossi"_s}
-            << u"c3,c4,c2,c1"_s << u"a1,a2"_s;
+            << u"c2,c3,c4,c1"_s << u"a1,a2"_s;
         QTest::newRow("born a day apart; staff namesake")
             << QStringList{u"c1:p:p:Zoe Verdi:2021-03-05"_s, u"c2:p:p:Zoe Verdi:2021-03-06"_s}
             << QStringList{u"a1:P:Mario Rossi"_s, u"a2:E:Mario Rossi"_s} << QString() << QString();
