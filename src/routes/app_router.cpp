@@ -15,6 +15,7 @@
 #include "screens/admin/admin_educators_screen.h"
 #include "screens/admin/admin_feedbacks_screen.h"
 #include "screens/admin/admin_onboarding_screen.h"
+#include "screens/admin/admin_parents_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/admin/admin_therapies_screen.h"
 #include "screens/auth/change_password_screen.h"
@@ -158,7 +159,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                           return new AdminClassDetailScreen(c.screen(),
                                                                             s.pathParameter(u"classId"_s));
                                       }}}},
-                     GoRoute{u"parents"_s, later(c, {u"AdminParentsScreen"_s, u"Gestione Genitori"_s})},
+                     GoRoute{u"parents"_s, screen<AdminParentsScreen>(c)},
                      GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
                      GoRoute{u"feedbacks"_s, screen<AdminFeedbacksScreen>(c)},
                      GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},

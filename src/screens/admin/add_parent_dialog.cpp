@@ -1,0 +1,317 @@
+#include "screens/admin/add_parent_dialog.h"
+
+#include "config/installation_settings.h"
+#include "models/child_profile.h"
+#include "services/data/supabase_auth_service.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/app_environment.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/registration_rules.h"
+#include "state/provider_container.h"
+#include "supabase/supabase_error.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/chip_group.h"
+#include "widgets/date_pickers.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
+#include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Texts = AddParentDialog::Texts;
+
+// Three 365-day years before now: a child of nursery age.
+constexpr qint64 defaultAgeSeconds = 1095LL * 24 * 60 * 60;
+
+const QList<FormField<Texts>>& fieldTable() {
+    const auto required = TextField::filled(u"Richiesto"_s);
+    static const QList<FormField<Texts>> table{
+        {u"parentFirstName"_s, u"Nome"_s, 0, true, &Texts::parentFirstName, required},
+        {u"parentLastName"_s, u"Cognome"_s, 0, true, &Texts::parentLastName, required},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &Texts::phone, required},
+        {u"document"_s, u"Documento (Opz.)"_s, 0, false, &Texts::document},
+        {u"residence"_s, u"Indirizzo Residenza"_s, MaterialIcons::home, true, &Texts::residence, required},
+        {u"email"_s, u"Email di Accesso"_s, MaterialIcons::email, true, &Texts::email,
+         TextField::filled(u"Inserisci la prima parte dell'email"_s)},
+        // Checked as it will be sent: trimmed.
+        {u"password"_s, u"Password Provvisoria"_s, MaterialIcons::lock, true, &Texts::password,
+         [](const QString& text) {
+             return text.trimmed().size() < registration::minPasswordLength ? u"Minimo 6 caratteri"_s
+                                                                            : QString();
+         }},
+        {u"billingName"_s, u"Intestatario Fattura (Ragione Sociale/Nome)"_s, 0, true, &Texts::billingName,
+         required},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, 0, true, &Texts::fiscalCode, required},
+        {u"street"_s, u"Via/Piazza e civico"_s, 0, true, &Texts::street, required},
+        {u"postCode"_s, u"CAP"_s, 0, true, &Texts::postCode, required},
+        {u"city"_s, u"Città"_s, 0, true, &Texts::city, required},
+        {u"country"_s, u"Paese"_s, 0, true, &Texts::country, required},
+        {u"childFirstName"_s, u"Nome"_s, 0, false, &Texts::childFirstName},
+        {u"childLastName"_s, u"Cognome"_s, 0, false, &Texts::childLastName},
+        {u"childFiscalCode"_s, u"Codice Fiscale Bambino"_s, 0, false, &Texts::childFiscalCode},
+        {u"childAddress"_s, u"Indirizzo Bambino"_s, 0, false, &Texts::childAddress},
+    };
+    return table;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
+}
+
+QLabel* note(const QString& text, QRgb colour, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), colour);
+    label->setObjectName(name);
+    return label;
+}
+
+const QString emailTakenMessage = QStringLiteral("email già registrata");
+
+// The typed local part with the installation's domain; a typed full address is taken as it is.
+QString accountEmail(const QString& typed, const QString& domain) {
+    const QString email = typed.trimmed();
+    return email.contains(u'@') ? email : email + u'@' + domain;
+}
+
+} // namespace
+
+AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_birthDay(Clock::now().addSecs(-defaultAgeSeconds).date()) {
+    setObjectName(u"AddParentDialog"_s);
+    SheetScaffold scaffold(this, u"Nuova Iscrizione"_s, QString(), {.spacing = 12, .scrolls = true});
+    QWidget* body = scaffold.body();
+    QVBoxLayout* column = scaffold.column();
+
+    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields->setValue({.country = u"Italia"_s});
+    const QString domain =
+        InstallationSettings::accountEmailDomain(context.container().read(appEnvironmentProvider));
+    field(u"email"_s)->setSuffix(u"@"_s + domain);
+    field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    field(u"password"_s)->setPassword(true);
+    connect(field(u"residence"_s), &TextField::textChanged, this, &AddParentDialog::residenceChanged);
+
+    const auto pair = [&](const QString& left, const QString& right, int rightStretch = 1) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(field(left), 1, Qt::AlignTop);
+        row->addWidget(field(right), rightStretch, Qt::AlignTop);
+        column->addLayout(row);
+    };
+
+    column->addWidget(heading(u"Dati Genitore (Accesso App)"_s, body));
+    pair(u"parentFirstName"_s, u"parentLastName"_s);
+    auto* genderRow = new QHBoxLayout;
+    genderRow->setSpacing(12);
+    auto* genderBox = new QVBoxLayout;
+    genderBox->setSpacing(2);
+    m_gender = new QComboBox(body);
+    m_gender->setObjectName(u"genderComboBox"_s);
+    m_gender->setAccessibleName(u"Sesso"_s);
+    m_gender->setPlaceholderText(u"Sesso"_s);
+    m_gender->setMinimumHeight(44);
+    m_gender->addItem(u"Maschio"_s, u"M"_s);
+    m_gender->addItem(u"Femmina"_s, u"F"_s);
+    m_gender->addItem(u"Altro"_s, u"Altro"_s);
+    m_gender->setCurrentIndex(-1);
+    genderBox->addWidget(m_gender);
+    m_genderError = note(u"Richiesto"_s, AppTheme::errorRed, u"genderErrorLabel"_s);
+    m_genderError->hide();
+    connect(m_gender, &QComboBox::currentIndexChanged, m_genderError, &QWidget::hide);
+    genderBox->addWidget(m_genderError);
+    genderRow->addLayout(genderBox, 1);
+    genderRow->addWidget(field(u"phone"_s), 1, Qt::AlignTop);
+    column->addLayout(genderRow);
+    pair(u"document"_s, u"residence"_s);
+    column->addWidget(field(u"email"_s));
+    column->addWidget(field(u"password"_s));
+
+    column->addWidget(heading(u"Dati Fatturazione (Obbligatori)"_s, body));
+    column->addWidget(field(u"billingName"_s));
+    column->addWidget(field(u"fiscalCode"_s));
+    column->addWidget(field(u"street"_s));
+    pair(u"postCode"_s, u"city"_s, 2);
+    column->addWidget(field(u"country"_s));
+
+    column->addWidget(heading(u"Dati Bambino"_s, body));
+    pair(u"childFirstName"_s, u"childLastName"_s);
+    pair(u"childFiscalCode"_s, u"childAddress"_s);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(12);
+    dateRow->addWidget(
+        themedLabel(u"Data di Nascita"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
+    m_birthDate = themedLabel(m_birthDay.toString(u"dd/MM/yyyy"_s),
+                              AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, body);
+    m_birthDate->setObjectName(u"birthDateLabel"_s);
+    dateRow->addWidget(m_birthDate, 1);
+    m_changeDate = new QPushButton(u"CAMBIA"_s, body);
+    m_changeDate->setObjectName(u"changeBirthDateButton"_s);
+    m_changeDate->setAccessibleName(u"Cambia data di nascita"_s);
+    Style::button(m_changeDate, ButtonVariant::text);
+    connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
+    dateRow->addWidget(m_changeDate);
+    column->addLayout(dateRow);
+
+    column->addWidget(heading(u"Assegna alla Classe (Opzionale)"_s, body));
+    m_classes = new AsyncBody(
+        context, supabaseClassesProvider,
+        [this](const QList<SchoolClass>& classes) { return buildClasses(classes); },
+        {.errorPrefix = u"Errore classi: "_s,
+         .empty = [] { return note(u"Nessuna classe creata."_s, AppTheme::textGrey, u"noClassesLabel"_s); }},
+        body);
+    column->addWidget(m_classes);
+
+    m_save = new ProgressButton(u"Iscrivi Genitore e Bambino"_s, this);
+    m_save->setObjectName(u"enrolFamilyButton"_s);
+    m_save->setMinimumHeight(52);
+    m_save->setDefault(true);
+    Style::button(m_save, ButtonVariant::primary);
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
+
+    m_saving = new FormSave(this, context, {.success = u"Genitore e Bambino creati con successo!"_s});
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard({m_gender, m_changeDate, m_classes, m_save});
+    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+}
+
+AddParentDialog::~AddParentDialog() = default;
+
+TextField* AddParentDialog::field(const QString& key) const {
+    return m_fields->field(key);
+}
+
+void AddParentDialog::residenceChanged(const QString& residence) {
+    for (const QString& key : {u"street"_s, u"childAddress"_s}) {
+        TextField* target = field(key);
+        if (registration::residenceReplaces(target->text(), residence)) target->setText(residence);
+    }
+}
+
+QWidget* AddParentDialog::buildClasses(const QList<SchoolClass>& classes) {
+    auto* chips = new ChipGroup(ChipGroup::Mode::Choice);
+    chips->setObjectName(u"classChips"_s);
+    chips->setAllowEmpty(true);
+    for (const SchoolClass& schoolClass : classes)
+        chips->addChip(schoolClass.name, schoolClass.id, IconData::from(schoolClass.icon), schoolClass.color);
+    // A class chosen before a reload stays chosen while it still exists.
+    bool kept = false;
+    if (m_classId)
+        for (const SchoolClass& schoolClass : classes)
+            kept = kept || schoolClass.id == *m_classId;
+    if (kept)
+        chips->setSelectedValue(*m_classId);
+    else
+        m_classId.reset();
+    connect(chips, &ChipGroup::selectionChanged, this, [this, chips] {
+        const QVariant value = chips->selectedValue();
+        m_classId = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    });
+    m_classChips = chips;
+    return chips;
+}
+
+QCoro::Task<> AddParentDialog::pickBirthDate() {
+    QPointer<AddParentDialog> self(this);
+    auto picking = DatePicker::pick(this, m_birthDay, QDate(2015, 1, 1), Clock::today());
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    m_birthDay = *picked;
+    m_birthDate->setText(m_birthDay.toString(u"dd/MM/yyyy"_s));
+}
+
+QCoro::Task<> AddParentDialog::save() {
+    if (m_saving->isSaving()) co_return;
+    QPointer<AddParentDialog> self(this);
+    bool valid = m_fields->validate();
+    if (m_gender->currentIndex() < 0) {
+        m_genderError->show();
+        valid = false;
+    }
+    if (!valid) co_return;
+
+    const Texts t = m_fields->value();
+    const QString domain =
+        InstallationSettings::accountEmailDomain(m_context.container().read(appEnvironmentProvider));
+    const QString email = accountEmail(t.email, domain);
+    const QString documentId = t.document.trimmed().isEmpty() ? u"N/A"_s : t.document.trimmed();
+    FamilyAccountOptions options{
+        .address = registration::composeBillingAddress(t.street, t.postCode, t.city, t.country),
+        .billingName = t.billingName.trimmed(),
+        .fiscalCode = t.fiscalCode.trimmed(),
+        .gender = m_gender->currentData().toString()};
+    std::optional<ChildProfile> child;
+    if (!t.childFirstName.trimmed().isEmpty()) {
+        ChildProfile c;
+        c.childInfo.firstName = t.childFirstName.trimmed();
+        c.childInfo.lastName = t.childLastName.trimmed();
+        c.childInfo.dateOfBirth = QDateTime(m_birthDay, QTime(0, 0));
+        c.childInfo.allergiesAndNotes = u"Nessuna"_s;
+        c.childInfo.fiscalCode = t.childFiscalCode.trimmed();
+        c.childInfo.address = t.childAddress.trimmed();
+        c.assignedClassId = m_classId;
+        child = c;
+    }
+
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    // The key holder refuses an e-mail any account of the school already signs in with (staff too).
+    auto emailTaken = std::make_shared<bool>(false);
+    std::function<QCoro::Task<>()> write = [auth, data, t, email, documentId, options, child, emailTaken,
+                                            &container]() -> QCoro::Task<> {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!school) throw std::runtime_error("Admin non trovato");
+        const QString firstName = t.parentFirstName.trimmed();
+        const QString lastName = t.parentLastName.trimmed();
+        const QString password = t.password.trimmed();
+        const QString phone = t.phone.trimmed();
+        const QString role = u"PARENT"_s;
+        auto signingUp = auth.adminSignUpUserWithoutLogout(documentId, email, firstName, lastName, password,
+                                                           phone, role, school->schoolId, options);
+        QString accountId;
+        try {
+            accountId = co_await std::move(signingUp);
+        } catch (const supabase::FunctionsError& refusal) {
+            *emailTaken = refusal.message() == emailTakenMessage;
+            throw;
+        }
+        if (!accountId.isEmpty() && child) {
+            ChildProfile linked = *child;
+            linked.parentId = accountId;
+            linked.guardianIds = {accountId};
+            co_await data.addChild(linked, school->schoolId);
+        }
+        container.invalidate(supabaseParentsProvider);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    auto running = m_saving->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    if (!self) co_return;
+    if (saved)
+        ModalOverlay::closeWith(this, true);
+    else if (*emailTaken)
+        field(u"email"_s)->setErrorText(emailTakenMessage);
+}

@@ -1,0 +1,412 @@
+#include "screens/admin/admin_parents_screen.h"
+
+#include "router/router.h"
+#include "screens/admin/add_parent_dialog.h"
+#include "screens/admin/assign_to_family_dialog.h"
+#include "screens/admin/edit_child_dialog.h"
+#include "screens/admin/edit_parent_dialog.h"
+#include "screens/admin/family_card.h"
+#include "screens/admin/reset_password_dialog.h"
+#include "screens/placeholder_screen.h"
+#include "services/data/supabase_auth_service.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/error_handler.h"
+#include "widgets/expansion_card.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Tab { familiesTabIndex, unlinkedTabIndex, duplicatesTabIndex };
+
+QLabel* emptyText(const QString& text) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    label->setObjectName(u"emptyTabLabel"_s);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* redHeading(const QString& text) {
+    auto* label = themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), Palette::red500);
+    label->setObjectName(u"duplicatesHeading"_s);
+    return label;
+}
+
+// The duplicates tab's red frame on a light red ground.
+QWidget* inRedFrame(QWidget* tile) {
+    QColor ground = AppTheme::color(Palette::red500);
+    ground.setAlphaF(0.08f);
+    Style::surface(tile, {.background = ground, .radius = 14, .border = Palette::red500});
+    return tile;
+}
+
+QVBoxLayout* tabColumn(QWidget* content) {
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 12, 20, 96);
+    column->setSpacing(12);
+    return column;
+}
+
+} // namespace
+
+AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Gestione Genitori"_s, context);
+
+    auto* strip = new QWidget(this);
+    auto* stripColumn = new QVBoxLayout(strip);
+    stripColumn->setContentsMargins(20, 8, 20, 4);
+    stripColumn->setSpacing(8);
+    m_tabs = new CountTabBar(strip);
+    m_tabs->setObjectName(u"familyTabBar"_s);
+    m_tabs->addCountTab(u"Famiglie"_s);
+    m_tabs->addCountTab(u"Non associati"_s);
+    m_tabs->addCountTab(u"Duplicati"_s);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        if (m_body) m_body->rebuild();
+    });
+    stripColumn->addWidget(m_tabs);
+    m_search = new TextField(QString(), u"familySearchLineEdit"_s, strip);
+    m_search->setHint(u"Cerca per nome mamma, papà, delegato o bambino..."_s);
+    m_search->lineEdit()->setAccessibleName(u"Cerca per nome mamma, papà, delegato o bambino..."_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search->setClearable(u"Cancella ricerca"_s);
+    connect(m_search, &TextField::textChanged, this, &AdminParentsScreen::search);
+    stripColumn->addWidget(m_search);
+    scaffold.column()->addWidget(strip);
+
+    // The classes only dress the children's rows: they never hold the page back.
+    listenValue(context.container(), supabaseClassesProvider, this, &AdminParentsScreen::setClasses);
+
+    m_body = new AsyncBody(
+        context, watchAll(supabaseParentsProvider, supabaseChildrenProvider),
+        [this](const QList<AppUser>& accounts, const QList<ChildProfile>& children) {
+            return build(accounts, children);
+        },
+        {.errorPrefix = QString()}, this);
+    scaffold.setBody(m_body);
+
+    m_add = new FloatingActionButton(MaterialIcons::add, u"Nuovo"_s, this);
+    m_add->setObjectName(u"newFamilyButton"_s);
+    connect(m_add, &QPushButton::clicked, this, [this] { runDetached(this, chooseNew()); });
+}
+
+AdminParentsScreen::~AdminParentsScreen() = default;
+
+void AdminParentsScreen::setClasses(const QList<SchoolClass>& classes) {
+    m_classes = classes;
+    if (m_body) m_body->rebuild();
+}
+
+void AdminParentsScreen::search(const QString& typed) {
+    const QString term = familyRegister::searchTerm(typed);
+    if (term == m_term) return;
+    m_term = term;
+    if (m_body) m_body->rebuild();
+}
+
+QWidget* AdminParentsScreen::build(const QList<AppUser>& accounts, const QList<ChildProfile>& children) {
+    switch (m_tabs->currentIndex()) {
+    case unlinkedTabIndex:
+        return unlinkedTab(accounts, children);
+    case duplicatesTabIndex:
+        return duplicatesTab(accounts, children);
+    default:
+        return familiesTab(accounts, children);
+    }
+}
+
+FamilyCardActions AdminParentsScreen::actions(QPointer<QWidget> sheet) {
+    FamilyCardActions actions;
+    actions.account = {.approve = [this](AppUser a) { runDetached(this, approve(a)); },
+                       .edit = [this](AppUser a) { runDetached(this, editAccount(a)); },
+                       .resetPassword = [this](AppUser a) { runDetached(this, resetPassword(a)); },
+                       .assign = [this](AppUser a) { runDetached(this, assignToFamily(a)); },
+                       .remove = [this](AppUser a) { runDetached(this, deleteAccount(a)); }};
+    actions.child = {.info = [this](ChildProfile c) { runDetached(this, showFamilyInfo(c)); },
+                     .edit = [this](ChildProfile c) { runDetached(this, editChild(c)); },
+                     .remove = [this](ChildProfile c) { runDetached(this, deleteChild(c)); }};
+    actions.removeFamily = [this, sheet](familyRegister::Family f) {
+        runDetached(this, deleteFamily(f, sheet));
+    };
+    return actions;
+}
+
+QWidget* AdminParentsScreen::familiesTab(const QList<AppUser>& accounts,
+                                         const QList<ChildProfile>& children) {
+    auto* content = new QWidget;
+    auto* column = tabColumn(content);
+    const FamilyCardActions cardActions = actions();
+    int shown = 0;
+    for (const familyRegister::Family& family : familyRegister::familiesOf(children, accounts)) {
+        if (!familyRegister::familyMatches(family, m_term)) continue;
+        column->addWidget(familyCard(family, m_classes, cardActions));
+        ++shown;
+    }
+    if (shown == 0) column->addWidget(emptyText(u"Nessun nucleo familiare trovato."_s));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+QWidget* AdminParentsScreen::unlinkedTab(const QList<AppUser>& accounts,
+                                         const QList<ChildProfile>& children) {
+    auto* content = new QWidget;
+    auto* column = tabColumn(content);
+    const FamilyCardActions cardActions = actions();
+    int shown = 0;
+    for (const AppUser& account : familyRegister::unlinkedAccounts(accounts, children)) {
+        if (!familyRegister::nameMatches(account.firstName, account.lastName, m_term)) continue;
+        column->addWidget(accountTile(account, false, true, cardActions.account));
+        ++shown;
+    }
+    if (shown == 0) column->addWidget(emptyText(u"Nessun utente non associato trovato."_s));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+QWidget* AdminParentsScreen::duplicatesTab(const QList<AppUser>& accounts,
+                                           const QList<ChildProfile>& children) {
+    auto* content = new QWidget;
+    auto* column = tabColumn(content);
+    const FamilyCardActions cardActions = actions();
+    QList<ChildProfile> twins;
+    for (const ChildProfile& child : familyRegister::duplicateChildren(children))
+        if (familyRegister::nameMatches(child.childInfo.firstName, child.childInfo.lastName, m_term))
+            twins.append(child);
+    QList<AppUser> namesakes;
+    for (const AppUser& account : familyRegister::duplicateAccounts(accounts))
+        if (familyRegister::nameMatches(account.firstName, account.lastName, m_term))
+            namesakes.append(account);
+    if (!twins.isEmpty()) {
+        column->addWidget(redHeading(u"Bambini Duplicati"_s));
+        for (const ChildProfile& child : twins)
+            column->addWidget(inRedFrame(childTile(child, m_classes, cardActions.child)));
+        column->addSpacing(16);
+    }
+    if (!namesakes.isEmpty()) {
+        column->addWidget(redHeading(u"Genitori/Delegati Duplicati"_s));
+        for (const AppUser& account : namesakes)
+            column->addWidget(inRedFrame(accountTile(account, false, true, cardActions.account)));
+    }
+    if (twins.isEmpty() && namesakes.isEmpty()) column->addWidget(emptyText(u"Nessun duplicato rilevato."_s));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+QCoro::Task<> AdminParentsScreen::chooseNew() {
+    QPointer<AdminParentsScreen> self(this);
+    AppUI::Builder build = [](ModalOverlay& overlay) -> QWidget* {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(u"newChoiceSheet"_s);
+        SheetScaffold scaffold(sheet, u"Cosa vuoi aggiungere?"_s);
+        const auto entry = [&](const QString& title, const QString& line, char32_t icon, QRgb colour,
+                               const QString& value) {
+            auto* tile = new ListTile(title, {line}, sheet);
+            tile->setObjectName(u"newChoiceTile"_s);
+            tile->setLeadingIcon(icon, AppTheme::color(colour));
+            tile->setChevron(true);
+            QObject::connect(tile, &PremiumCard::clicked, &overlay,
+                             [&overlay, value] { overlay.closeWith(value); });
+            scaffold.column()->addWidget(tile);
+        };
+        entry(u"Nuovo Genitore"_s, u"Registra un nuovo genitore principale"_s, MaterialIcons::person_add,
+              Palette::blue500, u"parent"_s);
+        entry(u"Nuovo Bambino"_s, u"Registra e assegna un bambino a un genitore"_s, MaterialIcons::child_care,
+              Palette::pink500, u"child"_s);
+        return sheet;
+    };
+    auto asking = AppUI::showModalBottomSheet(this, std::move(build));
+    const std::optional<QVariant> choice = co_await std::move(asking);
+    if (!self || !choice) co_return;
+    if (choice->toString() == u"parent"_s) {
+        co_await addParent();
+        co_return;
+    }
+    if (choice->toString() != u"child"_s) co_return;
+    // The enrolment form in the administrator's mode; its writes reload the lists shown here.
+    const ScreenContext context = m_context;
+    std::function<QWidget*()> page = [context]() -> QWidget* {
+        return new PlaceholderScreen(context, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
+                                     {{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, true}});
+    };
+    auto pushing = m_context.router()->pushPage(std::move(page));
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> AdminParentsScreen::addParent() {
+    auto sheet = openSheet<AddParentDialog>(this, m_context);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminParentsScreen::approve(AppUser account) {
+    QPointer<AdminParentsScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        co_await data.approveUser(account.id);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseParentsProvider);
+    if (self) Snackbar::show(this, u"Genitore approvato!"_s);
+}
+
+QCoro::Task<> AdminParentsScreen::editAccount(AppUser account) {
+    auto sheet = openSheet<EditParentDialog>(this, m_context, account);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminParentsScreen::resetPassword(AppUser account) {
+    QPointer<AdminParentsScreen> self(this);
+    auto asking =
+        ResetPasswordDialog::ask(this, {.text = u"Stai per resettare la password di "_s + account.fullName() +
+                                                u". L'utente dovrà cambiarla al prossimo accesso."_s});
+    const std::optional<QString> password = co_await std::move(asking);
+    if (!self || !password) co_return;
+    const SupabaseAuthService auth = m_context.container().read(supabaseAuthServiceProvider);
+    try {
+        co_await auth.adminResetUserPassword(account.id, *password);
+    } catch (const std::exception& error) {
+        if (self)
+            Snackbar::show(this,
+                           u"Errore durante il reset della password: "_s + ErrorHandler::getMessage(error));
+        co_return;
+    }
+    if (self) Snackbar::show(this, u"Password resettata con successo! Comunicala all'utente."_s);
+}
+
+QCoro::Task<> AdminParentsScreen::assignToFamily(AppUser account) {
+    auto dialog = AssignToFamilyDialog::open(this, m_context, account);
+    co_await std::move(dialog);
+}
+
+QCoro::Task<> AdminParentsScreen::deleteAccount(AppUser account) {
+    QPointer<AdminParentsScreen> self(this);
+    ConfirmDialogOptions question{.title = u"Elimina Utente"_s,
+                                  .text = u"Sei sicuro di voler eliminare definitivamente "_s +
+                                          account.firstName + u"?"_s,
+                                  .confirmLabel = u"Elimina"_s};
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        co_await data.deleteParent(account.id);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseParentsProvider);
+    if (self) Snackbar::show(this, u"Utente eliminato"_s);
+}
+
+QCoro::Task<> AdminParentsScreen::showFamilyInfo(ChildProfile child) {
+    state::ProviderContainer& container = m_context.container();
+    // As read now: the sheet does not follow later changes.
+    const QList<AppUser> accounts = container.read(supabaseParentsProvider).valueOr({});
+    const familyRegister::Family family = familyRegister::familyOf({child}, accounts);
+    const QList<SchoolClass> classes = m_classes;
+    QPointer<AdminParentsScreen> self(this);
+    AppUI::Builder build = [self, family, classes](ModalOverlay&) -> QWidget* {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(u"familyInfoSheet"_s);
+        SheetScaffold scaffold(sheet, u"Dettagli Nucleo Familiare"_s);
+        if (self) scaffold.column()->addWidget(familyCard(family, classes, self->actions(sheet), true));
+        return sheet;
+    };
+    auto showing = AppUI::showModalBottomSheet(this, std::move(build), {.isScrollControlled = true});
+    co_await std::move(showing);
+}
+
+QCoro::Task<> AdminParentsScreen::editChild(ChildProfile child) {
+    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
+    QPointer<AdminParentsScreen> self(this);
+    ConfirmDialogOptions question{.title = u"Elimina Bambino"_s,
+                                  .text = u"Sei sicuro di voler eliminare definitivamente "_s +
+                                          child.childInfo.firstName + u"?"_s,
+                                  .confirmLabel = u"Elimina"_s};
+    auto asking = AppUI::showConfirmDialog(this, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        co_await data.deleteChild(child.id);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseChildrenProvider);
+    if (self) Snackbar::show(this, u"Bambino eliminato."_s);
+}
+
+QCoro::Task<> AdminParentsScreen::deleteFamily(familyRegister::Family family, QPointer<QWidget> sheet) {
+    QPointer<AdminParentsScreen> self(this);
+    ConfirmDialogOptions question{
+        .title = u"Elimina Nucleo Familiare"_s,
+        .text =
+            u"Sei sicuro di voler eliminare l'intero nucleo familiare? Questo eliminerà definitivamente dal "
+            u"database tutti i bambini, i genitori e i delegati associati. L'operazione non è reversibile."_s,
+        .confirmLabel = u"Elimina Nucleo"_s};
+    QWidget* asker = sheet ? sheet.data() : static_cast<QWidget*>(this);
+    auto asking = AppUI::showConfirmDialog(asker, std::move(question));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    try {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!school) throw std::runtime_error("Admin non trovato");
+        // Judged on the children as they are now: an account a child elsewhere still names stays.
+        const QList<ChildProfile> everyone = co_await data.getChildren(school->schoolId);
+        QSet<QString> doomedChildren;
+        for (const ChildProfile& child : family.children)
+            doomedChildren.insert(child.id);
+        const QList<AppUser> accounts =
+            familyRegister::accountsToDelete(family.parents + family.delegates, doomedChildren, everyone);
+        for (const ChildProfile& child : family.children)
+            co_await data.deleteChild(child.id);
+        for (const AppUser& account : accounts)
+            co_await data.deleteParent(account.id);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(sheet ? sheet.data() : static_cast<QWidget*>(self.data()), error);
+        co_return;
+    }
+    container.invalidate(supabaseParentsProvider);
+    container.invalidate(supabaseChildrenProvider);
+    if (!self) co_return;
+    Snackbar::show(this, u"Nucleo familiare eliminato con successo."_s);
+    if (sheet) ModalOverlay::dismiss(sheet.data());
+}

@@ -1,0 +1,183 @@
+#include "screens/admin/assign_to_family_dialog.h"
+
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/async_body.h"
+#include "widgets/error_handler.h"
+#include "widgets/expansion_card.h"
+#include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const AppUser& account,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_account(account) {
+    setObjectName(u"AssignToFamilyDialog"_s);
+    const QString title = u"Associa "_s + account.firstName + u" a una Famiglia"_s;
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::family_restroom),
+                                         AppTheme::color(Palette::blue500), 24, this));
+    auto* titleLabel = wrappedLabel(title, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
+    titleLabel->setObjectName(u"dialogTitleLabel"_s);
+    heading->addWidget(titleLabel, 1);
+    column->addLayout(heading);
+
+    m_list = new AsyncBody(
+        context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& children) { return build(children); },
+        {.empty =
+             [] {
+                 return wrappedLabel(u"Nessun bambino trovato nel sistema."_s,
+                                     AppTheme::font(TextStyle::body), AppTheme::textGrey);
+             }},
+        this);
+    m_list->setMinimumSize(420, 320);
+    column->addWidget(m_list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(u"Annulla"_s, this);
+    cancel->setObjectName(u"cancelButton"_s);
+    Style::button(cancel, ButtonVariant::text, {.colour = AppTheme::color(AppTheme::textGrey)});
+    connect(cancel, &QPushButton::clicked, this, &AssignToFamilyDialog::cancelled);
+    buttons->addWidget(cancel);
+    m_confirm = new ProgressButton(u"Associa Selezionati"_s, this);
+    m_confirm->setObjectName(u"assignSelectedButton"_s);
+    Style::button(m_confirm, ButtonVariant::primary);
+    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+    updateConfirm();
+}
+
+QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
+    QStringList order;
+    QHash<QString, QList<ChildProfile>> byParent;
+    for (const ChildProfile& child : children) {
+        if (!byParent.contains(child.parentId)) order.append(child.parentId);
+        byParent[child.parentId].append(child);
+    }
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const QString& parentId : order) {
+        const QList<ChildProfile>& family = byParent.value(parentId);
+        const bool linked = std::any_of(family.begin(), family.end(), [this](const ChildProfile& c) {
+            return c.isVisibleTo(m_account.id);
+        });
+        auto* card = new ExpansionCard(u"Famiglia "_s + family.first().childInfo.lastName,
+                                       QString::number(family.size()) + u" Bambini"_s);
+        card->setObjectName(u"assignFamilyCard"_s);
+        auto* body = new QWidget;
+        auto* rows = new QVBoxLayout(body);
+        for (const ChildProfile& child : family) {
+            auto* box = new QCheckBox(child.childInfo.fullName(), body);
+            box->setObjectName(u"childCheckBox"_s);
+            box->setChecked(linked || m_selected.contains(child.id));
+            box->setEnabled(!linked);
+            connect(box, &QCheckBox::toggled, this, [this, id = child.id](bool on) {
+                m_selected.removeAll(id);
+                if (on) m_selected.append(id);
+                updateConfirm();
+            });
+            rows->addWidget(box);
+        }
+        if (linked) {
+            auto* note =
+                themedLabel(u"Già associato"_s, AppTheme::font(TextStyle::footnote), Palette::green600, body);
+            note->setObjectName(u"alreadyLinkedLabel"_s);
+            rows->addWidget(note);
+        }
+        card->setBody(body);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void AssignToFamilyDialog::updateConfirm() {
+    m_confirm->setEnabled(!m_saving && !m_selected.isEmpty());
+    m_confirm->setBusy(m_saving);
+}
+
+QCoro::Task<> AssignToFamilyDialog::confirm() {
+    if (m_saving || m_selected.isEmpty()) co_return;
+    QPointer<AssignToFamilyDialog> self(this);
+    m_saving = true;
+    updateConfirm();
+    state::ProviderContainer& container = m_context.container();
+    const QList<ChildProfile> children = container.read(supabaseChildrenProvider).valueOr({});
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    const QStringList selected = m_selected;
+    const QString accountId = m_account.id;
+    try {
+        for (const QString& id : selected) {
+            const auto found = std::find_if(children.begin(), children.end(),
+                                            [&id](const ChildProfile& c) { return c.id == id; });
+            if (found == children.end()) throw std::runtime_error("Bambino non trovato");
+            const ChildProfile linked =
+                found->copyWith(std::nullopt, std::nullopt, found->guardianIds + QStringList{accountId});
+            co_await data.updateChild(linked);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            ErrorHandler::showError(this, error);
+            m_saving = false;
+            updateConfirm();
+        }
+        co_return;
+    }
+    container.invalidate(supabaseChildrenProvider);
+    container.invalidate(supabaseParentsProvider);
+    if (!self) co_return;
+    Snackbar::show(this, u"Utente associato con successo!"_s);
+    m_saving = false;
+    Q_EMIT done();
+}
+
+QCoro::Task<bool> AssignToFamilyDialog::open(QWidget* context, ScreenContext screen, AppUser account) {
+    AppUI::Builder build = [screen, account](ModalOverlay& overlay) -> QWidget* {
+        auto* dialog = new AssignToFamilyDialog(screen, account);
+        QObject::connect(dialog, &AssignToFamilyDialog::done, &overlay,
+                         [&overlay] { overlay.closeWith(true); });
+        QObject::connect(dialog, &AssignToFamilyDialog::cancelled, &overlay,
+                         [&overlay] { overlay.dismiss(); });
+        return dialog;
+    };
+    auto dialog = AppUI::showDialog(context, std::move(build));
+    const std::optional<QVariant> answer = co_await std::move(dialog);
+    co_return answer.has_value();
+}

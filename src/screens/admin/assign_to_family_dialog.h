@@ -1,0 +1,48 @@
+#pragma once
+
+// Links a parent or delegate account to chosen children: the account's id is added to each child's
+// guardians, so it sees them. Children are shown by family (children sharing a parent id); a family that
+// already names the account is shown ticked and locked. Writes one child after another; the first
+// refusal stops and is shown, the dialog keeping its selection.
+
+#include "models/app_user.h"
+#include "models/child_profile.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <QWidget>
+
+class AsyncBody;
+class ProgressButton;
+class QCheckBox;
+
+class AssignToFamilyDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    AssignToFamilyDialog(const ScreenContext& context, const AppUser& account, QWidget* parent = nullptr);
+
+    ProgressButton* confirmButton() const { return m_confirm; }
+    QStringList selection() const { return m_selected; }
+
+    QCoro::Task<> confirm();
+
+    // Opens the dialog over the window of `context`; true once the account was linked.
+    static QCoro::Task<bool> open(QWidget* context, ScreenContext screen, AppUser account);
+
+Q_SIGNALS:
+    void done();
+    void cancelled();
+
+private:
+    QWidget* build(const QList<ChildProfile>& children);
+    void updateConfirm();
+
+    ScreenContext m_context;
+    AppUser m_account;
+    QStringList m_selected; // in the order ticked
+    bool m_saving = false;
+    AsyncBody* m_list = nullptr;
+    ProgressButton* m_confirm = nullptr;
+};

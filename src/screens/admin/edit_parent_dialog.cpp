@@ -1,0 +1,144 @@
+#include "screens/admin/edit_parent_dialog.h"
+
+#include "services/data/supabase_auth_service.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
+#include "widgets/progress_button.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Texts = EditParentDialog::Texts;
+
+const QList<FormField<Texts>>& fieldTable() {
+    const auto required = TextField::required(u"Richiesto"_s);
+    static const QList<FormField<Texts>> table{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::person, true, &Texts::firstName, required},
+        {u"lastName"_s, u"Cognome"_s, MaterialIcons::person, true, &Texts::lastName, required},
+        {u"email"_s, u"Email"_s, MaterialIcons::email, true, &Texts::email, required},
+        {u"relation"_s, u"Ruolo / Parentela (es. Madre)"_s, MaterialIcons::family_restroom, false,
+         &Texts::relation},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Texts::phone},
+        {u"address"_s, u"Indirizzo"_s, MaterialIcons::home, false, &Texts::address},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &Texts::fiscalCode},
+        {u"documentId"_s, u"Documento Identità"_s, MaterialIcons::badge, false, &Texts::documentId},
+    };
+    return table;
+}
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
+}
+
+const QList<QPair<QString, QString>> genders{
+    {u"Maschio"_s, u"M"_s}, {u"Femmina"_s, u"F"_s}, {u"Altro"_s, u"Altro"_s}};
+
+} // namespace
+
+EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& account, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_account(account) {
+    setObjectName(u"EditParentDialog"_s);
+    SheetScaffold scaffold(this, u"Modifica Dati"_s, QString(), {.spacing = 12, .scrolls = true});
+    QWidget* body = scaffold.body();
+    QVBoxLayout* column = scaffold.column();
+
+    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields->setValue({account.firstName, account.lastName, account.email,
+                        account.relation.value_or(QString()), account.phoneNumber.value_or(QString()),
+                        account.address.value_or(QString()), account.fiscalCode.value_or(QString()),
+                        account.documentId.value_or(QString())});
+    field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+
+    column->addWidget(heading(u"Anagrafica"_s, body));
+    column->addWidget(field(u"firstName"_s));
+    column->addWidget(field(u"lastName"_s));
+    column->addWidget(field(u"email"_s));
+    const QString genderLabel = u"Sesso / Genere"_s;
+    column->addWidget(themedLabel(genderLabel, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
+    m_gender = new QComboBox(body);
+    m_gender->setObjectName(u"genderComboBox"_s);
+    m_gender->setAccessibleName(genderLabel);
+    m_gender->setPlaceholderText(genderLabel);
+    m_gender->setMinimumHeight(44);
+    for (const auto& [label, value] : genders)
+        m_gender->addItem(label, value);
+    // A stored value the list does not offer shows no choice (and is kept on saving).
+    m_gender->setCurrentIndex(account.gender ? m_gender->findData(*account.gender) : -1);
+    column->addWidget(m_gender);
+    column->addWidget(field(u"relation"_s));
+    column->addWidget(heading(u"Contatti e Documenti"_s, body));
+    for (const QString& key : {u"phone"_s, u"address"_s, u"fiscalCode"_s, u"documentId"_s})
+        column->addWidget(field(key));
+
+    m_save = new ProgressButton(u"Salva Modifiche"_s, this);
+    m_save->setObjectName(u"saveParentButton"_s);
+    m_save->setMinimumHeight(52);
+    m_save->setDefault(true);
+    Style::button(m_save, ButtonVariant::primary);
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
+
+    m_saving = new FormSave(this, context, {.success = u"Dati modificati con successo!"_s});
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard({m_gender, m_save});
+    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+}
+
+EditParentDialog::~EditParentDialog() = default;
+
+TextField* EditParentDialog::field(const QString& key) const {
+    return m_fields->field(key);
+}
+
+QCoro::Task<> EditParentDialog::save() {
+    if (m_saving->isSaving()) co_return;
+    QPointer<EditParentDialog> self(this);
+    if (!m_fields->validate()) co_return;
+    const Texts texts = m_fields->value();
+    const QString email = texts.email.trimmed();
+    const std::optional<QString> newEmail =
+        email != m_account.email ? std::optional<QString>(email) : std::nullopt;
+    const QVariant gender = m_gender->currentData();
+    UserProfileUpdate update{.userId = m_account.id,
+                             .firstName = texts.firstName.trimmed(),
+                             .lastName = texts.lastName.trimmed(),
+                             .phoneNumber = texts.phone.trimmed(),
+                             .gender =
+                                 gender.isValid() ? std::optional<QString>(gender.toString()) : std::nullopt,
+                             .documentId = texts.documentId.trimmed(),
+                             .fiscalCode = texts.fiscalCode.trimmed(),
+                             .address = texts.address.trimmed(),
+                             .relation = texts.relation.trimmed()};
+    state::ProviderContainer& container = m_context.container();
+    const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
+    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, &container]() -> QCoro::Task<> {
+        // The sign-in e-mail first: a refused one leaves the profile as it was.
+        if (newEmail) co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
+        co_await data.updateUserProfile(update);
+        container.invalidate(supabaseParentsProvider);
+    };
+    auto running = m_saving->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    if (saved && self) ModalOverlay::closeWith(this, true);
+}

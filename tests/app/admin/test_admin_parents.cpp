@@ -1,0 +1,278 @@
+// The families page against the in-process server: the cards derived from the children (head, members,
+// the unlinked and duplicate tabs), a new family (account, then child), the e-mail of a staff member
+// refused, the parent editor, the password reset, and a family deletion that keeps an account another
+// family still names.
+
+#include "config/installation_settings.h"
+#include "people_fixture.h"
+#include "screens/admin/add_parent_dialog.h"
+#include "screens/admin/admin_parents_screen.h"
+#include "screens/admin/edit_parent_dialog.h"
+#include "screens/admin/reset_password_dialog.h"
+#include "screens/placeholder_screen.h"
+#include "services/providers/app_environment.h"
+#include "test_registry.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/expansion_card.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/progress_button.h"
+#include "widgets/text_field.h"
+
+#include <QComboBox>
+#include <QTest>
+
+using namespace admintest;
+
+class AdminParentsTest : public AdminScreenTest {
+    Q_OBJECT
+
+    AdminParentsScreen* familiesPage(testsupport::ScreenHarness& desk) {
+        auto* page = desk.show<AdminParentsScreen>();
+        [&] { QTRY_VERIFY(page->body()->state() == AsyncBody::State::data); }();
+        return page;
+    }
+    static QStringList cardTitles(const QWidget* page) {
+        QStringList titles;
+        for (const ExpansionCard* card : page->findChildren<ExpansionCard*>(u"familyCard"_s))
+            titles.append(card->headerButton()->accessibleName());
+        return titles;
+    }
+    static ExpansionCard* card(const QWidget* page, const QString& title) {
+        for (ExpansionCard* card : page->findChildren<ExpansionCard*>(u"familyCard"_s))
+            if (card->headerButton()->accessibleName() == title) {
+                card->setExpanded(true);
+                return card;
+            }
+        return nullptr;
+    }
+    // A profile named as given over an account made for the test.
+    testsupport::SeededUser person(const QString& role, const QString& email, const QString& first,
+                                   const QString& last, bool approved = true) {
+        return m_server->createUser(schoolId(), role, email, u"password123"_s, approved,
+                                    {{u"first_name"_s, first}, {u"last_name"_s, last}});
+    }
+    QJsonObject kid(const QString& id, const QString& parent, const QStringList& guardians,
+                    const QString& first, const QString& last, const QString& born = u"2021-03-05"_s) {
+        QJsonObject row = kidRow(id, schoolId(), parent, QString(), first, last);
+        row.insert(u"guardian_ids"_s, QJsonArray::fromStringList(guardians));
+        row.insert(u"date_of_birth"_s, born);
+        return row;
+    }
+    void confirm(testsupport::ScreenHarness& desk) {
+        QPushButton* button = nullptr;
+        QTRY_VERIFY((button = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        button->click();
+    }
+
+    // The Verdi family: Giulia (head), her partner Paolo, the delegate Nonna Pia (also a guardian of the
+    // Neri family's child); the Neri family; twin children of the Rossi family; a parent linked to nobody.
+    testsupport::SeededUser m_giulia, m_paolo, m_pia, m_neri, m_loner;
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        m_giulia = person(u"PARENT"_s, u"giulia@verdi.it"_s, u"Giulia"_s, u"Verdi"_s);
+        m_paolo = person(u"PARENT"_s, u"paolo@verdi.it"_s, u"Paolo"_s, u"Verdi"_s, false);
+        m_pia = person(u"DELEGATE"_s, u"pia@verdi.it"_s, u"Pia"_s, u"Fumagalli"_s);
+        m_neri = person(u"PARENT"_s, u"neri@neri.it"_s, u"Marta"_s, u"Neri"_s);
+        m_loner = person(u"PARENT"_s, u"solo@solo.it"_s, u"Ugo"_s, u"Solo"_s, false);
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_lia"_s, m_giulia.id, {m_giulia.id, m_paolo.id, m_pia.id}, u"Lia"_s,
+                                      u"Verdi"_s),
+                                  kid(u"k_teo"_s, m_neri.id, {m_neri.id, m_pia.id}, u"Teo"_s, u"Neri"_s),
+                                  kid(u"k_twin"_s, m_school->parentWithoutClass.id, {}, u" bruno "_s,
+                                      u"ROSSI"_s, u"2021-03-05"_s)});
+        // The shared school's Bruno Rossi was born on the same day as the twin row.
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, m_school->bruno},
+                                                             {u"school_id"_s, schoolId()},
+                                                             {u"date_of_birth"_s, u"2021-03-05"_s}}});
+    }
+
+    void familiesAndTabs() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        QTRY_VERIFY(cardTitles(page).contains(u"Famiglia Verdi"_s));
+        // In the order of each family's first child.
+        const QStringList titles = cardTitles(page);
+        QVERIFY(titles.indexOf(u"Famiglia Verdi"_s) < titles.indexOf(u"Famiglia Neri"_s));
+
+        ExpansionCard* verdi = card(page, u"Famiglia Verdi"_s);
+        QVERIFY(verdi);
+        QCOMPARE(texts(verdi, u"parentsCountBadge"_s), QStringList{u"2 Genitori"_s});
+        QCOMPARE(texts(verdi, u"delegatesCountBadge"_s), QStringList{u"1 Delegati"_s});
+        QCOMPARE(texts(verdi, u"accountNameLabel"_s),
+                 (QStringList{u"Giulia Verdi"_s, u"Paolo Verdi"_s, u"Pia Fumagalli"_s}));
+        QCOMPARE(texts(verdi, u"headBadge"_s).size(), 1);
+        QVERIFY(texts(named<ListTile>(verdi, u"Giulia Verdi"_s), u"headBadge"_s).size() == 1);
+        // The delegate is in both families; the approval entry only for the account still waiting.
+        QCOMPARE(texts(card(page, u"Famiglia Neri"_s), u"accountNameLabel"_s),
+                 (QStringList{u"Marta Neri"_s, u"Pia Fumagalli"_s}));
+        QVERIFY(named<MenuButton>(verdi, u"Azioni per Paolo Verdi"_s)->entry(u"Approva Accesso"_s));
+        QVERIFY(!named<MenuButton>(verdi, u"Azioni per Giulia Verdi"_s)->entry(u"Approva Accesso"_s));
+
+        // A part of a name finds its family; a first and last name together find nothing.
+        QTest::keyClicks(page->searchField()->lineEdit(), u" fumag"_s);
+        QTRY_COMPARE(testsupport::sorted(cardTitles(page)),
+                     (QStringList{u"Famiglia Neri"_s, u"Famiglia Verdi"_s}));
+        page->searchField()->setText(u"giulia verdi"_s);
+        QTRY_COMPARE(texts(page, u"emptyTabLabel"_s), QStringList{u"Nessun nucleo familiare trovato."_s});
+        page->searchField()->setText(QString());
+
+        page->tabBar()->setCurrentIndex(1);
+        QTRY_VERIFY(texts(page, u"accountNameLabel"_s).contains(u"Ugo Solo"_s));
+        QVERIFY(named<MenuButton>(page, u"Azioni per Ugo Solo"_s)->entry(u"Approva Accesso"_s));
+
+        page->tabBar()->setCurrentIndex(2);
+        QTRY_VERIFY(!texts(page, u"duplicatesHeading"_s).isEmpty());
+        QCOMPARE(texts(page, u"duplicatesHeading"_s),
+                 (QStringList{u"Bambini Duplicati"_s, u"Genitori/Delegati Duplicati"_s}));
+        QCOMPARE(testsupport::sorted(texts(page, u"childNameLabel"_s)),
+                 (QStringList{u" bruno  ROSSI"_s, u"Bruno Rossi"_s}));
+    }
+
+    // "Nuovo Bambino" opens the enrolment form in the administrator's mode over this page.
+    void newChildOpensEnrolmentForm() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        page->addButton()->click();
+        ListTile* entry = nullptr;
+        QTRY_VERIFY((entry = named<ListTile>(desk.window(), u"Nuovo Bambino"_s)));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        PlaceholderScreen* form = nullptr;
+        QTRY_VERIFY((form = desk.page<PlaceholderScreen>()));
+        QCOMPARE(form->screenClass(), u"EnrollmentFormScreen"_s);
+        QCOMPARE(form->arguments(),
+                 (PlaceholderScreen::Arguments{{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, true}}));
+    }
+
+    void newFamilyMakesAccountThenChild() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        runDetached(page, page->addParent());
+        AddParentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AddParentDialog*>()));
+        const QList<std::pair<QString, QString>> typed{{u"parentFirstName"_s, u" Carla "_s},
+                                                       {u"parentLastName"_s, u"Bianchi"_s},
+                                                       {u"phone"_s, u"333 1"_s},
+                                                       {u"residence"_s, u"Via Po 3"_s},
+                                                       {u"email"_s, u"carla.bianchi"_s},
+                                                       {u"password"_s, u"segreta1"_s},
+                                                       {u"billingName"_s, u"Carla Bianchi"_s},
+                                                       {u"fiscalCode"_s, u"BNCCRL"_s},
+                                                       {u"postCode"_s, u"20100"_s},
+                                                       {u"city"_s, u"Milano"_s},
+                                                       {u"childFirstName"_s, u"Ivo"_s},
+                                                       {u"childLastName"_s, u"Bianchi"_s}};
+        for (const auto& [key, text] : typed)
+            QTest::keyClicks(dialog->field(key)->lineEdit(), text);
+        // The residence typed letter by letter fills the street and the child's address.
+        QCOMPARE(dialog->field(u"street"_s)->text(), u"Via Po 3"_s);
+        QCOMPARE(dialog->field(u"childAddress"_s)->text(), u"Via Po 3"_s);
+        // Without a gender nothing is sent.
+        dialog->saveButton()->click();
+        QVERIFY(dialog->genderError()->isVisibleTo(dialog));
+        dialog->genderPicker()->setCurrentIndex(1);
+        dialog->saveButton()->click();
+        QTRY_VERIFY(desk.messages().contains(u"Genitore e Bambino creati con successo!"_s));
+
+        const QString domain =
+            InstallationSettings::accountEmailDomain(desk.container().read(appEnvironmentProvider));
+        const QJsonArray profiles = m_server->rows(u"profiles"_s, u"email=eq.carla.bianchi@"_s + domain);
+        QCOMPARE(profiles.size(), 1);
+        const QJsonObject parent = profiles.first().toObject();
+        QCOMPARE(parent.value(u"first_name"_s).toString(), u"Carla"_s);
+        QCOMPARE(parent.value(u"document_id"_s).toString(), u"N/A"_s);
+        QCOMPARE(parent.value(u"gender"_s).toString(), u"F"_s);
+        QCOMPARE(parent.value(u"address"_s).toString(), u"Via Po 3, 20100 Milano (Italia)"_s);
+        QVERIFY(parent.value(u"is_approved"_s).toBool());
+        const QString id = parent.value(u"id"_s).toString();
+        const QJsonArray children = m_server->rows(u"children"_s, u"parent_id=eq."_s + id);
+        QCOMPARE(children.size(), 1);
+        const QJsonObject child = children.first().toObject();
+        QCOMPARE(child.value(u"first_name"_s).toString(), u"Ivo"_s);
+        QCOMPARE(child.value(u"guardian_ids"_s).toArray(), QJsonArray{id});
+        QCOMPARE(child.value(u"allergies_and_notes"_s).toString(), u"Nessuna"_s);
+        QTRY_VERIFY(card(page, u"Famiglia Bianchi"_s));
+        QTRY_COMPARE(texts(card(page, u"Famiglia Bianchi"_s), u"headBadge"_s).size(), 1);
+    }
+
+    // A full address of a staff member is taken as typed and refused by the key holder.
+    void staffEmailRefused() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        runDetached(page, page->addParent());
+        AddParentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AddParentDialog*>()));
+        for (const QString& key :
+             {u"parentFirstName"_s, u"parentLastName"_s, u"phone"_s, u"residence"_s, u"billingName"_s,
+              u"fiscalCode"_s, u"postCode"_s, u"city"_s, u"childFirstName"_s})
+            dialog->field(key)->setText(u"X"_s);
+        dialog->field(u"email"_s)->setText(m_school->educator.email);
+        dialog->field(u"password"_s)->setText(u"segreta1"_s);
+        dialog->genderPicker()->setCurrentIndex(0);
+        const int before = m_server->rows(u"children"_s).size();
+        dialog->saveButton()->click();
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), u"email già registrata"_s);
+        QVERIFY(desk.window()->findChild<AddParentDialog*>());
+        QCOMPARE(m_server->rows(u"children"_s).size(), before);
+    }
+
+    void editParentAndResetPassword() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        QTRY_VERIFY(card(page, u"Famiglia Neri"_s));
+        QVERIFY(
+            chooseFromMenu(card(page, u"Famiglia Neri"_s), u"Azioni per Marta Neri"_s, u"Modifica Dati"_s));
+        EditParentDialog* editor = nullptr;
+        QTRY_VERIFY((editor = desk.window()->findChild<EditParentDialog*>()));
+        // The sign-in e-mail changes with the profile's (the text trimmed).
+        editor->field(u"email"_s)->setText(u"  marta@neri.it "_s);
+        editor->field(u"phone"_s)->setText(u" 02 123 "_s);
+        editor->saveButton()->click();
+        QTRY_VERIFY2(desk.messages().contains(u"Dati modificati con successo!"_s),
+                     qPrintable(desk.messages().join(u'|')));
+        const QJsonObject profile = rowOf(*m_server, u"profiles"_s, m_neri.id);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"marta@neri.it"_s);
+        QCOMPARE(profile.value(u"phone_number"_s).toString(), u"02 123"_s);
+
+        // The lists reload after the save: the card is made again.
+        ExpansionCard* neri = nullptr;
+        QTRY_VERIFY((neri = card(page, u"Famiglia Neri"_s)) &&
+                    named<MenuButton>(neri, u"Azioni per Marta Neri"_s));
+        QVERIFY(chooseFromMenu(neri, u"Azioni per Marta Neri"_s, u"Resetta Password"_s));
+        ResetPasswordDialog* reset = nullptr;
+        QTRY_VERIFY((reset = desk.window()->findChild<ResetPasswordDialog*>()));
+        reset->confirmButton()->click();
+        QTest::qWait(50);
+        QVERIFY(desk.window()->findChild<ResetPasswordDialog*>());
+        reset->passwordField()->setText(u"nuova99"_s);
+        reset->confirmButton()->click();
+        QTRY_VERIFY(desk.messages().contains(u"Password resettata con successo! Comunicala all'utente."_s));
+        QVERIFY(!m_server->signInSession(u"marta@neri.it"_s, u"nuova99"_s)
+                     .value(u"access_token"_s)
+                     .toString()
+                     .isEmpty());
+    }
+
+    // Last: it deletes the Verdi family. The delegate stays: the Neri child still names her.
+    void familyDeletionKeepsGuardianOfAnotherFamily() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        QTRY_VERIFY(card(page, u"Famiglia Verdi"_s));
+        windowButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
+        confirm(desk);
+        QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_lia"_s).isEmpty());
+        QVERIFY(rowOf(*m_server, u"profiles"_s, m_giulia.id).isEmpty());
+        QVERIFY(rowOf(*m_server, u"profiles"_s, m_paolo.id).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"profiles"_s, m_pia.id).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"children"_s, u"k_teo"_s).isEmpty());
+        QTRY_VERIFY(!cardTitles(page).contains(u"Famiglia Verdi"_s));
+    }
+};
+
+PIMBROOK_TEST_CLASS(AdminParentsTest)
+#include "test_admin_parents.moc"
