@@ -14,6 +14,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
@@ -193,22 +194,16 @@ QCoro::Task<> AdminChildrenScreen::editChild(ChildProfile child) {
 }
 
 QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
-    QPointer<AdminChildrenScreen> self(this);
     ConfirmDialogOptions question{.title = u"Rimuovi Iscrizione"_s,
                                   .text = u"Sei sicuro di voler rimuovere l'iscrizione di "_s +
                                           child.childInfo.firstName + u"?"_s,
                                   .confirmLabel = u"Rimuovi"_s};
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
     state::ProviderContainer& container = m_context.container();
-    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    try {
-        co_await data.deleteChild(child.id);
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error);
-        co_return;
-    }
-    container.invalidate(supabaseChildrenProvider);
-    if (self) Snackbar::show(this, u"Iscrizione rimossa."_s);
+    auto write = [&container, id = child.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteChild(id);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Iscrizione rimossa."_s);
+    co_await std::move(deleting);
 }

@@ -14,6 +14,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/initial_avatar.h"
@@ -239,18 +240,14 @@ QCoro::Task<> AdminClassDetailScreen::confirmDelete() {
                 u"? I bambini torneranno \"Senza Classe\". Questa azione è irreversibile."_s,
         .confirmLabel = u"Elimina"_s,
         .titleIcon = MaterialIcons::delete_};
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
     state::ProviderContainer& container = m_context.container();
-    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    try {
-        co_await data.deleteClass(schoolClass.id);
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error);
-        co_return;
-    }
-    container.invalidate(supabaseClassesProvider);
-    container.invalidate(supabaseChildrenProvider);
-    if (self) m_context.pop();
+    auto write = [&container, id = schoolClass.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteClass(id);
+        container.invalidate(supabaseClassesProvider);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), QString());
+    const bool deleted = co_await std::move(deleting);
+    if (self && deleted) m_context.pop();
 }

@@ -20,6 +20,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
@@ -308,24 +309,18 @@ QCoro::Task<> AdminParentsScreen::assignToFamily(AppUser account) {
 }
 
 QCoro::Task<> AdminParentsScreen::deleteAccount(AppUser account) {
-    QPointer<AdminParentsScreen> self(this);
     ConfirmDialogOptions question{.title = u"Elimina Utente"_s,
                                   .text = u"Sei sicuro di voler eliminare definitivamente "_s +
                                           account.firstName + u"?"_s,
                                   .confirmLabel = u"Elimina"_s};
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
     state::ProviderContainer& container = m_context.container();
-    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    try {
-        co_await data.deleteParent(account.id);
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error);
-        co_return;
-    }
-    container.invalidate(supabaseParentsProvider);
-    if (self) Snackbar::show(this, u"Utente eliminato"_s);
+    auto write = [&container, id = account.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteParent(id);
+        container.invalidate(supabaseParentsProvider);
+    };
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Utente eliminato"_s);
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> AdminParentsScreen::showFamilyInfo(ChildProfile child) {
@@ -352,24 +347,18 @@ QCoro::Task<> AdminParentsScreen::editChild(ChildProfile child) {
 }
 
 QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
-    QPointer<AdminParentsScreen> self(this);
     ConfirmDialogOptions question{.title = u"Elimina Bambino"_s,
                                   .text = u"Sei sicuro di voler eliminare definitivamente "_s +
                                           child.childInfo.firstName + u"?"_s,
                                   .confirmLabel = u"Elimina"_s};
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
     state::ProviderContainer& container = m_context.container();
-    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    try {
-        co_await data.deleteChild(child.id);
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error);
-        co_return;
-    }
-    container.invalidate(supabaseChildrenProvider);
-    if (self) Snackbar::show(this, u"Bambino eliminato."_s);
+    auto write = [&container, id = child.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteChild(id);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Bambino eliminato."_s);
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> AdminParentsScreen::deleteFamily(familyRegister::Family family, QPointer<QWidget> sheet) {
