@@ -36,7 +36,10 @@ const QColor green(0x4C, 0xAF, 0x50);
 enum class Face { regular, bold, italic };
 
 QFont helvetica(qreal size, Face face = Face::regular) {
-    QFont font(u"Helvetica"_s);
+    // Helvetica itself where it is installed, else a sans with its metrics (fonts-liberation2 on Debian),
+    // so the invoice breaks its lines alike on every machine.
+    QFont font;
+    font.setFamilies({u"Helvetica"_s, u"Liberation Sans"_s, u"Arimo"_s, u"Nimbus Sans"_s});
     font.setStyleHint(QFont::Helvetica);
     font.setPointSizeF(size);
     font.setBold(face == Face::bold);

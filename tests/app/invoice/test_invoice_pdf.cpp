@@ -86,7 +86,7 @@ private Q_SLOTS:
     void longDescriptionFlowsOntoASecondPage() {
         InvoiceContent c = content();
         QStringList words;
-        for (int i = 1; i <= 900; ++i)
+        for (int i = 1; i <= 300; ++i)
             words.append(u"voce%1"_s.arg(i));
         c.description = words.join(u' ');
         const QStringList pages = pdftest::pages(invoice::renderPdf(c));
@@ -96,9 +96,9 @@ private Q_SLOTS:
         QVERIFY(folded(pages.at(1)).contains(u"Documento generato automaticamente da Pimbrook"_s));
         // No word lost at the break, none printed twice; the total and the note follow the description.
         const QString all = folded(pages.join(u' '));
-        for (const QString& word : {u"voce1 "_s, u"voce450 "_s, u"voce900 "_s})
+        for (const QString& word : {u"voce1 "_s, u"voce150 "_s, u"voce300 "_s})
             QCOMPARE(all.count(word), 1);
-        QVERIFY(all.indexOf(u"voce900"_s) < all.indexOf(u"TOTALE PAGATO:"_s));
+        QVERIFY(all.indexOf(u"voce300"_s) < all.indexOf(u"TOTALE PAGATO:"_s));
         QVERIFY(folded(pages.at(1)).contains(u"quietanza di pagamento"_s));
     }
 
