@@ -17,6 +17,7 @@ SchoolFee SchoolFee::fromJson(const QJsonObject& row) {
     fee.isPaidByParent = r.flag(u"is_paid_by_parent"_s, false);
     fee.isConfirmedByAdmin = r.flag(u"is_confirmed_by_admin"_s, false);
     fee.receiptPath = r.optionalText(u"receipt_path"_s);
+    fee.invoiceNumber = r.optionalInt(u"invoice_number"_s);
     return fee;
 }
 

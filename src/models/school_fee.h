@@ -18,9 +18,11 @@ struct SchoolFee {
     bool isPaidByParent = false;
     bool isConfirmedByAdmin = false;
     std::optional<QString> receiptPath; // public address of the fee's invoice PDF
+    // The invoice's number, kept once taken, so that an invoice made again after a failure keeps it.
+    std::optional<qint64> invoiceNumber;
 
     static SchoolFee fromJson(const QJsonObject& row);
-    // The row of a new fee; `due_date` as the full local date-time text.
+    // The row of a new fee (without an invoice number); `due_date` as the full local date-time text.
     QJsonObject toInsertJson(const QString& schoolId) const;
 
     bool isAwaitingVerification() const { return isPaidByParent && !isConfirmedByAdmin; }

@@ -18,6 +18,7 @@
 #include "screens/admin/admin_parents_screen.h"
 #include "screens/admin/admin_school_profile_screen.h"
 #include "screens/admin/admin_therapies_screen.h"
+#include "screens/admin/fees/admin_fees_screen.h"
 #include "screens/auth/change_password_screen.h"
 #include "screens/auth/force_password_change_screen.h"
 #include "screens/auth/login_screen.h"
@@ -62,14 +63,6 @@ template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
 // A page that is not built yet, with no arguments.
 PageBuilder later(const AppRouteContext& c, PlaceholderScreen::Page page) {
     return [c, page](const RouteState&) -> QWidget* { return new PlaceholderScreen(c.screen(), page); };
-}
-
-// A page that is not built yet whose only argument is the guided-tour request of the extra.
-PageBuilder laterWithTutorial(const AppRouteContext& c, PlaceholderScreen::Page page) {
-    return [c, page](const RouteState& state) -> QWidget* {
-        return new PlaceholderScreen(
-            c.screen(), page, {{u"autoStartTutorial"_s, AppPaths::readAutoStartTutorial(state.extra)}});
-    };
 }
 
 // A page that is not built yet with fixed or path arguments.
@@ -167,7 +160,11 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
                      GoRoute{u"canteen"_s, later(c, {u"AdminCanteenScreen"_s, u"Gestione Mensa"_s})},
                      GoRoute{u"register_family"_s, registration(true)},
-                     GoRoute{u"fees"_s, laterWithTutorial(c, {u"AdminFeesScreen"_s, u"Rette Scolastiche"_s})},
+                     GoRoute{u"fees"_s,
+                             [c](const RouteState& s) -> QWidget* {
+                                 return new AdminFeesScreen(c.screen(),
+                                                            AppPaths::readAutoStartTutorial(s.extra));
+                             }},
                  }}}},
              Branch{{
                  GoRoute{u"/admin_settings"_s,

@@ -295,6 +295,8 @@ public:
     // `feeNotUpdatedMessage`.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
+    // The school's fees due on the window's days, earliest first: a month the live list no longer holds.
+    QCoro::Task<QList<SchoolFee>> getSchoolFeesDue(QString schoolId, DateWindow window) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.
     QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;

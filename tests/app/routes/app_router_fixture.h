@@ -13,6 +13,7 @@
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
 #include "screens/admin/admin_educators_screen.h"
+#include "screens/admin/fees/admin_fees_screen.h"
 #include "screens/educator/child_profile_screen.h"
 #include "screens/educator/class_bulk_update_screen.h"
 #include "screens/educator/class_detail_screen.h"
@@ -68,6 +69,8 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {u"EducatorChatsScreen"_s, {{u"autoStartTutorial"_s, chats->autoStartTutorial()}}};
     if (auto* classes = qobject_cast<AdminClassesScreen*>(page))
         return {u"AdminClassesScreen"_s, {{u"autoStartTutorial"_s, classes->autoStartTutorial()}}};
+    if (auto* fees = qobject_cast<AdminFeesScreen*>(page))
+        return {u"AdminFeesScreen"_s, {{u"autoStartTutorial"_s, fees->autoStartTutorial()}}};
     if (auto* adminClass = qobject_cast<AdminClassDetailScreen*>(page))
         return {u"AdminClassDetailScreen"_s, {{u"classId"_s, adminClass->classId()}}};
     if (auto* appointments = qobject_cast<ParentAppointmentsScreen*>(page))

@@ -22,14 +22,18 @@ private Q_SLOTS:
         const SchoolFee fee = SchoolFee::fromJson(stored);
         QVERIFY(fee.isAwaitingVerification());
         QCOMPARE(fee.toInsertJson(u"s1"_s), stored);
+        QVERIFY(!fee.invoiceNumber);
 
-        // The server adds its own column, which no reader returns; whole amounts read as real numbers.
+        // The invoice number is the server's column, read but never written back by the insert; whole
+        // amounts read as real numbers.
         const SchoolFee fromServer = SchoolFee::fromJson(row(R"({"id":"f","school_id":"s","child_id":"c",
             "description":"d","amount":270,"due_date":"2025-03-05T10:00:00","iban":"IT","invoice_number":12,
             "is_paid_by_parent":null})"));
         QCOMPARE(fromServer.amount, 270.0);
         QVERIFY(fromServer.isUnpaid());
         QVERIFY(!fromServer.receiptPath);
+        QCOMPARE(fromServer.invoiceNumber, std::optional<qint64>(12));
+        QVERIFY(!fromServer.toInsertJson(u"s"_s).contains(u"invoice_number"_s));
     }
 
     void unreadableFees_data() {

@@ -1,0 +1,376 @@
+#include "screens/admin/fees/admin_fees_screen.h"
+
+#include "router/router.h"
+#include "screens/admin/fees/admin_fees_tour.h"
+#include "screens/admin/fees/fee_cards.h"
+#include "services/data/supabase_data_service.h"
+#include "services/invoice/invoice_generator_service.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/date_window.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "theme/palette.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/app_ui.h"
+#include "widgets/confirmed_write.h"
+#include "widgets/count_tab_bar.h"
+#include "widgets/error_handler.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/icon_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/tour_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using feeBoard::Tab;
+
+namespace {
+
+const QString tabsAnchor = u"tabs_rette"_s;
+const QString newFeeAnchor = u"add_retta"_s;
+
+QLabel* emptyText(const QString& text) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    label->setObjectName(u"emptyFeesLabel"_s);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QVBoxLayout* tabColumn(QWidget* content) {
+    auto* column = new QVBoxLayout(content);
+    // Room at the bottom so the last card is not hidden under "Nuova Retta".
+    column->setContentsMargins(20, 12, 20, 96);
+    column->setSpacing(0);
+    return column;
+}
+
+} // namespace
+
+AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTutorial, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_autoStartTutorial(autoStartTutorial)
+    , m_month(feeBoard::monthOf(Clock::today())) {
+    m_tour = new TourHost(this);
+    PageScaffold scaffold(this, u"Rette Scolastiche"_s, context);
+
+    m_settings = iconButton(MaterialIcons::settings, u"Modelli e Automazioni"_s,
+                            AppTheme::color(AppTheme::textDark), 24, this);
+    m_settings->setObjectName(u"feeSettingsButton"_s);
+    connect(m_settings, &QToolButton::clicked, this, &AdminFeesScreen::openFeeSettings);
+    // Shown once the templates and automations sheet exists.
+    m_settings->setVisible(false);
+    scaffold.bar()->addAction(m_settings);
+
+    auto* strip = new QWidget(this);
+    auto* stripColumn = new QVBoxLayout(strip);
+    stripColumn->setContentsMargins(20, 8, 20, 4);
+    stripColumn->setSpacing(8);
+    m_tabs = new CountTabBar(strip);
+    m_tabs->setObjectName(u"feeTabBar"_s);
+    m_tabs->addCountTab(u"Da Verificare"_s);
+    m_tabs->addCountTab(u"Da Pagare"_s);
+    m_tabs->addCountTab(u"Riepilogo Mensile"_s);
+    connect(m_tabs, &QTabBar::currentChanged, this, &AdminFeesScreen::rebuild);
+    m_tour->attach(tabsAnchor, m_tabs);
+    stripColumn->addWidget(m_tabs);
+    m_search = new TextField(QString(), u"feeSearchLineEdit"_s, strip);
+    m_search->setHint(u"Cerca per titolo, bambino o importo..."_s);
+    m_search->lineEdit()->setAccessibleName(u"Cerca per titolo, bambino o importo..."_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search->setClearable(u"Cancella ricerca"_s);
+    connect(m_search, &TextField::textChanged, this, &AdminFeesScreen::search);
+    stripColumn->addWidget(m_search);
+    scaffold.column()->addWidget(strip);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(u"feesBody"_s);
+    m_holder = new QVBoxLayout(body);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    scaffold.setBody(body);
+
+    m_newFee = new FloatingActionButton(MaterialIcons::add, u"Nuova Retta"_s, this);
+    m_newFee->setObjectName(u"newFeeButton"_s);
+    connect(m_newFee, &QPushButton::clicked, this, &AdminFeesScreen::openFeeGeneration);
+    // Shown once the fee generation sheet exists.
+    m_newFee->setVisible(false);
+    m_tour->attach(newFeeAnchor, m_newFee);
+
+    rebuild();
+    listenValue(context.container(), supabaseSchoolFeesProvider, this, &AdminFeesScreen::setFees);
+    listenValue(context.container(), supabaseChildrenProvider, this, &AdminFeesScreen::setChildren);
+
+    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminFeesScreen::startTour);
+}
+
+void AdminFeesScreen::setFees(const QList<SchoolFee>& fees) {
+    m_fees = fees;
+    // Every change of the school's fees may touch an older month shown too (a deletion, a confirmation).
+    if (isBeforeLiveList(m_month)) runDetached(this, readMonth(m_month));
+    rebuild();
+}
+
+void AdminFeesScreen::setChildren(const QList<ChildProfile>& children) {
+    m_children = children;
+    rebuild();
+}
+
+void AdminFeesScreen::search(const QString& typed) {
+    const QString term = typed.trimmed();
+    if (term == m_term) return;
+    m_term = term;
+    rebuild();
+}
+
+void AdminFeesScreen::showMonth(const QDate& anyDay) {
+    m_month = feeBoard::monthOf(anyDay);
+    if (isBeforeLiveList(m_month)) runDetached(this, readMonth(m_month));
+    rebuild();
+}
+
+bool AdminFeesScreen::isBeforeLiveList(const QDate& month) const {
+    return month < DateWindow::fromSchoolYear(Clock::today()).first;
+}
+
+QCoro::Task<> AdminFeesScreen::readMonth(QDate month) {
+    QPointer<AdminFeesScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    const int read = ++m_monthReads;
+    try {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!self || !school) co_return;
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        QList<SchoolFee> fees = co_await data.getSchoolFeesDue(school->schoolId, DateWindow::month(month));
+        // Only the latest read counts: the month may have changed meanwhile.
+        if (!self || read != m_monthReads) co_return;
+        m_olderFees = std::move(fees);
+        m_olderMonth = month;
+        rebuild();
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(self, error);
+    }
+}
+
+void AdminFeesScreen::stepMonth(int months) {
+    showMonth(m_month.addMonths(months));
+}
+
+void AdminFeesScreen::rebuild() {
+    QWidget* next = nullptr;
+    switch (m_tabs->currentIndex()) {
+    case 1:
+        next = feeList(Tab::toPay);
+        break;
+    case 2:
+        next = monthlyOverview();
+        break;
+    default:
+        next = feeList(Tab::toVerify);
+        break;
+    }
+    if (m_content) {
+        m_holder->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = next;
+    m_holder->addWidget(next);
+}
+
+QWidget* AdminFeesScreen::feeList(Tab tab) {
+    auto* content = new QWidget;
+    content->setObjectName(tab == Tab::toVerify ? u"toVerifyList"_s : u"toPayList"_s);
+    QVBoxLayout* column = tabColumn(content);
+    FeeCardActions actions;
+    actions.confirm = [this](SchoolFee fee) { runDetached(this, confirmPayment(fee.id)); };
+    actions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, false)); };
+    actions.openReceipt = [this](QString path) { openReceipt(path); };
+    int shown = 0;
+    for (const SchoolFee& fee : std::as_const(m_fees)) {
+        if (!feeBoard::isListedIn(fee, tab)) continue;
+        const ChildProfile* child = feeBoard::childOf(fee, m_children);
+        // A fee of a child the school no longer lists takes no room here; the overview still shows it.
+        if (!child || !feeBoard::matches(fee, child, m_term, tab)) continue;
+        column->addWidget(feeCard(fee, *child, tab == Tab::toVerify, actions));
+        ++shown;
+    }
+    if (shown == 0) column->addWidget(emptyText(u"Nessuna retta in questa categoria."_s));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+QWidget* AdminFeesScreen::monthlyOverview() {
+    auto* content = new QWidget;
+    content->setObjectName(u"monthlyOverview"_s);
+    QVBoxLayout* column = tabColumn(content);
+    column->setSpacing(12);
+
+    auto* bar = new QWidget(content);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    QToolButton* previous = iconButton(MaterialIcons::chevron_left, u"Mese precedente"_s,
+                                       AppTheme::color(AppTheme::textDark), 28, bar);
+    previous->setObjectName(u"previousMonthButton"_s);
+    connect(previous, &QToolButton::clicked, this, [this] { stepMonth(-1); });
+    QLabel* title = themedLabel(feeBoard::monthTitle(m_month), AppTheme::font(TextStyle::title, QFont::Bold),
+                                AppTheme::textDark, bar);
+    title->setObjectName(u"monthTitleLabel"_s);
+    title->setAlignment(Qt::AlignCenter);
+    QToolButton* next = iconButton(MaterialIcons::chevron_right, u"Mese successivo"_s,
+                                   AppTheme::color(AppTheme::textDark), 28, bar);
+    next->setObjectName(u"nextMonthButton"_s);
+    connect(next, &QToolButton::clicked, this, [this] { stepMonth(1); });
+    barRow->addWidget(previous);
+    barRow->addWidget(title, 1);
+    barRow->addWidget(next);
+    column->addWidget(bar);
+
+    QList<SchoolFee> monthFees;
+    const bool older = isBeforeLiveList(m_month);
+    const QList<SchoolFee> none;
+    const QList<SchoolFee>& source = !older ? m_fees : (m_olderMonth == m_month ? m_olderFees : none);
+    for (const SchoolFee& fee : source)
+        if (feeBoard::isDueIn(fee, m_month) &&
+            feeBoard::matches(fee, feeBoard::childOf(fee, m_children), m_term, Tab::monthly))
+            monthFees.append(fee);
+    column->addWidget(monthFiguresPanel(feeBoard::figuresOf(monthFees)));
+
+    FeeCardActions actions;
+    actions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, true)); };
+    actions.openReceipt = [](QString path) { openStoredLink(path); };
+    for (const SchoolFee& fee : std::as_const(monthFees))
+        column->addWidget(monthFeeCard(fee, feeBoard::childOf(fee, m_children), actions));
+    if (monthFees.isEmpty()) column->addWidget(emptyText(u"Nessuna retta per questo mese."_s));
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+void AdminFeesScreen::openReceipt(const QString& path) {
+    if (!openStoredLink(path)) Snackbar::show(this, u"Impossibile aprire il documento."_s);
+}
+
+void AdminFeesScreen::openFeeGeneration() {}
+
+void AdminFeesScreen::openFeeSettings() {}
+
+QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
+    QPointer<AdminFeesScreen> self(this);
+    state::ProviderContainer& container = m_context.container();
+    auto asking = AppUI::showConfirmDialog(
+        this, {.title = u"Conferma Ricezione"_s,
+               .text = u"L'accredito è effettivamente visibile sul conto bancario della scuola?"_s,
+               .confirmLabel = u"SÌ, CONFERMA"_s,
+               .destructive = false,
+               .cancelLabel = u"ANNULLA"_s,
+               .confirmColour = AppTheme::color(Palette::green600)});
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
+
+    // A wait nobody can close: no second confirmation and no leaving the page while the invoice is made.
+    QPointer<ModalOverlay> wait;
+    runDetached(this, AppUI::showDialog(this,
+                                        [&wait](ModalOverlay& overlay) {
+                                            wait = &overlay;
+                                            QWidget* progress = asyncLoadingView();
+                                            progress->setObjectName(u"invoiceWait"_s);
+                                            progress->setMinimumSize(120, 120);
+                                            return progress;
+                                        },
+                                        {.width = 160, .dismissible = false}));
+    auto closeWait = [&wait] {
+        if (wait) wait->dismiss();
+    };
+
+    const SchoolFee* listed = nullptr;
+    for (const SchoolFee& fee : std::as_const(m_fees))
+        if (fee.id == feeId) listed = &fee;
+    const std::optional<SchoolFee> fee = listed ? std::optional(*listed) : std::nullopt;
+
+    const QString failure = u"Errore durante la conferma: "_s;
+    try {
+        if (!fee) throw std::runtime_error("the fee is no longer in the list");
+        const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
+        if (!client) throw std::runtime_error("no backend client");
+        const InvoiceGeneratorService invoices(*client);
+        const QString address = co_await invoices.generateAndUploadInvoice(*fee);
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.updateSchoolFeePayment(feeId, {.isConfirmedByAdmin = true, .receiptPath = address});
+        container.invalidate(supabaseSchoolFeesProvider);
+        closeWait();
+        if (self)
+            Snackbar::show(self, u"Ricezione confermata e fattura generata con successo!"_s,
+                           SnackbarKind::Success);
+    } catch (const InvoiceAlreadyConfirmed&) {
+        closeWait();
+        container.invalidate(supabaseSchoolFeesProvider);
+        if (self) Snackbar::show(self, u"Questa retta risulta già confermata."_s, SnackbarKind::Warning);
+    } catch (const InvoiceError& error) {
+        closeWait();
+        if (self) ErrorHandler::showError(self, error.cause(), failure + u"Errore generazione PDF: "_s);
+    } catch (const std::exception& error) {
+        closeWait();
+        if (self) ErrorHandler::showError(self, error, failure);
+    }
+}
+
+QCoro::Task<> AdminFeesScreen::deleteFee(SchoolFee fee, bool fromOverview) {
+    ConfirmDialogOptions question{.title = u"Elimina Retta"_s,
+                                  .text = u"Sei sicuro di voler eliminare questa retta?"_s,
+                                  .confirmLabel = u"ELIMINA"_s};
+    if (fromOverview) {
+        question.text = u"Eliminare la retta \"%1\" di %2? Questa operazione non può essere annullata."_s.arg(
+            fee.description, childNameLine(feeBoard::childOf(fee, m_children)));
+        question.confirmLabel = u"Elimina"_s;
+    }
+    state::ProviderContainer& container = m_context.container();
+    auto write = [&container, id = fee.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteSchoolFee(id);
+        container.invalidate(supabaseSchoolFeesProvider);
+    };
+    QPointer<AdminFeesScreen> self(this);
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Retta eliminata."_s);
+    const bool deleted = co_await std::move(deleting);
+    // The live list does not hold an older month's fees: its change does not reach that month.
+    if (deleted && self && isBeforeLiveList(m_month)) co_await readMonth(m_month);
+}
+
+void AdminFeesScreen::startTour() {
+    if (!isVisible()) return;
+    // A step whose control is not on the page (the hidden "Nuova Retta") is left out, so the tour ends on
+    // the last step it can show rather than stopping short of it.
+    QList<TourStep> steps;
+    for (const TourStep& step : adminFeesTourSteps()) {
+        QWidget* anchor = m_tour->anchor(step.target);
+        if (anchor && anchor->isVisibleTo(this)) steps.append(step);
+    }
+    if (steps.isEmpty()) return;
+    TutorialOptions options;
+    options.playCompletionSound = false;
+    // Followed to its end the tour closes the page; closed early it only stops.
+    options.onFinish = [this] {
+        if (isVisible() && m_context.router()) m_context.router()->pop();
+    };
+    m_tour->start(steps, std::move(options));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The administrator's fees ("/admin/fees"), following the school's fees live in three tabs: those whose
+// transfer a parent reported ("Da Verificare"), those not paid ("Da Pagare") and a month-by-month overview
+// ("Riepilogo Mensile"), under one search. Confirming a reported transfer makes the fee's invoice and
+// stores its address in the fee. The lists count as empty until they arrive and keep their last value
+// through a failed reload: the page shows no loading or error view of its own. A month of the overview
+// older than the live list's window is read for itself. Opened with the tour
+// request, it runs its tour, and following it to the end closes the page.
+
+#include "models/child_profile.h"
+#include "models/school_fee.h"
+#include "services/rules/fee_board.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QWidget>
+
+class CountTabBar;
+class FloatingActionButton;
+class QToolButton;
+class QVBoxLayout;
+class TextField;
+class TourHost;
+
+class AdminFeesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AdminFeesScreen(const ScreenContext& context, bool autoStartTutorial = false,
+                             QWidget* parent = nullptr);
+
+    bool autoStartTutorial() const { return m_autoStartTutorial; }
+    CountTabBar* tabBar() const { return m_tabs; }
+    TextField* searchField() const { return m_search; }
+    FloatingActionButton* newFeeButton() const { return m_newFee; }
+    QToolButton* settingsButton() const { return m_settings; }
+    // What the current tab shows now (rebuilt on every change).
+    QWidget* content() const { return m_content; }
+    TourHost* tour() const { return m_tour; }
+
+    QDate selectedMonth() const { return m_month; }
+    void showMonth(const QDate& anyDay);
+    // The previous (-1) or next (+1) month of the overview.
+    void stepMonth(int months);
+
+    // "CONFERMA RICEZIONE BONIFICO": asks, makes the invoice behind a wait nobody can close, then marks
+    // the fee confirmed with the invoice's address.
+    QCoro::Task<> confirmPayment(QString feeId);
+    // The delete icon of a card; `fromOverview` asks with the overview's wording.
+    QCoro::Task<> deleteFee(SchoolFee fee, bool fromOverview);
+
+    static constexpr int tourDelayMs = 600;
+
+private:
+    void setFees(const QList<SchoolFee>& fees);
+    void setChildren(const QList<ChildProfile>& children);
+    void search(const QString& typed);
+    void rebuild();
+    QWidget* feeList(feeBoard::Tab tab);
+    QWidget* monthlyOverview();
+    // Before the start of the school year the live list holds only what is still to be paid or checked:
+    // such a month is read for itself.
+    bool isBeforeLiveList(const QDate& month) const;
+    QCoro::Task<> readMonth(QDate month);
+    void openReceipt(const QString& path);
+    void openFeeGeneration();
+    void openFeeSettings();
+    void startTour();
+
+    ScreenContext m_context;
+    const bool m_autoStartTutorial;
+    CountTabBar* m_tabs = nullptr;
+    TextField* m_search = nullptr;
+    FloatingActionButton* m_newFee = nullptr;
+    QToolButton* m_settings = nullptr;
+    QVBoxLayout* m_holder = nullptr;
+    QWidget* m_content = nullptr;
+    TourHost* m_tour = nullptr;
+
+    QList<SchoolFee> m_fees;
+    QList<ChildProfile> m_children;
+    QString m_term;
+    QDate m_month;
+    QList<SchoolFee> m_olderFees; // the fees due in m_olderMonth, read for themselves
+    QDate m_olderMonth;
+    int m_monthReads = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// What an invoice prints, worked out from the rows it is made of: no backend and no drawing, so every
+// rule of the texts is reached by a table test. The texts are final: upper case, sanitised, formatted.
+
+#include "models/app_user.h"
+#include "models/school_fee.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+struct InvoiceRows {
+    SchoolFee fee;
+    QJsonObject pupil;  // the `children` row of the fee's child
+    QJsonObject school; // the `school_tenants` row of the pupil's school
+    AppUser payer;      // the profile of the pupil's parent
+    qint64 number = 0;  // the school's invoice number
+};
+
+struct InvoiceContent {
+    // The issuer's column, top left.
+    QString issuerName;
+    QString issuerAddress;
+    QString issuerTaxLine;      // may hold a line break; empty: not printed
+    QStringList issuerContacts; // "Tel: …", "Email: …", "PEC: …", those present
+    QString issuerDecreeLine;   // empty: not printed
+
+    // The title and its box, top right.
+    QString title;     // "FATTURA N. 7-2026"
+    QString dateLine;  // "Data: 15/12/2026"
+    QString feeIdLine; // "ID: FEE_1741"
+
+    // The two parties' boxes.
+    QString recipientName;
+    QString recipientAddress;
+    QString recipientTax;          // may hold a line break
+    QStringList recipientContacts; // "SDI: …", "PEC: …", those given
+    QString pupilName;
+    QString pupilAddress; // empty: not printed
+    QString pupilTaxLine;
+
+    // The one line of the table and the total.
+    QString description;
+    QString amount; // "€ 270.00"
+
+    bool operator==(const InvoiceContent&) const = default;
+};
+
+namespace invoice {
+
+// The invoice's texts at the moment `now` (the title's year and the issue date are those of now).
+InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now);
+
+// The single rules, for their tests.
+QString issuerName(const QJsonObject& school);
+QString issuerAddress(const QJsonObject& school);
+QString issuerTaxLine(const QJsonObject& school);
+QString issuerDecreeLine(const QJsonObject& school);
+// Curly single quotes and grave accents become straight apostrophes; nothing else changes.
+QString sanitizedDescription(const QString& description);
+// The euro sign, a blank and the amount rounded to cents with a point: "€ 270.00".
+QString euroAmount(double amount);
+
+} // namespace invoice

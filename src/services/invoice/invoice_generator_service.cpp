@@ -1,0 +1,148 @@
+#include "services/invoice/invoice_generator_service.h"
+
+#include "models/json_reader.h"
+#include "services/invoice/invoice_content.h"
+#include "services/invoice/invoice_pdf.h"
+#include "supabase/storage_client.h"
+#include "supabase/supabase_client.h"
+#include "utils/clock.h"
+#include "utils/error_log.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+const QString InvoiceGeneratorService::bucket = u"school_documents"_s;
+
+namespace {
+
+QString textOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"errore sconosciuto"_s;
+    }
+}
+
+// The one text a column must hold for the invoice to go on.
+QString requiredText(const QJsonObject& row, const QString& table, const QString& column) {
+    const QString text = models::JsonReader(row, table).text(column, QString());
+    if (text.isEmpty()) throw std::runtime_error(qPrintable(u"%1: %2 mancante"_s.arg(table, column)));
+    return text;
+}
+
+QCoro::Task<QJsonObject> oneRow(supabase::SupabaseClient& client, QString table, QString id) {
+    const QJsonValue row = co_await client.from(table).select().eq(u"id"_s, id).single().execute();
+    co_return row.toObject();
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply) reply->deleteLater();
+    }
+};
+
+} // namespace
+
+InvoiceError::InvoiceError(std::exception_ptr cause)
+    : std::runtime_error((u"Errore generazione PDF: "_s + textOf(cause)).toStdString())
+    , m_cause(std::move(cause)) {}
+
+InvoiceAlreadyConfirmed::InvoiceAlreadyConfirmed(const QString& feeId)
+    : std::runtime_error((u"La retta "_s + feeId + u" risulta già confermata"_s).toStdString()) {}
+
+QString InvoiceGeneratorService::objectPath(const QString& schoolId, const QString& feeId,
+                                            qint64 msecsSinceEpoch) {
+    static const QRegularExpression unsafe(u"[^A-Za-z0-9_-]"_s);
+    QString safeFee = feeId;
+    safeFee.replace(unsafe, u"_"_s);
+    return schoolId + u"/invoices/inv_"_s + safeFee + u'_' + QString::number(msecsSinceEpoch) + u".pdf"_s;
+}
+
+QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
+    try {
+        const QUrl url(address, QUrl::StrictMode);
+        // Only a web address: a file: or other scheme would read whatever the row names.
+        if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
+            throw std::runtime_error("indirizzo del logo non valido");
+        QNetworkAccessManager network;
+        QNetworkRequest request(url);
+        request.setTransferTimeout(int(logoTimeout.count()));
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
+        co_await reply.get();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());
+        if (status.toInt() != 200) co_return QImage();
+        QImage logo;
+        if (!logo.loadFromData(reply->readAll()))
+            throw std::runtime_error("il logo non è un'immagine leggibile");
+        co_return logo;
+    } catch (const std::exception& error) {
+        logError(u"Errore caricamento logo PDF: "_s, error);
+    }
+    co_return QImage();
+}
+
+QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
+    supabase::SupabaseClient& client = *m_client;
+    try {
+        // The fee as it is now: a fee confirmed meanwhile gets no second invoice, and a number it was given
+        // by an attempt that failed later is kept.
+        const QJsonObject feeRow = co_await oneRow(client, u"school_fees"_s, fee.id);
+        const SchoolFee current = SchoolFee::fromJson(feeRow);
+        if (current.isConfirmedByAdmin) throw InvoiceAlreadyConfirmed(current.id);
+
+        InvoiceRows rows;
+        rows.fee = current;
+        rows.pupil = co_await oneRow(client, u"children"_s, current.childId);
+        const QString schoolId = requiredText(rows.pupil, u"children"_s, u"school_id"_s);
+        const QString parentId = requiredText(rows.pupil, u"children"_s, u"parent_id"_s);
+        rows.school = co_await oneRow(client, u"school_tenants"_s, schoolId);
+        const QJsonObject payerRow = co_await oneRow(client, u"profiles"_s, parentId);
+        rows.payer = AppUser::fromJson(payerRow);
+
+        if (current.invoiceNumber) {
+            rows.number = *current.invoiceNumber;
+        } else {
+            const QJsonObject arguments{{u"p_school_id"_s, schoolId}};
+            const QJsonValue next = co_await client.rpc(u"get_next_invoice_number"_s, arguments);
+            if (!next.isDouble()) throw std::runtime_error("get_next_invoice_number: nessun numero");
+            rows.number = qint64(next.toDouble());
+            const QJsonObject values{{u"invoice_number"_s, rows.number}};
+            const QJsonValue written = co_await client.from(u"school_fees"_s)
+                                           .update(values)
+                                           .eq(u"id"_s, current.id)
+                                           .select()
+                                           .execute();
+            // A number the fee does not keep would be lost: the retry would take another.
+            if (written.toArray().isEmpty())
+                throw std::runtime_error("numero fattura non registrato sulla retta");
+        }
+
+        QImage logo;
+        const QString logoUrl =
+            models::JsonReader(rows.school, u"school_tenants"_s).text(u"logo_url"_s, QString());
+        if (!logoUrl.isEmpty()) logo = co_await fetchLogo(logoUrl);
+
+        const QDateTime now = Clock::now();
+        const QByteArray pdf = invoice::renderPdf(invoice::contentOf(rows, now), logo);
+        if (pdf.isEmpty()) throw std::runtime_error("PDF vuoto");
+
+        const QString path = objectPath(schoolId, current.id, now.toMSecsSinceEpoch());
+        co_await client.storage().upload(bucket, path, pdf, u"application/pdf"_s, false, u"3600"_s);
+        co_return client.storage().getPublicUrl(bucket, path).toString();
+    } catch (const InvoiceAlreadyConfirmed&) {
+        throw;
+    } catch (const std::exception& error) {
+        logError(u"Errore generazione fattura PDF: "_s, error);
+        throw InvoiceError(std::current_exception());
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// Makes the invoice of a fee whose payment the school is confirming: reads the fee again, its pupil, the
+// school and the paying parent, gives the fee its number (keeping one it already has, so that a retry after
+// a failure leaves no gap), draws the PDF and uploads it to `school_documents`; the caller then writes the
+// confirmation with the address it gets back. A logo that cannot be read leaves it out of the invoice;
+// any other failure is raised as InvoiceError.
+//
+//   InvoiceGeneratorService invoices(client);
+//   const QString address = co_await invoices.generateAndUploadInvoice(fee);
+
+#include "models/school_fee.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+namespace supabase {
+class SupabaseClient;
+}
+
+// The invoice could not be made: "Errore generazione PDF: " and the cause's text. The cause is kept for
+// the Italian sentence ErrorHandler gives it.
+class InvoiceError : public std::runtime_error {
+public:
+    explicit InvoiceError(std::exception_ptr cause);
+    std::exception_ptr cause() const { return m_cause; }
+
+private:
+    std::exception_ptr m_cause;
+};
+
+// The fee was confirmed meanwhile (another administrator, another window): no second invoice is made.
+class InvoiceAlreadyConfirmed : public std::runtime_error {
+public:
+    explicit InvoiceAlreadyConfirmed(const QString& feeId);
+};
+
+class InvoiceGeneratorService {
+public:
+    // The client must outlive the service (it is the process-wide one).
+    explicit InvoiceGeneratorService(supabase::SupabaseClient& client)
+        : m_client(&client) {}
+
+    // The public address of the uploaded PDF. Throws InvoiceAlreadyConfirmed or InvoiceError.
+    QCoro::Task<QString> generateAndUploadInvoice(SchoolFee fee) const;
+
+    // The school's logo at `address`, or a null image: an answer other than 200 gives none, and a
+    // failed request, an address that is not http(s) or a body that is not an image are logged and give
+    // none. Never throws.
+    static QCoro::Task<QImage> fetchLogo(QString address);
+
+    // The object path of a fee's invoice; characters of the fee id that have no place in a path become "_".
+    static QString objectPath(const QString& schoolId, const QString& feeId, qint64 msecsSinceEpoch);
+
+    static const QString bucket;
+    static constexpr std::chrono::milliseconds logoTimeout{10000};
+
+private:
+    supabase::SupabaseClient* m_client;
+};

@@ -1,0 +1,218 @@
+// The invoice of a fee against the in-process server: the whole path (number, number written on the fee,
+// PDF in school_documents at the fee's path, its public address), a failed upload that keeps the number
+// for the retry, a failed payer read that takes no number, a fee confirmed meanwhile, and logos that
+// cannot be read leaving the invoice without one.
+
+#include "pdf_text.h"
+#include "refusing_front.h"
+#include "server_test.h"
+#include "services/invoice/invoice_generator_service.h"
+#include "services/platform/backend_client.h"
+#include "supabase/memory_session_store.h"
+#include "supabase/storage_client.h"
+#include "test_registry.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+using testsupport::await;
+
+namespace {
+
+const QDateTime confirmedAt(QDate(2026, 1, 8), QTime(9, 30));
+
+} // namespace
+
+class InvoiceGeneratorTest : public testsupport::ServerTest {
+    Q_OBJECT
+
+    int m_nextFee = 0;
+
+    // A fee of Anna that her parent reported as paid.
+    SchoolFee seedFee(const QJsonObject& columns = {}) {
+        QJsonObject row{{u"id"_s, u"fee_%1_child_anna"_s.arg(1741165200000 + ++m_nextFee)},
+                        {u"school_id"_s, m_school->schoolId},
+                        {u"child_id"_s, m_school->anna},
+                        {u"description"_s, u"Retta Dicembre"_s},
+                        {u"amount"_s, 270},
+                        {u"due_date"_s, u"2025-12-05T00:00:00"_s},
+                        {u"iban"_s, u"IT60X0542811101000000123456"_s},
+                        {u"is_paid_by_parent"_s, true},
+                        {u"is_confirmed_by_admin"_s, false},
+                        {u"invoice_number"_s, QJsonValue::Null}};
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            row.insert(it.key(), it.value());
+        m_server->seed(u"school_fees"_s, QJsonArray{row});
+        return SchoolFee::fromJson(row);
+    }
+    QJsonObject storedFee(const QString& id) {
+        return m_server->rows(u"school_fees"_s, u"id=eq."_s + id).first().toObject();
+    }
+    void setLogo(const QJsonValue& logoUrl) {
+        m_server->seed(u"school_tenants"_s, QJsonArray{QJsonObject{{u"id"_s, m_school->schoolId},
+                                                                   {u"name"_s, u"Girasoli"_s},
+                                                                   {u"billing_name"_s, u"Asilo dell’Orso"_s},
+                                                                   {u"logo_url"_s, logoUrl}}});
+    }
+    QStringList invoicesStored() const {
+        return QDir(QDir(m_server->dataDir())
+                        .filePath(u"storage/school_documents/"_s + m_school->schoolId + u"/invoices"_s))
+            .entryList(QDir::Files);
+    }
+    QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
+        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee));
+    }
+    std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        await(client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
+        return client;
+    }
+    QByteArray pdfAt(const QString& address) {
+        const auto reply = fetchPublic(address);
+        if (reply.status != 200) qFatal("the invoice is not served: %d", reply.status);
+        return reply.body;
+    }
+    // The number in the title "FATTURA N. n-yyyy" of the PDF.
+    QString titleOf(const QByteArray& pdf) {
+        const auto match = QRegularExpression(u"FATTURA N\\. \\d+-\\d{4}"_s).match(pdftest::text(pdf));
+        return match.captured(0);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+    void init() {
+        newClient();
+        signInAs(m_school->admin);
+        setLogo(QJsonValue::Null);
+        Clock::setNow(confirmedAt);
+    }
+    void cleanup() { dropClient(); }
+
+    void wholePath() {
+        const SchoolFee fee = seedFee();
+        clearLog();
+        const QString address = make(*m_client, fee);
+
+        const QJsonObject row = storedFee(fee.id);
+        const qint64 number = row.value(u"invoice_number"_s).toInteger();
+        QVERIFY(number >= 1);
+        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 1);
+        // The confirmation is the caller's write, after the upload.
+        QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
+        QVERIFY(row.value(u"receipt_path"_s).isNull());
+
+        const QString path =
+            InvoiceGeneratorService::objectPath(m_school->schoolId, fee.id, confirmedAt.toMSecsSinceEpoch());
+        QCOMPARE(path, u"school_girasoli/invoices/inv_%1_%2.pdf"_s.arg(fee.id).arg(
+                           confirmedAt.toMSecsSinceEpoch()));
+        QCOMPARE(address, m_client->storage().getPublicUrl(u"school_documents"_s, path).toString());
+        const auto served = fetchPublic(address);
+        QCOMPARE(served.status, 200);
+        QCOMPARE(served.header("content-type"), QByteArray("application/pdf"));
+        const QString text = pdftest::text(served.body);
+        // The title's year is the confirmation's, not the December due date's.
+        QCOMPARE(titleOf(served.body), u"FATTURA N. %1-2026"_s.arg(number));
+        for (const QString& expected : {u"ASILO DELL'ORSO"_s, u"ANNA ROSSI"_s, u"Retta Dicembre"_s,
+                                        u"€ 270.00"_s, u"Data: 08/01/2026"_s, u"Pagina 1 di 1"_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+
+        // The next fee takes the next number.
+        const SchoolFee second = seedFee();
+        Clock::advance(1000);
+        make(*m_client, second);
+        QCOMPARE(storedFee(second.id).value(u"invoice_number"_s).toInteger(), number + 1);
+    }
+
+    void failedUploadKeepsTheNumberForTheRetry() {
+        const SchoolFee fee = seedFee();
+        const QStringList before = invoicesStored();
+        {
+            testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+                return e.method == "POST" && e.path.startsWith(u"/storage/v1/object/school_documents/"_s);
+            });
+            auto client = adminThrough(front);
+            try {
+                make(*client, fee);
+                QFAIL("the refused upload was not reported");
+            } catch (const InvoiceError& error) {
+                QVERIFY(QString::fromUtf8(error.what()).startsWith(u"Errore generazione PDF: "_s));
+                QVERIFY(error.cause());
+            }
+        }
+        const qint64 number = storedFee(fee.id).value(u"invoice_number"_s).toInteger();
+        QVERIFY(number >= 1);
+        QCOMPARE(invoicesStored(), before);
+
+        // The retry reuses the number: no second call of the procedure, no gap.
+        clearLog();
+        Clock::advance(60000);
+        const QString address = make(*m_client, fee);
+        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), number);
+        QCOMPARE(titleOf(pdfAt(address)), u"FATTURA N. %1-2026"_s.arg(number));
+    }
+
+    void failedPayerReadTakesNoNumber() {
+        const SchoolFee fee = seedFee();
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "GET" && e.path == u"/rest/v1/profiles"_s;
+        });
+        auto client = adminThrough(front);
+        clearLog();
+        QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fee));
+        QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
+        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+    }
+
+    void confirmedMeanwhileGetsNoSecondInvoice() {
+        const SchoolFee fee = seedFee();
+        // The page still holds the fee as reported; the row was confirmed elsewhere.
+        seedFee({{u"id"_s, fee.id}, {u"is_confirmed_by_admin"_s, true}, {u"invoice_number"_s, 41}});
+        const QStringList before = invoicesStored();
+        clearLog();
+        QVERIFY_THROWS_EXCEPTION(InvoiceAlreadyConfirmed, make(*m_client, fee));
+        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), 41);
+        QCOMPARE(invoicesStored(), before);
+    }
+
+    void unreadableLogoDoesNotBlock_data() {
+        QTest::addColumn<QString>("logoUrl");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("answers 404") << u"%server%/storage/v1/object/public/avatars/logo_nessuno.png"_s << 0;
+        QTest::newRow("unreachable host") << u"http://127.0.0.1:1/logo.png"_s << 0;
+        QTest::newRow("not a picture") << u"%server%/rest/v1/"_s << 0;
+        QTest::newRow("not a web address") << u"file:///etc/hostname"_s << 0;
+        QTest::newRow("does not parse") << u"http://[::1"_s << 0;
+        QTest::newRow("a readable logo") << u"%logo%"_s << 1;
+    }
+    void unreadableLogoDoesNotBlock() {
+        QFETCH(QString, logoUrl);
+        QFETCH(int, pictures);
+        if (logoUrl == u"%logo%"_s) {
+            QImage picture(64, 64, QImage::Format_RGB32);
+            picture.fill(Qt::darkBlue);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            const QString path = u"logo_%1.png"_s.arg(m_school->schoolId);
+            await(m_client->storage().upload(u"avatars"_s, path, png, u"image/png"_s, true));
+            logoUrl = m_client->storage().getPublicUrl(u"avatars"_s, path).toString();
+        }
+        logoUrl.replace(u"%server%"_s, m_server->url().toString());
+        setLogo(logoUrl);
+        const SchoolFee fee = seedFee();
+        const QByteArray pdf = pdfAt(make(*m_client, fee));
+        QCOMPARE(pdftest::imageCount(pdf) > 0 ? 1 : 0, pictures);
+        QVERIFY(pdftest::text(pdf).contains(u"ASILO DELL'ORSO"_s));
+    }
+};
+
+PIMBROOK_TEST_CLASS(InvoiceGeneratorTest)
+#include "test_invoice_generator.moc"
