@@ -20,6 +20,8 @@
 
 class QWidget;
 
-// True once the write succeeded (and the page may act on it, as long as it still exists).
+// True once the write succeeded (and the page may act on it, as long as it still exists). `errorPrefix`
+// goes before ErrorHandler's sentence of a refused write.
 QCoro::Task<bool> confirmedWrite(QWidget* page, ConfirmDialogOptions question,
-                                 std::function<QCoro::Task<>()> write, QString done = {});
+                                 std::function<QCoro::Task<>()> write, QString done = {},
+                                 QString errorPrefix = {});
