@@ -70,10 +70,9 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
     // Room below the last row for the floating button.
     column->addSpacing(72);
     column->addStretch(1);
-    QWidget* scroll = scrollingColumn(content);
-    scaffold.setBody(scroll);
+    scaffold.setBody(scrollingColumn(content));
 
-    m_schedule = new FloatingActionButton(MaterialIcons::add_task, u"Programma Assenza"_s, scroll);
+    m_schedule = new FloatingActionButton(MaterialIcons::add_task, u"Programma Assenza"_s, this);
     m_schedule->setObjectName(u"scheduleAbsenceButton"_s);
     connect(m_schedule, &QPushButton::clicked, this, [this] { runDetached(this, scheduleAbsenceOrExit()); });
 

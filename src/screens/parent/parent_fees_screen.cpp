@@ -2,6 +2,7 @@
 
 #include "screens/parent/fee_card_rows.h"
 #include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/rules/parent_fees.h"
 #include "state/provider_container.h"

@@ -18,7 +18,7 @@ ChildProfile child(const QString& id, const QString& parent, const QStringList& 
     return c;
 }
 
-DailyEvent event(const QString& id, const QString& childId, EventType type, const QDateTime& at) {
+DailyEvent diaryEvent(const QString& id, const QString& childId, EventType type, const QDateTime& at) {
     DailyEvent e;
     e.id = id;
     e.childId = childId;
@@ -49,13 +49,14 @@ private Q_SLOTS:
     void logOfADay() {
         const QDate day(2025, 3, 10);
         const QList<DailyEvent> events{
-            event(u"in"_s, u"anna"_s, EventType::presence, QDateTime(day, QTime(8, 30))),
-            event(u"meal"_s, u"anna"_s, EventType::meal, QDateTime(day, QTime(12, 0))),
-            event(u"exit"_s, u"anna"_s, EventType::earlyExit, QDateTime(day, QTime(11, 30))),
-            event(u"late"_s, u"carlo"_s, EventType::lateEntry, QDateTime(day, QTime(10, 0))),
-            event(u"other"_s, u"bruno"_s, EventType::absence, QDateTime(day, QTime(9, 0))),
-            event(u"yesterday"_s, u"anna"_s, EventType::absence, QDateTime(day.addDays(-1), QTime(23, 59))),
-            event(u"midnight"_s, u"carlo"_s, EventType::absence, QDateTime(day, QTime(0, 0)))};
+            diaryEvent(u"in"_s, u"anna"_s, EventType::presence, QDateTime(day, QTime(8, 30))),
+            diaryEvent(u"meal"_s, u"anna"_s, EventType::meal, QDateTime(day, QTime(12, 0))),
+            diaryEvent(u"exit"_s, u"anna"_s, EventType::earlyExit, QDateTime(day, QTime(11, 30))),
+            diaryEvent(u"late"_s, u"carlo"_s, EventType::lateEntry, QDateTime(day, QTime(10, 0))),
+            diaryEvent(u"other"_s, u"bruno"_s, EventType::absence, QDateTime(day, QTime(9, 0))),
+            diaryEvent(u"yesterday"_s, u"anna"_s, EventType::absence,
+                       QDateTime(day.addDays(-1), QTime(23, 59))),
+            diaryEvent(u"midnight"_s, u"carlo"_s, EventType::absence, QDateTime(day, QTime(0, 0)))};
         QStringList ids;
         for (const DailyEvent& e :
              attendanceschedule::logOfDay(events, {child(u"anna"_s, u"p"_s), child(u"carlo"_s, u"p"_s)}, day))
@@ -88,14 +89,17 @@ private Q_SLOTS:
     void scheduledEvent() {
         QFETCH(EventType, type);
         QFETCH(QDateTime, held);
+        QFETCH(QDateTime, stored);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
         const QDateTime now(QDate(2025, 3, 10), QTime(16, 42, 7, 123));
         const DailyEvent e =
             attendanceschedule::scheduledEvent(type, u"anna"_s, u"mum"_s, held, QTime(11, 30), now);
         QCOMPARE(e.id, u"ev_"_s + QString::number(now.toMSecsSinceEpoch()) + u"_anna"_s);
         QCOMPARE(e.type, type);
-        QCOMPARE(e.date, QFETCH(QDateTime, stored));
-        QCOMPARE(e.title, QFETCH(QString, title));
-        QCOMPARE(e.description, QFETCH(QString, description));
+        QCOMPARE(e.date, stored);
+        QCOMPARE(e.title, title);
+        QCOMPARE(e.description, description);
         QCOMPARE(e.childId, std::optional<QString>(u"anna"_s));
         QCOMPARE(e.authorId, u"mum"_s);
         QVERIFY(!e.rating && !e.imageUrl && !e.mediaType && e.mediaAssets.isEmpty());

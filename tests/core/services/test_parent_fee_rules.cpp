@@ -57,9 +57,11 @@ private Q_SLOTS:
     void blocks() {
         QFETCH(bool, paid);
         QFETCH(bool, confirmed);
+        QFETCH(SheetBlock, sheet);
+        QFETCH(PageBlock, page);
         const SchoolFee f = fee(u"f"_s, u"c"_s, QDateTime(QDate(2025, 3, 10), QTime(0, 0)), paid, confirmed);
-        QCOMPARE(parentfees::sheetBlock(f), QFETCH(SheetBlock, sheet));
-        QCOMPARE(parentfees::pageBlock(f), QFETCH(PageBlock, page));
+        QCOMPARE(parentfees::sheetBlock(f), sheet);
+        QCOMPARE(parentfees::pageBlock(f), page);
     }
 
     void overdue_data() {
@@ -77,9 +79,11 @@ private Q_SLOTS:
     }
     void overdue() {
         QFETCH(QDateTime, due);
-        const SchoolFee f = fee(u"f"_s, u"c"_s, due, QFETCH(bool, paid), QFETCH(bool, confirmed));
-        QCOMPARE(parentfees::isOverdue(f, QDateTime(QDate(2025, 3, 10), QTime(14, 30))),
-                 QFETCH(bool, overdue));
+        QFETCH(bool, paid);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, overdue);
+        const SchoolFee f = fee(u"f"_s, u"c"_s, due, paid, confirmed);
+        QCOMPARE(parentfees::isOverdue(f, QDateTime(QDate(2025, 3, 10), QTime(14, 30))), overdue);
     }
 
     // The sheet keeps one child's fees, the page those of all the family's children; both latest due first,
