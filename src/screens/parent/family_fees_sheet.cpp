@@ -79,13 +79,16 @@ bool FamilyFeesSheet::isEmptyShown() const {
 }
 
 void FamilyFeesSheet::setFees(const QList<SchoolFee>& schoolFees) {
+    const QList<SchoolFee> fees = parentfees::feesOfChild(schoolFees, m_child.id);
+    // A change to another child's fees leaves the cards as they are.
+    if (m_shown && *m_shown == fees) return;
+    m_shown = fees;
     // Later, not now: the button whose press led here may still be on the stack.
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         item->widget()->hide();
         item->widget()->deleteLater();
         delete item;
     }
-    const QList<SchoolFee> fees = parentfees::feesOfChild(schoolFees, m_child.id);
     for (const SchoolFee& fee : fees)
         m_cards->addWidget(card(fee));
     m_empty->setVisible(fees.isEmpty());

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class PremiumCard;
 class QLabel;
@@ -43,6 +44,7 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
+    std::optional<QList<SchoolFee>> m_shown; // none before the first list
     QVBoxLayout* m_cards = nullptr;
     QLabel* m_empty = nullptr;
 };

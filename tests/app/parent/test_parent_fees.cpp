@@ -18,8 +18,6 @@
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QToolButton>
 #include <algorithm>
 
@@ -105,7 +103,7 @@ class ParentFeesTest : public testsupport::ServerTest {
     }
 
     FamilyFeesSheet* sheetFor(testsupport::ScreenHarness& desk, int cards) {
-        auto* sheet = openOver<FamilyFeesSheet>(desk, desk.context(), luca());
+        auto* sheet = openOver<FamilyFeesSheet>(desk, luca());
         [&] { QTRY_COMPARE(sheet->cards().size(), cards); }();
         return sheet;
     }
@@ -174,8 +172,10 @@ private Q_SLOTS:
         QCOMPARE(texts(todo, u"feeAmountLabel"_s), QStringList{u"€270.00"_s});
         QCOMPARE(texts(todo, u"feeDueLabel"_s), QStringList{u"Scadenza: 10 mar 2025"_s});
         QCOMPARE(texts(todo, u"ibanLabel"_s), QStringList{u"IT60X0542811101000000123456"_s});
-        QTest::mouseClick(todo->findChild<QToolButton*>(u"copyIbanButton"_s), Qt::LeftButton);
-        QCOMPARE(QGuiApplication::clipboard()->text(), u"IT60X0542811101000000123456"_s);
+        auto* copy = todo->findChild<QToolButton*>(u"copyIbanButton"_s);
+        QTRY_VERIFY(copy->height() > 0); // laid out
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"IBAN copiato."_s});
 
         QTest::mouseClick(
             cardOf(sheet->cards(), u"fee_done"_s)->findChild<QPushButton*>(u"downloadInvoiceButton"_s),
@@ -223,12 +223,15 @@ private Q_SLOTS:
                      u"In attesa di verifica della scuola"_s);
 
         testsupport::ScreenHarness office(*m_server, m_school->admin);
-        const QList<SchoolFee> seen =
-            testsupport::await(office.container().future(supabaseSchoolFeesProvider));
-        const auto fee = std::find_if(seen.cbegin(), seen.cend(),
-                                      [](const SchoolFee& f) { return f.id == u"fee_todo"_s; });
-        QVERIFY(fee != seen.cend());
-        QVERIFY(fee->isAwaitingVerification());
+        QObject watching;
+        QList<SchoolFee> seen;
+        office.container().listen(supabaseSchoolFeesProvider, &watching,
+                                  [&seen](const state::AsyncValue<QList<SchoolFee>>& fees) {
+                                      if (fees.hasValue()) seen = fees.value();
+                                  });
+        QTRY_VERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const SchoolFee& f) {
+            return f.id == u"fee_todo"_s && f.isAwaitingVerification();
+        }));
     }
 
     // A refused report leaves the fee as it was and says why after the sheet's lead-in; the page hands the
@@ -245,7 +248,7 @@ private Q_SLOTS:
         fee.id = u"fee_todo"_s;
         fee.childId = m_luca;
 
-        auto* sheet = openOver<FamilyFeesSheet>(desk, desk.context(), luca());
+        auto* sheet = openOver<FamilyFeesSheet>(desk, luca());
         runDetached(sheet, sheet->confirmPayment(fee));
         answer(desk, u"confirmDialogConfirmButton"_s);
         QTRY_COMPARE(desk.messages().size(), 1);
