@@ -211,7 +211,7 @@ private Q_SLOTS:
         page->startTutorial();
         TourOverlay* overlay = nullptr;
         QTRY_VERIFY((overlay = testsupport::tourOverlay(page)));
-        for (int step = 0; step < 10; ++step) {
+        for (int step = 0; step < 11; ++step) {
             QTRY_VERIFY(overlay->isFocused());
             pressNext(overlay);
         }
