@@ -21,8 +21,7 @@
 
 class QWidget;
 
-// True once the write succeeded (and the page may act on it, as long as it still exists). `errorPrefix`
-// goes before ErrorHandler's sentence of a refused write.
+// True once the write succeeded (and the page may act on it, as long as it still exists).
 QCoro::Task<bool> confirmedWrite(QWidget* page, ConfirmDialogOptions question,
                                  std::function<QCoro::Task<>()> write, QString done = {},
                                  QString errorPrefix = {});
