@@ -35,8 +35,10 @@
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
+#include "screens/parent/parent_attendance_screen.h"
 #include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
+#include "screens/parent/parent_fees_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
@@ -234,10 +236,9 @@ RouteTable appRoutes(const AppRouteContext& c) {
                              laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
                                        fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
                      GoRoute{u"child/:childId/history"_s, childHistory},
-                     GoRoute{u"attendance_log"_s,
-                             later(c, {u"ParentAttendanceScreen"_s, u"Registro Presenze"_s})},
+                     GoRoute{u"attendance_log"_s, screen<ParentAttendanceScreen>(c)},
                      GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                     GoRoute{u"fees"_s, later(c, {u"ParentFeesScreen"_s, u"Rette Scolastiche"_s})},
+                     GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
                      GoRoute{u"billing"_s, later(c, {u"BillingInfoScreen"_s, u"Dati Fatturazione"_s})},
                  }}}},
              Branch{{GoRoute{

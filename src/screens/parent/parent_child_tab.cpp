@@ -109,7 +109,7 @@ ParentChildTab::ParentChildTab(const ChildProfile& child, const QList<SchoolFee>
     column->addWidget(school);
 
     column->addWidget(addTile(u"colloqui"_s, content));
-    if (options.feesTile) column->addWidget(addTile(u"rette"_s, content));
+    column->addWidget(addTile(u"rette"_s, content));
     column->addSpacing(80);
     column->addStretch(1);
 

@@ -26,7 +26,6 @@ class ParentChildTab : public QWidget {
 public:
     struct Options {
         bool canteenEnabled = true;
-        bool feesTile = false; // the fees tile is offered
         bool unread = false;
         QDate today;
     };

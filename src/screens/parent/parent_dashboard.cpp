@@ -4,6 +4,7 @@
 #include "screens/educator/scanner_screen.h"
 #include "screens/parent/canteen_booking_sheet.h"
 #include "screens/parent/family_diary_sheet.h"
+#include "screens/parent/family_fees_sheet.h"
 #include "screens/parent/family_locker_sheet.h"
 #include "screens/parent/parent_child_tab.h"
 #include "screens/parent/parent_home_tour.h"
@@ -222,11 +223,9 @@ void ParentDashboard::renderTabs() {
     for (qsizetype i = 0; i < m_children.size(); ++i) {
         const ChildProfile& child = m_children.at(i);
         m_tabs->addCountTab(child.childInfo.firstName);
-        auto* tab = new ParentChildTab(child, m_fees, m_classes,
-                                       {.canteenEnabled = m_canteenEnabled,
-                                        .feesTile = feesTileShown,
-                                        .unread = m_unread,
-                                        .today = today});
+        auto* tab =
+            new ParentChildTab(child, m_fees, m_classes,
+                               {.canteenEnabled = m_canteenEnabled, .unread = m_unread, .today = today});
         connect(tab, &ParentChildTab::tileClicked, this,
                 [this, child](const QString& id) { onTile(child, id); });
         m_pages->addWidget(tab);
@@ -296,6 +295,8 @@ void ParentDashboard::onTile(const ChildProfile& child, const QString& id) {
         m_context.push(AppPaths::parentChildHistory(child.id));
     } else if (id == u"colloqui"_s) {
         m_context.push(AppPaths::parentAppointments, QVariant::fromValue(child));
+    } else if (id == u"rette"_s) {
+        runDetached(this, openSheet<FamilyFeesSheet>(this, m_context, child));
     }
 }
 
@@ -309,7 +310,7 @@ void ParentDashboard::startTutorial() {
     TutorialOptions options;
     options.playCompletionSound = false;
     options.onTargetSpoken = [this](const QString& id) { return onTargetSpoken(id); };
-    m_tour->start(parentHomeTourSteps(feesTileShown), std::move(options));
+    m_tour->start(parentHomeTourSteps(), std::move(options));
 }
 
 QCoro::Task<bool> ParentDashboard::onTargetSpoken(QString targetId) {

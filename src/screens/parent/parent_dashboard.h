@@ -1,9 +1,10 @@
 #pragma once
 
 // The parent's home ("/parent"): for an approved parent a tab per child, each with the child's fee
-// warnings, card and tiles, which open the child's canteen, diary and locker sheets or push the family's
-// other pages; for a parent still awaiting approval the waiting page. The header offers the twelve-step
-// tour (whose last step hands over to the canteen sheet's own), the school feedback form and "Esci".
+// warnings, card and tiles, which open the child's canteen, diary, locker and fees sheets or push the
+// family's other pages; for a parent still awaiting approval the waiting page. The header offers the
+// twelve-step tour (whose last step hands over to the canteen sheet's own), the school feedback form and
+// "Esci".
 //
 // The profile decides the page; the children, fees, tenant ("canteen_enabled"), classes and the unread
 // flag are followed beside it, and read as empty (or off) until they have loaded.
@@ -32,8 +33,6 @@ class ParentDashboard : public QWidget {
     Q_OBJECT
 
 public:
-    // The fees tile and its sheet come with the parents' fees page; until then neither is offered.
-    static constexpr bool feesTileShown = false;
     static constexpr int tourHandOverMs = 700;
 
     explicit ParentDashboard(const ScreenContext& context, QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-QList<TourStep> parentHomeTourSteps(bool withFees) {
+QList<TourStep> parentHomeTourSteps() {
     using Side = TourTarget::CardSide;
     constexpr TextStyle text = TextStyle::body;
     static const QList<TourStep> steps{
@@ -67,8 +67,5 @@ QList<TourStep> parentHomeTourSteps(bool withFees) {
          "entrarci."_s,
          text},
     };
-    if (withFees) return steps;
-    QList<TourStep> shown = steps;
-    shown.removeIf([](const TourStep& step) { return step.id == u"rette"_s; });
-    return shown;
+    return steps;
 }

@@ -2,11 +2,10 @@
 
 // The parents' home tour as data: the twelve tiles of the first child's tab, each anchored under its step's
 // id, their cards written larger than other tours'. Its last step ("mensa") hands the tour over to the
-// canteen sheet's own. Without the fees tile (`withFees` false) its step is left out, so the tour still
-// reaches the canteen.
+// canteen sheet's own.
 
 #include "widgets/tour_host.h"
 
 #include <QList>
 
-QList<TourStep> parentHomeTourSteps(bool withFees);
+QList<TourStep> parentHomeTourSteps();

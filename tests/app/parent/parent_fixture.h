@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace parenttest {
@@ -70,6 +71,13 @@ template <typename Sheet, typename... Args> Sheet* openOver(testsupport::ScreenH
     Sheet* sheet = nullptr;
     [&] { QTRY_VERIFY((sheet = desk.window()->findChild<Sheet*>())); }();
     return sheet;
+}
+
+// The shown button with that object name in the desk's window (a dialog's), null when none is.
+inline QPushButton* shownButton(testsupport::ScreenHarness& desk, const QString& name) {
+    for (QPushButton* button : desk.window()->findChildren<QPushButton*>(name))
+        if (button->isVisible()) return button;
+    return nullptr;
 }
 
 } // namespace parenttest

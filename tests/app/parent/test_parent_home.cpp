@@ -176,7 +176,7 @@ private Q_SLOTS:
                      (QStringList{u"Avvisi"_s, u"Documenti"_s, u"Calendario"_s, u"Presenze"_s,
                                   u"Messaggistica"_s, u"Calendario Storico"_s}));
             QVERIFY(tab->tile(u"colloqui"_s));
-            QVERIFY(!tab->tile(u"rette"_s)); // offered with the fees page
+            QVERIFY(tab->tile(u"rette"_s));
         }
 
         // A fee reported paid drops its warning as the live list changes.
@@ -211,7 +211,7 @@ private Q_SLOTS:
         page->startTutorial();
         TourOverlay* overlay = nullptr;
         QTRY_VERIFY((overlay = testsupport::tourOverlay(page)));
-        for (int step = 0; step < 10; ++step) {
+        for (int step = 0; step < 11; ++step) {
             QTRY_VERIFY(overlay->isFocused());
             pressNext(overlay);
         }
@@ -285,15 +285,15 @@ private Q_SLOTS:
         TourOverlay* overlay = nullptr;
         QTRY_VERIFY((overlay = testsupport::tourOverlay(page)));
         QStringList titles;
-        for (int step = 0; step < 11; ++step) {
+        for (int step = 0; step < 12; ++step) {
             QTRY_VERIFY(overlay->isFocused());
             titles.append(card(overlay)->title());
             QCOMPARE(card(overlay)->textLabel()->font().pixelSize(), 14);
-            if (step < 10) pressNext(overlay);
+            if (step < 11) pressNext(overlay);
         }
         QCOMPARE(titles.first(), u"📱 Scanner QR"_s);
+        QCOMPARE(titles.at(10), u"💳 Rette Scolastiche"_s);
         QCOMPARE(titles.last(), u"🍽️ Servizio Mensa"_s);
-        QVERIFY(!titles.contains(u"💳 Rette Scolastiche"_s));
         pressNext(overlay);
         QTRY_VERIFY(!testsupport::tourOverlay(page));
 

@@ -1,0 +1,50 @@
+#pragma once
+
+// The families' fees sheet for one child, opened from the child's tab of the home: the child's fees, the
+// latest due first, each with its amount, due date (red once overdue) and state: confirmed by the school
+// (with "SCARICA FATTURA" once the invoice is there), to pay (the IBAN to transfer to and "SEGNA COME
+// SALDATA", which reports the transfer after a question), or waiting for the school's check. It follows the
+// live fee list; until that has loaded, or when it cannot, it shows "Nessuna retta da pagare.".
+
+#include "models/child_profile.h"
+#include "models/school_fee.h"
+#include "widgets/app_ui.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class PremiumCard;
+class QLabel;
+class QVBoxLayout;
+
+class FamilyFeesSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    using Result = bool;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.9}; }
+
+    FamilyFeesSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
+
+    const ChildProfile& child() const { return m_child; }
+    // One card per fee shown, in order; each is named "feeCard" and carries the fee's id as "feeId".
+    QList<PremiumCard*> cards() const;
+    bool isEmptyShown() const;
+
+    // "SEGNA COME SALDATA": the question, then the report.
+    QCoro::Task<> confirmPayment(SchoolFee fee);
+
+private:
+    void setFees(const QList<SchoolFee>& fees);
+    PremiumCard* card(const SchoolFee& fee);
+    QWidget* bankTransferBlock(const SchoolFee& fee, QWidget* parent);
+
+    ScreenContext m_context;
+    ChildProfile m_child;
+    std::optional<QList<SchoolFee>> m_shown; // none before the first list
+    QVBoxLayout* m_cards = nullptr;
+    QLabel* m_empty = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "screens/parent/parent_fees_screen.h"
+
+#include "screens/parent/fee_card_rows.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/parent_fees.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
+#include "widgets/icon_button.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/premium_card.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/system_opener.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* childRow(const QList<ChildProfile>& children, const QString& childId, QWidget* parent) {
+    QString name;
+    const auto child = std::find_if(children.cbegin(), children.cend(),
+                                    [&childId](const ChildProfile& c) { return c.id == childId; });
+    if (child != children.cend()) name = child->childInfo.firstName + u' ' + child->childInfo.lastName;
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const QColor grey = AppTheme::color(AppTheme::textGrey);
+    layout->addWidget(new UniversalIcon(IconData::material(MaterialIcons::person), grey, 16, row));
+    auto* label = themedLabel(name, AppTheme::font(TextStyle::body), grey, row);
+    label->setObjectName(u"feeChildLabel"_s);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+} // namespace
+
+ParentFeesScreen::ParentFeesScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    PageScaffold scaffold(this, u"Rette Scolastiche"_s, context);
+    m_body = new AsyncBody(context, supabaseSchoolFeesProvider,
+                           [this](const QList<SchoolFee>& fees) { return build(fees); });
+    scaffold.setBody(m_body);
+    listenValue(context.container(), supabaseChildrenProvider, this, &ParentFeesScreen::setChildren);
+}
+
+void ParentFeesScreen::setChildren(const QList<ChildProfile>& children) {
+    m_children = children;
+    m_body->rebuild();
+}
+
+QList<PremiumCard*> ParentFeesScreen::cards() const {
+    QList<PremiumCard*> found;
+    if (QWidget* view = m_body->view())
+        for (PremiumCard* card : view->findChildren<PremiumCard*>(u"feeCard"_s))
+            found.append(card);
+    return found;
+}
+
+QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees) {
+    const QList<SchoolFee> fees = parentfees::feesOfChildren(schoolFees, m_children);
+    if (fees.isEmpty()) {
+        auto* none = wrappedLabel(u"Nessuna retta trovata."_s, AppTheme::font(TextStyle::bodyLarge),
+                                  AppTheme::textGrey);
+        none->setObjectName(u"noFeesLabel"_s);
+        none->setAlignment(Qt::AlignCenter);
+        return none;
+    }
+    auto* list = new QWidget;
+    list->setObjectName(u"feeCards"_s);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    for (const SchoolFee& fee : fees)
+        column->addWidget(card(fee, list));
+    column->addStretch(1);
+    return scrollingColumn(list);
+}
+
+PremiumCard* ParentFeesScreen::card(const SchoolFee& fee, QWidget* parent) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(10);
+    column->addWidget(feecard::headingRow(fee, content));
+    column->addWidget(childRow(m_children, fee.childId, content));
+    column->addWidget(feecard::dueRow(fee, Clock::now(), content));
+
+    switch (parentfees::pageBlock(fee)) {
+    case parentfees::PageBlock::awaitingVerification:
+        column->addWidget(feecard::stateBox(MaterialIcons::access_time, AppTheme::color(Palette::orange500),
+                                            u"In attesa di verifica da parte della segreteria."_s, nullptr,
+                                            content));
+        break;
+    case parentfees::PageBlock::confirmed: {
+        QToolButton* invoice = nullptr;
+        if (fee.receiptPath) {
+            invoice = iconButton(MaterialIcons::picture_as_pdf, u"Apri fattura"_s,
+                                 AppTheme::color(Palette::red500), 26, nullptr);
+            invoice->setObjectName(u"invoicePdfButton"_s);
+            const QString address = *fee.receiptPath;
+            connect(invoice, &QToolButton::clicked, this, [address] { openStoredLink(address); });
+        }
+        column->addWidget(feecard::stateBox(MaterialIcons::check_circle, AppTheme::color(Palette::green600),
+                                            u"Pagamento ricevuto e confermato."_s, invoice, content));
+        break;
+    }
+    case parentfees::PageBlock::report: {
+        auto* report = new QPushButton(u"SEGNALA COME PAGATA"_s, content);
+        report->setObjectName(u"reportPaidButton"_s);
+        report->setMinimumHeight(44);
+        Style::button(report, ButtonVariant::primary, {.colour = AppTheme::color(Palette::blue600)});
+        connect(report, &QPushButton::clicked, this, [this, fee] { runDetached(this, confirmPayment(fee)); });
+        column->addWidget(report);
+        break;
+    }
+    }
+
+    auto* card = new PremiumCard(content, parent);
+    card->setObjectName(u"feeCard"_s);
+    card->setProperty("feeId", fee.id);
+    return card;
+}
+
+QCoro::Task<> ParentFeesScreen::confirmPayment(SchoolFee fee) {
+    state::ProviderContainer& container = m_context.container();
+    ConfirmDialogOptions question;
+    question.title = u"Conferma Pagamento"_s;
+    question.text =
+        u"Vuoi confermare di aver effettuato il bonifico per questa retta? La segreteria riceverà "
+        "una notifica per verificare l'accredito."_s;
+    question.confirmLabel = u"CONFERMA"_s;
+    question.destructive = false;
+    question.confirmColour = AppTheme::color(Palette::blue600);
+    const QString feeId = fee.id;
+    // No reload here: the change comes back through the live fee list.
+    auto write = [&container, feeId]() -> QCoro::Task<> {
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_await service.updateSchoolFeePayment(feeId, {.isPaidByParent = true});
+    };
+    auto reporting =
+        confirmedWrite(this, std::move(question), std::move(write), u"Pagamento segnalato con successo!"_s);
+    co_await std::move(reporting);
+}

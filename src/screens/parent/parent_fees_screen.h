@@ -1,0 +1,41 @@
+#pragma once
+
+// "/parent/fees": the fees of all the parent's children (those the parent heads or is a guardian of), the
+// latest due first, each card with the child's name, the due date (red once overdue) and its state: waiting
+// for the school's check, confirmed (with the invoice's PDF button once it is there), or "SEGNALA COME
+// PAGATA", which reports the transfer after a question. The body follows the live fee list (loading and
+// errors included); the children are read beside it, as none until they have loaded.
+
+#include "models/child_profile.h"
+#include "models/school_fee.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class AsyncBody;
+class PremiumCard;
+
+class ParentFeesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ParentFeesScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    AsyncBody* body() const { return m_body; }
+    // One card per fee shown, in order; each is named "feeCard" and carries the fee's id as "feeId".
+    QList<PremiumCard*> cards() const;
+
+    // "SEGNALA COME PAGATA": the question, then the report.
+    QCoro::Task<> confirmPayment(SchoolFee fee);
+
+private:
+    QWidget* build(const QList<SchoolFee>& fees);
+    PremiumCard* card(const SchoolFee& fee, QWidget* parent);
+    void setChildren(const QList<ChildProfile>& children);
+
+    ScreenContext m_context;
+    QList<ChildProfile> m_children;
+    AsyncBody* m_body = nullptr;
+};

@@ -1,0 +1,347 @@
+// The parents' fee views against the in-process server: the child's sheet and the family's page, each
+// with its own reading of a fee's flags, overdue by the moment, the IBAN, the invoice; the report written
+// (and seen by the administration), a refused report, and the home's tile that opens the sheet.
+
+#include "parent_fixture.h"
+#include "refusing_front.h"
+#include "screens/parent/family_fees_sheet.h"
+#include "screens/parent/parent_child_tab.h"
+#include "screens/parent/parent_dashboard.h"
+#include "screens/parent/parent_fees_screen.h"
+#include "screens/parent/parent_tile.h"
+#include "server_test.h"
+#include "services/providers/fee_providers.h"
+#include "supabase/memory_session_store.h"
+#include "test_registry.h"
+#include "widgets/async_body.h"
+#include "widgets/premium_card.h"
+#include "widgets/snackbar.h"
+#include "widgets/system_opener.h"
+
+#include <QToolButton>
+#include <algorithm>
+
+using namespace parenttest;
+
+namespace {
+
+const QDateTime now(QDate(2025, 3, 10), QTime(14, 30));
+const QString invoice = u"https://files.example.org/inv_fee_done.pdf"_s;
+
+QJsonObject feeRow(const QString& id, const QString& school, const QString& child, const QString& description,
+                   const QDateTime& due, bool paid, bool confirmed, const QString& receipt = {}) {
+    QJsonObject row{{u"id"_s, id},
+                    {u"school_id"_s, school},
+                    {u"child_id"_s, child},
+                    {u"description"_s, description},
+                    {u"amount"_s, 270},
+                    {u"due_date"_s, models::toIsoLocalText(due)},
+                    {u"iban"_s, u"IT60X0542811101000000123456"_s},
+                    {u"is_paid_by_parent"_s, paid},
+                    {u"is_confirmed_by_admin"_s, confirmed},
+                    {u"receipt_path"_s, receipt.isEmpty() ? QJsonValue() : QJsonValue(receipt)}};
+    return row;
+}
+
+PremiumCard* cardOf(const QList<PremiumCard*>& cards, const QString& feeId) {
+    for (PremiumCard* card : cards)
+        if (card->property("feeId").toString() == feeId) return card;
+    return nullptr;
+}
+
+QStringList feeIds(const QList<PremiumCard*>& cards) {
+    QStringList ids;
+    for (const PremiumCard* card : cards)
+        ids.append(card->property("feeId").toString());
+    return ids;
+}
+
+QString stateText(const PremiumCard* card) {
+    const QStringList found = texts(card, u"feeStateLabel"_s);
+    return found.isEmpty() ? QString() : found.first();
+}
+
+bool shows(const PremiumCard* card, const QString& name) {
+    const auto* widget = card->findChild<QWidget*>(name);
+    return widget && widget->isVisibleTo(card);
+}
+
+bool overdue(const PremiumCard* card) {
+    return card->findChild<QLabel*>(u"feeDueLabel"_s)->property("overdue").toBool();
+}
+
+} // namespace
+
+class ParentFeesTest : public testsupport::ServerTest {
+    Q_OBJECT
+
+    testsupport::SeededUser m_mum, m_dad;
+    const QString m_luca = u"child_luca"_s, m_mia = u"child_mia"_s;
+
+    ChildProfile luca() const { return parenttest::child(m_luca, m_mum.id, u"Luca"_s); }
+
+    void seedFees() {
+        const QString s = m_school->schoolId;
+        m_server->seed(
+            u"school_fees"_s,
+            QJsonArray{
+                // Due two hours ago, not reported: overdue.
+                feeRow(u"fee_todo"_s, s, m_luca, u"Retta Marzo"_s, now.addSecs(-2 * 3600), false, false),
+                feeRow(u"fee_wait"_s, s, m_luca, u"Retta Febbraio"_s, now.addMonths(-1), true, false),
+                feeRow(u"fee_done"_s, s, m_luca, u"Retta Gennaio"_s, now.addMonths(-2), true, true, invoice),
+                feeRow(u"fee_bare"_s, s, m_luca, u"Retta Dicembre"_s, now.addMonths(-3), true, true),
+                feeRow(u"fee_odd"_s, s, m_luca, u"Mensa Aprile"_s, now.addMonths(1), false, true),
+                // A child the mother sees as a guardian only.
+                feeRow(u"fee_mia"_s, s, m_mia, u"Retta Mia"_s, now.addDays(20), false, false),
+                // Another family's.
+                feeRow(u"fee_bruno"_s, s, m_school->bruno, u"Retta Bruno"_s, now.addDays(5), false, false)});
+    }
+
+    QJsonObject storedFee(const QString& id) {
+        const QJsonArray rows = m_server->rows(u"school_fees"_s, u"id=eq."_s + id);
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+
+    FamilyFeesSheet* sheetFor(testsupport::ScreenHarness& desk, int cards) {
+        auto* sheet = openOver<FamilyFeesSheet>(desk, luca());
+        [&] { QTRY_COMPARE(sheet->cards().size(), cards); }();
+        return sheet;
+    }
+
+    ParentFeesScreen* page(testsupport::ScreenHarness& desk, int cards) {
+        auto* screen = desk.show<ParentFeesScreen>();
+        [&] { QTRY_COMPARE(screen->cards().size(), cards); }();
+        return screen;
+    }
+
+    void answer(testsupport::ScreenHarness& desk, const QString& button) {
+        QPushButton* pressed = nullptr;
+        QTRY_VERIFY((pressed = shownButton(desk, button)));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        const QString s = m_school->schoolId;
+        m_mum = m_server->createUser(s, u"PARENT"_s, u"mamma@girasoli.it"_s);
+        m_dad = m_server->createUser(s, u"PARENT"_s, u"papa@girasoli.it"_s);
+        QJsonObject mia = childRow(m_mia, s, m_dad.id, {}, u"Mia"_s);
+        mia.insert(u"guardian_ids"_s, QJsonArray{m_dad.id, m_mum.id});
+        m_server->seed(u"children"_s, QJsonArray{childRow(m_luca, s, m_mum.id, {}, u"Luca"_s), mia});
+        SystemOpener::setRecording(true);
+    }
+    void cleanupTestCase() { SystemOpener::setRecording(false); }
+    void init() {
+        seedFees();
+        Clock::setNow(now);
+        SystemOpener::clearOpenedUrls();
+    }
+    void cleanup() { Clock::reset(); }
+
+    // The sheet reads the school's confirmation first: a fee confirmed without a report is confirmed here.
+    // Only the unpaid fee shows the IBAN and the report, only the invoice's address the download; a reported
+    // fee is never overdue, however old.
+    void sheetShowsTheChildsFees() {
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        FamilyFeesSheet* sheet = sheetFor(desk, 5);
+        QCOMPARE(feeIds(sheet->cards()),
+                 (QStringList{u"fee_odd"_s, u"fee_todo"_s, u"fee_wait"_s, u"fee_done"_s, u"fee_bare"_s}));
+        QVERIFY(!sheet->isEmptyShown());
+
+        struct Expected {
+            QString fee, state;
+            bool iban, download, overdue;
+        };
+        const QList<Expected> table{
+            {u"fee_odd"_s, u"Pagamento Ricevuto e Confermato"_s, false, false, false},
+            {u"fee_todo"_s, QString(), true, false, true},
+            {u"fee_wait"_s, u"In attesa di verifica della scuola"_s, false, false, false},
+            {u"fee_done"_s, u"Pagamento Ricevuto e Confermato"_s, false, true, false},
+            {u"fee_bare"_s, u"Pagamento Ricevuto e Confermato"_s, false, false, false}};
+        for (const Expected& row : table) {
+            const PremiumCard* card = cardOf(sheet->cards(), row.fee);
+            QVERIFY2(card, qPrintable(row.fee));
+            QCOMPARE(stateText(card), row.state);
+            QCOMPARE(shows(card, u"ibanBox"_s), row.iban);
+            QCOMPARE(shows(card, u"markPaidButton"_s), row.iban);
+            QCOMPARE(shows(card, u"downloadInvoiceButton"_s), row.download);
+            QVERIFY2(overdue(card) == row.overdue, qPrintable(row.fee));
+        }
+        const PremiumCard* todo = cardOf(sheet->cards(), u"fee_todo"_s);
+        QCOMPARE(texts(todo, u"feeAmountLabel"_s), QStringList{u"€270.00"_s});
+        QCOMPARE(texts(todo, u"feeDueLabel"_s), QStringList{u"Scadenza: 10 mar 2025"_s});
+        QCOMPARE(texts(todo, u"ibanLabel"_s), QStringList{u"IT60X0542811101000000123456"_s});
+        auto* copy = todo->findChild<QToolButton*>(u"copyIbanButton"_s);
+        QTRY_VERIFY(copy->height() > 0); // laid out
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"IBAN copiato."_s});
+
+        QTest::mouseClick(
+            cardOf(sheet->cards(), u"fee_done"_s)->findChild<QPushButton*>(u"downloadInvoiceButton"_s),
+            Qt::LeftButton);
+        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(invoice)});
+    }
+
+    // An unreported fee due at a moment later today is not overdue until that moment has passed.
+    void overdueFromTheDueMoment() {
+        Clock::setNow(now.addSecs(-3 * 3600)); // an hour before fee_todo falls due
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        FamilyFeesSheet* sheet = sheetFor(desk, 5);
+        QVERIFY(!overdue(cardOf(sheet->cards(), u"fee_todo"_s)));
+    }
+
+    // "ANNULLA" writes nothing; "CONFERMA" reports the transfer, which the administration's list then shows,
+    // and the card waits for the school's check.
+    void reportFromTheSheet() {
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        FamilyFeesSheet* sheet = sheetFor(desk, 5);
+        const auto pressReport = [&] {
+            QTest::mouseClick(
+                cardOf(sheet->cards(), u"fee_todo"_s)->findChild<QPushButton*>(u"markPaidButton"_s),
+                Qt::LeftButton);
+        };
+        pressReport();
+        answer(desk, u"confirmDialogCancelButton"_s);
+        QTRY_VERIFY(!shownButton(desk, u"confirmDialogCancelButton"_s));
+        QCOMPARE(storedFee(u"fee_todo"_s)[u"is_paid_by_parent"_s].toBool(), false);
+
+        pressReport();
+        QTRY_COMPARE(texts(desk.window(), u"confirmDialogTitleLabel"_s),
+                     QStringList{u"Conferma Pagamento"_s});
+        QCOMPARE(
+            texts(desk.window(), u"confirmDialogTextLabel"_s),
+            QStringList{u"Stai dichiarando di aver effettuato il bonifico per questa retta. La segreteria "
+                        "verificherà l'accredito.\n\nVuoi procedere e segnarla come saldata?"_s});
+        QCOMPARE(shownButton(desk, u"confirmDialogCancelButton"_s)->text(), u"ANNULLA"_s);
+        answer(desk, u"confirmDialogConfirmButton"_s);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Retta segnata come saldata. In attesa di verifica!"_s});
+        const QJsonObject stored = storedFee(u"fee_todo"_s);
+        QCOMPARE(stored[u"is_paid_by_parent"_s].toBool(), true);
+        QCOMPARE(stored[u"is_confirmed_by_admin"_s].toBool(), false);
+        QTRY_COMPARE(stateText(cardOf(sheet->cards(), u"fee_todo"_s)),
+                     u"In attesa di verifica della scuola"_s);
+
+        testsupport::ScreenHarness office(*m_server, m_school->admin);
+        QObject watching;
+        QList<SchoolFee> seen;
+        office.container().listen(supabaseSchoolFeesProvider, &watching,
+                                  [&seen](const state::AsyncValue<QList<SchoolFee>>& fees) {
+                                      if (fees.hasValue()) seen = fees.value();
+                                  });
+        QTRY_VERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const SchoolFee& f) {
+            return f.id == u"fee_todo"_s && f.isAwaitingVerification();
+        }));
+    }
+
+    // A refused report leaves the fee as it was and says why after the sheet's lead-in; the page hands the
+    // same refusal to ErrorHandler as it is.
+    void refusedReport() {
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "PATCH" && e.path.endsWith(u"/school_fees"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
+        testsupport::ScreenHarness desk(client);
+        SchoolFee fee;
+        fee.id = u"fee_todo"_s;
+        fee.childId = m_luca;
+
+        auto* sheet = openOver<FamilyFeesSheet>(desk, luca());
+        runDetached(sheet, sheet->confirmPayment(fee));
+        answer(desk, u"confirmDialogConfirmButton"_s);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY(desk.messages().first().startsWith(u"Errore durante la conferma: "_s));
+        QCOMPARE(storedFee(u"fee_todo"_s)[u"is_paid_by_parent"_s].toBool(), false);
+        Snackbar::clearAll(desk.window());
+
+        auto* screen = desk.show<ParentFeesScreen>();
+        runDetached(screen, screen->confirmPayment(fee));
+        answer(desk, u"confirmDialogConfirmButton"_s);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY(!desk.messages().first().startsWith(u"Errore durante la conferma"_s));
+        QVERIFY(desk.messages().first() != u"Pagamento segnalato con successo!"_s);
+        QCOMPARE(storedFee(u"fee_todo"_s)[u"is_paid_by_parent"_s].toBool(), false);
+    }
+
+    // The page lists the fees of every child the parent sees, a guardian's too, with the child's name, and
+    // reads the report first: a fee confirmed without a report still offers "SEGNALA COME PAGATA". It has
+    // no IBAN; the PDF button only where the invoice is.
+    void pageListsTheFamilysFees() {
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        ParentFeesScreen* screen = page(desk, 6);
+        QCOMPARE(feeIds(screen->cards()), (QStringList{u"fee_odd"_s, u"fee_mia"_s, u"fee_todo"_s,
+                                                       u"fee_wait"_s, u"fee_done"_s, u"fee_bare"_s}));
+        QCOMPARE(texts(cardOf(screen->cards(), u"fee_mia"_s), u"feeChildLabel"_s),
+                 QStringList{u"Mia Bianchi"_s});
+        QCOMPARE(texts(cardOf(screen->cards(), u"fee_todo"_s), u"feeChildLabel"_s),
+                 QStringList{u"Luca Bianchi"_s});
+
+        struct Expected {
+            QString fee, state;
+            bool report, pdf;
+        };
+        const QList<Expected> table{
+            {u"fee_odd"_s, QString(), true, false},
+            {u"fee_todo"_s, QString(), true, false},
+            {u"fee_wait"_s, u"In attesa di verifica da parte della segreteria."_s, false, false},
+            {u"fee_done"_s, u"Pagamento ricevuto e confermato."_s, false, true},
+            {u"fee_bare"_s, u"Pagamento ricevuto e confermato."_s, false, false}};
+        for (const Expected& row : table) {
+            const PremiumCard* card = cardOf(screen->cards(), row.fee);
+            QCOMPARE(stateText(card), row.state);
+            QCOMPARE(shows(card, u"reportPaidButton"_s), row.report);
+            QCOMPARE(shows(card, u"invoicePdfButton"_s), row.pdf);
+        }
+        QVERIFY(overdue(cardOf(screen->cards(), u"fee_todo"_s)));
+        QVERIFY(!screen->findChild<QWidget*>(u"ibanBox"_s));
+
+        QTest::mouseClick(
+            cardOf(screen->cards(), u"fee_done"_s)->findChild<QToolButton*>(u"invoicePdfButton"_s),
+            Qt::LeftButton);
+        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(invoice)});
+    }
+
+    // The report from the page; the card follows through the live list alone.
+    void reportFromThePage() {
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        ParentFeesScreen* screen = page(desk, 6);
+        QTest::mouseClick(
+            cardOf(screen->cards(), u"fee_mia"_s)->findChild<QPushButton*>(u"reportPaidButton"_s),
+            Qt::LeftButton);
+        QTRY_COMPARE(
+            texts(desk.window(), u"confirmDialogTextLabel"_s),
+            QStringList{u"Vuoi confermare di aver effettuato il bonifico per questa retta? La segreteria "
+                        "riceverà una notifica per verificare l'accredito."_s});
+        answer(desk, u"confirmDialogConfirmButton"_s);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Pagamento segnalato con successo!"_s});
+        QCOMPARE(storedFee(u"fee_mia"_s)[u"is_paid_by_parent"_s].toBool(), true);
+        QTRY_COMPARE(stateText(cardOf(screen->cards(), u"fee_mia"_s)),
+                     u"In attesa di verifica da parte della segreteria."_s);
+    }
+
+    // A parent without children sees none of the school's fees.
+    void pageWithoutChildren() {
+        const auto alone = m_server->createUser(m_school->schoolId, u"PARENT"_s, u"solo@girasoli.it"_s);
+        testsupport::ScreenHarness desk(*m_server, alone);
+        auto* screen = desk.show<ParentFeesScreen>();
+        QTRY_COMPARE(texts(screen, u"noFeesLabel"_s), QStringList{u"Nessuna retta trovata."_s});
+    }
+
+    // The home's "Rette Scolastiche" tile opens the sheet of the tab's child.
+    void homeTileOpensTheSheet() {
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        auto* home = desk.show<ParentDashboard>();
+        ParentTile* tile = nullptr;
+        QTRY_VERIFY(home->currentChildTab() && (tile = home->currentChildTab()->tile(u"rette"_s)));
+        const QString child = home->currentChildTab()->child().id;
+        QTest::mouseClick(tile, Qt::LeftButton);
+        FamilyFeesSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = desk.window()->findChild<FamilyFeesSheet*>()));
+        QCOMPARE(sheet->child().id, child);
+    }
+};
+
+PIMBROOK_TEST_CLASS(ParentFeesTest)
+#include "test_parent_fees.moc"
