@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(sorted(sheet->selectedIds()), sorted({m_school->anna, m_school->bruno, ugo}));
         QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 3 RETTE"_s);
         QCOMPARE(sheet->selectAllButton()->text(), u"Deseleziona Tutti"_s);
-        sheet->searchField()->clear();
+        sheet->searchField()->setText(QString());
         QTRY_COMPARE(sheet->recipients()->resultCount(), 3);
         for (QCheckBox* box : sheet->findChildren<QCheckBox*>(u"recipientCheckBox"_s))
             QVERIFY2(box->isChecked(), qPrintable(box->accessibleName()));
