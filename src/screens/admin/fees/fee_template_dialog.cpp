@@ -12,12 +12,12 @@
 #include "theme/surface_style.h"
 #include "utils/euro_format.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,18 +56,8 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
     , m_edited(std::move(edited)) {
     setObjectName(u"FeeTemplateDialog"_s);
     const QString heading = m_edited ? u"Modifica Modello"_s : u"Nuovo Modello Retta"_s;
-    setWindowTitle(heading);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
-    outer->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::description),
-                                          AppTheme::color(AppTheme::primary), 24, this));
-    auto* title = themedLabel(heading, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
-    title->setObjectName(u"templateDialogTitleLabel"_s);
-    titleRow->addWidget(title, 1);
-    outer->addLayout(titleRow);
+    QVBoxLayout* outer =
+        dialogColumn(this, MaterialIcons::description, AppTheme::color(AppTheme::primary), heading);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -14,12 +14,12 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/date_pickers.h"
+#include "widgets/dialog_column.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,19 +46,8 @@ ForceAutomationsDialog::ForceAutomationsDialog(const ScreenContext& context, QWi
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"ForceAutomationsDialog"_s);
-    setWindowTitle(u"Forza Automazioni"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(14);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::bolt),
-                                          AppTheme::color(Palette::amber700), 26, this));
-    auto* title =
-        themedLabel(u"Forza Automazioni"_s, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
-    title->setObjectName(u"forceTitleLabel"_s);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
+    QVBoxLayout* column =
+        dialogColumn(this, MaterialIcons::bolt, AppTheme::color(Palette::amber700), u"Forza Automazioni"_s);
     column->addWidget(wrappedLabel(u"Questo genererà immediatamente una retta per ogni bambino che ha "
                                    u"un'automazione configurata, usando i loro importi specifici."_s,
                                    AppTheme::bodyMedium(), AppTheme::textGrey, this));
