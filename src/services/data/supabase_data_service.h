@@ -290,6 +290,11 @@ public:
     // SchoolFeeStream); the caller owns it, or gives it a parent, and ends the subscription by deleting it.
     SchoolFeeStream* streamSchoolFees(QString schoolId, DateWindow window, QObject* parent = nullptr) const;
     QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
+    // Every fee in one request: the backend writes all of them or, when one is refused, none. An empty
+    // list sends nothing.
+    QCoro::Task<> insertSchoolFees(QString schoolId, QList<SchoolFee> fees) const;
+    // The school's fees due on the window's days, read once (not followed).
+    QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
     // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
     // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
     // `feeNotUpdatedMessage`.

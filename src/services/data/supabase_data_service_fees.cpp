@@ -2,6 +2,7 @@
 
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
+#include "supabase/query_builder.h"
 #include "supabase/supabase_client.h"
 
 #include <QJsonArray>
@@ -20,6 +21,24 @@ QCoro::Task<> SupabaseDataService::insertSchoolFee(QString schoolId, SchoolFee f
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = fee.toInsertJson(schoolId);
     co_await client.from(u"school_fees"_s).insert(row).execute();
+}
+
+QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<SchoolFee> fees) const {
+    if (fees.isEmpty()) co_return;
+    supabase::SupabaseClient& client = *m_client;
+    QJsonArray rows;
+    for (const SchoolFee& fee : fees)
+        rows.append(fee.toInsertJson(schoolId));
+    co_await client.from(u"school_fees"_s).insert(rows).execute();
+}
+
+QCoro::Task<QList<SchoolFee>> SupabaseDataService::getSchoolFees(QString schoolId, DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    supabase::QueryBuilder query = client.from(u"school_fees"_s);
+    query.select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"due_date"_s, window);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &SchoolFee::fromJson);
 }
 
 QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const {

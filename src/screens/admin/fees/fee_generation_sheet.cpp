@@ -1,0 +1,355 @@
+#include "screens/admin/fees/fee_generation_sheet.h"
+
+#include "services/data/supabase_data_service.h"
+#include "services/platform/app_paths.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/fee_issuing.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/date_pickers.h"
+#include "widgets/error_handler.h"
+#include "widgets/initial_avatar.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/progress_button.h"
+#include "widgets/section_header.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString noIbanText = u"Manca l'IBAN di accredito: inseriscilo nel Profilo Scuola."_s;
+
+QString generateLabel(qsizetype count) {
+    return u"GENERA E INVIA "_s + QString::number(count) + u" RETTE"_s;
+}
+
+QString section(const FeeGenerationSheet::Recipient& r) {
+    // Never empty: children without a parent id form a family too, and an empty section has no heading.
+    return u"p:"_s + r.child.parentId;
+}
+
+QString classLine(const FeeGenerationSheet::Recipient& r) {
+    return u"Classe: "_s + (r.className.isEmpty() ? u"Nessuna"_s : r.className);
+}
+
+QCheckBox* rowCheckBox(QWidget* row) {
+    auto* tile = qobject_cast<ListTile*>(row);
+    return tile ? qobject_cast<QCheckBox*>(tile->trailing()) : nullptr;
+}
+
+} // namespace
+
+FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_dueDate(Clock::now().addDays(30)) {
+    setObjectName(u"FeeGenerationSheet"_s);
+    SheetScaffold scaffold(this, u"Genera Nuove Rette"_s, QString(),
+                           {.titleStyle = TextStyle::headline,
+                            .icon = IconData::material(MaterialIcons::add),
+                            .iconColour = AppTheme::color(AppTheme::primary),
+                            .spacing = 12,
+                            .scrolls = true});
+    QWidget* body = scaffold.body();
+    QVBoxLayout* column = scaffold.column();
+
+    m_reason = new TextField(u"Causale"_s, u"reasonLineEdit"_s, body);
+    m_reason->setPrefixIcon(MaterialIcons::description);
+    m_reason->setText(u"Retta Mensile"_s);
+    column->addWidget(m_reason);
+
+    m_amount = new TextField(u"Importo (€)"_s, u"amountLineEdit"_s, body);
+    m_amount->setPrefixIcon(MaterialIcons::euro);
+    m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setText(u"270"_s);
+    m_due = new TextField(u"Scadenza"_s, u"dueLineEdit"_s, body);
+    m_due->setPrefixIcon(MaterialIcons::calendar_today);
+    m_due->setReadOnly(true);
+    m_due->setText(m_dueDate.toString(u"dd/MM/yyyy"_s));
+    connect(m_due, &TextField::clicked, this, [this] { runDetached(this, pickDueDate()); });
+    auto* amountAndDue = new QHBoxLayout;
+    amountAndDue->setSpacing(12);
+    amountAndDue->addWidget(m_amount, 1);
+    amountAndDue->addWidget(m_due, 1);
+    column->addLayout(amountAndDue);
+
+    m_iban = new TextField(u"IBAN di Accredito"_s, u"ibanLineEdit"_s, body);
+    m_iban->setPrefixIcon(MaterialIcons::account_balance);
+    connect(m_iban->lineEdit(), &QLineEdit::textEdited, this, [this] { m_ibanTyped = true; });
+    connect(m_iban, &TextField::textChanged, this, [this] { showIbanNote(); });
+    column->addWidget(m_iban);
+
+    // Shown while the IBAN is empty: the school profile is where the school's own is kept.
+    m_ibanNote = new QWidget(body);
+    m_ibanNote->setObjectName(u"ibanNote"_s);
+    Style::surface(m_ibanNote, {.background = Palette::orange50, .radius = 10});
+    auto* noteRow = new QHBoxLayout(m_ibanNote);
+    noteRow->setContentsMargins(12, 8, 8, 8);
+    auto* noteText = themedLabel(noIbanText, AppTheme::font(TextStyle::footnote), Palette::cocoa, m_ibanNote);
+    noteText->setObjectName(u"ibanNoteLabel"_s);
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    auto* openProfile = new QPushButton(u"Profilo Scuola"_s, m_ibanNote);
+    openProfile->setObjectName(u"openSchoolProfileButton"_s);
+    Style::button(openProfile, ButtonVariant::text, {.size = ButtonSize::compact});
+    connect(openProfile, &QPushButton::clicked, this, &FeeGenerationSheet::openSchoolProfile);
+    noteRow->addWidget(openProfile);
+    column->addWidget(m_ibanNote);
+
+    auto* heading = new SectionHeader(u"Seleziona Destinatari"_s, body);
+    m_selectAll = new QPushButton(u"Seleziona Tutti"_s, heading);
+    m_selectAll->setObjectName(u"selectAllButton"_s);
+    Style::button(m_selectAll, ButtonVariant::text, {.size = ButtonSize::compact});
+    connect(m_selectAll, &QPushButton::clicked, this, &FeeGenerationSheet::toggleAll);
+    heading->addTrailing(m_selectAll);
+    column->addSpacing(4);
+    column->addWidget(heading);
+
+    m_search = new TextField(QString(), u"recipientSearchLineEdit"_s, body);
+    m_search->setHint(u"Cerca per bambino o famiglia..."_s);
+    m_search->lineEdit()->setAccessibleName(u"Cerca per bambino o famiglia"_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    column->addWidget(m_search);
+
+    auto nobody = [] {
+        auto* label =
+            themedLabel(u"Nessun bambino trovato."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+        label->setObjectName(u"noRecipientsLabel"_s);
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    m_list = new SearchableList<Recipient>(
+        {.id = [](const Recipient& r) { return r.child.id; },
+         // One line per name: a search never matches across two of them.
+         .searchKey =
+             [](const Recipient& r) {
+                 return r.child.childInfo.firstName + u'\n' + r.child.childInfo.lastName + u'\n' +
+                        r.parentLastName;
+             },
+         .makeRow = [this](const Recipient& r) { return makeRow(r); },
+         .updateRow = [this](QWidget* row, const Recipient& r) { return updateRow(row, r); },
+         .section = &section,
+         .sectionTitle = [this](const QString& s) { return feeIssuing::familyTitle(m_familyNames.value(s)); },
+         .look = {.spacing = 6,
+                  .sectionObjectName = u"familyTitleLabel"_s,
+                  .empty = nobody,
+                  .noResults = nobody}},
+        body);
+    m_list->setObjectName(u"recipientList"_s);
+    // The search is trimmed: blanks alone show every child.
+    connect(m_search, &TextField::textChanged, m_list,
+            [this](const QString& text) { m_list->setSearchText(text.trimmed()); });
+    column->addWidget(m_list);
+    column->addStretch(1);
+
+    m_generate = new ProgressButton(generateLabel(0), this);
+    m_generate->setObjectName(u"generateFeesButton"_s);
+    m_generate->setMinimumHeight(56);
+    Style::button(m_generate, ButtonVariant::primary);
+    m_generate->setAction([this] { return generate(); });
+    scaffold.footer()->addWidget(m_generate);
+
+    state::ProviderContainer& container = context.container();
+    listenValue(container, supabaseClassesProvider, this, &FeeGenerationSheet::setClasses);
+    listenValue(container, supabaseParentsProvider, this, &FeeGenerationSheet::setParents);
+    listenValue(container, supabaseChildrenProvider, this, &FeeGenerationSheet::setChildren);
+    listenValue(container, currentSchoolTenantProvider, this, &FeeGenerationSheet::setTenant);
+    showRecipients();
+    showIbanNote();
+}
+
+void FeeGenerationSheet::setChildren(const QList<ChildProfile>& children) {
+    m_children = children;
+    // A child that left the school is no longer a recipient.
+    m_selected.removeIf([&](const QString& id) {
+        return std::none_of(children.cbegin(), children.cend(),
+                            [&](const ChildProfile& c) { return c.id == id; });
+    });
+    showRecipients();
+}
+
+void FeeGenerationSheet::setParents(const QList<AppUser>& parents) {
+    m_parents = parents;
+    showRecipients();
+}
+
+void FeeGenerationSheet::setClasses(const QList<SchoolClass>& classes) {
+    m_classes = classes;
+    showRecipients();
+}
+
+void FeeGenerationSheet::setTenant(const std::optional<SchoolTenant>& tenant) {
+    // What the administrator typed stays; the school's own IBAN only fills an untouched field.
+    if (m_ibanTyped || !tenant) return;
+    m_iban->setText(tenant->iban.value_or(QString()).trimmed());
+}
+
+void FeeGenerationSheet::showRecipients() {
+    QList<Recipient> recipients;
+    m_familyNames.clear();
+    for (const feeIssuing::Family& family : feeIssuing::familiesOf(m_children, m_parents)) {
+        m_familyNames.insert(u"p:"_s + family.parentId, family.name);
+        for (const ChildProfile& child : family.children) {
+            const AppUser* parent = feeIssuing::parentOf(child, m_parents);
+            QString className;
+            for (const SchoolClass& schoolClass : m_classes)
+                if (child.assignedClassId && schoolClass.id == *child.assignedClassId)
+                    className = schoolClass.name;
+            recipients.append({child, parent ? parent->lastName : QString(), className});
+        }
+    }
+    m_list->setItems(recipients);
+    m_list->refreshSections();
+    showSelection();
+}
+
+QWidget* FeeGenerationSheet::makeRow(const Recipient& r) {
+    const QString name = r.child.childInfo.fullName();
+    auto* row = new ListTile(name, {classLine(r)});
+    row->setObjectName(u"recipientRow"_s);
+    row->setFlat(true);
+    row->setLeading(new InitialAvatar(r.child.childInfo.firstName.left(1).toUpper(),
+                                      AppTheme::color(AppTheme::primary), 40, 0.15));
+    row->subtitleLabels().constFirst()->setObjectName(u"recipientClassLabel"_s);
+    auto* box = new QCheckBox;
+    box->setObjectName(u"recipientCheckBox"_s);
+    box->setAccessibleName(name);
+    box->setChecked(m_selected.contains(r.child.id));
+    row->setTrailing(box);
+    row->titleLabel()->setBuddy(box);
+    const QString id = r.child.id;
+    connect(box, &QCheckBox::toggled, this, [this, id](bool ticked) { toggle(id, ticked); });
+    row->setClickable(true);
+    connect(row, &PremiumCard::clicked, box, &QCheckBox::toggle);
+    return row;
+}
+
+bool FeeGenerationSheet::updateRow(QWidget* row, const Recipient& r) {
+    auto* tile = qobject_cast<ListTile*>(row);
+    QCheckBox* box = rowCheckBox(row);
+    if (!tile || !box) return false;
+    tile->setTitle(r.child.childInfo.fullName());
+    tile->subtitleLabels().constFirst()->setText(classLine(r));
+    box->setAccessibleName(r.child.childInfo.fullName());
+    return true;
+}
+
+void FeeGenerationSheet::toggle(const QString& childId, bool ticked) {
+    m_selected.removeAll(childId);
+    if (ticked) m_selected.append(childId);
+    showSelection();
+}
+
+void FeeGenerationSheet::toggleAll() {
+    // Every child of the school, also those the search hides.
+    if (!m_children.isEmpty() && m_selected.size() == m_children.size()) {
+        m_selected.clear();
+    } else {
+        for (const ChildProfile& child : m_children)
+            if (!m_selected.contains(child.id)) m_selected.append(child.id);
+    }
+    for (const ChildProfile& child : m_children)
+        if (QCheckBox* box = rowCheckBox(m_list->rowFor(child.id))) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(m_selected.contains(child.id));
+        }
+    showSelection();
+}
+
+void FeeGenerationSheet::showSelection() {
+    const bool all = !m_children.isEmpty() && m_selected.size() == m_children.size();
+    m_selectAll->setText(all ? u"Deseleziona Tutti"_s : u"Seleziona Tutti"_s);
+    m_generate->setText(generateLabel(m_selected.size()));
+}
+
+void FeeGenerationSheet::showIbanNote() {
+    m_ibanNote->setVisible(m_iban->text().trimmed().isEmpty());
+}
+
+void FeeGenerationSheet::openSchoolProfile() {
+    const ScreenContext context = m_context;
+    ModalOverlay::dismiss(this);
+    context.push(AppPaths::adminSchoolProfile);
+}
+
+QCoro::Task<> FeeGenerationSheet::pickDueDate() {
+    QPointer<FeeGenerationSheet> self(this);
+    const QDate today = Clock::today();
+    auto picking = DatePicker::pick(this, m_dueDate.date(), today, today.addDays(365));
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked) co_return;
+    m_dueDate = QDateTime(*picked, QTime(0, 0));
+    m_due->setText(m_dueDate.toString(u"dd/MM/yyyy"_s));
+}
+
+QCoro::Task<> FeeGenerationSheet::generate() {
+    if (m_selected.isEmpty()) {
+        Snackbar::show(this, u"Seleziona almeno un bambino."_s);
+        co_return;
+    }
+    const std::optional<double> amount = feeIssuing::parseAmount(m_amount->text());
+    if (!amount) {
+        Snackbar::show(this, u"Importo non valido."_s, SnackbarKind::Error);
+        co_return;
+    }
+    const QString iban = m_iban->text().trimmed();
+    if (iban.isEmpty()) {
+        Snackbar::show(this, noIbanText, SnackbarKind::Error);
+        co_return;
+    }
+
+    QPointer<FeeGenerationSheet> self(this);
+    state::ProviderContainer& container = m_context.container();
+    // Taken before the first await: what the sheet shows now is what is issued.
+    const QStringList selected = m_selected;
+    const QString description = m_reason->text().trimmed();
+    const QDateTime due = m_dueDate;
+    try {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+        if (!school) co_return;
+        const qint64 now = Clock::now().toMSecsSinceEpoch();
+        QList<SchoolFee> fees;
+        for (const QString& childId : selected) {
+            SchoolFee fee;
+            fee.id = SchoolFee::newId(now, childId);
+            fee.childId = childId;
+            fee.description = description;
+            fee.amount = *amount;
+            fee.dueDate = due;
+            fee.iban = iban;
+            fees.append(fee);
+        }
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.insertSchoolFees(school->schoolId, fees);
+    } catch (const std::exception& error) {
+        if (self) ErrorHandler::showError(this, error);
+        co_return;
+    }
+    container.invalidate(supabaseSchoolFeesProvider);
+    if (!self) co_return;
+    const QPointer<QWidget> window = this->window();
+    Snackbar::show(window, u"Generate "_s + QString::number(selected.size()) + u" nuove rette!"_s,
+                   SnackbarKind::Success);
+    ModalOverlay::closeWith(this, int(selected.size()));
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The sheet in which the administrator issues one fee to many children at once: a reason, an amount, a due
+// day and the school's IBAN typed once, the children ticked in a list grouped by family. All fees go in one
+// request, so a refusal writes none and the sheet stays open as it was. No fee leaves without an IBAN: the
+// field starts with the school's own, and while it is empty the sheet points to the school profile.
+
+#include "models/app_user.h"
+#include "models/child_profile.h"
+#include "models/school_class.h"
+#include "models/school_tenant.h"
+#include "widgets/app_ui.h"
+#include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class ProgressButton;
+class QPushButton;
+class TextField;
+
+class FeeGenerationSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    // How many fees were issued.
+    using Result = int;
+    static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.85}; }
+
+    // One child as the list shows it: with its parent's last name and its class's name, so that a list
+    // arriving later redraws the rows it changes.
+    struct Recipient {
+        ChildProfile child;
+        QString parentLastName; // empty when the parent is not among the accounts
+        QString className;      // empty without a class
+        bool operator==(const Recipient&) const = default;
+    };
+
+    explicit FeeGenerationSheet(const ScreenContext& context, QWidget* parent = nullptr);
+
+    TextField* reasonField() const { return m_reason; }
+    TextField* amountField() const { return m_amount; }
+    TextField* dueField() const { return m_due; }
+    TextField* ibanField() const { return m_iban; }
+    TextField* searchField() const { return m_search; }
+    QWidget* ibanNote() const { return m_ibanNote; }
+    QPushButton* selectAllButton() const { return m_selectAll; }
+    ProgressButton* generateButton() const { return m_generate; }
+    SearchableList<Recipient>* recipients() const { return m_list; }
+
+    // The ticked children's ids, in the order they were ticked.
+    QStringList selectedIds() const { return m_selected; }
+    QDateTime dueDate() const { return m_dueDate; }
+
+    QCoro::Task<> pickDueDate();
+    QCoro::Task<> generate();
+
+private:
+    void setChildren(const QList<ChildProfile>& children);
+    void setParents(const QList<AppUser>& parents);
+    void setClasses(const QList<SchoolClass>& classes);
+    void setTenant(const std::optional<SchoolTenant>& tenant);
+    void showRecipients();
+    QWidget* makeRow(const Recipient& recipient);
+    bool updateRow(QWidget* row, const Recipient& recipient);
+    void toggle(const QString& childId, bool ticked);
+    void toggleAll();
+    void showSelection();
+    void showIbanNote();
+    void openSchoolProfile();
+
+    ScreenContext m_context;
+    QList<ChildProfile> m_children;
+    QList<AppUser> m_parents;
+    QList<SchoolClass> m_classes;
+    QHash<QString, QString> m_familyNames; // section (parent id) → name
+    QStringList m_selected;
+    QDateTime m_dueDate;
+    bool m_ibanTyped = false;
+
+    TextField* m_reason = nullptr;
+    TextField* m_amount = nullptr;
+    TextField* m_due = nullptr;
+    TextField* m_iban = nullptr;
+    QWidget* m_ibanNote = nullptr;
+    TextField* m_search = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    SearchableList<Recipient>* m_list = nullptr;
+    ProgressButton* m_generate = nullptr;
+};

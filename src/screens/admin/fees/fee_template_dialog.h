@@ -1,0 +1,57 @@
+#pragma once
+
+// The dialog in which the administrator creates a fee template or edits one: a name, an amount, the
+// description the fees will carry ("{Mese}" becomes the month), and the issue and due days of the month.
+// A name and an amount above zero are required; the save runs once at a time and closes the dialog, a
+// refused one is shown and leaves everything as typed.
+
+#include "models/fee_template.h"
+#include "widgets/screen_context.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class FormSave;
+class IconComboBox;
+class ProgressButton;
+class QPushButton;
+class TextField;
+
+class FeeTemplateDialog : public QWidget {
+    Q_OBJECT
+
+public:
+    FeeTemplateDialog(const ScreenContext& context, std::optional<FeeTemplate> edited,
+                      QWidget* parent = nullptr);
+
+    // Opens the dialog over the window of `over`; true once a template was saved.
+    static QCoro::Task<bool> open(QWidget* over, const ScreenContext& context,
+                                  std::optional<FeeTemplate> edited);
+
+    TextField* nameField() const { return m_name; }
+    TextField* amountField() const { return m_amount; }
+    TextField* descriptionField() const { return m_description; }
+    IconComboBox* issueDayBox() const { return m_issueDay; }
+    IconComboBox* dueDayBox() const { return m_dueDay; }
+    ProgressButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    QCoro::Task<> save();
+
+Q_SIGNALS:
+    void saved();
+    void cancelled();
+
+private:
+    ScreenContext m_context;
+    std::optional<FeeTemplate> m_edited;
+    TextField* m_name = nullptr;
+    TextField* m_amount = nullptr;
+    TextField* m_description = nullptr;
+    IconComboBox* m_issueDay = nullptr;
+    IconComboBox* m_dueDay = nullptr;
+    ProgressButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    FormSave* m_saving = nullptr;
+};

@@ -1,0 +1,119 @@
+#include "screens/admin/fees/fee_templates_tab.h"
+
+#include "screens/admin/fees/fee_template_dialog.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/fee_providers.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/euro_format.h"
+#include "utils/run_detached.h"
+#include "widgets/confirmed_write.h"
+#include "widgets/icon_button.h"
+#include "widgets/list_tile.h"
+#include "widgets/listen_value.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+FeeTemplatesTab::FeeTemplatesTab(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context) {
+    setObjectName(u"FeeTemplatesTab"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(12);
+
+    m_create = new QPushButton(u"Crea Nuovo Modello"_s, this);
+    m_create->setObjectName(u"createTemplateButton"_s);
+    m_create->setMinimumHeight(48);
+    Style::button(m_create, ButtonVariant::primary);
+    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openTemplate(std::nullopt)); });
+    column->addWidget(m_create);
+
+    m_list = new SearchableList<FeeTemplate>(
+        {.id = [](const FeeTemplate& t) { return t.id; },
+         .searchKey = [](const FeeTemplate& t) { return t.name; },
+         .makeRow = [this](const FeeTemplate& t) { return makeRow(t); },
+         .look = {.spacing = 4,
+                  .empty = [] { return new QWidget; },
+                  .noResults =
+                      [] {
+                          auto* none = themedLabel(u"Nessun modello trovato."_s,
+                                                   AppTheme::font(TextStyle::body), AppTheme::textGrey);
+                          none->setAlignment(Qt::AlignCenter);
+                          return none;
+                      }}},
+        this);
+    m_list->setObjectName(u"templateList"_s);
+    column->addWidget(m_list);
+    column->addStretch(1);
+
+    listenValue(context.container(), supabaseFeeTemplatesProvider, m_list,
+                &SearchableList<FeeTemplate>::setItems);
+}
+
+void FeeTemplatesTab::setSearchText(const QString& text) {
+    m_list->setSearchText(text);
+}
+
+QWidget* FeeTemplatesTab::makeRow(const FeeTemplate& feeTemplate) {
+    auto* row = new ListTile(feeTemplate.name, {feeTemplate.description});
+    row->setObjectName(u"templateRow"_s);
+    row->titleLabel()->setObjectName(u"templateNameLabel"_s);
+    auto* pill = themedLabel(EuroFormat::compactSuffix(feeTemplate.amount),
+                             AppTheme::font(TextStyle::body, QFont::Bold), Palette::blue900);
+    pill->setObjectName(u"templateAmountLabel"_s);
+    Style::surface(pill, {.background = Palette::sky100, .radius = 10, .padding = {10, 6, 10, 6}});
+    row->setLeading(pill);
+
+    auto* actions = new QWidget;
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    QToolButton* edit = iconButton(MaterialIcons::edit, u"Modifica "_s + feeTemplate.name,
+                                   AppTheme::color(AppTheme::primary), 22, actions);
+    edit->setObjectName(u"editTemplateButton"_s);
+    connect(edit, &QToolButton::clicked, this,
+            [this, feeTemplate] { runDetached(this, openTemplate(feeTemplate)); });
+    QToolButton* bin = iconButton(MaterialIcons::delete_, u"Elimina "_s + feeTemplate.name,
+                                  AppTheme::color(AppTheme::dangerRed), 22, actions);
+    bin->setObjectName(u"deleteTemplateButton"_s);
+    connect(bin, &QToolButton::clicked, this,
+            [this, feeTemplate] { runDetached(this, remove(feeTemplate)); });
+    buttons->addWidget(edit);
+    buttons->addWidget(bin);
+    row->setTrailing(actions);
+    return row;
+}
+
+QCoro::Task<> FeeTemplatesTab::openTemplate(std::optional<FeeTemplate> edited) {
+    auto opening = FeeTemplateDialog::open(this, m_context, std::move(edited));
+    co_await std::move(opening);
+}
+
+QCoro::Task<> FeeTemplatesTab::remove(FeeTemplate feeTemplate) {
+    state::ProviderContainer* container = &m_context.container();
+    const QString id = feeTemplate.id;
+    std::function<QCoro::Task<>()> write = [container, id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container->read(supabaseDataServiceProvider);
+        co_await data.deleteFeeTemplate(id);
+        container->invalidate(supabaseFeeTemplatesProvider);
+    };
+    ConfirmDialogOptions question{.title = u"Elimina Modello"_s,
+                                  .text = u"Eliminare il modello \""_s + feeTemplate.name +
+                                          u"\"? Le automazioni che lo usano non genereranno più rette."_s,
+                                  .confirmLabel = u"Elimina"_s};
+    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Modello eliminato."_s);
+    co_await std::move(deleting);
+}
