@@ -6,6 +6,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/date_pickers.h"
+#include "widgets/dialog_column.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -22,19 +23,8 @@ CanteenSettingsDialog::CanteenSettingsDialog(const BookingDeadline& stored, QWid
     : QWidget(parent)
     , m_chosen(stored.time()) {
     setObjectName(u"CanteenSettingsDialog"_s);
-    setWindowTitle(u"Impostazioni Mensa"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::settings),
-                                          AppTheme::color(Palette::orange500), 26, this));
-    titleRow->addWidget(
-        themedLabel(u"Impostazioni Mensa"_s, AppTheme::font(TextStyle::headline), AppTheme::textDark, this),
-        1);
-    column->addLayout(titleRow);
+    QVBoxLayout* column = dialogColumn(this, MaterialIcons::settings, AppTheme::color(Palette::orange500),
+                                       u"Impostazioni Mensa"_s);
 
     column->addWidget(themedLabel(u"Orario Chiusura Prenotazioni"_s,
                                   AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark,

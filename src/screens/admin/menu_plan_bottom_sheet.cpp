@@ -92,20 +92,16 @@ MenuPlanBottomSheet::MenuPlanBottomSheet(const ScreenContext& context, std::opti
     for (int weekday = 0; weekday < 5; ++weekday)
         column->addWidget(dayCard(weekday));
 
-    m_save = new ProgressButton(u"SALVA PIANO MENU"_s, this);
-    m_save->setObjectName(u"saveMenuPlanButton"_s);
-    m_save->setMinimumHeight(52);
+    m_saving = new FormSave(this, context, {});
+    m_save = m_saving->saveButton(u"SALVA PIANO MENU"_s, u"saveMenuPlanButton"_s,
+                                  [this] { runDetached(this, save()); });
     Style::button(m_save, ButtonVariant::primary, {.colour = AppTheme::color(Palette::orange500)});
     scaffold.footer()->addWidget(m_save);
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
-
-    m_saving = new FormSave(this, context, {});
     for (const auto& day : m_days)
         m_saving->guard(day->widgets());
     for (QCheckBox* box : m_bread)
         m_saving->guard(box);
-    m_saving->guard({m_startField, m_endField, m_save});
-    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+    m_saving->guard({m_startField, m_endField});
     showDates();
 }
 
