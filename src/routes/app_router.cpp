@@ -6,6 +6,7 @@
 #include "screens/admin/admin_approvals_screen.h"
 #include "screens/admin/admin_attendance_screen.h"
 #include "screens/admin/admin_calendar_screen.h"
+#include "screens/admin/admin_canteen_screen.h"
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/admin_classes_screen.h"
@@ -160,7 +161,7 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},
                      GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
                      GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
-                     GoRoute{u"canteen"_s, later(c, {u"AdminCanteenScreen"_s, u"Gestione Mensa"_s})},
+                     GoRoute{u"canteen"_s, screen<AdminCanteenScreen>(c)},
                      GoRoute{u"register_family"_s, registration(true)},
                      GoRoute{u"fees"_s,
                              [c](const RouteState& s) -> QWidget* {

@@ -26,6 +26,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     QToolButton* headerButton() const { return m_header; }
+    // The header's title, for a card that colours it (a class's colour).
+    QLabel* titleLabel() const { return m_title; }
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);

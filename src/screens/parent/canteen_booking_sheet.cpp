@@ -1,7 +1,6 @@
 #include "screens/parent/canteen_booking_sheet.h"
 
 #include "screens/parent/canteen_sheet_tour.h"
-#include "screens/parent/day_switch_row.h"
 #include "screens/parent/lunch_dialog.h"
 #include "services/providers/canteen_providers.h"
 #include "services/providers/providers.h"
@@ -15,6 +14,7 @@
 #include "utils/clock.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/scrolling_column.h"

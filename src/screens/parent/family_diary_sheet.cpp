@@ -1,7 +1,6 @@
 #include "screens/parent/family_diary_sheet.h"
 
 #include "router/router.h"
-#include "screens/parent/day_switch_row.h"
 #include "screens/parent/family_diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
@@ -16,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"

@@ -8,10 +8,12 @@
 #include "models/menu_plan.h"
 #include "state/provider.h"
 
+#include <QDate>
 #include <QList>
 
 namespace services::detail {
 QCoro::Task<QList<LunchBooking>> computeLunchBookings(state::Ref& ref);
+QCoro::Task<QList<LunchBooking>> computeDayLunchBookings(state::Ref& ref, const QDate& day);
 QCoro::Task<QList<MenuPlan>> computeMenuPlans(state::Ref& ref);
 QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref);
 } // namespace services::detail
@@ -22,6 +24,16 @@ QCoro::Task<QList<LunchMenu>> computeCanteenMenus(state::Ref& ref);
 // after a booking or a cancellation.
 inline const state::FutureProvider<QList<LunchBooking>> supabaseLunchBookingsProvider{
     "supabaseLunchBookings", &services::detail::computeLunchBookings};
+
+// The school's bookings of one day (DateWindow::day): for a page that shows a day the list above does not
+// hold (one before today). Empty without a profile; dropped when nothing listens. The application-wide
+// refresh leaves it alone: a page showing such a day reads it again when the list above reloads.
+inline const state::FutureProviderFamily<QList<LunchBooking>, QDate> supabaseDayLunchBookingsProvider{
+    "supabaseDayLunchBookings", &services::detail::computeDayLunchBookings, state::autoDispose};
+
+// Where `day`'s bookings are: the school's list when it holds the day (today and the year ahead), else the
+// day's own list.
+const state::FutureProvider<QList<LunchBooking>>& lunchBookingsHolding(const QDate& day);
 
 // The school's menu plans valid on a day from the start of the school year on, latest first; empty in
 // demo mode. Dropped when nothing listens.

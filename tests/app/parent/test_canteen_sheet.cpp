@@ -3,11 +3,11 @@
 
 #include "parent_fixture.h"
 #include "screens/parent/canteen_booking_sheet.h"
-#include "screens/parent/day_switch_row.h"
 #include "screens/parent/lunch_dialog.h"
 #include "server_test.h"
 #include "services/providers/canteen_providers.h"
 #include "test_registry.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 

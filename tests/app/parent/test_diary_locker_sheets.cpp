@@ -3,7 +3,6 @@
 // of one child and "PORTATO".
 
 #include "parent_fixture.h"
-#include "screens/parent/day_switch_row.h"
 #include "screens/parent/family_diary_entry_card.h"
 #include "screens/parent/family_diary_sheet.h"
 #include "screens/parent/family_locker_sheet.h"
@@ -11,6 +10,7 @@
 #include "server_test.h"
 #include "services/providers/attendance_providers.h"
 #include "test_registry.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/list_tile.h"
 

@@ -18,7 +18,6 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("extra");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("backArrow");
-        QTest::newRow("canteen") << u"/admin/canteen"_s << QVariant() << u"Gestione Mensa"_s << true;
         QTest::newRow("with a tour request")
             << u"/admin/fees"_s << QVariant(AppPaths::autoStartTutorialExtra()) << u"Rette Scolastiche"_s
             << true;

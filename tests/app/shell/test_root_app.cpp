@@ -1,5 +1,4 @@
 #include "router/router.h"
-#include "screens/placeholder_screen.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "tumbleweft_app.h"
@@ -43,13 +42,13 @@ private Q_SLOTS:
         QCOMPARE(root.windowTitle(), u"Pimbrook"_s);
 
         root.router().go(u"/admin"_s);
-        auto pushed = root.router().push(u"/admin/canteen"_s);
+        auto pushed = root.router().push(u"/admin/attendance"_s);
         Q_UNUSED(pushed)
-        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Gestione Mensa"_s);
-        auto* page = qobject_cast<PlaceholderScreen*>(root.router().currentPage());
-        QVERIFY(page);
-        page->bar()->setTitle(u"Mensa"_s);
-        QCOMPARE(root.windowTitle(), u"Pimbrook — Mensa"_s);
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Registro Presenze"_s);
+        auto* bar = root.router().currentPage()->findChild<PageBar*>();
+        QVERIFY(bar);
+        bar->setTitle(u"Presenze"_s);
+        QCOMPARE(root.windowTitle(), u"Pimbrook — Presenze"_s);
 
         root.router().go(u"/parent/enrollment"_s);
         QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Registra Bambino"_s);

@@ -1,4 +1,4 @@
-#include "screens/parent/day_switch_row.h"
+#include "widgets/day_switch_row.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The date row of the parents' canteen and diary sheets: a left chevron, the day as "dd MMMM yyyy" in
-// Italian, a right chevron. Each chevron moves one calendar day, without bound either way.
+// A day switcher (the parents' canteen and diary sheets, the administrator's canteen page): a left
+// chevron, the day as "dd MMMM yyyy" in Italian, a right chevron. Each chevron moves one calendar day,
+// without bound either way.
 
 #include <QDate>
 #include <QWidget>

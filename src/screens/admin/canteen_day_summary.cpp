@@ -1,0 +1,175 @@
+#include "screens/admin/canteen_day_summary.h"
+
+#include "services/rules/class_pupils.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "widgets/initial_avatar.h"
+#include "widgets/list_tile.h"
+#include "widgets/premium_card.h"
+#include "widgets/section_header.h"
+#include "widgets/status_chip.h"
+#include "widgets/themed_label.h"
+#include "widgets/tinted_icon_circle.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* classNameProperty = "className";
+
+QWidget* noteLine(const QString& notes, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(6);
+    const QColor colour = AppTheme::color(Palette::cocoa);
+    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::sticky_note_2), colour, 16, line), 0,
+                   Qt::AlignTop);
+    auto* text = wrappedLabel(notes, AppTheme::font(TextStyle::footnote, QFont::DemiBold), colour, line);
+    text->setObjectName(u"bookingNotesLabel"_s);
+    row->addWidget(text, 1);
+    return line;
+}
+
+ListTile* childRow(const canteen::BookedChild& booked, const QColor& colour, QWidget* parent) {
+    auto* row = new ListTile(booked.child.childInfo.fullName(), {}, parent);
+    row->setObjectName(u"bookedChildRow"_s);
+    row->setLeading(new InitialAvatar(pupils::pupilInitial(booked.child.childInfo), colour, 36, 0.2));
+    row->setRowPadding(QMargins(12, 8, 12, 8));
+    row->setCornerRadius(12);
+    const QString notes = booked.booking.notes.value_or(QString());
+    if (!notes.trimmed().isEmpty()) {
+        row->setFillColor(AppTheme::color(Palette::amber50));
+        row->setOutline(AppTheme::color(Palette::amber200));
+        row->setBelowSubtitles(noteLine(notes, row));
+        row->setAccessibleDescription(notes);
+    } else {
+        row->setFillColor(AppTheme::color(Palette::grey100));
+    }
+    return row;
+}
+
+} // namespace
+
+CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::function<void()> addExtraMeal,
+                                     QWidget* parent)
+    : QWidget(parent)
+    , m_meals(meals) {
+    setObjectName(u"canteenDaySummary"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* total = new ListTile(u"Pasti da Preparare"_s, {}, this);
+    total->setObjectName(u"mealsTotalCard"_s);
+    total->setLeadingIcon(MaterialIcons::restaurant, AppTheme::color(Palette::orange500), 52);
+    auto* count = themedLabel(QString::number(meals.total), AppTheme::font(TextStyle::displayLarge),
+                              AppTheme::textDark, total);
+    count->setObjectName(u"mealsTotalLabel"_s);
+    total->setTrailing(count);
+    total->setAccessibleName(u"Pasti da Preparare: "_s + QString::number(meals.total));
+    column->addWidget(total);
+
+    m_extra = new QPushButton(u"Aggiungi Pasto Extra"_s, this);
+    m_extra->setObjectName(u"addExtraMealButton"_s);
+    m_extra->setIcon(UniversalIcon::toIcon(MaterialIcons::add, QColor(Qt::white), 20));
+    m_extra->setMinimumHeight(50);
+    Style::button(m_extra, ButtonVariant::primary, {.colour = AppTheme::color(Palette::orange500)});
+    connect(m_extra, &QPushButton::clicked, this, [addExtraMeal] {
+        if (addExtraMeal) addExtraMeal();
+    });
+    column->addWidget(m_extra);
+
+    column->addWidget(new SectionHeader(u"Riepilogo per Classe"_s, this));
+    if (meals.total == 0) {
+        auto* none = wrappedLabel(u"Nessuna prenotazione per questa data."_s, AppTheme::font(TextStyle::body),
+                                  AppTheme::textGrey, this);
+        none->setObjectName(u"noBookingsLabel"_s);
+        none->setAlignment(Qt::AlignCenter);
+        column->addSpacing(16);
+        column->addWidget(none);
+    }
+    for (const canteen::ClassMeals& classMeals : meals.classes)
+        column->addWidget(classCard(classMeals));
+    if (meals.withoutClass > 0) {
+        auto* card = new ListTile(u"Non assegnati a classe"_s, {}, this);
+        card->setObjectName(u"withoutClassCard"_s);
+        card->setLeadingIcon(MaterialIcons::person, AppTheme::color(Palette::grey600));
+        card->setFillColor(AppTheme::color(Palette::grey100));
+        auto* chip =
+            new StatusChip(QString::number(meals.withoutClass), AppTheme::color(Palette::grey600), 0, 0.15);
+        chip->setObjectName(u"withoutClassCount"_s);
+        card->setTrailing(chip);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+}
+
+QWidget* CanteenDaySummary::classCard(const canteen::ClassMeals& meals) {
+    const QColor colour = meals.schoolClass.color;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 14, 16, 8);
+    column->setSpacing(6);
+    auto* heading = new ListTile(meals.schoolClass.name, {}, content);
+    heading->setObjectName(u"classMealsHeading"_s);
+    heading->setFlat(true);
+    heading->setRowPadding(QMargins(0, 0, 0, 6));
+    heading->setLeadingIcon(IconData::from(meals.schoolClass.icon), colour, 40);
+    auto* chip = new StatusChip(QString::number(meals.children.size()), colour, 0, 0.2);
+    chip->setObjectName(u"classMealsCount"_s);
+    heading->setTrailing(chip);
+    column->addWidget(heading);
+    for (const canteen::BookedChild& booked : meals.children)
+        column->addWidget(childRow(booked, colour, content));
+    auto* card = new PremiumCard(content, this);
+    card->setObjectName(u"classMealsCard"_s);
+    card->setProperty(classNameProperty, meals.schoolClass.name);
+    return card;
+}
+
+QString CanteenDaySummary::totalText() const {
+    return findChild<QLabel*>(u"mealsTotalLabel"_s)->text();
+}
+
+QStringList CanteenDaySummary::classTitles() const {
+    QStringList titles;
+    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
+        titles.append(card->property(classNameProperty).toString());
+    return titles;
+}
+
+QStringList CanteenDaySummary::childrenOf(const QString& className) const {
+    QStringList names;
+    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
+        if (card->property(classNameProperty).toString() == className)
+            for (const ListTile* row : card->findChildren<ListTile*>(u"bookedChildRow"_s))
+                names.append(row->title());
+    return names;
+}
+
+QStringList CanteenDaySummary::notesOf(const QString& className) const {
+    QStringList notes;
+    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
+        if (card->property(classNameProperty).toString() == className)
+            for (const QLabel* label : card->findChildren<QLabel*>(u"bookingNotesLabel"_s))
+                notes.append(label->text());
+    return notes;
+}
+
+std::optional<int> CanteenDaySummary::withoutClassShown() const {
+    const auto* chip = findChild<StatusChip*>(u"withoutClassCount"_s);
+    if (!chip) return std::nullopt;
+    return chip->text().toInt();
+}
+
+bool CanteenDaySummary::isNothingBookedShown() const {
+    return findChild<QLabel*>(u"noBookingsLabel"_s) != nullptr;
+}

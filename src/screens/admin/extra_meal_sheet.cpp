@@ -1,0 +1,262 @@
+#include "screens/admin/extra_meal_sheet.h"
+
+#include "services/data/supabase_data_service.h"
+#include "services/providers/canteen_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/canteen_day.h"
+#include "services/rules/date_window.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/surface_style.h"
+#include "utils/clock.h"
+#include "utils/italian_date.h"
+#include "utils/run_detached.h"
+#include "widgets/error_handler.h"
+#include "widgets/expansion_card.h"
+#include "widgets/list_tile.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QUuid>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* childIdProperty = "childId";
+
+QString newUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+const SchoolClass* classOf(const ChildProfile& child, const QList<SchoolClass>& classes) {
+    if (!child.assignedClassId) return nullptr;
+    for (const SchoolClass& schoolClass : classes)
+        if (schoolClass.id == *child.assignedClassId) return &schoolClass;
+    return nullptr;
+}
+
+// Books the lunch of `childId` on the moment's day and writes the meal in the diary, unless the child
+// has a booking of that day already: that one stays as it is, note included. Nobody signed in: nothing.
+QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
+    const DateWindow day = DateWindow::day(moment.date());
+    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+    if (!school) co_return;
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    const QString schoolId = school->schoolId;
+    const QList<LunchBooking> ofDay = co_await service.getLunchBookings(schoolId, day);
+    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return;
+
+    LunchBooking booking;
+    booking.id = newUuid();
+    booking.childId = childId;
+    booking.date = moment;
+    booking.bookedAt = Clock::now();
+    co_await service.upsertLunchBooking(schoolId, booking);
+
+    DailyEvent meal;
+    meal.id = newUuid();
+    meal.date = moment;
+    meal.type = EventType::meal;
+    meal.title = u"Pappa 🍲"_s;
+    meal.description = u"Pasto Extra: Aggiunto dalla direzione"_s;
+    meal.childId = childId;
+    meal.authorId = school->profileId;
+    co_await service.insertDailyEvent(schoolId, meal);
+}
+
+} // namespace
+
+ExtraMealSheet::ExtraMealSheet(const ScreenContext& context, QWidget* page, QDateTime moment,
+                               QList<ChildProfile> children, QList<SchoolClass> classes, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_page(page)
+    , m_moment(std::move(moment))
+    , m_children(std::move(children))
+    , m_classes(std::move(classes)) {
+    setObjectName(u"ExtraMealSheet"_s);
+    SheetScaffold scaffold(this, u"Aggiungi Pasto Extra"_s,
+                           u"Seleziona l'alunno per forzare la prenotazione del "_s +
+                               ItalianDate::format(m_moment.date(), u"dd/MM/yyyy"_s),
+                           {.spacing = 12});
+    Style::textColour(scaffold.titleLabel(), AppTheme::color(Palette::orange500));
+    QVBoxLayout* column = scaffold.column();
+
+    m_search = new TextField(QString(), u"extraMealSearchLineEdit"_s, this);
+    m_search->setHint(u"Cerca per nome o cognome..."_s);
+    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search->lineEdit()->setAccessibleName(u"Cerca per nome o cognome..."_s);
+    column->addWidget(m_search);
+
+    m_views = new QStackedWidget(this);
+    auto* groups = new QWidget;
+    auto* groupColumn = new QVBoxLayout(groups);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(0);
+    for (const SchoolClass& schoolClass : m_classes) {
+        QList<ChildProfile> members;
+        for (const ChildProfile& child : m_children)
+            if (child.assignedClassId == schoolClass.id) members.append(child);
+        if (members.isEmpty()) continue;
+        auto* group = new ExpansionCard(schoolClass.name, QString(), groups);
+        group->setObjectName(u"extraMealClassGroup"_s);
+        group->setLeading(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 24));
+        Style::textColour(group->titleLabel(), schoolClass.color);
+        auto* body = new QWidget;
+        auto* rows = new QVBoxLayout(body);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const ChildProfile& child : members) {
+            auto* row = new ListTile(child.childInfo.fullName(), {}, body);
+            row->setObjectName(u"extraMealRow"_s);
+            row->setFlat(true);
+            row->setTrailing(bookingControl(child.id));
+            rows->addWidget(row);
+        }
+        group->setBody(body);
+        groupColumn->addWidget(group);
+    }
+    groupColumn->addStretch(1);
+    m_groups = scrollingColumn(groups, 0);
+    m_views->addWidget(m_groups);
+
+    SearchableListOptions<ChildProfile> options{
+        .id = [](const ChildProfile& child) { return child.id; },
+        .searchKey = [](const ChildProfile& child) { return child.childInfo.fullName(); },
+        .makeRow = [this](const ChildProfile& child) -> QWidget* {
+            const SchoolClass* schoolClass = classOf(child, m_classes);
+            const QString line = schoolClass ? schoolClass->name : u"Nessuna classe"_s;
+            auto* row = new ListTile(child.childInfo.fullName(), {line});
+            row->setObjectName(u"extraMealResultRow"_s);
+            row->setFlat(true);
+            if (schoolClass) {
+                row->setLeadingIcon(IconData::from(schoolClass->icon), schoolClass->color, 40);
+                Style::textColour(row->subtitleLabels().constFirst(), schoolClass->color);
+            } else {
+                row->setLeadingIcon(MaterialIcons::person, AppTheme::color(Palette::grey500), 40);
+            }
+            row->setTrailing(bookingControl(child.id));
+            return row;
+        },
+        .look = {.ownScroll = true}};
+    m_results = new SearchableList<ChildProfile>(std::move(options), m_views);
+    m_results->setItems(m_children);
+    m_views->addWidget(m_results);
+    column->addWidget(m_views, 1);
+    // The search is used as typed, at once: no trimming, so a blank still searches.
+    connect(m_search, &TextField::textChanged, this, &ExtraMealSheet::showSearch);
+    showSearch(QString());
+
+    state::ProviderContainer& container = context.container();
+    container.listen(lunchBookingsHolding(m_moment.date()), this,
+                     [this](const state::AsyncValue<QList<LunchBooking>>& bookings) {
+                         if (bookings.hasValue()) setBookings(bookings.value());
+                     });
+}
+
+QList<ExpansionCard*> ExtraMealSheet::classGroups() const {
+    return m_groups->findChildren<ExpansionCard*>(u"extraMealClassGroup"_s);
+}
+
+bool ExtraMealSheet::isSearching() const {
+    return m_views->currentWidget() == m_results;
+}
+
+QList<QPushButton*> ExtraMealSheet::bookButtons(const QString& childId) const {
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : findChildren<QPushButton*>(u"extraMealBookButton"_s))
+        if (button->property(childIdProperty).toString() == childId) buttons.append(button);
+    return buttons;
+}
+
+void ExtraMealSheet::showSearch(const QString& text) {
+    m_results->setSearchText(text);
+    m_views->setCurrentWidget(text.isEmpty() ? m_groups : static_cast<QWidget*>(m_results));
+}
+
+QWidget* ExtraMealSheet::bookingControl(const QString& childId) {
+    auto* control = new QWidget;
+    control->setObjectName(u"extraMealControl"_s);
+    control->setProperty(childIdProperty, childId);
+    auto* row = new QHBoxLayout(control);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* booked = new QWidget(control);
+    booked->setObjectName(u"extraMealBookedMark"_s);
+    auto* bookedRow = new QHBoxLayout(booked);
+    bookedRow->setContentsMargins(0, 0, 0, 0);
+    bookedRow->setSpacing(4);
+    const QColor green = AppTheme::color(Palette::green600);
+    bookedRow->addWidget(
+        new UniversalIcon(IconData::material(MaterialIcons::check_circle), green, 20, booked));
+    bookedRow->addWidget(
+        themedLabel(u"Prenotato"_s, AppTheme::font(TextStyle::body, QFont::Bold), green, booked));
+    row->addWidget(booked);
+    auto* button = new QPushButton(u"Prenota"_s, control);
+    button->setObjectName(u"extraMealBookButton"_s);
+    button->setProperty(childIdProperty, childId);
+    Style::button(button, ButtonVariant::primary,
+                  {.colour = AppTheme::color(Palette::orange500), .size = ButtonSize::compact});
+    row->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, childId] { runDetached(this, book(childId)); });
+    const bool isBooked = m_booked.contains(childId);
+    booked->setVisible(isBooked);
+    button->setVisible(!isBooked);
+    button->setEnabled(!m_running.contains(childId));
+    return control;
+}
+
+void ExtraMealSheet::setBookings(const QList<LunchBooking>& bookings) {
+    QSet<QString> booked;
+    for (const LunchBooking& booking : bookings)
+        if (booking.date.toLocalTime().date() == m_moment.date()) booked.insert(booking.childId);
+    m_booked = booked;
+    showControls();
+}
+
+void ExtraMealSheet::showControls() {
+    for (QWidget* control : findChildren<QWidget*>(u"extraMealControl"_s)) {
+        const QString childId = control->property(childIdProperty).toString();
+        const bool isBooked = m_booked.contains(childId);
+        control->findChild<QWidget*>(u"extraMealBookedMark"_s)->setVisible(isBooked);
+        auto* button = control->findChild<QPushButton*>(u"extraMealBookButton"_s);
+        button->setVisible(!isBooked);
+        button->setEnabled(!m_running.contains(childId));
+    }
+}
+
+QCoro::Task<> ExtraMealSheet::book(QString childId) {
+    if (m_running.contains(childId)) co_return;
+    QPointer<ExtraMealSheet> self(this);
+    const ScreenContext context = m_context;
+    state::ProviderContainer& container = context.container();
+    const QPointer<QWidget> page = m_page;
+    const QDateTime moment = m_moment;
+    m_running.insert(childId);
+    showControls();
+    try {
+        co_await bookExtraMeal(container, childId, moment);
+    } catch (const std::exception& error) {
+        if (page && page->isVisible())
+            ErrorHandler::showError(page, error, u"Errore durante la prenotazione: "_s);
+    }
+    // Whatever happened: what is stored now shows on the page and here.
+    container.invalidate(supabaseLunchBookingsProvider);
+    if (!DateWindow::schoolLists(Clock::today()).contains(moment.date()))
+        container.invalidate(supabaseDayLunchBookingsProvider(moment.date()));
+    if (!self) co_return;
+    m_running.remove(childId);
+    showControls();
+}

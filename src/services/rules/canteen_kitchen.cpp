@@ -1,0 +1,54 @@
+#include "services/rules/canteen_kitchen.h"
+
+#include <algorithm>
+
+namespace canteen {
+
+QList<LunchBooking> bookingsOn(const QList<LunchBooking>& bookings, QDate day) {
+    QList<LunchBooking> onDay;
+    for (const LunchBooking& booking : bookings)
+        if (booking.date.toLocalTime().date() == day) onDay.append(booking);
+    return onDay;
+}
+
+MealsOfDay mealsOfDay(const QList<LunchBooking>& bookings, const QList<ChildProfile>& children,
+                      const QList<SchoolClass>& classes, QDate day) {
+    MealsOfDay meals;
+    QList<QList<BookedChild>> perClass(classes.size());
+    for (const LunchBooking& booking : bookingsOn(bookings, day)) {
+        ++meals.total;
+        const auto child = std::find_if(children.cbegin(), children.cend(),
+                                        [&](const ChildProfile& c) { return c.id == booking.childId; });
+        if (child == children.cend()) continue;
+        const auto schoolClass =
+            child->assignedClassId
+                ? std::find_if(classes.cbegin(), classes.cend(),
+                               [&](const SchoolClass& c) { return c.id == *child->assignedClassId; })
+                : classes.cend();
+        if (schoolClass == classes.cend()) {
+            ++meals.withoutClass;
+            continue;
+        }
+        perClass[schoolClass - classes.cbegin()].append({booking, *child});
+    }
+    for (qsizetype i = 0; i < classes.size(); ++i)
+        if (!perClass.at(i).isEmpty()) meals.classes.append({classes.at(i), perClass.at(i)});
+    return meals;
+}
+
+std::optional<MenuExpiry> menuExpiry(const QList<MenuPlan>& plans, QDate today) {
+    if (plans.isEmpty()) return std::nullopt;
+    QDate last = plans.constFirst().validUntil;
+    for (const MenuPlan& plan : plans)
+        last = std::max(last, plan.validUntil);
+    // Calendar days: a clock-change night in between counts as one day like any other.
+    const qint64 days = today.daysTo(last);
+    if (days < 0 || days > 2) return std::nullopt;
+    return MenuExpiry{last, int(days)};
+}
+
+bool numbersClosed(const BookingDeadline& deadline, QDate day, const QDateTime& now) {
+    return day == now.date() && deadline.hasPassed(now.time());
+}
+
+} // namespace canteen
