@@ -33,6 +33,8 @@
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
+#include "screens/parent/billing_info_screen.h"
+#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
@@ -51,7 +53,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Args = PlaceholderScreen::Arguments;
 using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
 
 // A built screen whose only argument is its ScreenContext (the container and the router).
@@ -69,14 +70,6 @@ PageBuilder laterWithTutorial(const AppRouteContext& c, PlaceholderScreen::Page 
     return [c, page](const RouteState& state) -> QWidget* {
         return new PlaceholderScreen(
             c.screen(), page, {{u"autoStartTutorial"_s, AppPaths::readAutoStartTutorial(state.extra)}});
-    };
-}
-
-// A page that is not built yet with fixed or path arguments.
-PageBuilder laterWith(const AppRouteContext& c, PlaceholderScreen::Page page,
-                      std::function<Args(const RouteState&)> arguments) {
-    return [c, page, arguments](const RouteState& state) -> QWidget* {
-        return new PlaceholderScreen(c.screen(), page, arguments(state));
     };
 }
 
@@ -103,7 +96,6 @@ std::optional<ChildProfile> childFromExtra(const QVariant& extra) {
 } // namespace
 
 RouteTable appRoutes(const AppRouteContext& c) {
-    const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
     const auto registration = [c](bool isAdminMode) -> PageBuilder {
         return [c, isAdminMode](const RouteState&) -> QWidget* {
             return new UnifiedRegistrationScreen(isAdminMode, c.screen());
@@ -227,22 +219,20 @@ RouteTable appRoutes(const AppRouteContext& c) {
         // Parent.
         StatefulShellRoute{
             frame,
-            {Branch{{GoRoute{
-                 u"/parent"_s,
-                 screen<ParentDashboard>(c),
-                 {
-                     GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
-                     GoRoute{u"appointments"_s, parentAppointments},
-                     GoRoute{u"enrollment"_s,
-                             laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
-                                       fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
-                     GoRoute{u"child/:childId/history"_s, childHistory},
-                     GoRoute{u"attendance_log"_s,
-                             later(c, {u"ParentAttendanceScreen"_s, u"Registro Presenze"_s})},
-                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                     GoRoute{u"fees"_s, later(c, {u"ParentFeesScreen"_s, u"Rette Scolastiche"_s})},
-                     GoRoute{u"billing"_s, later(c, {u"BillingInfoScreen"_s, u"Dati Fatturazione"_s})},
-                 }}}},
+            {Branch{
+                 {GoRoute{u"/parent"_s,
+                          screen<ParentDashboard>(c),
+                          {
+                              GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
+                              GoRoute{u"appointments"_s, parentAppointments},
+                              GoRoute{u"enrollment"_s, screen<EnrollmentFormScreen>(c)},
+                              GoRoute{u"child/:childId/history"_s, childHistory},
+                              GoRoute{u"attendance_log"_s,
+                                      later(c, {u"ParentAttendanceScreen"_s, u"Registro Presenze"_s})},
+                              GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
+                              GoRoute{u"fees"_s, later(c, {u"ParentFeesScreen"_s, u"Rette Scolastiche"_s})},
+                              GoRoute{u"billing"_s, screen<BillingInfoScreen>(c)},
+                          }}}},
              Branch{{GoRoute{
                  u"/parent_settings"_s,
                  screen<SettingsScreen>(c),
