@@ -44,9 +44,6 @@ BillingInfoScreen::BillingInfoScreen(const ScreenContext& context, QWidget* pare
     m_saving = new FormSave(
         this, context,
         {.success = u"Dati salvati con successo!"_s, .errorPrefix = QString(), .popAfter = true});
-    m_saving->setBusyLook([this](bool busy) {
-        if (m_save) m_save->setBusy(busy);
-    });
     // The form keeps what is typed through reloads of the profile (this page's own save among them).
     scaffold.setBody(new AsyncBody(context, currentUserProfileProvider,
                                    [this](const std::optional<AppUser>& profile, QWidget* shown) {
@@ -95,11 +92,9 @@ QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
     m_fields = std::make_unique<FormFields<Texts>>(table, content);
     m_fields->setValue(Texts::from(loaded));
 
-    m_save = new ProgressButton(u"Salva Dati"_s, content);
-    m_save->setObjectName(u"saveBillingButton"_s);
-    m_save->setMinimumHeight(52);
+    m_save =
+        m_saving->saveButton(u"Salva Dati"_s, u"saveBillingButton"_s, [this] { runDetached(this, save()); });
     Style::button(m_save, ButtonVariant::primary, {.colour = AppTheme::color(AppTheme::textDark)});
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 32);
@@ -117,7 +112,6 @@ QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
     column->addStretch(1);
 
     m_saving->guard(m_fields->widgets());
-    m_saving->guard(m_save);
 
     QScrollArea* scroll = scrollingColumn(content);
     scroll->setObjectName(u"billingScrollArea"_s);

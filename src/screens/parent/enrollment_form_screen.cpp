@@ -162,11 +162,13 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     column->addLayout(notes);
 
     column->addSpacing(8);
-    m_save = new ProgressButton(editing ? u"Salva Modifiche"_s : u"Crea Profilo Bambino"_s, content);
-    m_save->setObjectName(u"saveChildButton"_s);
-    m_save->setMinimumHeight(52);
-    Style::button(m_save, ButtonVariant::primary);
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, submit()); });
+    m_saving =
+        new FormSave(this, context,
+                     {.success = editing ? u"Profilo aggiornato!"_s : u"Bambino iscritto con successo!"_s,
+                      .errorPrefix = QString(),
+                      .popAfter = true});
+    m_save = m_saving->saveButton(editing ? u"Salva Modifiche"_s : u"Crea Profilo Bambino"_s,
+                                  u"saveChildButton"_s, [this] { runDetached(this, submit()); });
     column->addWidget(m_save);
     column->addStretch(1);
 
@@ -180,15 +182,9 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
-    m_saving =
-        new FormSave(this, context,
-                     {.success = editing ? u"Profilo aggiornato!"_s : u"Bambino iscritto con successo!"_s,
-                      .errorPrefix = QString(),
-                      .popAfter = true});
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_photo, m_removePhoto, m_gender, m_birthDate, m_notes, m_save});
+    m_saving->guard({m_photo, m_removePhoto, m_gender, m_birthDate, m_notes});
     if (m_parents) m_saving->guard(m_parents);
-    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
 
     QScrollArea* scroll = scrollingColumn(content);
     scroll->setObjectName(u"enrollmentScrollArea"_s);
