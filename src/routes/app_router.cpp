@@ -35,6 +35,8 @@
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
+#include "screens/parent/billing_info_screen.h"
+#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/parent/parent_attendance_screen.h"
 #include "screens/parent/parent_chats_screen.h"
@@ -55,7 +57,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Args = PlaceholderScreen::Arguments;
 using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteState&)>;
 
 // A built screen whose only argument is its ScreenContext (the container and the router).
@@ -66,14 +67,6 @@ template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
 // A page that is not built yet, with no arguments.
 PageBuilder later(const AppRouteContext& c, PlaceholderScreen::Page page) {
     return [c, page](const RouteState&) -> QWidget* { return new PlaceholderScreen(c.screen(), page); };
-}
-
-// A page that is not built yet with fixed or path arguments.
-PageBuilder laterWith(const AppRouteContext& c, PlaceholderScreen::Page page,
-                      std::function<Args(const RouteState&)> arguments) {
-    return [c, page, arguments](const RouteState& state) -> QWidget* {
-        return new PlaceholderScreen(c.screen(), page, arguments(state));
-    };
 }
 
 // The screen of a class named in the path, built once the class list has it (see ClassPageHost).
@@ -99,7 +92,6 @@ std::optional<ChildProfile> childFromExtra(const QVariant& extra) {
 } // namespace
 
 RouteTable appRoutes(const AppRouteContext& c) {
-    const auto fixed = [](Args args) { return [args](const RouteState&) { return args; }; };
     const auto registration = [c](bool isAdminMode) -> PageBuilder {
         return [c, isAdminMode](const RouteState&) -> QWidget* {
             return new UnifiedRegistrationScreen(isAdminMode, c.screen());
@@ -134,41 +126,40 @@ RouteTable appRoutes(const AppRouteContext& c) {
         // Administrator.
         StatefulShellRoute{
             frame,
-            {Branch{{GoRoute{
-                 u"/admin"_s,
-                 screen<AdminDashboard>(c),
-                 {
-                     GoRoute{u"approvals"_s, screen<AdminApprovalsScreen>(c)},
-                     GoRoute{u"educators"_s,
-                             [c](const RouteState& s) -> QWidget* {
-                                 return new AdminEducatorsScreen(c.screen(),
-                                                                 AppPaths::readAutoStartTutorial(s.extra));
-                             }},
-                     GoRoute{u"attendance"_s, screen<AdminAttendanceScreen>(c)},
-                     GoRoute{u"classes"_s,
-                             [c](const RouteState& s) -> QWidget* {
-                                 return new AdminClassesScreen(c.screen(),
-                                                               AppPaths::readAutoStartTutorial(s.extra));
-                             },
-                             {GoRoute{u":classId"_s,
-                                      [c](const RouteState& s) -> QWidget* {
-                                          return new AdminClassDetailScreen(c.screen(),
-                                                                            s.pathParameter(u"classId"_s));
-                                      }}}},
-                     GoRoute{u"parents"_s, screen<AdminParentsScreen>(c)},
-                     GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
-                     GoRoute{u"feedbacks"_s, screen<AdminFeedbacksScreen>(c)},
-                     GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},
-                     GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
-                     GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
-                     GoRoute{u"canteen"_s, screen<AdminCanteenScreen>(c)},
-                     GoRoute{u"register_family"_s, registration(true)},
-                     GoRoute{u"fees"_s,
-                             [c](const RouteState& s) -> QWidget* {
-                                 return new AdminFeesScreen(c.screen(),
-                                                            AppPaths::readAutoStartTutorial(s.extra));
-                             }},
-                 }}}},
+            {Branch{{GoRoute{u"/admin"_s,
+                             screen<AdminDashboard>(c),
+                             {
+                                 GoRoute{u"approvals"_s, screen<AdminApprovalsScreen>(c)},
+                                 GoRoute{u"educators"_s,
+                                         [c](const RouteState& s) -> QWidget* {
+                                             return new AdminEducatorsScreen(
+                                                 c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                                         }},
+                                 GoRoute{u"attendance"_s, screen<AdminAttendanceScreen>(c)},
+                                 GoRoute{u"classes"_s,
+                                         [c](const RouteState& s) -> QWidget* {
+                                             return new AdminClassesScreen(
+                                                 c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                                         },
+                                         {GoRoute{u":classId"_s,
+                                                  [c](const RouteState& s) -> QWidget* {
+                                                      return new AdminClassDetailScreen(
+                                                          c.screen(), s.pathParameter(u"classId"_s));
+                                                  }}}},
+                                 GoRoute{u"parents"_s, screen<AdminParentsScreen>(c)},
+                                 GoRoute{u"children"_s, screen<AdminChildrenScreen>(c)},
+                                 GoRoute{u"feedbacks"_s, screen<AdminFeedbacksScreen>(c)},
+                                 GoRoute{u"communications"_s, screen<AdminCommunicationsScreen>(c)},
+                                 GoRoute{u"therapies"_s, screen<AdminTherapiesScreen>(c)},
+                                 GoRoute{u"documents"_s, screen<AdminDocumentsScreen>(c)},
+                                 GoRoute{u"canteen"_s, screen<AdminCanteenScreen>(c)},
+                                 GoRoute{u"register_family"_s, registration(true)},
+                                 GoRoute{u"fees"_s,
+                                         [c](const RouteState& s) -> QWidget* {
+                                             return new AdminFeesScreen(
+                                                 c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                                         }},
+                             }}}},
              Branch{{
                  GoRoute{u"/admin_settings"_s,
                          screen<SettingsScreen>(c),
@@ -227,21 +218,18 @@ RouteTable appRoutes(const AppRouteContext& c) {
         // Parent.
         StatefulShellRoute{
             frame,
-            {Branch{{GoRoute{
-                 u"/parent"_s,
-                 screen<ParentDashboard>(c),
-                 {
-                     GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
-                     GoRoute{u"appointments"_s, parentAppointments},
-                     GoRoute{u"enrollment"_s,
-                             laterWith(c, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
-                                       fixed({{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, false}}))},
-                     GoRoute{u"child/:childId/history"_s, childHistory},
-                     GoRoute{u"attendance_log"_s, screen<ParentAttendanceScreen>(c)},
-                     GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
-                     GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
-                     GoRoute{u"billing"_s, later(c, {u"BillingInfoScreen"_s, u"Dati Fatturazione"_s})},
-                 }}}},
+            {Branch{{GoRoute{u"/parent"_s,
+                             screen<ParentDashboard>(c),
+                             {
+                                 GoRoute{u"chats"_s, screen<ParentChatsScreen>(c)},
+                                 GoRoute{u"appointments"_s, parentAppointments},
+                                 GoRoute{u"enrollment"_s, screen<EnrollmentFormScreen>(c)},
+                                 GoRoute{u"child/:childId/history"_s, childHistory},
+                                 GoRoute{u"attendance_log"_s, screen<ParentAttendanceScreen>(c)},
+                                 GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
+                                 GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
+                                 GoRoute{u"billing"_s, screen<BillingInfoScreen>(c)},
+                             }}}},
              Branch{{GoRoute{
                  u"/parent_settings"_s,
                  screen<SettingsScreen>(c),

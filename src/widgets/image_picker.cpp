@@ -80,6 +80,11 @@ void ImagePicker::acceptPicked(const std::optional<QString>& storedUrl) {
     setCurrentUrl(storedUrl);
 }
 
+void ImagePicker::clear() {
+    m_picked.reset();
+    setCurrentUrl(std::nullopt);
+}
+
 QCoro::Task<> ImagePicker::pick() {
     if (!isEnabled()) co_return;
     QPointer<ImagePicker> self(this);
@@ -98,6 +103,7 @@ void ImagePicker::refresh() {
         m_image->setUrl(QUrl(*m_currentUrl));
     else
         m_image->setUrl(QUrl());
+    Q_EMIT imageChanged();
 }
 
 void ImagePicker::paintEvent(QPaintEvent*) {

@@ -30,6 +30,10 @@ public:
     std::optional<QString> pickedFile() const { return m_picked; }
     // After a save: the uploaded picture becomes the current one and the picked file is forgotten.
     void acceptPicked(const std::optional<QString>& storedUrl);
+    // Forgets both the picked file and the stored address: the add-photo icon shows.
+    void clear();
+    // A picked file, or a stored address not cleared.
+    bool hasImage() const { return m_picked || m_currentUrl; }
     NetworkImage* image() const { return m_image; }
 
     // Opens the image picker; what the click does.
@@ -37,6 +41,8 @@ public:
 
 Q_SIGNALS:
     void imagePicked(const QString& filePath);
+    // The picture shown changed (picked, stored address set, cleared).
+    void imageChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

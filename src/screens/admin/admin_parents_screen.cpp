@@ -8,7 +8,7 @@
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/family_card.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "screens/placeholder_screen.h"
+#include "screens/parent/enrollment_form_screen.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -252,12 +252,7 @@ QCoro::Task<> AdminParentsScreen::chooseNew() {
     }
     if (choice->toString() != u"child"_s) co_return;
     // The enrolment form in the administrator's mode; its writes reload the lists shown here.
-    const ScreenContext context = m_context;
-    std::function<QWidget*()> page = [context]() -> QWidget* {
-        return new PlaceholderScreen(context, {u"EnrollmentFormScreen"_s, u"Registra Bambino"_s},
-                                     {{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, true}});
-    };
-    auto pushing = m_context.router()->pushPage(std::move(page));
+    auto pushing = EnrollmentFormScreen::pushForAdmin(m_context);
     co_await std::move(pushing);
 }
 

@@ -2,29 +2,18 @@
 
 #include "screens/registration/registration_fields.h"
 #include "screens/registration/second_parent_form.h"
-#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
-#include "widgets/date_pickers.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using registration::buildTextField;
-
-namespace {
-const QString birthDateTitle = u"Data di nascita"_s;
-}
 
 ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     : QWidget(parent)
@@ -51,13 +40,9 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     m_gender = new GenderChoice(u"Sesso Bambino *"_s, u"childGenderChoice"_s, childForm);
     column->addWidget(m_gender);
 
-    m_birthDateButton = new QPushButton(childForm);
-    m_birthDateButton->setObjectName(u"birthDateButton"_s);
-    m_birthDateButton->setMinimumHeight(52);
-    m_birthDateButton->setIcon(
-        UniversalIcon::toIcon(MaterialIcons::cake, AppTheme::color(AppTheme::primary), 22));
-    Style::button(m_birthDateButton, ButtonVariant::field);
-    connect(m_birthDateButton, &QPushButton::clicked, this, [this] { runDetached(this, pickDateOfBirth()); });
+    m_birthDateButton = new BirthDateButton(u"Data di nascita"_s, u"birthDateButton"_s, childForm);
+    connect(m_birthDateButton, &BirthDateButton::datePicked, this,
+            [this](const QDate& date) { m_dateOfBirth = QDateTime(date, QTime(0, 0)); });
     column->addWidget(m_birthDateButton);
     setDateOfBirth(m_dateOfBirth);
 
@@ -93,9 +78,7 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
 
 void ChildStep::setDateOfBirth(const QDateTime& dateOfBirth) {
     m_dateOfBirth = dateOfBirth;
-    const QString text = registration::birthDateText(dateOfBirth.date());
-    m_birthDateButton->setText(birthDateTitle + u"   "_s + text);
-    m_birthDateButton->setAccessibleName(birthDateTitle + u": "_s + text);
+    m_birthDateButton->setDate(dateOfBirth.date());
 }
 
 bool ChildStep::hasSecondParent() const {
@@ -107,9 +90,5 @@ bool ChildStep::validate() {
 }
 
 QCoro::Task<> ChildStep::pickDateOfBirth() {
-    QPointer<ChildStep> self(this);
-    const auto picked =
-        co_await DatePicker::pick(this, m_dateOfBirth.date(), QDate(2010, 1, 1), Clock::today());
-    if (!self || !picked) co_return;
-    setDateOfBirth(QDateTime(*picked, QTime(0, 0)));
+    return m_birthDateButton->pick();
 }

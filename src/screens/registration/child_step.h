@@ -3,6 +3,7 @@
 // Last step of the family registration: the child, and optionally the second parent or guardian.
 
 #include "screens/registration/email_check_field.h"
+#include "widgets/birth_date_button.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 
 class GenderChoice;
 class QCheckBox;
-class QPushButton;
 class SecondParentForm;
 class TextField;
 
@@ -26,7 +26,7 @@ public:
     TextField* address() const { return m_address; }
     TextField* notes() const { return m_notes; }
     GenderChoice* gender() const { return m_gender; }
-    QPushButton* birthDateButton() const { return m_birthDateButton; }
+    BirthDateButton* birthDateButton() const { return m_birthDateButton; }
     QCheckBox* secondParentSwitch() const { return m_switch; }
     SecondParentForm* secondParent() const { return m_secondParent; }
 
@@ -46,7 +46,7 @@ private:
     TextField* m_address;
     TextField* m_notes;
     GenderChoice* m_gender;
-    QPushButton* m_birthDateButton;
+    BirthDateButton* m_birthDateButton;
     QCheckBox* m_switch;
     SecondParentForm* m_secondParent;
     QDateTime m_dateOfBirth;

@@ -81,6 +81,17 @@ struct UserProfileUpdate {
     std::optional<QString> relation;
 };
 
+// The billing columns of a profile, which the school's invoices are made out to. `address` is the
+// profile's address column.
+struct BillingDetails {
+    QString billingName;
+    QString fiscalCode;
+    QString vatNumber;
+    QString address;
+    QString sdiCode;
+    QString pec;
+};
+
 class SchoolFeeStream;
 
 // The payment columns `updateSchoolFeePayment` writes: only those given.
@@ -133,6 +144,8 @@ public:
     // Deletes the profile row only (parents, delegates and educators alike); the account stays.
     QCoro::Task<> deleteParent(QString userId) const;
     QCoro::Task<> updateUserProfile(UserProfileUpdate update) const;
+    // Writes the profile's six billing columns as given (an empty text stays empty) and no other.
+    QCoro::Task<> updateBillingDetails(QString userId, BillingDetails details) const;
     QCoro::Task<> clearRequiresPasswordChange(QString userId) const;
 
     // Replaces the educator's class links: deletes them all, then inserts one per class in list order.
@@ -145,6 +158,11 @@ public:
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
     // Writes every column of the child except its school and registration date.
     QCoro::Task<> updateChild(ChildProfile child) const;
+    // Writes the child's own information that a family edits: names, birth date, allergies and notes,
+    // gender, photo and fiscal code. Parent, guardians, class, address, second-parent columns and the
+    // therapy flag are not sent, so an edit made from an older copy of the child undoes none of the
+    // school's changes (and a parent, who may not move a child, is not refused).
+    QCoro::Task<> updateChildInfo(QString childId, ChildInfo info) const;
     // None takes the child out of any class.
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
     QCoro::Task<> deleteChild(QString childId) const;

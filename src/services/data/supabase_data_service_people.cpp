@@ -1,5 +1,6 @@
 // Profiles, educators and children.
 
+#include "models/iso_date_time.h"
 #include "models/json_reader.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -123,6 +124,16 @@ QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) c
     co_await client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId).execute();
 }
 
+QCoro::Task<> SupabaseDataService::updateBillingDetails(QString userId, BillingDetails details) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject values{
+        {u"billing_name"_s, details.billingName}, {u"fiscal_code"_s, details.fiscalCode},
+        {u"vat_number"_s, details.vatNumber},     {u"address"_s, details.address},
+        {u"sdi_code"_s, details.sdiCode},         {u"pec"_s, details.pec},
+    };
+    co_await client.from(u"profiles"_s).update(values).eq(u"id"_s, userId).execute();
+}
+
 QCoro::Task<> SupabaseDataService::clearRequiresPasswordChange(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject cleared{{u"requires_password_change"_s, false}};
@@ -158,6 +169,20 @@ QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId
 QCoro::Task<> SupabaseDataService::updateChild(ChildProfile child) const {
     supabase::SupabaseClient& client = *m_client;
     co_await client.from(u"children"_s).update(child.toUpdateJson()).eq(u"id"_s, child.id).execute();
+}
+
+QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo info) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject values{
+        {u"first_name"_s, info.firstName},
+        {u"last_name"_s, info.lastName},
+        {u"date_of_birth"_s, models::toDateText(info.dateOfBirth)},
+        {u"allergies_and_notes"_s, info.allergiesAndNotes},
+        {u"gender"_s, optionalValue(info.gender)},
+        {u"profile_photo_path"_s, optionalValue(info.profilePhotoPath)},
+        {u"fiscal_code"_s, optionalValue(info.fiscalCode)},
+    };
+    co_await client.from(u"children"_s).update(values).eq(u"id"_s, childId).execute();
 }
 
 QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::optional<QString> classId) const {

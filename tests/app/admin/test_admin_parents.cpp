@@ -11,11 +11,12 @@
 #include "screens/admin/assign_to_family_dialog.h"
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "screens/placeholder_screen.h"
+#include "screens/parent/enrollment_form_screen.h"
 #include "services/providers/app_environment.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/birth_date_button.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/expansion_card.h"
 #include "widgets/floating_action_button.h"
@@ -136,19 +137,55 @@ private Q_SLOTS:
                  (QStringList{u" bruno  ROSSI"_s, u"Bruno Rossi"_s}));
     }
 
-    // "Nuovo Bambino" opens the enrolment form in the administrator's mode over this page.
-    void newChildOpensEnrolmentForm() {
+    // "Nuovo Bambino" opens the enrolment form in the administrator's mode over this page: parents only to
+    // choose from, nothing written before one is chosen, then the child is the chosen parent's, with the
+    // guardians of that parent's first child and no class.
+    void newChildIsEnrolledForTheChosenParent() {
+        Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
         page->addButton()->click();
         ListTile* entry = nullptr;
         QTRY_VERIFY((entry = named<ListTile>(desk.window(), u"Nuovo Bambino"_s)));
         QTest::mouseClick(entry, Qt::LeftButton);
-        PlaceholderScreen* form = nullptr;
-        QTRY_VERIFY((form = desk.page<PlaceholderScreen>()));
-        QCOMPARE(form->screenClass(), u"EnrollmentFormScreen"_s);
-        QCOMPARE(form->arguments(),
-                 (PlaceholderScreen::Arguments{{u"childToEdit"_s, QVariant()}, {u"isAdminMode"_s, true}}));
+        EnrollmentFormScreen* form = nullptr;
+        QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
+        QVERIFY(form->isAdminMode());
+        QVERIFY(!form->childToEdit());
+        QTRY_VERIFY(form->parentPicker());
+        QStringList choices;
+        for (int i = 0; i < form->parentPicker()->count(); ++i)
+            choices.append(form->parentPicker()->itemText(i));
+        QVERIFY2(choices.contains(u"Neri Marta (neri@neri.it)"_s), qPrintable(choices.join(u" | "_s)));
+        QVERIFY2(!choices.join(u' ').contains(u"Fumagalli"_s), qPrintable(choices.join(u" | "_s)));
+        QCOMPARE(form->parentPicker()->currentIndex(), -1);
+
+        form->field(u"firstName"_s)->setText(u"Nina"_s);
+        form->field(u"lastName"_s)->setText(u"Neri"_s);
+        form->genderComboBox()->setCurrentIndex(1);
+        form->birthDateButton()->setDate(QDate(2024, 2, 29));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QCOMPARE(desk.messages(), QStringList{u"Seleziona il genitore a cui assegnare il bambino."_s});
+        QTest::qWait(200);
+        QVERIFY(m_server->rows(u"children"_s, u"first_name=eq.Nina"_s).isEmpty());
+
+        form->parentPicker()->setCurrentIndex(form->parentPicker()->findData(m_neri.id));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(desk.page<AdminParentsScreen>());
+        QVERIFY(desk.messages().contains(u"Bambino iscritto con successo!"_s));
+        const QJsonArray stored = m_server->rows(u"children"_s, u"first_name=eq.Nina"_s);
+        QCOMPARE(stored.size(), 1);
+        const ChildProfile nina = ChildProfile::fromJson(stored.first().toObject());
+        QCOMPARE(nina.parentId, m_neri.id);
+        QCOMPARE(nina.guardianIds, (QStringList{m_neri.id, m_pia.id}));
+        QCOMPARE(nina.assignedClassId, std::nullopt);
+        QCOMPARE(nina.childInfo.dateOfBirth.date(), QDate(2024, 2, 29));
+        // The families page shows the new child in the Neri family.
+        QTRY_VERIFY(texts(card(page, u"Famiglia Neri"_s), u"childNameLabel"_s).contains(u"Nina Neri"_s));
+
+        const auto removed = m_server->send("DELETE", u"/rest/v1/children?id=eq."_s + nina.id,
+                                            m_server->headersFor(m_server->serviceKey()));
+        QVERIFY(removed.status < 300);
     }
 
     void newFamilyMakesAccountThenChild() {

@@ -19,6 +19,7 @@
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/communications_screen.h"
 #include "screens/educator/educator_chats_screen.h"
+#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
@@ -77,6 +78,11 @@ inline ShownScreen describeScreen(QWidget* page) {
         return {
             u"ParentAppointmentsScreen"_s,
             {{u"child"_s, appointments->child() ? QVariant::fromValue(*appointments->child()) : QVariant()}}};
+    if (auto* enrollment = qobject_cast<EnrollmentFormScreen*>(page))
+        return {u"EnrollmentFormScreen"_s,
+                {{u"childToEdit"_s,
+                  enrollment->childToEdit() ? QVariant::fromValue(*enrollment->childToEdit()) : QVariant()},
+                 {u"isAdminMode"_s, enrollment->isAdminMode()}}};
     if (auto* registration = qobject_cast<UnifiedRegistrationScreen*>(page))
         return {u"UnifiedRegistrationScreen"_s, {{u"isAdminMode"_s, registration->isAdminMode()}}};
     if (!page) return {};

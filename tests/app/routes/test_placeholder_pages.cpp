@@ -21,8 +21,6 @@ private Q_SLOTS:
         QTest::newRow("with a tour request")
             << u"/admin/fees"_s << QVariant(AppPaths::autoStartTutorialExtra()) << u"Rette Scolastiche"_s
             << true;
-        QTest::newRow("with fixed arguments")
-            << u"/parent/enrollment"_s << QVariant() << u"Registra Bambino"_s << true;
     }
     void placeholderShowsTitleAndComingSoon() {
         QFETCH(QString, location);

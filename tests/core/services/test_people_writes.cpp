@@ -240,6 +240,84 @@ private Q_SLOTS:
         QCOMPARE(reloaded.first().assignedClassId, std::nullopt);
     }
 
+    // A parent's edit made from a copy read before the school moved the child and flagged it for therapy:
+    // the child's own information is written, the class, the flag, the parent and the guardians stay.
+    void updateChildInfoKeepsWhatTheSchoolChanged() {
+        const QString id = u"child_edited_by_parent"_s;
+        const QStringList guardians{m_school->parent.id, m_school->delegate.id};
+        m_server->seed(u"children"_s,
+                       QJsonArray{FixtureSchool::childRow(id, m_school->schoolId, m_school->parent.id,
+                                                          guardians, m_school->classA, u"Lia"_s)});
+        signInAs(m_school->parent);
+        const auto copies = childrenNamed(u"Lia"_s);
+        QCOMPARE(copies.size(), 1);
+        const ChildProfile copy = copies.first();
+
+        QJsonObject moved = FixtureSchool::childRow(id, m_school->schoolId, m_school->parent.id, guardians,
+                                                    m_school->classB, u"Lia"_s);
+        moved.insert(u"requires_therapy"_s, true);
+        m_server->seed(u"children"_s, QJsonArray{moved});
+
+        ChildInfo info = copy.childInfo;
+        info.firstName = u"Lia Maria"_s;
+        info.dateOfBirth = QDateTime(QDate(2022, 2, 2), QTime(0, 0));
+        info.allergiesAndNotes = u"Nessuna"_s;
+        info.gender = u"F"_s;
+        info.fiscalCode = u"RSSLMR22B42H501Q"_s;
+        info.profilePhotoPath = u"http://127.0.0.1/storage/v1/object/public/avatars/child_1.jpg"_s;
+        await(service().updateChildInfo(copy.id, info));
+
+        const QJsonObject stored = row(u"children"_s, id);
+        QCOMPARE(stored.value(u"first_name"_s).toString(), u"Lia Maria"_s);
+        QCOMPARE(stored.value(u"date_of_birth"_s).toString(), u"2022-02-02"_s);
+        QCOMPARE(stored.value(u"allergies_and_notes"_s).toString(), u"Nessuna"_s);
+        QCOMPARE(stored.value(u"gender"_s).toString(), u"F"_s);
+        QCOMPARE(stored.value(u"fiscal_code"_s).toString(), u"RSSLMR22B42H501Q"_s);
+        QCOMPARE(stored.value(u"profile_photo_path"_s).toString(), *info.profilePhotoPath);
+        QCOMPARE(stored.value(u"assigned_class_id"_s).toString(), m_school->classB);
+        QCOMPARE(stored.value(u"requires_therapy"_s), QJsonValue(true));
+        QCOMPARE(stored.value(u"parent_id"_s).toString(), m_school->parent.id);
+        QCOMPARE(stored.value(u"guardian_ids"_s).toArray(), QJsonArray::fromStringList(guardians));
+
+        // A photo taken away is cleared.
+        info.profilePhotoPath.reset();
+        info.fiscalCode.reset();
+        await(service().updateChildInfo(copy.id, info));
+        QVERIFY(row(u"children"_s, id).value(u"profile_photo_path"_s).isNull());
+        QVERIFY(row(u"children"_s, id).value(u"fiscal_code"_s).isNull());
+    }
+
+    // The six billing columns as given (an empty text stays empty, not null); the rest of the profile is
+    // left alone.
+    void updateBillingDetailsWritesTheSixColumnsOnly() {
+        const auto payer = m_server->createUser(m_school->schoolId, u"PARENT"_s, u"payer@girasoli.it"_s,
+                                                u"password123"_s, true,
+                                                {{u"first_name"_s, u"Elena"_s},
+                                                 {u"phone_number"_s, u"333"_s},
+                                                 {u"relation"_s, u"Madre"_s},
+                                                 {u"billing_name"_s, u"Vecchio Nome"_s},
+                                                 {u"pec"_s, u"vecchia@pec.it"_s}});
+        signInAs(payer);
+        await(service().updateBillingDetails(payer.id, {.billingName = u"Elena Galli"_s,
+                                                        .fiscalCode = QString(),
+                                                        .vatNumber = u"IT01234567890"_s,
+                                                        .address = u"Via Po 2, Torino, 10100, TO"_s,
+                                                        .sdiCode = u"ABC12345"_s,
+                                                        .pec = QString()}));
+        const QJsonObject stored = row(u"profiles"_s, payer.id);
+        QCOMPARE(stored.value(u"billing_name"_s).toString(), u"Elena Galli"_s);
+        QCOMPARE(stored.value(u"fiscal_code"_s), QJsonValue(u""_s));
+        QCOMPARE(stored.value(u"vat_number"_s).toString(), u"IT01234567890"_s);
+        QCOMPARE(stored.value(u"address"_s).toString(), u"Via Po 2, Torino, 10100, TO"_s);
+        QCOMPARE(stored.value(u"sdi_code"_s).toString(), u"ABC12345"_s);
+        QCOMPARE(stored.value(u"pec"_s), QJsonValue(u""_s));
+        QCOMPARE(stored.value(u"first_name"_s).toString(), u"Elena"_s);
+        QCOMPARE(stored.value(u"phone_number"_s).toString(), u"333"_s);
+        QCOMPARE(stored.value(u"relation"_s).toString(), u"Madre"_s);
+        QCOMPARE(stored.value(u"role"_s).toString(), u"PARENT"_s);
+        QCOMPARE(stored.value(u"is_approved"_s), QJsonValue(true));
+    }
+
     void classRoundTripsWithItsSignedColour() {
         SchoolClass added;
         added.id = SchoolClass::newId(1700000000000);

@@ -15,6 +15,7 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -40,7 +41,7 @@ AnnouncementComposer::AnnouncementComposer(const ScreenContext& context, QWidget
 
     m_title = new TextField(u"Titolo Avviso"_s, u"titleLineEdit"_s, body);
     column->addWidget(m_title);
-    m_text = board::multiLineField(u"Testo dell'avviso"_s, u"contentTextEdit"_s, 3, column, body);
+    m_text = multiLineField(u"Testo dell'avviso"_s, u"contentTextEdit"_s, 3, column, body);
     m_audience = new AudienceChoice(options.offerEducators, options.classes, body);
     column->addWidget(m_audience);
     m_important =

@@ -5,16 +5,12 @@
 #include <QString>
 
 class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 class QWidget;
 class ToggleSwitch;
 
 namespace board {
 
-// A captioned multi-line field `lines` lines high.
-QPlainTextEdit* multiLineField(const QString& caption, const QString& name, int lines, QVBoxLayout* column,
-                               QWidget* parent);
 // A switch after its caption (and a grey line under the caption when given).
 ToggleSwitch* switchRow(const QString& caption, const QString& subtitle, const QString& name,
                         QVBoxLayout* column, QWidget* parent);

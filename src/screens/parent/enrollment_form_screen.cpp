@@ -1,0 +1,351 @@
+#include "screens/parent/enrollment_form_screen.h"
+
+#include "router/router.h"
+#include "services/data/supabase_data_service.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/child_edit.h"
+#include "services/rules/child_enrollment.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/button_style.h"
+#include "theme/material_icons.h"
+#include "theme/palette.h"
+#include "theme/surface_style.h"
+#include "utils/clock.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/birth_date_button.h"
+#include "widgets/form_fields.h"
+#include "widgets/form_save.h"
+#include "widgets/icon_combo_box.h"
+#include "widgets/image_picker.h"
+#include "widgets/multi_line_field.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Texts = EnrollmentFormScreen::Texts;
+
+const QString mandatory = u"Obbligatorio"_s;
+
+const QList<FormField<Texts>>& fieldTable() {
+    static const QList<FormField<Texts>> table{
+        {u"firstName"_s, u"Nome *"_s, MaterialIcons::person, true, &Texts::firstName,
+         TextField::required(mandatory)},
+        {u"lastName"_s, u"Cognome *"_s, MaterialIcons::person_outline, true, &Texts::lastName,
+         TextField::required(mandatory)},
+        {u"fiscalCode"_s, u"Codice Fiscale Bambino (Opzionale)"_s, MaterialIcons::badge, false,
+         &Texts::fiscalCode},
+    };
+    return table;
+}
+
+QLabel* errorLabel(const QString& name, QWidget* parent) {
+    auto* label = themedLabel(mandatory, AppTheme::font(TextStyle::footnote), AppTheme::errorRed, parent);
+    label->setObjectName(name);
+    label->hide();
+    return label;
+}
+
+QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label =
+        themedLabel(text, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+void warn(QWidget* page, const QString& text) {
+    Snackbar::show(page, text, SnackbarKind::Warning);
+}
+
+} // namespace
+
+EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
+                                           std::optional<ChildProfile> childToEdit, bool isAdminMode,
+                                           QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_child(std::move(childToEdit))
+    , m_adminMode(isAdminMode) {
+    const bool editing = m_child.has_value();
+    PageScaffold scaffold(this, editing ? u"Modifica Profilo Bambino"_s : u"Registra Bambino"_s, context);
+    m_bar = scaffold.bar();
+
+    auto* content = new QWidget;
+    content->setObjectName(u"enrollmentForm"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 32);
+    column->setSpacing(14);
+
+    // Made before the parent selector, whose list may arrive at once and puts itself before the photo.
+    m_photo = new ImagePicker(ImagePicker::Shape::circle, 120, u"Scegli foto"_s,
+                              u"Scegli la foto del bambino"_s, content);
+    m_photo->setObjectName(u"childPhotoPicker"_s);
+    if (m_adminMode && !editing) column->addWidget(buildParentSelector());
+    column->addWidget(m_photo, 0, Qt::AlignHCenter);
+    m_removePhoto = new QPushButton(u"Rimuovi foto"_s, content);
+    m_removePhoto->setObjectName(u"removePhotoButton"_s);
+    m_removePhoto->setIcon(
+        UniversalIcon::toIcon(MaterialIcons::delete_outline, AppTheme::color(Palette::red500), 20));
+    Style::button(m_removePhoto, ButtonVariant::text, {.colour = AppTheme::color(Palette::red500)});
+    connect(m_removePhoto, &QPushButton::clicked, m_photo, &ImagePicker::clear);
+    connect(m_photo, &ImagePicker::imageChanged, this,
+            [this] { m_removePhoto->setVisible(m_photo->hasImage()); });
+    m_removePhoto->setVisible(false);
+    column->addWidget(m_removePhoto, 0, Qt::AlignHCenter);
+
+    column->addWidget(
+        themedLabel(u"Dati del Bambino"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, content));
+
+    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), content);
+    auto* names = new QHBoxLayout;
+    names->setSpacing(12);
+    names->addWidget(field(u"firstName"_s), 1, Qt::AlignTop);
+    names->addWidget(field(u"lastName"_s), 1, Qt::AlignTop);
+    column->addLayout(names);
+
+    m_gender = new IconComboBox(MaterialIcons::wc, content);
+    m_gender->setObjectName(u"genderComboBox"_s);
+    m_gender->setAccessibleName(u"Sesso *"_s);
+    m_gender->setFont(AppTheme::bodyLarge());
+    m_gender->setMinimumHeight(44);
+    m_gender->setPlaceholderText(u"Seleziona"_s);
+    m_gender->addItem(u"Maschio (M)"_s, u"M"_s);
+    m_gender->addItem(u"Femmina (F)"_s, u"F"_s);
+    m_gender->setCurrentIndex(-1);
+    m_genderError = errorLabel(u"genderErrorLabel"_s, content);
+    connect(m_gender, &QComboBox::currentIndexChanged, m_genderError, [this](int index) {
+        if (index >= 0) m_genderError->hide();
+    });
+    auto* gender = new QVBoxLayout;
+    gender->setSpacing(6);
+    gender->addWidget(captionFor(u"Sesso *"_s, m_gender, content));
+    gender->addWidget(m_gender);
+    gender->addWidget(m_genderError);
+    column->addLayout(gender);
+
+    m_birthDate = new BirthDateButton(u"Data di Nascita *"_s, u"birthDateButton"_s, content);
+    m_birthDate->setIcon(
+        UniversalIcon::toIcon(MaterialIcons::calendar_today, AppTheme::color(AppTheme::primary), 22));
+    m_birthDateError = errorLabel(u"birthDateErrorLabel"_s, content);
+    connect(m_birthDate, &BirthDateButton::datePicked, m_birthDateError, &QWidget::hide);
+    auto* birth = new QVBoxLayout;
+    birth->setSpacing(6);
+    birth->addWidget(m_birthDate);
+    birth->addWidget(m_birthDateError);
+    column->addLayout(birth);
+
+    column->addWidget(field(u"fiscalCode"_s));
+    auto* notes = new QVBoxLayout;
+    notes->setSpacing(6);
+    m_notes =
+        multiLineField(u"Allergie o Note Particolari (Opzionale)"_s, u"notesTextEdit"_s, 3, notes, content);
+    m_notes->setPlaceholderText(u"Es. Intollerante al lattosio..."_s);
+    column->addLayout(notes);
+
+    column->addSpacing(8);
+    m_saving =
+        new FormSave(this, context,
+                     {.success = editing ? u"Profilo aggiornato!"_s : u"Bambino iscritto con successo!"_s,
+                      .errorPrefix = QString(),
+                      .popAfter = true});
+    m_save = m_saving->saveButton(editing ? u"Salva Modifiche"_s : u"Crea Profilo Bambino"_s,
+                                  u"saveChildButton"_s, [this] { runDetached(this, submit()); });
+    column->addWidget(m_save);
+    column->addStretch(1);
+
+    if (m_child) fillFrom(*m_child);
+
+    // Tab follows the page: the fiscal code field is made with the names but sits under the birth date.
+    const QList<QWidget*> order{
+        m_photo,  m_removePhoto, field(u"firstName"_s)->lineEdit(),  field(u"lastName"_s)->lineEdit(),
+        m_gender, m_birthDate,   field(u"fiscalCode"_s)->lineEdit(), m_notes,
+        m_save};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard({m_photo, m_removePhoto, m_gender, m_birthDate, m_notes});
+    if (m_parents) m_saving->guard(m_parents);
+
+    QScrollArea* scroll = scrollingColumn(content);
+    scroll->setObjectName(u"enrollmentScrollArea"_s);
+    scaffold.setBody(scroll);
+}
+
+EnrollmentFormScreen::~EnrollmentFormScreen() = default;
+
+QCoro::Task<> EnrollmentFormScreen::pushForEdit(ScreenContext context, ChildProfile child) {
+    Router* router = context.router();
+    if (!router) co_return;
+    std::function<QWidget*()> build = [context, child]() -> QWidget* {
+        return new EnrollmentFormScreen(context, child, false);
+    };
+    auto pushing = router->pushPage(std::move(build));
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> EnrollmentFormScreen::pushForAdmin(ScreenContext context) {
+    Router* router = context.router();
+    if (!router) co_return;
+    std::function<QWidget*()> build = [context]() -> QWidget* {
+        return new EnrollmentFormScreen(context, std::nullopt, true);
+    };
+    auto pushing = router->pushPage(std::move(build));
+    co_await std::move(pushing);
+}
+
+QLabel* EnrollmentFormScreen::titleLabel() const {
+    return m_bar->titleLabel();
+}
+
+TextField* EnrollmentFormScreen::field(const QString& key) const {
+    return m_fields->field(key);
+}
+
+bool EnrollmentFormScreen::isSaving() const {
+    return m_saving->isSaving();
+}
+
+void EnrollmentFormScreen::fillFrom(const ChildProfile& child) {
+    const ChildInfo& info = child.childInfo;
+    m_fields->setValue({info.firstName, info.lastName, info.fiscalCode.value_or(QString())});
+    m_notes->setPlainText(childEdit::notesForField(info.allergiesAndNotes));
+    m_gender->setCurrentIndex(info.gender ? m_gender->findData(*info.gender) : -1);
+    // A stored date outside the picker's range stays as it is unless another is picked.
+    m_birthDate->setDate(info.dateOfBirth.date());
+    m_photo->setCurrentUrl(info.profilePhotoPath);
+}
+
+QWidget* EnrollmentFormScreen::buildParentSelector() {
+    auto* box = new QWidget;
+    box->setObjectName(u"adminParentBox"_s);
+    Style::surface(box, {.background = AppTheme::withOpacity(Palette::blue500, 0.08),
+                         .radius = 16,
+                         .border = AppTheme::withOpacity(Palette::blue500, 0.25)});
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::admin_panel_settings),
+                                         AppTheme::color(Palette::blue800), 22, box));
+    heading->addWidget(themedLabel(u"Assegnazione (Solo Admin)"_s,
+                                   AppTheme::font(TextStyle::bodyLarge, QFont::Bold), Palette::blue800, box),
+                       1);
+    column->addLayout(heading);
+    m_parents = new AsyncBody(
+        m_context, supabaseParentsProvider,
+        [this](const QList<AppUser>& accounts) { return buildParentPicker(accounts); },
+        {.errorPrefix = QString()}, box);
+    column->addWidget(m_parents);
+    return box;
+}
+
+QWidget* EnrollmentFormScreen::buildParentPicker(const QList<AppUser>& accounts) {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    const QString label = u"Genitore Principale *"_s;
+    auto* picker = new IconComboBox(MaterialIcons::person, holder);
+    picker->setObjectName(u"parentComboBox"_s);
+    picker->setAccessibleName(label);
+    picker->setFont(AppTheme::bodyLarge());
+    picker->setMinimumHeight(44);
+    picker->setPlaceholderText(u"Seleziona il genitore"_s);
+    column->addWidget(captionFor(label, picker, holder));
+    for (const AppUser& parent : enrollment::parentChoices(accounts))
+        picker->addItem(enrollment::parentChoiceText(parent), parent.id);
+    // The choice is the form's: a reloaded list shows it again while the parent is still listed.
+    picker->setCurrentIndex(m_parentId ? picker->findData(*m_parentId) : -1);
+    if (picker->currentIndex() < 0) m_parentId.reset();
+    connect(picker, &QComboBox::currentIndexChanged, this, [this, picker](int index) {
+        if (index >= 0) m_parentId = picker->itemData(index).toString();
+    });
+    column->addWidget(picker);
+    m_parentPicker = picker;
+    // Reached first with Tab, as it is first on the page.
+    QWidget::setTabOrder(picker, m_photo);
+    return holder;
+}
+
+QCoro::Task<> EnrollmentFormScreen::submit() {
+    if (m_saving->isSaving()) co_return;
+    const bool editing = m_child.has_value();
+    if (m_adminMode && !editing && !m_parentId) {
+        warn(this, u"Seleziona il genitore a cui assegnare il bambino."_s);
+        co_return;
+    }
+    const bool fieldsValid = m_fields->validate();
+    const int genderIndex = m_gender->currentIndex();
+    m_genderError->setVisible(genderIndex < 0);
+    m_birthDateError->setVisible(!m_birthDate->date());
+    if (genderIndex < 0) {
+        warn(this, u"Seleziona il sesso del bambino."_s);
+        co_return;
+    }
+    if (!fieldsValid) co_return;
+    if (!m_birthDate->date()) {
+        warn(this, u"Seleziona la data di nascita del bambino."_s);
+        co_return;
+    }
+
+    const Texts texts = m_fields->value();
+    const enrollment::Typed typed{.firstName = texts.firstName,
+                                  .lastName = texts.lastName,
+                                  .gender = m_gender->itemData(genderIndex).toString(),
+                                  .dateOfBirth = *m_birthDate->date(),
+                                  .fiscalCode = texts.fiscalCode,
+                                  .notes = m_notes->toPlainText(),
+                                  .photoUrl = m_photo->currentUrl()};
+    const std::optional<QString> pickedPhoto = m_photo->pickedFile();
+    const std::optional<ChildProfile> edited = m_child;
+    const std::optional<QString> chosenParent = m_adminMode ? m_parentId : std::nullopt;
+    state::ProviderContainer* container = &m_context.container();
+
+    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited,
+                                            chosenParent]() -> QCoro::Task<> {
+        const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
+        if (!school) throw std::runtime_error("Utente non loggato");
+        const SupabaseDataService data = container->read(supabaseDataServiceProvider);
+        enrollment::Typed values = typed;
+        if (pickedPhoto) {
+            const QString name = u"child_"_s + QString::number(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
+            auto uploading = data.uploadCompressedImage(u"avatars"_s, name, *pickedPhoto);
+            values.photoUrl = co_await std::move(uploading);
+        }
+        if (edited) {
+            const ChildInfo info = enrollment::childInfo(edited->childInfo, values);
+            co_await data.updateChildInfo(edited->id, info);
+        } else {
+            ChildProfile child;
+            child.parentId = chosenParent.value_or(school->profileId);
+            const QList<ChildProfile> children = co_await container->future(supabaseChildrenProvider);
+            child.guardianIds = enrollment::guardiansFor(children, child.parentId);
+            child.childInfo = enrollment::childInfo(ChildInfo{}, values);
+            co_await data.addChild(child, school->schoolId);
+        }
+        container->invalidate(supabaseChildrenProvider);
+    };
+    auto running = m_saving->run(std::move(write));
+    co_await std::move(running);
+}

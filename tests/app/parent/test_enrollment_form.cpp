@@ -1,0 +1,247 @@
+// The enrolment form against the in-process server: a parent enrols a child (photo uploaded, guardians of
+// the first child, blank notes as "Nessuna") who then is among the parent's children; what is required
+// before anything is written; and a parent's edit after the school moved the child, which keeps the class.
+
+#include "parent_fixture.h"
+#include "screens/parent/enrollment_form_screen.h"
+#include "server_test.h"
+#include "services/providers/people_providers.h"
+#include "test_registry.h"
+#include "widgets/birth_date_button.h"
+#include "widgets/file_picker.h"
+#include "widgets/image_picker.h"
+#include "widgets/progress_button.h"
+#include "widgets/text_field.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace parenttest;
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 15), QTime(9, 30));
+
+QPushButton* windowButton(QWidget* window, const QString& name) {
+    for (auto* button : window->findChildren<QPushButton*>(name))
+        if (button->isVisible()) return button;
+    return nullptr;
+}
+
+} // namespace
+
+class EnrollmentFormTest : public testsupport::ServerTest {
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QString m_png;
+    int m_serial = 0;
+
+    // A parent of the school of their own, so that one test's children never show in another.
+    testsupport::SeededUser newParent() {
+        return m_server->createUser(m_school->schoolId, u"PARENT"_s,
+                                    u"famiglia%1@girasoli.it"_s.arg(++m_serial), u"password123"_s, true,
+                                    {{u"first_name"_s, u"Marta"_s}, {u"last_name"_s, u"Neri"_s}});
+    }
+    QJsonArray childrenOf(const QString& parentId) {
+        return m_server->rows(u"children"_s, u"parent_id=eq."_s + parentId + u"&order=first_name"_s);
+    }
+    static void fill(EnrollmentFormScreen* form, const QString& first, const QString& last, int gender) {
+        form->field(u"firstName"_s)->setText(first);
+        form->field(u"lastName"_s)->setText(last);
+        form->genderComboBox()->setCurrentIndex(gender);
+    }
+    // Picks `date` in the birth-date picker, checking the days it offers.
+    void pickBirthDate(testsupport::ScreenHarness& desk, EnrollmentFormScreen* form, QDate date) {
+        QTest::mouseClick(form->birthDateButton(), Qt::LeftButton);
+        QCalendarWidget* calendar = nullptr;
+        QTRY_VERIFY((calendar = desk.window()->findChild<QCalendarWidget*>(u"pickerCalendar"_s)));
+        QCOMPARE(calendar->minimumDate(), QDate(2010, 1, 1));
+        QCOMPARE(calendar->maximumDate(), now.date());
+        calendar->setSelectedDate(date);
+        QTest::mouseClick(windowButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(form->birthDateButton()->date(), std::optional<QDate>(date));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        startServer();
+        QVERIFY(m_files.isValid());
+        m_png = m_files.filePath(u"foto.png"_s);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(m_png, "PNG"));
+    }
+    void init() { Clock::setNow(now); }
+    void cleanup() {
+        FilePicker::clearNextFileNames();
+        Clock::reset();
+    }
+
+    // The second child of a family: photo uploaded under the save's moment, names trimmed, blank notes as
+    // "Nessuna", no fiscal code, no class, the first child's guardians (second parent and delegate included);
+    // the form closes and the child is among the parent's children.
+    void parentEnrolsAChild() {
+        const auto parent = newParent();
+        const auto second = newParent();
+        const QStringList family{parent.id, second.id, m_school->delegate.id};
+        QJsonObject first =
+            childRow(u"k_first_%1"_s.arg(m_serial), m_school->schoolId, parent.id, QString(), u"Aldo"_s);
+        first.insert(u"guardian_ids"_s, QJsonArray::fromStringList(family));
+        m_server->seed(u"children"_s, QJsonArray{first});
+
+        testsupport::ScreenHarness desk(*m_server, parent);
+        auto* form = desk.show<EnrollmentFormScreen>();
+        QVERIFY(form);
+        QCOMPARE(form->titleLabel()->text(), u"Registra Bambino"_s);
+        QCOMPARE(form->saveButton()->text(), u"Crea Profilo Bambino"_s);
+        QVERIFY(!form->parentPicker());
+        QVERIFY(!form->removePhotoButton()->isVisibleTo(form));
+        QCOMPARE(form->birthDateButton()->accessibleName(), u"Data di Nascita *: Seleziona la data"_s);
+
+        FilePicker::setNextFileNames({m_png});
+        QTest::mouseClick(form->photoPicker(), Qt::LeftButton);
+        QTRY_VERIFY(form->photoPicker()->pickedFile());
+        QVERIFY(form->removePhotoButton()->isVisibleTo(form));
+        fill(form, u"  Bice "_s, u" Neri"_s, 1);
+        form->notesEdit()->setPlainText(u"   "_s);
+        pickBirthDate(desk, form, QDate(2023, 4, 9));
+        QCOMPARE(form->birthDateButton()->accessibleName(), u"Data di Nascita *: 9/4/2023"_s);
+
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QCOMPARE(desk.messages(), QStringList{u"Bambino iscritto con successo!"_s});
+
+        const QJsonArray stored = childrenOf(parent.id);
+        QCOMPARE(stored.size(), 2);
+        const ChildProfile added = ChildProfile::fromJson(stored.at(1).toObject());
+        QCOMPARE(added.childInfo.firstName, u"Bice"_s);
+        QCOMPARE(added.childInfo.lastName, u"Neri"_s);
+        QCOMPARE(added.childInfo.gender, std::optional<QString>(u"F"_s));
+        QCOMPARE(added.childInfo.dateOfBirth.date(), QDate(2023, 4, 9));
+        QCOMPARE(added.childInfo.allergiesAndNotes, u"Nessuna"_s);
+        QCOMPARE(added.childInfo.fiscalCode, std::nullopt);
+        QCOMPARE(added.assignedClassId, std::nullopt);
+        QCOMPARE(added.guardianIds, family);
+        const QString photo = added.childInfo.profilePhotoPath.value_or(QString());
+        QVERIFY2(photo.endsWith(u"/avatars/child_%1.jpg"_s.arg(now.toMSecsSinceEpoch())), qPrintable(photo));
+        QCOMPARE(fetchPublic(photo).status, 200);
+
+        const QList<ChildProfile> mine =
+            testsupport::await(desk.container().future(supabaseChildrenProvider));
+        QStringList names;
+        for (const ChildProfile& child : mine)
+            names.append(child.childInfo.firstName);
+        QVERIFY2(names.contains(u"Bice"_s), qPrintable(names.join(u", "_s)));
+    }
+
+    // Nothing is written until names, gender and birth date are given; a missing gender is told first,
+    // whatever else is missing.
+    void requiredBeforeWriting_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("gender"); // -1: none
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<QStringList>("errors"); // first, last, gender, birth date
+        QTest::addColumn<QString>("message");
+        const QString no;
+        const QString req = u"Obbligatorio"_s;
+        QTest::newRow("nothing given")
+            << QString() << QString() << -1 << false << QStringList{req, req, req, req}
+            << u"Seleziona il sesso del bambino."_s;
+        QTest::newRow("only the gender missing")
+            << u"Lia"_s << u"Neri"_s << -1 << true << QStringList{no, no, req, no}
+            << u"Seleziona il sesso del bambino."_s;
+        QTest::newRow("first name of blanks only")
+            << u"   "_s << u"Neri"_s << 0 << true << QStringList{req, no, no, no} << QString();
+        QTest::newRow("birth date not picked")
+            << u"Lia"_s << u"Neri"_s << 0 << false << QStringList{no, no, no, req}
+            << u"Seleziona la data di nascita del bambino."_s;
+    }
+    void requiredBeforeWriting() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(int, gender);
+        QFETCH(bool, dated);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, message);
+        const auto parent = newParent();
+        testsupport::ScreenHarness desk(*m_server, parent);
+        auto* form = desk.show<EnrollmentFormScreen>();
+        fill(form, first, last, gender);
+        if (dated) form->birthDateButton()->setDate(QDate(2022, 1, 1));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+        const auto shownError = [form](QLabel* label) {
+            return label->isVisibleTo(form) ? label->text() : QString();
+        };
+        QCOMPARE(
+            (QStringList{form->field(u"firstName"_s)->errorText(), form->field(u"lastName"_s)->errorText(),
+                         shownError(form->genderError()), shownError(form->birthDateError())}),
+            errors);
+        QCOMPARE(desk.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(!form->isSaving());
+        QTest::qWait(200);
+        QCOMPARE(desk.page<EnrollmentFormScreen>(), form);
+        QVERIFY(childrenOf(parent.id).isEmpty());
+    }
+
+    // The family page's pencil: the form shows the child (notes "Nessuna" as an empty field); the school
+    // moves the child meanwhile; the parent renames it and removes its photo. The class stays the school's.
+    void parentEditKeepsTheSchoolsClass() {
+        const auto parent = newParent();
+        const QString id = u"k_edit_%1"_s.arg(m_serial);
+        QJsonObject row = childRow(id, m_school->schoolId, parent.id, m_school->classA, u"Ugo"_s);
+        row.insert(u"guardian_ids"_s, QJsonArray{parent.id, m_school->delegate.id});
+        row.insert(u"gender"_s, u"M"_s);
+        row.insert(u"date_of_birth"_s, u"2021-06-01"_s);
+        row.insert(u"allergies_and_notes"_s, u"Nessuna"_s);
+        row.insert(u"fiscal_code"_s, u"BNCUGO21H01H501Z"_s);
+        row.insert(u"profile_photo_path"_s,
+                   m_server->url().toString() + u"/storage/v1/object/public/avatars/x.jpg"_s);
+        m_server->seed(u"children"_s, QJsonArray{row});
+        const ChildProfile child =
+            ChildProfile::fromJson(m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject());
+
+        testsupport::ScreenHarness desk(*m_server, parent);
+        desk.open({}, u"/home"_s, {u"/home"_s});
+        auto pushing = EnrollmentFormScreen::pushForEdit(desk.context(), child);
+        EnrollmentFormScreen* form = nullptr;
+        QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
+        QCOMPARE(form->titleLabel()->text(), u"Modifica Profilo Bambino"_s);
+        QCOMPARE(form->saveButton()->text(), u"Salva Modifiche"_s);
+        QCOMPARE(form->field(u"firstName"_s)->text(), u"Ugo"_s);
+        QCOMPARE(form->field(u"fiscalCode"_s)->text(), u"BNCUGO21H01H501Z"_s);
+        QCOMPARE(form->notesEdit()->toPlainText(), QString());
+        QCOMPARE(form->genderComboBox()->currentText(), u"Maschio (M)"_s);
+        QCOMPARE(form->birthDateButton()->accessibleName(), u"Data di Nascita *: 1/6/2021"_s);
+        QVERIFY(form->removePhotoButton()->isVisibleTo(form));
+
+        QJsonObject moved = row;
+        moved.insert(u"assigned_class_id"_s, m_school->classB);
+        m_server->seed(u"children"_s, QJsonArray{moved});
+
+        form->field(u"firstName"_s)->setText(u"Ugo Maria "_s);
+        QTest::mouseClick(form->removePhotoButton(), Qt::LeftButton);
+        QVERIFY(!form->removePhotoButton()->isVisibleTo(form));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QCOMPARE(desk.messages(), QStringList{u"Profilo aggiornato!"_s});
+        QTRY_VERIFY(pushing.isReady());
+
+        const QJsonObject stored = m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject();
+        QCOMPARE(stored.value(u"first_name"_s).toString(), u"Ugo Maria"_s);
+        QCOMPARE(stored.value(u"assigned_class_id"_s).toString(), m_school->classB);
+        QVERIFY(stored.value(u"profile_photo_path"_s).isNull());
+        QCOMPARE(stored.value(u"allergies_and_notes"_s).toString(), u"Nessuna"_s);
+        QCOMPARE(stored.value(u"date_of_birth"_s).toString(), u"2021-06-01"_s);
+        QCOMPARE(stored.value(u"guardian_ids"_s).toArray(), (QJsonArray{parent.id, m_school->delegate.id}));
+    }
+};
+
+PIMBROOK_TEST_CLASS(EnrollmentFormTest)
+#include "test_enrollment_form.moc"
