@@ -33,6 +33,7 @@
 #include "screens/educator/educator_dashboard.h"
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/educator/scanner_screen.h"
+#include "screens/parent/family_management_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
@@ -243,13 +244,12 @@ RouteTable appRoutes(const AppRouteContext& c) {
                      GoRoute{u"fees"_s, later(c, {u"ParentFeesScreen"_s, u"Rette Scolastiche"_s})},
                      GoRoute{u"billing"_s, later(c, {u"BillingInfoScreen"_s, u"Dati Fatturazione"_s})},
                  }}}},
-             Branch{{GoRoute{
-                 u"/parent_settings"_s,
-                 screen<SettingsScreen>(c),
-                 {
-                     GoRoute{u"family"_s, later(c, {u"FamilyManagementScreen"_s, u"La mia Famiglia"_s})},
-                     GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
-                 }}}}}},
+             Branch{{GoRoute{u"/parent_settings"_s,
+                             screen<SettingsScreen>(c),
+                             {
+                                 GoRoute{u"family"_s, screen<FamilyManagementScreen>(c)},
+                                 GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
+                             }}}}}},
     };
 }
 
