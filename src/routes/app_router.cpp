@@ -37,6 +37,7 @@
 #include "screens/educator/scanner_screen.h"
 #include "screens/parent/billing_info_screen.h"
 #include "screens/parent/enrollment_form_screen.h"
+#include "screens/parent/family_management_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/parent/parent_attendance_screen.h"
 #include "screens/parent/parent_chats_screen.h"
@@ -230,13 +231,12 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                  GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
                                  GoRoute{u"billing"_s, screen<BillingInfoScreen>(c)},
                              }}}},
-             Branch{{GoRoute{
-                 u"/parent_settings"_s,
-                 screen<SettingsScreen>(c),
-                 {
-                     GoRoute{u"family"_s, later(c, {u"FamilyManagementScreen"_s, u"La mia Famiglia"_s})},
-                     GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
-                 }}}}}},
+             Branch{{GoRoute{u"/parent_settings"_s,
+                             screen<SettingsScreen>(c),
+                             {
+                                 GoRoute{u"family"_s, screen<FamilyManagementScreen>(c)},
+                                 GoRoute{u"edit_profile"_s, screen<EditProfileScreen>(c)},
+                             }}}}}},
     };
 }
 

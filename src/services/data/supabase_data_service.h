@@ -165,6 +165,11 @@ public:
     QCoro::Task<> updateChildInfo(QString childId, ChildInfo info) const;
     // None takes the child out of any class.
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
+    // Writes only the child's `guardian_ids` (the one column of the link a parent may change on their
+    // own children) and asks the row back. When no row comes back (no such child, or the access rules
+    // refused it) throws std::runtime_error with `guardiansNotUpdatedMessage`.
+    QCoro::Task<> updateChildGuardians(QString childId, QStringList guardianIds) const;
+    static const char* const guardiansNotUpdatedMessage;
     QCoro::Task<> deleteChild(QString childId) const;
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----

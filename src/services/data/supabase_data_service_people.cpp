@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +190,19 @@ QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::option
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject assignment{{u"assigned_class_id"_s, optionalValue(classId)}};
     co_await client.from(u"children"_s).update(assignment).eq(u"id"_s, childId).execute();
+}
+
+const char* const SupabaseDataService::guardiansNotUpdatedMessage =
+    "Impossibile aggiornare i familiari del bambino: permesso negato o bambino non trovato.";
+
+QCoro::Task<> SupabaseDataService::updateChildGuardians(QString childId, QStringList guardianIds) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject values{{u"guardian_ids"_s, QJsonArray::fromStringList(guardianIds)}};
+    // The access rules skip a child the caller may not change instead of refusing it: the row sent
+    // back is the only sign that it was written.
+    const QJsonValue rows =
+        co_await client.from(u"children"_s).update(values).eq(u"id"_s, childId).select().execute();
+    if (rows.toArray().isEmpty()) throw std::runtime_error(guardiansNotUpdatedMessage);
 }
 
 QCoro::Task<> SupabaseDataService::deleteChild(QString childId) const {

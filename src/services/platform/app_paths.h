@@ -33,6 +33,8 @@ inline const QString parentAttendanceLog = QStringLiteral("/parent/attendance_lo
 inline const QString parentChats = QStringLiteral("/parent/chats");
 // Opened with the child of the home's current tab as its extra.
 inline const QString parentAppointments = QStringLiteral("/parent/appointments");
+// A new child of the signed-in parent (the family page's "Aggiungi Bambino").
+inline const QString parentEnrollment = QStringLiteral("/parent/enrollment");
 
 // "/educator/class/<name>", the class page of the class with that exact name.
 QString educatorClass(const QString& className);

@@ -1,0 +1,142 @@
+#include "screens/parent/family_management_screen.h"
+
+#include "screens/parent/family_group_view.h"
+#include "services/data/family_members.h"
+#include "services/platform/app_paths.h"
+#include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
+#include "services/rules/family_management.h"
+#include "state/provider_container.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "utils/run_detached.h"
+#include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
+#include "widgets/empty_state.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/listen_value.h"
+#include "widgets/page_scaffold.h"
+#include "widgets/school_ui_components.h"
+#include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* centredText(const QString& text, const QString& name) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+SnackbarLook look(QRgb colour) {
+    return {.background = AppTheme::color(colour)};
+}
+
+} // namespace
+
+FamilyManagementScreen::FamilyManagementScreen(const ScreenContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_delegateDraft(std::make_shared<FamilyMemberTexts>(FamilyMemberSheet::emptyDelegateDraft())) {
+    PageScaffold scaffold(this, u"La mia Famiglia"_s, context);
+    // The accounts list never holds the page up: the last one read, or none yet.
+    listenValue(context.container(), supabaseParentsProvider, this, &FamilyManagementScreen::setAccounts);
+    m_body = new AsyncBody(context, watchAll(currentUserProfileProvider, supabaseChildrenProvider),
+                           [this](const std::optional<AppUser>& profile,
+                                  const QList<ChildProfile>& children) { return build(profile, children); },
+                           {.loading = [] { return asyncLoadingView(); }});
+    scaffold.setBody(m_body);
+
+    m_addChild = new FloatingActionButton(MaterialIcons::child_care, u"Aggiungi Bambino"_s, this);
+    m_addChild->setObjectName(u"addChildButton"_s);
+    connect(m_addChild, &QPushButton::clicked, this, [this] { m_context.push(AppPaths::parentEnrollment); });
+}
+
+void FamilyManagementScreen::setAccounts(const QList<AppUser>& accounts) {
+    m_accounts = accounts;
+    if (m_body) m_body->rebuild();
+}
+
+QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
+                                       const QList<ChildProfile>& children) {
+    if (!profile) return centredText(u"Profilo non trovato"_s, u"noProfileLabel"_s);
+    const QList<familyManagement::FamilyGroup> families =
+        familyManagement::familiesOf(children, m_accounts, profile->id);
+    if (families.isEmpty())
+        return new EmptyState(IconData::material(MaterialIcons::family_restroom),
+                              u"Nessun bambino collegato al tuo profilo"_s);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    // Room at the bottom for the floating button.
+    column->setContentsMargins(16, 16, 16, 96);
+    column->setSpacing(16);
+    for (const familyManagement::FamilyGroup& family : families) {
+        const QList<ChildProfile> members = family.children;
+        FamilyGroupActions actions{
+            .editChild = [this](const ChildProfile& child) { editChild(child); },
+            .addSecondParent = [this, members] { runDetached(this, addSecondParent(members)); },
+            .addDelegate = [this, members] { runDetached(this, addDelegate(members)); },
+            .removeDelegate =
+                [this, members](const AppUser& delegate) {
+                    runDetached(this, removeDelegate(members, delegate));
+                },
+        };
+        column->addWidget(new FamilyGroupView(family, std::move(actions), content));
+    }
+    column->addStretch(1);
+    return scrollingColumn(content);
+}
+
+// The pencil of a child card: the child's enrollment form in edit mode, once that form is here.
+void FamilyManagementScreen::editChild(const ChildProfile&) {}
+
+QCoro::Task<> FamilyManagementScreen::addDelegate(QList<ChildProfile> family) {
+    QPointer<FamilyManagementScreen> self(this);
+    auto opening = openSheet<FamilyMemberSheet>(this, m_context, FamilyMemberSheet::Kind::delegate, family,
+                                                m_delegateDraft);
+    const std::optional<QString> added = co_await std::move(opening);
+    if (!self || !added) co_return;
+    Snackbar::show(this, u"Delegato "_s + *added + u" aggiunto! Attende l'approvazione dell'admin."_s,
+                   look(Palette::green600));
+}
+
+QCoro::Task<> FamilyManagementScreen::addSecondParent(QList<ChildProfile> family) {
+    QPointer<FamilyManagementScreen> self(this);
+    auto opening = openSheet<FamilyMemberSheet>(this, m_context, FamilyMemberSheet::Kind::secondParent,
+                                                family, std::shared_ptr<FamilyMemberTexts>());
+    const std::optional<QString> added = co_await std::move(opening);
+    if (!self || !added) co_return;
+    Snackbar::show(this, *added + u" aggiunto/a! Attende l'approvazione dell'admin."_s,
+                   look(Palette::green600));
+}
+
+QCoro::Task<> FamilyManagementScreen::removeDelegate(QList<ChildProfile> family, AppUser delegate) {
+    state::ProviderContainer& container = m_context.container();
+    const QString id = delegate.id;
+    std::function<QCoro::Task<>()> write = [&container, family, id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        auto unlinking = familyMembers::unlink(data, family, id);
+        co_await std::move(unlinking);
+        container.invalidate(supabaseChildrenProvider);
+    };
+    ConfirmDialogOptions question{.title = u"Rimuovi Delegato"_s,
+                                  .text = u"Vuoi rimuovere "_s + delegate.firstName + u' ' +
+                                          delegate.lastName + u" come delegato?"_s,
+                                  .confirmLabel = u"Rimuovi"_s};
+    QPointer<FamilyManagementScreen> self(this);
+    auto removing = confirmedWrite(this, std::move(question), std::move(write));
+    const bool removed = co_await std::move(removing);
+    if (!self || !removed) co_return;
+    Snackbar::show(this, u"Delegato rimosso"_s, SnackbarKind::Warning);
+}
