@@ -96,7 +96,7 @@ private Q_SLOTS:
                 manager.post(apiRequest(baseUrl + u"/auth/v1/token?grant_type=password"_s, apiKey, {}),
                              R"({"email":"admin@scuola.it","password":"secret-password"})"),
                 &status);
-            return status == 200 ? QJsonDocument::fromJson(body)["access_token"].toString().toLatin1()
+            return status == 200 ? QJsonDocument::fromJson(body)[u"access_token"_s].toString().toLatin1()
                                  : QByteArray();
         };
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(status, 200);
         QSet<QString> stored;
         for (const auto& row : QJsonDocument::fromJson(body).array())
-            stored.insert(row["id"].toString());
+            stored.insert(row.toObject().value(u"id"_s).toString());
         for (const QString& id : kept)
             QVERIFY2(stored.contains(id), qPrintable(id + u" was acknowledged and lost"_s));
         second.process->terminate();
