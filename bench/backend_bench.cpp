@@ -645,11 +645,11 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, Unbounde
             year.childIds.append(u"child-"_s + QString::number(i).rightJustified(4, u'0'));
         out << "reusing the school seeded in " << data << " for " << saved.value(1) << "\n" << Qt::flush;
     } else {
-        year.schoolId =
+        year.schoolId = createdSchoolId(
             runCommand(exe,
                        {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola Bench"_s,
                         u"--admin-email"_s, u"admin@bench.it"_s, u"--admin-password"_s, u"bench-password"_s},
-                       kCommandTimeoutMs);
+                       kCommandTimeoutMs));
         seedYear(year, exe, data, dir.path());
         if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marker file");
         marker.write(QStringList{year.schoolId, year.today.toString(Qt::ISODate),

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -29,4 +30,12 @@ inline QString runCommand(const QString& exe, const QStringList& arguments, int 
         throw std::runtime_error("command failed: " + arguments.join(u' ').toStdString() + "\n" +
                                  process.readAllStandardError().toStdString());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The id of the school `create-school` made, read from its report.
+inline QString createdSchoolId(const QString& report) {
+    const auto match = QRegularExpression(QStringLiteral("created, id ([0-9A-Za-z-]+)")).match(report);
+    if (!match.hasMatch())
+        throw std::runtime_error("create-school gave no school id: " + report.toStdString());
+    return match.captured(1);
 }

@@ -216,11 +216,11 @@ void benchmark(const QString& exe, int events, int largeCount, int rounds) {
     const QString data = dir.filePath(u"data"_s);
     QElapsedTimer clock;
     clock.start();
-    const QString schoolId =
+    const QString schoolId = createdSchoolId(
         runCommand(exe,
                    {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola Bench"_s, u"--admin-email"_s,
                     u"admin@bench.it"_s, u"--admin-password"_s, u"bench-password"_s},
-                   kCommandTimeoutMs);
+                   kCommandTimeoutMs));
     QFile seed(dir.filePath(u"seed.json"_s));
     if (!seed.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the seed file");
     seed.write(seedFile(schoolId, events));

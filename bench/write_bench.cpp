@@ -184,11 +184,11 @@ void benchmark(const QString& exe, int rows, int writers, bool withPostgres) {
     QTemporaryDir dir;
     const QString data = dir.filePath(u"data"_s);
     Target target;
-    target.schoolId =
+    target.schoolId = createdSchoolId(
         runCommand(exe,
                    {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola Bench"_s, u"--admin-email"_s,
                     u"admin@bench.it"_s, u"--admin-password"_s, u"bench-password"_s},
-                   kCommandTimeoutMs);
+                   kCommandTimeoutMs));
     QJsonArray children;
     for (int i = 0; i < kChildren; ++i)
         children.append(QJsonObject{{u"id"_s, u"child-%1"_s.arg(i)},

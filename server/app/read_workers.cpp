@@ -6,6 +6,7 @@
 #include "rest/answer_sink.h"
 
 #include <QJsonObject>
+#include <QThread>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -34,34 +35,55 @@ void yieldToShortWork() {
 // at once, the pieces follow (compressed as a stream when the client takes gzip).
 class ReadWorkers::Sink : public AnswerSink {
 public:
-    Sink(ReadWorkers& pool, const ApiRequest& request, Done& done)
+    Sink(ReadWorkers& pool, Database& db, const ApiRequest& request, Done& done)
         : m_pool(pool)
+        , m_db(db)
         , m_request(request)
         , m_done(done) {}
+    ~Sink() override { giveTurn(); }
 
-    bool started() const { return m_stream != nullptr; }
+    bool began() const { return m_stream != nullptr; }
+    bool started() const { return m_started; }
     bool leftPool() const { return m_leftPool; }
 
-    void start(ApiResponse head) override {
+    void begin() override {
         m_stream = std::make_shared<BodyStream>(kStreamAheadBytes);
+        // Out of the pool before waiting for a turn: short reads keep their workers meanwhile.
+        m_leftPool = m_pool.beginStream(m_stream);
+        if (m_leftPool) yieldToShortWork();
+        // The rest of a long answer's pages are read into the connection's bounded page cache rather
+        // than mapped: each connection maps the file apart, so long answers reading through their own
+        // mappings at once would hold the table's pages resident once each.
+        m_db.setMappedBytes(0);
+        takeTurn();
+    }
+
+    void start(ApiResponse head) override {
         if (mayCompress(m_request, head.status, head.headers)) {
             m_gzip.emplace();
             head.headers.append({QByteArrayLiteral("content-encoding"), QByteArrayLiteral("gzip")});
             head.headers.append({QByteArrayLiteral("vary"), QByteArrayLiteral("accept-encoding")});
         }
         head.stream = std::make_shared<StreamedBody>(m_stream);
-        m_leftPool = m_pool.beginStream(m_stream);
-        if (m_leftPool) yieldToShortWork();
+        m_started = true;
         m_pool.deliver(std::move(m_done), std::move(head));
     }
 
     bool write(QByteArray piece) override {
         if (m_gzip) piece = m_gzip->feed(piece);
         if (piece.isEmpty()) return true;
+        if (!m_stream->hasRoom()) {
+            // Waiting for the client: another long answer may produce meanwhile.
+            giveTurn();
+            if (!m_stream->waitForRoom()) return false;
+            takeTurn();
+        }
         return m_stream->write(std::move(piece));
     }
 
+    // With complete false, or before the head went, the body is cut short (or never read).
     void end(bool complete) {
+        complete = complete && m_started;
         if (complete && m_gzip) {
             try {
                 QByteArray tail = m_gzip->feed({}, true);
@@ -71,6 +93,7 @@ public:
                 complete = false;
             }
         }
+        giveTurn();
         if (complete)
             m_stream->finish();
         else
@@ -79,18 +102,38 @@ public:
     }
 
 private:
+    void takeTurn() {
+        if (m_turn) return;
+        m_pool.takeTurn();
+        m_turn = true;
+    }
+    void giveTurn() {
+        if (!m_turn) return;
+        m_turn = false;
+        m_pool.giveTurn();
+    }
+
     ReadWorkers& m_pool;
+    Database& m_db;
     const ApiRequest& m_request;
     Done& m_done;
     std::shared_ptr<BodyStream> m_stream;
     std::optional<GzipStream> m_gzip;
     bool m_leftPool = false;
+    bool m_turn = false;
+    bool m_started = false;
 };
 
-ReadWorkers::ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent)
+int ReadWorkers::defaultLongProducers() {
+    return qMax(1, QThread::idealThreadCount() / 4);
+}
+
+ReadWorkers::ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent,
+                         int longProducers)
     : QObject(parent)
     , m_databasePath(databasePath)
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_longProducers(qMax(1, longProducers)) {
     std::vector<std::string> failures(size_t(qMax(0, threads)));
     for (int i = 0; i < threads; ++i) {
         {
@@ -122,6 +165,7 @@ void ReadWorkers::stop() {
     for (const auto& stream : m_streams)
         stream->cancel();
     m_wake.notify_all();
+    m_turnFree.notify_all();
     m_exited.wait(lock, [&] { return m_alive == 0; });
 }
 
@@ -165,6 +209,21 @@ void ReadWorkers::endStream(const std::shared_ptr<BodyStream>& stream, bool left
     m_streams.erase(stream);
 }
 
+void ReadWorkers::takeTurn() {
+    std::unique_lock lock(m_mutex);
+    // When stopping, the stream is cancelled: the producer stops at its next write.
+    m_turnFree.wait(lock, [&] { return m_stopping || m_producing < m_longProducers; });
+    ++m_producing;
+}
+
+void ReadWorkers::giveTurn() {
+    {
+        std::lock_guard lock(m_mutex);
+        --m_producing;
+    }
+    m_turnFree.notify_one();
+}
+
 void ReadWorkers::deliver(Done done, ApiResponse response) {
     QMetaObject::invokeMethod(
         this, [done = std::move(done), response = std::move(response)] { done(response); },
@@ -172,7 +231,7 @@ void ReadWorkers::deliver(Done done, ApiResponse response) {
 }
 
 void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) {
-    Sink sink(*this, job.request, job.done);
+    Sink sink(*this, db, job.request, job.done);
     ApiResponse response;
     bool failed = false;
     try {
@@ -185,13 +244,20 @@ void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) 
         response = ApiResponse::json(
             500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
     }
-    if (!sink.started()) {
-        deliver(std::move(job.done), std::move(response));
-        return;
+    if (!sink.started()) deliver(std::move(job.done), std::move(response));
+    if (sink.began()) {
+        // Once the head has gone, a failure can only cut the body short.
+        sink.end(!failed && response.status < 400);
+        *leftPool = sink.leftPool();
     }
-    // The head has gone: a failure now can only cut the body short.
-    sink.end(!failed && response.status < 400);
-    *leftPool = sink.leftPool();
+    // A connection that stays in the pool reads through its map again.
+    if (sink.began() && !*leftPool) {
+        try {
+            db.setMappedBytes(Database::kMappedBytes);
+        } catch (const std::exception& error) {
+            qWarning("read worker: %s", error.what());
+        }
+    }
 }
 
 void ReadWorkers::work(std::string* failure) {

@@ -33,9 +33,12 @@ public:
     static constexpr int kMaxLongAnswers = 64;
     // How far a long answer's producer may run ahead of its client.
     static constexpr qsizetype kStreamAheadBytes = 1024 * 1024;
+    // Long answers producing at once: a quarter of the cores this process may run on, at least one.
+    static int defaultLongProducers();
 
     // Opens `threads` connections to `databasePath`; throws std::runtime_error when one fails.
-    ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent = nullptr);
+    ReadWorkers(const QString& databasePath, DataSettings settings, int threads, QObject* parent = nullptr,
+                int longProducers = defaultLongProducers());
     // Stops the long answers under way and waits for every read; their answers are dropped.
     ~ReadWorkers() override;
 
@@ -60,12 +63,18 @@ private:
     bool beginStream(const std::shared_ptr<BodyStream>& stream);
     void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);
     void deliver(Done done, ApiResponse response);
+    // A long answer's turn to produce: waits while the others have every turn.
+    void takeTurn();
+    void giveTurn();
 
     const QString m_databasePath;
     const DataSettings m_settings;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_exited;
+    std::condition_variable m_turnFree;
+    const int m_longProducers;
+    int m_producing = 0;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
     int m_opened = 0;

@@ -20,6 +20,17 @@ bool BodyStream::write(QByteArray piece) {
     return true;
 }
 
+bool BodyStream::hasRoom() {
+    std::lock_guard lock(m_mutex);
+    return m_cancelled || m_buffered < m_capacity;
+}
+
+bool BodyStream::waitForRoom() {
+    std::unique_lock lock(m_mutex);
+    m_room.wait(lock, [&] { return m_cancelled || m_buffered < m_capacity; });
+    return !m_cancelled;
+}
+
 void BodyStream::finish() {
     std::unique_lock lock(m_mutex);
     if (m_state == State::Open) m_state = State::Finished;

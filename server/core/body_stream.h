@@ -22,6 +22,10 @@ public:
 
     // Producer side. Waits for room; false once the reader has gone (the producer should stop).
     bool write(QByteArray piece);
+    // Whether a write now would go through without waiting for the reader.
+    bool hasRoom();
+    // Waits until it has; false once the reader has gone.
+    bool waitForRoom();
     // The body is complete.
     void finish();
     // The producer failed part-way: the body will never be complete.

@@ -31,11 +31,15 @@ void Database::open(const QString& filePath) {
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     // Pages read straight from the mapped file: a child's diary touches a page per row, and copying each
     // through read() cost more than building the answer.
-    exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    setMappedBytes(kMappedBytes);
     if (onDisk) {
         narrowToOwner(filePath + QStringLiteral("-wal"));
         narrowToOwner(filePath + QStringLiteral("-shm"));
     }
+}
+
+void Database::setMappedBytes(qint64 bytes) {
+    exec(QStringLiteral("PRAGMA mmap_size=%1").arg(bytes));
 }
 
 void Database::close() {

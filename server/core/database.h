@@ -28,6 +28,10 @@ public:
     // Whether a transaction is open (its writes are visible here but not yet committed).
     bool inTransaction() const { return m_depth > 0; }
 
+    // How much of the file is read through a memory map (see open()); 0 reads every page with read().
+    void setMappedBytes(qint64 bytes);
+    static constexpr qint64 kMappedBytes = 1024LL * 1024 * 1024;
+
     // Executes statements that take no parameters (schema creation). Throws std::runtime_error.
     void exec(const QString& sql);
 

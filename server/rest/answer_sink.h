@@ -15,6 +15,8 @@ inline constexpr qsizetype kStreamFromBytes = 256 * 1024;
 class AnswerSink {
 public:
     virtual ~AnswerSink() = default;
+    // The answer has turned long: called once, before the head is worked out and sent.
+    virtual void begin() {}
     // Sends the status and headers; the body follows through write(). Called at most once.
     virtual void start(ApiResponse head) = 0;
     // False when the client has gone: the answer is not worth finishing.

@@ -63,6 +63,7 @@ ApiResponse TableHandler::read() {
             bool started = false;
             const auto spill = [&](QByteArray piece) {
                 if (!started) {
+                    m_sink->begin();
                     // The head goes before the rows are all read: the range is counted in the same snapshot.
                     const qint64 counted = m_store.countRange(m_table, condition, limit, offset);
                     const qint64 all = m_prefer.countExact ? m_store.count(m_table, condition) : 0;

@@ -241,8 +241,8 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(answer->body).array().size(), kRows);
     }
 
-    // Long answers whose clients have stopped reading take no worker from the short requests, and
-    // their clients' leaving releases them.
+    // Long answers whose clients have stopped reading take no worker from the short requests nor a
+    // turn from another long answer, and their clients' leaving releases them.
     void shortRequestsPassLongOnesInFlight() {
         std::vector<std::unique_ptr<RawHttp>> stalled;
         for (int i = 0; i < 8; ++i) {
@@ -261,6 +261,13 @@ private Q_SLOTS:
             QCOMPARE(answer->status, 200);
             QCOMPARE(QJsonDocument::fromJson(answer->body).array().size(), 20);
         }
+        // Only a few long answers produce at once, and one waiting for its client gives its turn up:
+        // a long answer whose client reads is not held behind the stalled ones.
+        RawHttp reading(m_server->url());
+        reading.send(readRequest("select=id&order=id.asc"));
+        const auto whole = reading.answer(60000);
+        QVERIFY2(whole, "a long answer waited behind stalled ones");
+        QCOMPARE(QJsonDocument::fromJson(whole->body).array().size(), kRows);
         for (auto& client : stalled)
             client->close();
         stalled.clear();

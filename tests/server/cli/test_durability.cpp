@@ -1,0 +1,164 @@
+#include "test_registry.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The server as its own process: killing it must not take the test with it.
+const QString kServer = QStringLiteral(PIMBROOK_SERVER_EXE);
+
+QString run(const QStringList& arguments) {
+    QProcess process;
+    process.start(kServer, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct Served {
+    std::unique_ptr<QProcess> process;
+    QString baseUrl;
+};
+
+Served serve(const QString& data) {
+    Served served{std::make_unique<QProcess>(), {}};
+    served.process->setStandardErrorFile(QProcess::nullDevice());
+    served.process->start(kServer,
+                          {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
+    QString printed;
+    while (served.process->waitForReadyRead(30'000)) {
+        printed += QString::fromUtf8(served.process->readAllStandardOutput());
+        const auto match = QRegularExpression(u"http://127\\.0\\.0\\.1:\\d+"_s).match(printed);
+        if (match.hasMatch()) {
+            served.baseUrl = match.captured(0);
+            break;
+        }
+    }
+    return served;
+}
+
+QNetworkRequest apiRequest(const QString& url, const QByteArray& apiKey, const QByteArray& token) {
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("apikey", apiKey);
+    request.setRawHeader("authorization", "Bearer " + (token.isEmpty() ? apiKey : token));
+    request.setRawHeader("content-type", "application/json");
+    return request;
+}
+
+QByteArray waitFor(QNetworkReply* reply, int* status = nullptr) {
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return reply->readAll();
+}
+
+} // namespace
+
+// A server killed outright (no shutdown of any kind) keeps every write it acknowledged.
+class DurabilityTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void acknowledgedWritesSurviveAKill() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString data = folder.filePath(u"data"_s);
+        const QString created =
+            run({u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola"_s, u"--admin-email"_s,
+                 u"admin@scuola.it"_s, u"--admin-password"_s, u"secret-password"_s});
+        const QString schoolId = QRegularExpression(u"created, id (\\S+)"_s).match(created).captured(1);
+        QVERIFY2(!schoolId.isEmpty(), qPrintable(created));
+        const QByteArray apiKey = QRegularExpression(u"SUPABASE_ANON_KEY=(\\S+)"_s)
+                                      .match(run({u"keys"_s, u"--data"_s, data}))
+                                      .captured(1)
+                                      .toLatin1();
+        QVERIFY(!apiKey.isEmpty());
+
+        QNetworkAccessManager manager;
+        const auto signIn = [&](const QString& baseUrl) {
+            int status = 0;
+            const QByteArray body = waitFor(
+                manager.post(apiRequest(baseUrl + u"/auth/v1/token?grant_type=password"_s, apiKey, {}),
+                             R"({"email":"admin@scuola.it","password":"secret-password"})"),
+                &status);
+            return status == 200 ? QJsonDocument::fromJson(body)[u"access_token"_s].toString().toLatin1()
+                                 : QByteArray();
+        };
+
+        Served first = serve(data);
+        QVERIFY(!first.baseUrl.isEmpty());
+        const QByteArray token = signIn(first.baseUrl);
+        QVERIFY(!token.isEmpty());
+
+        // Many writes in flight at once; the server is killed as soon as some of them are acknowledged,
+        // so that others are still being committed (or not yet read) when it dies.
+        constexpr int kWrites = 300;
+        constexpr int kKillAfter = 120;
+        QSet<QString> acknowledged;
+        QList<QNetworkReply*> replies;
+        QEventLoop loop;
+        for (int i = 0; i < kWrites; ++i) {
+            const QString id = u"child-%1"_s.arg(i);
+            QNetworkRequest request = apiRequest(first.baseUrl + u"/rest/v1/children"_s, apiKey, token);
+            request.setRawHeader("prefer", "return=minimal");
+            const QByteArray row = QJsonDocument(QJsonObject{{u"id"_s, id},
+                                                             {u"school_id"_s, schoolId},
+                                                             {u"first_name"_s, u"Bimbo %1"_s.arg(i)},
+                                                             {u"last_name"_s, u"Rossi"_s},
+                                                             {u"date_of_birth"_s, u"2021-05-01"_s}})
+                                       .toJson(QJsonDocument::Compact);
+            QNetworkReply* reply = manager.post(request, row);
+            replies.append(reply);
+            connect(reply, &QNetworkReply::finished, this, [&, reply, id] {
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
+                    acknowledged.insert(id);
+                if (acknowledged.size() >= kKillAfter) loop.quit();
+            });
+        }
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        first.process->kill(); // SIGKILL
+        QVERIFY(first.process->waitForFinished(10'000));
+        const QSet<QString> kept = acknowledged; // what the server had acknowledged when it died
+        for (QNetworkReply* reply : replies)
+            reply->abort();
+        qDeleteAll(replies);
+        QVERIFY2(kept.size() >= kKillAfter, qPrintable(u"only %1 writes acknowledged"_s.arg(kept.size())));
+
+        Served second = serve(data);
+        QVERIFY(!second.baseUrl.isEmpty());
+        const QByteArray again = signIn(second.baseUrl);
+        QVERIFY(!again.isEmpty());
+        int status = 0;
+        const QByteArray body = waitFor(
+            manager.get(apiRequest(second.baseUrl + u"/rest/v1/children?select=id&school_id=eq."_s + schoolId,
+                                   apiKey, again)),
+            &status);
+        QCOMPARE(status, 200);
+        QSet<QString> stored;
+        for (const auto& row : QJsonDocument::fromJson(body).array())
+            stored.insert(row.toObject().value(u"id"_s).toString());
+        for (const QString& id : kept)
+            QVERIFY2(stored.contains(id), qPrintable(id + u" was acknowledged and lost"_s));
+        second.process->terminate();
+        second.process->waitForFinished(10'000);
+    }
+};
+
+PIMBROOK_TEST_CLASS(DurabilityTest)
+#include "test_durability.moc"
