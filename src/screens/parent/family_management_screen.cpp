@@ -1,5 +1,6 @@
 #include "screens/parent/family_management_screen.h"
 
+#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/family_group_view.h"
 #include "services/data/family_members.h"
 #include "services/platform/app_paths.h"
@@ -99,7 +100,9 @@ QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
 }
 
 // The pencil of a child card: the child's enrollment form in edit mode, once that form is here.
-void FamilyManagementScreen::editChild(const ChildProfile&) {}
+void FamilyManagementScreen::editChild(const ChildProfile& child) {
+    runDetached(this, EnrollmentFormScreen::pushForEdit(m_context, child));
+}
 
 QCoro::Task<> FamilyManagementScreen::addDelegate(QList<ChildProfile> family) {
     QPointer<FamilyManagementScreen> self(this);

@@ -2,7 +2,6 @@
 
 #include "screens/admin/attendance_register_rows.h"
 #include "screens/parent/attendance_schedule_sheet.h"
-#include "screens/parent/day_switch_row.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -16,6 +15,7 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
