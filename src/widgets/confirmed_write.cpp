@@ -7,7 +7,7 @@
 #include <QWidget>
 
 QCoro::Task<bool> confirmedWrite(QWidget* page, ConfirmDialogOptions question,
-                                 std::function<QCoro::Task<>()> write, QString done) {
+                                 std::function<QCoro::Task<>()> write, QString done, QString errorPrefix) {
     QPointer<QWidget> self(page);
     auto asking = AppUI::showConfirmDialog(page, std::move(question));
     const bool confirmed = co_await std::move(asking);
@@ -15,7 +15,7 @@ QCoro::Task<bool> confirmedWrite(QWidget* page, ConfirmDialogOptions question,
     try {
         co_await write();
     } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(self, error);
+        if (self) ErrorHandler::showError(self, error, errorPrefix);
         co_return false;
     }
     if (self && !done.isEmpty()) Snackbar::show(self, done);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A destructive action of a list page: ask, write, then tell. The question is the usual confirm dialog; a
-// refused write is shown by ErrorHandler; after a write `done` (when not empty) is shown on the page. The
+// refused write is shown by ErrorHandler (after `errorPrefix`); after a write `done` (when not empty) is
+// shown on the page. The
 // write runs to its end even when the page goes meanwhile, so it reloads what it changed itself:
 //
 //   auto write = [&container, id]() -> QCoro::Task<> {
@@ -22,4 +23,5 @@ class QWidget;
 
 // True once the write succeeded (and the page may act on it, as long as it still exists).
 QCoro::Task<bool> confirmedWrite(QWidget* page, ConfirmDialogOptions question,
-                                 std::function<QCoro::Task<>()> write, QString done = {});
+                                 std::function<QCoro::Task<>()> write, QString done = {},
+                                 QString errorPrefix = {});

@@ -1,6 +1,8 @@
 #include "widgets/form_save.h"
 
+#include "theme/button_style.h"
 #include "widgets/error_handler.h"
+#include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 
 #include <QWidget>
@@ -50,4 +52,17 @@ void FormSave::setSaving(bool saving) {
         if (input) input->setEnabled(!saving);
     if (m_busyLook) m_busyLook(saving);
     Q_EMIT savingChanged(saving);
+}
+
+ProgressButton* FormSave::saveButton(const QString& text, const QString& objectName,
+                                     std::function<void()> clicked) {
+    auto* button = new ProgressButton(text, m_page);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(52);
+    button->setDefault(true);
+    Style::button(button, ButtonVariant::primary);
+    QObject::connect(button, &QPushButton::clicked, this, std::move(clicked));
+    guard(button);
+    m_busyLook = [button](bool busy) { button->setBusy(busy); };
+    return button;
 }

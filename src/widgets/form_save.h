@@ -17,6 +17,8 @@
 //   service.write(value); });
 //
 // `write` must not touch the page: it may outlive it. Work on the page after a success goes after run().
+// A sheet's save button can come from here too: `saveButton` makes the large primary default button,
+// guarded, busy while a save runs, calling `clicked`.
 
 #include "widgets/screen_context.h"
 
@@ -27,6 +29,7 @@
 #include <QString>
 #include <functional>
 
+class ProgressButton;
 class QWidget;
 
 class FormSave : public QObject {
@@ -44,6 +47,8 @@ public:
     void guard(QWidget* input);
     void guard(const QList<QWidget*>& inputs);
     void setBusyLook(std::function<void(bool busy)> look) { m_busyLook = std::move(look); }
+    // The busy look is this button's.
+    ProgressButton* saveButton(const QString& text, const QString& objectName, std::function<void()> clicked);
 
     bool isSaving() const { return m_saving; }
 

@@ -183,18 +183,12 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
         body);
     column->addWidget(m_classes);
 
-    m_save = new ProgressButton(u"Iscrivi Genitore e Bambino"_s, this);
-    m_save->setObjectName(u"enrolFamilyButton"_s);
-    m_save->setMinimumHeight(52);
-    m_save->setDefault(true);
-    Style::button(m_save, ButtonVariant::primary);
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
-    scaffold.footer()->addWidget(m_save);
-
     m_saving = new FormSave(this, context, {.success = u"Genitore e Bambino creati con successo!"_s});
+    m_save = m_saving->saveButton(u"Iscrivi Genitore e Bambino"_s, u"enrolFamilyButton"_s,
+                                  [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_gender, m_changeDate, m_classes, m_save});
-    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+    m_saving->guard({m_gender, m_changeDate, m_classes});
 }
 
 AddParentDialog::~AddParentDialog() = default;

@@ -2,6 +2,7 @@
 
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/child_register_card.h"
+#include "screens/admin/child_removal.h"
 #include "screens/admin/edit_child_dialog.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -198,12 +199,7 @@ QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
                                   .text = u"Sei sicuro di voler rimuovere l'iscrizione di "_s +
                                           child.childInfo.firstName + u"?"_s,
                                   .confirmLabel = u"Rimuovi"_s};
-    state::ProviderContainer& container = m_context.container();
-    auto write = [&container, id = child.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteChild(id);
-        container.invalidate(supabaseChildrenProvider);
-    };
-    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Iscrizione rimossa."_s);
-    co_await std::move(deleting);
+    auto removing =
+        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Iscrizione rimossa."_s);
+    co_await std::move(removing);
 }

@@ -2,6 +2,7 @@
 
 #include "screens/shared/board/announcement_card.h"
 #include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_page.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -28,11 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* noAnnouncements() {
-    auto* label = wrappedLabel(u"Nessun avviso pubblicato."_s, AppTheme::font(TextStyle::bodyLarge),
-                               AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(u"noAnnouncementsLabel"_s);
-    return label;
+    return board::emptyText(u"Nessun avviso pubblicato."_s, u"noAnnouncementsLabel"_s);
 }
 
 } // namespace
@@ -66,10 +63,7 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Announcement& a, const Announcement& b) { return a.date > b.date; });
     auto* list = new QWidget;
-    list->setObjectName(u"announcementList"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
-    rows->setSpacing(0);
+    QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
     for (const Announcement& announcement : ordered) {
         auto* card = new AnnouncementCard(
             announcement, {.deletable = true, .administration = true, .classes = classes}, list);

@@ -5,6 +5,7 @@
 #include "screens/admin/admin_tile.h"
 #include "screens/admin/admin_tools.h"
 #include "screens/admin/school_id_chip.h"
+#include "screens/shared/shell/home_header_actions.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -36,17 +37,10 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     m_header->setHeights(180, 56);
     m_header->setGradient(AppTheme::color(Palette::petrolDark), AppTheme::color(Palette::petrolLight));
     m_header->setBottomRadius(24);
-    auto* help = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, m_header);
-    help->setObjectName(u"tutorialButton"_s);
-    // Again from the first step, even while a tour runs.
-    connect(help, &QToolButton::clicked, this,
-            [this] { m_tour->start(adminHomeTourSteps(m_tiles.contains(u"mensa"_s))); });
-    auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, m_header);
-    exit->setObjectName(u"signOutButton"_s);
-    connect(exit, &QToolButton::clicked, this,
-            [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
-    m_header->addAction(help);
-    m_header->addAction(exit);
+    // "Tutorial" starts again from the first step, even while a tour runs.
+    addHomeHeaderActions(m_header, this, m_context, {.tutorial = [this] {
+                             m_tour->start(adminHomeTourSteps(m_tiles.contains(u"mensa"_s)));
+                         }});
     m_chip = new SchoolIdChip(m_header);
     m_chip->setObjectName(u"schoolIdChip"_s);
     m_chip->hide();

@@ -1,6 +1,7 @@
 #include "screens/admin/admin_documents_screen.h"
 
 #include "screens/admin/admin_document_card.h"
+#include "screens/shared/board/board_page.h"
 #include "screens/shared/board/document_composer.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "services/providers/announcement_providers.h"
@@ -29,11 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* noDocuments() {
-    auto* label = wrappedLabel(u"Nessun documento archiviato."_s, AppTheme::font(TextStyle::bodyLarge),
-                               AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(u"noDocumentsLabel"_s);
-    return label;
+    return board::emptyText(u"Nessun documento archiviato."_s, u"noDocumentsLabel"_s);
 }
 
 } // namespace
@@ -67,10 +64,7 @@ QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documen
         return a.uploadDate > b.uploadDate;
     });
     auto* list = new QWidget;
-    list->setObjectName(u"documentList"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
-    rows->setSpacing(0);
+    QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);
     for (const SchoolDocument& document : ordered) {
         auto* card = new AdminDocumentCard(m_context, document, classes, list);
         connect(card, &AdminDocumentCard::returnsRequested, this, [this, document] {

@@ -3,6 +3,7 @@
 #include "router/router.h"
 #include "screens/admin/add_parent_dialog.h"
 #include "screens/admin/assign_to_family_dialog.h"
+#include "screens/admin/child_removal.h"
 #include "screens/admin/edit_child_dialog.h"
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/family_card.h"
@@ -351,14 +352,9 @@ QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
                                   .text = u"Sei sicuro di voler eliminare definitivamente "_s +
                                           child.childInfo.firstName + u"?"_s,
                                   .confirmLabel = u"Elimina"_s};
-    state::ProviderContainer& container = m_context.container();
-    auto write = [&container, id = child.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteChild(id);
-        container.invalidate(supabaseChildrenProvider);
-    };
-    auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Bambino eliminato."_s);
-    co_await std::move(deleting);
+    auto removing =
+        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Bambino eliminato."_s);
+    co_await std::move(removing);
 }
 
 QCoro::Task<> AdminParentsScreen::deleteFamily(familyRegister::Family family, QPointer<QWidget> sheet) {

@@ -5,8 +5,8 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -34,19 +34,7 @@ AssignClassDialog::AssignClassDialog(const ChildProfile& child, const QList<Scho
     , m_selected(child.assignedClassId.value_or(QString())) {
     setObjectName(u"AssignClassDialog"_s);
     const QString title = u"Assegna Classe a "_s + child.childInfo.firstName;
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::class_),
-                                         AppTheme::color(Palette::blue500), 24, this));
-    auto* titleLabel = wrappedLabel(title, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
-    titleLabel->setObjectName(u"dialogTitleLabel"_s);
-    heading->addWidget(titleLabel, 1);
-    column->addLayout(heading);
+    QVBoxLayout* column = dialogColumn(this, MaterialIcons::class_, AppTheme::color(Palette::blue500), title);
 
     m_group = new QButtonGroup(this);
     const auto addChoice = [this, column](const QString& text, const QString& id, const QColor& dot,

@@ -10,12 +10,12 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/dialog_column.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -37,18 +37,8 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
     , m_account(account) {
     setObjectName(u"AssignToFamilyDialog"_s);
     const QString title = u"Associa "_s + account.firstName + u" a una Famiglia"_s;
-    setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-    auto* heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::family_restroom),
-                                         AppTheme::color(Palette::blue500), 24, this));
-    auto* titleLabel = wrappedLabel(title, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
-    titleLabel->setObjectName(u"dialogTitleLabel"_s);
-    heading->addWidget(titleLabel, 1);
-    column->addLayout(heading);
+    QVBoxLayout* column =
+        dialogColumn(this, MaterialIcons::family_restroom, AppTheme::color(Palette::blue500), title);
 
     m_list = new AsyncBody(
         context, supabaseChildrenProvider,

@@ -132,18 +132,12 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
     therapyRow->addWidget(m_therapy, 0, Qt::AlignVCenter);
     column->addLayout(therapyRow);
 
-    m_save = new ProgressButton(u"Salva Modifiche"_s, this);
-    m_save->setObjectName(u"saveChildButton"_s);
-    m_save->setMinimumHeight(52);
-    m_save->setDefault(true);
-    Style::button(m_save, ButtonVariant::primary);
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
-    scaffold.footer()->addWidget(m_save);
-
     m_saving = new FormSave(this, context, {.success = u"Bambino aggiornato con successo!"_s});
+    m_save = m_saving->saveButton(u"Salva Modifiche"_s, u"saveChildButton"_s,
+                                  [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_parents, m_changeDate, m_classes, m_therapy, m_save});
-    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+    m_saving->guard({m_parents, m_changeDate, m_classes, m_therapy});
 }
 
 EditChildDialog::~EditChildDialog() = default;

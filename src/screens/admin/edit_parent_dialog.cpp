@@ -90,18 +90,12 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     for (const QString& key : {u"phone"_s, u"address"_s, u"fiscalCode"_s, u"documentId"_s})
         column->addWidget(field(key));
 
-    m_save = new ProgressButton(u"Salva Modifiche"_s, this);
-    m_save->setObjectName(u"saveParentButton"_s);
-    m_save->setMinimumHeight(52);
-    m_save->setDefault(true);
-    Style::button(m_save, ButtonVariant::primary);
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
-    scaffold.footer()->addWidget(m_save);
-
     m_saving = new FormSave(this, context, {.success = u"Dati modificati con successo!"_s});
+    m_save = m_saving->saveButton(u"Salva Modifiche"_s, u"saveParentButton"_s,
+                                  [this] { runDetached(this, save()); });
+    scaffold.footer()->addWidget(m_save);
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_gender, m_save});
-    m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+    m_saving->guard({m_gender});
 }
 
 EditParentDialog::~EditParentDialog() = default;

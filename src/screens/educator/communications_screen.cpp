@@ -13,6 +13,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -32,11 +33,7 @@ namespace {
 const QString listAnchor = u"lista_avvisi"_s;
 
 QLabel* noAnnouncements() {
-    auto* label = wrappedLabel(u"Nessun avviso al momento."_s, AppTheme::font(TextStyle::bodyLarge),
-                               AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(u"noAnnouncementsLabel"_s);
-    return label;
+    return board::emptyText(u"Nessun avviso al momento."_s, u"noAnnouncementsLabel"_s);
 }
 
 } // namespace
@@ -89,10 +86,7 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
     if (visible.isEmpty()) return noAnnouncements();
 
     auto* list = new QWidget;
-    list->setObjectName(u"announcementList"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
-    rows->setSpacing(0);
+    QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
     for (const Announcement& announcement : visible) {
         auto* card = new AnnouncementCard(announcement, {.deletable = viewer.isStaff()}, list);
         connect(card, &AnnouncementCard::deleteRequested, this,
@@ -114,24 +108,19 @@ QCoro::Task<> CommunicationsScreen::openComposer() {
 }
 
 QCoro::Task<> CommunicationsScreen::confirmDelete(Announcement announcement) {
-    QPointer<CommunicationsScreen> self(this);
     state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question;
-    question.title = u"Elimina Avviso"_s;
-    question.text = u"Sei sicuro di voler eliminare questo avviso?"_s;
-    question.confirmLabel = u"Elimina"_s;
-    question.titleIcon = MaterialIcons::delete_;
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteAnnouncement(announcement.id);
-    } catch (const std::exception& error) {
-        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
-        co_return;
-    }
-    container.invalidate(supabaseAnnouncementsProvider);
+    ConfirmDialogOptions question{.title = u"Elimina Avviso"_s,
+                                  .text = u"Sei sicuro di voler eliminare questo avviso?"_s,
+                                  .confirmLabel = u"Elimina"_s,
+                                  .titleIcon = MaterialIcons::delete_};
+    auto write = [&container, id = announcement.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteAnnouncement(id);
+        container.invalidate(supabaseAnnouncementsProvider);
+    };
+    auto deleting =
+        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    co_await std::move(deleting);
 }
 
 void CommunicationsScreen::startTour() {

@@ -18,6 +18,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -38,11 +39,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* noDocuments() {
-    auto* label = wrappedLabel(u"Nessun documento disponibile."_s, AppTheme::font(TextStyle::bodyLarge),
-                               AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(u"noDocumentsLabel"_s);
-    return label;
+    return board::emptyText(u"Nessun documento disponibile."_s, u"noDocumentsLabel"_s);
 }
 
 } // namespace
@@ -88,10 +85,7 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
     if (visible.isEmpty()) return noDocuments();
 
     auto* list = new QWidget;
-    list->setObjectName(u"documentList"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88); // the last card clears the floating button
-    rows->setSpacing(0);
+    QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);
     for (const SchoolDocument& document : visible) {
         auto* card = new DocumentCard(m_context, document, m_viewer, list);
         connect(card, &DocumentCard::returnsRequested, this, [this, document] {
@@ -115,24 +109,19 @@ QCoro::Task<> DocumentsScreen::openComposer() {
 }
 
 QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
-    QPointer<DocumentsScreen> self(this);
     state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question;
-    question.title = u"Elimina Documento"_s;
-    question.text = u"Sei sicuro di voler eliminare questo documento?"_s;
-    question.confirmLabel = u"Elimina"_s;
-    question.titleIcon = MaterialIcons::delete_;
-    auto asking = AppUI::showConfirmDialog(this, std::move(question));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) co_return;
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteSchoolDocument(document.id);
-    } catch (const std::exception& error) {
-        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
-        co_return;
-    }
-    container.invalidate(supabaseSchoolDocumentsProvider);
+    ConfirmDialogOptions question{.title = u"Elimina Documento"_s,
+                                  .text = u"Sei sicuro di voler eliminare questo documento?"_s,
+                                  .confirmLabel = u"Elimina"_s,
+                                  .titleIcon = MaterialIcons::delete_};
+    auto write = [&container, id = document.id]() -> QCoro::Task<> {
+        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+        co_await data.deleteSchoolDocument(id);
+        container.invalidate(supabaseSchoolDocumentsProvider);
+    };
+    auto deleting =
+        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {

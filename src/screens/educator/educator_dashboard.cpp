@@ -3,7 +3,7 @@
 #include "router/router.h"
 #include "screens/educator/educator_home_cards.h"
 #include "screens/educator/educator_home_tour.h"
-#include "screens/shared/feedback/feedback_screen.h"
+#include "screens/shared/shell/home_header_actions.h"
 #include "services/platform/app_paths.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/chat_providers.h"
@@ -201,19 +201,8 @@ CollapsingHeader* EducatorDashboard::buildHeader() {
     header->setHeights(180, 56);
     header->setGradient(AppTheme::color(AppTheme::primary), AppTheme::color(Palette::blue800));
 
-    auto* tutorial = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, header);
-    tutorial->setObjectName(u"tutorialButton"_s);
-    connect(tutorial, &QToolButton::clicked, this, [this] { startTutorial(); });
-    auto* feedback = headerActionButton(MaterialIcons::star, u"Feedback"_s, header);
-    feedback->setObjectName(u"feedbackButton"_s);
-    connect(feedback, &QToolButton::clicked, this,
-            [this] { FeedbackScreen::open(this, m_context.container()); });
-    auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, header);
-    exit->setObjectName(u"signOutButton"_s);
-    connect(exit, &QToolButton::clicked, this,
-            [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
-    for (QToolButton* action : {tutorial, feedback, exit})
-        header->addAction(action);
+    addHomeHeaderActions(header, this, m_context,
+                         {.tutorial = [this] { startTutorial(); }, .feedback = true});
     return header;
 }
 

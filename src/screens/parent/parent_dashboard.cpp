@@ -8,7 +8,7 @@
 #include "screens/parent/parent_child_tab.h"
 #include "screens/parent/parent_home_tour.h"
 #include "screens/parent/parent_tile.h"
-#include "screens/shared/feedback/feedback_screen.h"
+#include "screens/shared/shell/home_header_actions.h"
 #include "services/platform/app_paths.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/chat_providers.h"
@@ -80,19 +80,8 @@ CollapsingHeader* ParentDashboard::buildHeader() {
     header->setHeights(140, 56);
     header->setGradient(AppTheme::color(Palette::orange400), AppTheme::color(Palette::deepOrange500));
 
-    auto* tutorial = headerActionButton(MaterialIcons::help_outline, u"Tutorial"_s, header);
-    tutorial->setObjectName(u"tutorialButton"_s);
-    connect(tutorial, &QToolButton::clicked, this, [this] { startTutorial(); });
-    auto* feedback = headerActionButton(MaterialIcons::star, u"Feedback"_s, header);
-    feedback->setObjectName(u"feedbackButton"_s);
-    connect(feedback, &QToolButton::clicked, this,
-            [this] { FeedbackScreen::open(this, m_context.container()); });
-    auto* exit = headerActionButton(MaterialIcons::logout, u"Esci"_s, header);
-    exit->setObjectName(u"signOutButton"_s);
-    connect(exit, &QToolButton::clicked, this,
-            [this] { runDetached(this, signOutFromPage(this, m_context.container(), m_context.router())); });
-    for (QToolButton* action : {tutorial, feedback, exit})
-        header->addAction(action);
+    addHomeHeaderActions(header, this, m_context,
+                         {.tutorial = [this] { startTutorial(); }, .feedback = true});
     return header;
 }
 

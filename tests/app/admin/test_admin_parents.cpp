@@ -5,8 +5,10 @@
 
 #include "config/installation_settings.h"
 #include "people_fixture.h"
+#include "refusing_front.h"
 #include "screens/admin/add_parent_dialog.h"
 #include "screens/admin/admin_parents_screen.h"
+#include "screens/admin/assign_to_family_dialog.h"
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/placeholder_screen.h"
@@ -21,6 +23,7 @@
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
 
@@ -255,6 +258,116 @@ private Q_SLOTS:
                      .value(u"access_token"_s)
                      .toString()
                      .isEmpty());
+    }
+
+    // The search reaches the other two tabs too: an unlinked account and the twin children, by part of a
+    // name; what matches nothing shows each tab's own empty text.
+    void searchOnEveryTab_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("unlinked") << 1 << u"sol"_s << u"accountNameLabel"_s << QStringList{u"Ugo Solo"_s};
+        QTest::newRow("unlinked, no match")
+            << 1 << u"zzz"_s << u"emptyTabLabel"_s << QStringList{u"Nessun utente non associato trovato."_s};
+        QTest::newRow("twins") << 2 << u"BRUNO"_s << u"childNameLabel"_s
+                               << QStringList{u" bruno  ROSSI"_s, u"Bruno Rossi"_s};
+        QTest::newRow("twins, no match")
+            << 2 << u"zzz"_s << u"emptyTabLabel"_s << QStringList{u"Nessun duplicato rilevato."_s};
+    }
+    void searchOnEveryTab() {
+        QFETCH(int, tab);
+        QFETCH(QString, term);
+        QFETCH(QString, label);
+        QFETCH(QStringList, found);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        page->tabBar()->setCurrentIndex(tab);
+        page->searchField()->setText(term);
+        QTRY_COMPARE(testsupport::sorted(texts(page, label)), found);
+    }
+
+    // Ugo Solo, waiting and linked to nobody: approved from the unlinked tab, then linked to the Neri
+    // child, after which he is a member of that family and no longer unlinked.
+    void approveThenLinkToFamily() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(chooseFromMenu(page, u"Azioni per Ugo Solo"_s, u"Approva Accesso"_s));
+        QTRY_VERIFY(desk.messages().contains(u"Genitore approvato!"_s));
+        QVERIFY(rowOf(*m_server, u"profiles"_s, m_loner.id).value(u"is_approved"_s).toBool());
+        QTRY_VERIFY(named<MenuButton>(page, u"Azioni per Ugo Solo"_s) &&
+                    !named<MenuButton>(page, u"Azioni per Ugo Solo"_s)->entry(u"Approva Accesso"_s));
+
+        QVERIFY(chooseFromMenu(page, u"Azioni per Ugo Solo"_s, u"Associa a Famiglia"_s));
+        AssignToFamilyDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AssignToFamilyDialog*>()));
+        QCheckBox* teo = nullptr;
+        // The families of the list start folded: the box is found by its text.
+        QTRY_VERIFY([&] {
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>(u"childCheckBox"_s))
+                if (box->text() == u"Teo Neri"_s) teo = box;
+            return teo != nullptr;
+        }());
+        QVERIFY(!dialog->confirmButton()->isEnabled());
+        teo->click();
+        QVERIFY(dialog->confirmButton()->isEnabled());
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(desk.messages().contains(u"Utente associato con successo!"_s));
+        QTRY_VERIFY(!desk.window()->findChild<AssignToFamilyDialog*>());
+        const QJsonArray guardians =
+            rowOf(*m_server, u"children"_s, u"k_teo"_s).value(u"guardian_ids"_s).toArray();
+        QVERIFY(guardians.contains(m_loner.id));
+        QVERIFY(guardians.contains(m_neri.id));
+
+        QTRY_COMPARE(texts(page, u"emptyTabLabel"_s), QStringList{u"Nessun utente non associato trovato."_s});
+        page->tabBar()->setCurrentIndex(0);
+        QTRY_VERIFY(texts(card(page, u"Famiglia Neri"_s), u"accountNameLabel"_s).contains(u"Ugo Solo"_s));
+    }
+
+    // A refused approval is shown and changes nothing; a refused deletion keeps the account.
+    void refusedActionsAreShown_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("approve") << u"Approva Accesso"_s << QByteArray("PATCH") << u"Ada"_s;
+        QTest::newRow("delete") << u"Elimina Account"_s << QByteArray("DELETE") << u"Eva"_s;
+    }
+    void refusedActionsAreShown() {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, name);
+        const auto waiting = person(u"PARENT"_s, name.toLower() + u"@attesa.it"_s, name, u"Attesa"_s, false);
+        testsupport::RefusingFront front(*m_server, [method](const server::HttpExchange& e) {
+            return e.method == method && e.path.endsWith(u"/profiles"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = familiesPage(*desk);
+        page->tabBar()->setCurrentIndex(1);
+        QVERIFY(chooseFromMenu(page, u"Azioni per "_s + name + u" Attesa"_s, entry));
+        if (entry == u"Elimina Account"_s) confirm(*desk);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY(!desk->messages().contains(u"Genitore approvato!"_s));
+        const QJsonObject row = rowOf(*m_server, u"profiles"_s, waiting.id);
+        QVERIFY(!row.isEmpty());
+        QVERIFY(!row.value(u"is_approved"_s).toBool());
+    }
+
+    // The child menu's deletion takes the one child only; its family's accounts stay.
+    void deleteOneChildFromItsFamily() {
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_ada"_s, m_neri.id, {m_neri.id}, u"Ada"_s, u"Neri"_s)});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        ExpansionCard* neri = nullptr;
+        QTRY_VERIFY((neri = card(page, u"Famiglia Neri"_s)) &&
+                    named<MenuButton>(neri, u"Azioni per Ada Neri"_s));
+        QVERIFY(chooseFromMenu(neri, u"Azioni per Ada Neri"_s, u"Elimina"_s));
+        confirm(desk);
+        QTRY_VERIFY(desk.messages().contains(u"Bambino eliminato."_s));
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_ada"_s).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"children"_s, u"k_teo"_s).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"profiles"_s, m_neri.id).isEmpty());
     }
 
     // Last: it deletes the Verdi family. The delegate stays: the Neri child still names her.

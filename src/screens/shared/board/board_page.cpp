@@ -2,8 +2,13 @@
 
 #include "router/router.h"
 #include "services/platform/app_paths.h"
+#include "theme/app_theme.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
+#include "widgets/themed_label.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace board {
 
@@ -17,6 +22,21 @@ void backOrParentHome(PageScaffold& scaffold, const ScreenContext& context) {
         else
             router->go(AppPaths::roleHome(QStringLiteral("parent")).value_or(QStringLiteral("/parent")));
     });
+}
+
+QLabel* emptyText(const QString& text, const QString& objectName) {
+    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    label->setObjectName(objectName);
+    return label;
+}
+
+QVBoxLayout* cardColumn(QWidget* list, const QString& objectName) {
+    list->setObjectName(objectName);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 16, 16, 88);
+    rows->setSpacing(0);
+    return rows;
 }
 
 } // namespace board
