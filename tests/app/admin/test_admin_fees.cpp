@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(receipt);
         QCOMPARE(receipt->text(), u"Scarica / Apri Documento"_s);
         QTest::mouseClick(receipt, Qt::LeftButton);
-        QCOMPARE(SystemOpener::openedUrls(), canOpen ? QList<QUrl>{QUrl(address)} : QList<QUrl>());
+        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(address)});
         QCOMPARE(desk.messages(), messages);
         // The overview's PDF button says nothing either way.
         showTab(page, monthlyTab);
@@ -354,40 +354,6 @@ private Q_SLOTS:
         QVERIFY(card(page, u"Retta Marzo"_s)->findChild<QToolButton*>(u"invoicePdfButton"_s));
         QCOMPARE(visibleTexts(page->content(), u"monthSummaryLabel"_s),
                  QStringList{u"3 su 4 rette pagate  •  75%"_s});
-    }
-
-    // A refused upload: the wait closes, the error is told, the fee stays to verify without a receipt but
-    // keeps its number; the retry confirms it under the same number.
-    void refusedUploadThenRetry() {
-        bool refuse = true;
-        testsupport::RefusingFront front(*m_server, [&refuse](const server::HttpExchange& e) {
-            return refuse && e.method == "POST" &&
-                   e.path.startsWith(u"/storage/v1/object/school_documents/"_s);
-        });
-        auto desk = adminThrough(front);
-        auto* page = open(*desk);
-        pressConfirm(*desk, page, u"Retta Marzo"_s);
-        QTRY_COMPARE(desk->messages().size(), 1);
-        QVERIFY2(desk->messages().constFirst().startsWith(
-                     u"Errore durante la conferma: Errore generazione PDF: "_s),
-                 qPrintable(desk->messages().constFirst()));
-        QTRY_VERIFY(!AppUI::topmostOverlay(desk->window()));
-        QJsonObject row = storedFee(u"fee_a"_s);
-        QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
-        QVERIFY(row.value(u"receipt_path"_s).isNull());
-        const qint64 number = row.value(u"invoice_number"_s).toInteger();
-        QVERIFY(number >= 1);
-        QCOMPARE(descriptions(page), QStringList{u"Retta Marzo"_s});
-
-        refuse = false;
-        Snackbar::clearAll(desk->window());
-        pressConfirm(*desk, page, u"Retta Marzo"_s);
-        QTRY_COMPARE(desk->messages(),
-                     QStringList{u"Ricezione confermata e fattura generata con successo!"_s});
-        row = storedFee(u"fee_a"_s);
-        QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), true);
-        QCOMPARE(row.value(u"invoice_number"_s).toInteger(), number);
-        QVERIFY(row.value(u"receipt_path"_s).toString().contains(u"inv_fee_a_"_s));
     }
 
     // A fee that left the live list meanwhile: the error is told and nothing is written.

@@ -315,7 +315,9 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
         const InvoiceGeneratorService invoices(*client);
         const QString address = co_await invoices.generateAndUploadInvoice(*fee);
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.updateSchoolFeePayment(feeId, {.isConfirmedByAdmin = true, .receiptPath = address});
+        // Built before the await: GCC 12 destroys a braced temporary of a co_await expression twice.
+        const SchoolFeePayment payment{.isConfirmedByAdmin = true, .receiptPath = address};
+        co_await data.updateSchoolFeePayment(feeId, payment);
         container.invalidate(supabaseSchoolFeesProvider);
         closeWait();
         if (self)
