@@ -43,7 +43,6 @@
 #include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
 #include "screens/parent/parent_fees_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -63,11 +62,6 @@ using ClassPageBuilder = std::function<QWidget*(const SchoolClass&, const RouteS
 // A built screen whose only argument is its ScreenContext (the container and the router).
 template <typename Screen> PageBuilder screen(const AppRouteContext& c) {
     return [c](const RouteState&) -> QWidget* { return new Screen(c.screen()); };
-}
-
-// A page that is not built yet, with no arguments.
-PageBuilder later(const AppRouteContext& c, PlaceholderScreen::Page page) {
-    return [c, page](const RouteState&) -> QWidget* { return new PlaceholderScreen(c.screen(), page); };
 }
 
 // The screen of a class named in the path, built once the class list has it (see ClassPageHost).

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application's router over a fresh container, shown in a view, and a way to tell which screen a
-// page is and with which arguments, whether the screen is still a placeholder or the real one.
+// page is and with which arguments.
 
 #include "models/child_profile.h"
 #include "models/school_class.h"
@@ -21,7 +21,6 @@
 #include "screens/educator/educator_chats_screen.h"
 #include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 #include "screens/shared/startup/school_transition_screen.h"
@@ -42,12 +41,6 @@ inline ShownScreen describeScreen(QWidget* page) {
     if (auto* host = qobject_cast<ClassPageHost*>(page)) {
         if (!host->page()) return {u"ClassPageHost"_s, {{u"className"_s, host->className()}}};
         page = host->page();
-    }
-    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(page)) {
-        QVariantMap arguments;
-        for (const auto& [name, value] : placeholder->arguments())
-            arguments.insert(name, value);
-        return {placeholder->screenClass(), arguments};
     }
     if (auto* transition = qobject_cast<SchoolTransitionScreen*>(page))
         return {u"SchoolTransitionScreen"_s, {{u"role"_s, transition->role()}}};
