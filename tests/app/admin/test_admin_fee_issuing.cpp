@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 using namespace admintest;
+using testsupport::sorted;
 
 namespace {
 const QString ugo = u"k_ugo"_s;
@@ -157,9 +158,9 @@ private Q_SLOTS:
         QVERIFY(!sheet->ibanNote()->isVisible());
         QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 0 RETTE"_s);
         QCOMPARE(sheet->selectAllButton()->text(), u"Seleziona Tutti"_s);
-        // Two families, each child with its class by name.
+        // Two families (headings in capitals), each child with its class by name.
         QTRY_COMPARE(texts(sheet, u"familyTitleLabel"_s),
-                     (QStringList{u"Famiglia Esposito"_s, u"Famiglia Parent"_s}));
+                     (QStringList{u"FAMIGLIA ESPOSITO"_s, u"FAMIGLIA PARENT"_s}));
         QTRY_COMPARE(sorted(texts(sheet, u"recipientClassLabel"_s)),
                      (QStringList{u"Classe: Nessuna"_s, u"Classe: Sezione A"_s, u"Classe: Sezione B"_s}));
     }
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QTRY_COMPARE(texts(sheet, u"familyTitleLabel"_s).size(), 2);
         sheet->searchField()->setText(u" ESPO "_s);
         QTRY_COMPARE(sheet->recipients()->resultCount(), 2);
-        QCOMPARE(texts(sheet, u"familyTitleLabel"_s), QStringList{u"Famiglia Esposito"_s});
+        QCOMPARE(texts(sheet, u"familyTitleLabel"_s), QStringList{u"FAMIGLIA ESPOSITO"_s});
         sheet->searchField()->setText(u"bru"_s);
         QTRY_COMPARE(sheet->recipients()->resultCount(), 1);
         sheet->searchField()->setText(u"nessuno"_s);
