@@ -316,15 +316,14 @@ public:
     // Every fee in one request: the backend writes all of them or, when one is refused, none. An empty
     // list sends nothing.
     QCoro::Task<> insertSchoolFees(QString schoolId, QList<SchoolFee> fees) const;
-    // The school's fees due on the window's days, read once (not followed).
+    // The school's fees due on the window's days, earliest first, read once (not followed): a month the
+    // live list no longer holds, or the fees a run checks itself against.
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
     // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
     // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
     // `feeNotUpdatedMessage`.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
-    // The school's fees due on the window's days, earliest first: a month the live list no longer holds.
-    QCoro::Task<QList<SchoolFee>> getSchoolFeesDue(QString schoolId, DateWindow window) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.
     QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;

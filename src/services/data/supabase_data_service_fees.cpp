@@ -37,6 +37,7 @@ QCoro::Task<QList<SchoolFee>> SupabaseDataService::getSchoolFees(QString schoolI
     supabase::QueryBuilder query = client.from(u"school_fees"_s);
     query.select().eq(u"school_id"_s, schoolId);
     services::filterDays(query, u"due_date"_s, window);
+    query.order(u"due_date"_s, true);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &SchoolFee::fromJson);
 }
@@ -59,17 +60,6 @@ QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolF
 QCoro::Task<> SupabaseDataService::deleteSchoolFee(QString feeId) const {
     supabase::SupabaseClient& client = *m_client;
     co_await client.from(u"school_fees"_s).remove().eq(u"id"_s, feeId).execute();
-}
-
-QCoro::Task<QList<SchoolFee>> SupabaseDataService::getSchoolFeesDue(QString schoolId,
-                                                                    DateWindow window) const {
-    supabase::SupabaseClient& client = *m_client;
-    supabase::QueryBuilder query = client.from(u"school_fees"_s).select();
-    query.eq(u"school_id"_s, schoolId);
-    services::filterDays(query, u"due_date"_s, window);
-    query.order(u"due_date"_s, true);
-    const QJsonValue rows = co_await query.execute();
-    co_return services::readRows(rows, &SchoolFee::fromJson);
 }
 
 QCoro::Task<QList<FeeTemplate>> SupabaseDataService::getFeeTemplates(QString schoolId) const {

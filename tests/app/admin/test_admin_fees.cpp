@@ -6,6 +6,8 @@
 #include "admin_fixture.h"
 #include "recording_speech_engine.h"
 #include "screens/admin/fees/admin_fees_screen.h"
+#include "screens/admin/fees/fee_generation_sheet.h"
+#include "screens/admin/fees/fee_settings_sheet.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "utils/run_detached.h"
@@ -429,9 +431,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!card(page, description));
     }
 
-    // The two sheet buttons stand in place, hidden until their sheets exist; the tour leaves out the
-    // hidden "Nuova Retta", so its only step is the tab bar. Followed to the end it closes the page;
-    // "CHIUDI" leaves it open.
+    // The tour shows the tab bar, then "Nuova Retta". Followed to the end it closes the page; "CHIUDI"
+    // leaves it open.
     void tour_data() {
         QTest::addColumn<bool>("close");
         QTest::newRow("followed to the end") << false;
@@ -447,14 +448,14 @@ private Q_SLOTS:
         QPointer<AdminFeesScreen> page = desk.page<AdminFeesScreen>();
         QVERIFY(page);
         QVERIFY(page->autoStartTutorial());
-        QVERIFY(!page->newFeeButton()->isVisibleTo(page));
-        QVERIFY(!page->settingsButton()->isVisibleTo(page));
+        QVERIFY(page->newFeeButton()->isVisibleTo(page));
+        QVERIFY(page->settingsButton()->isVisibleTo(page));
         QCOMPARE(page->newFeeButton()->text(), u"Nuova Retta"_s);
         QCOMPARE(page->settingsButton()->accessibleName(), u"Modelli e Automazioni"_s);
 
         TourOverlay* overlay = nullptr;
         QTRY_VERIFY((overlay = testsupport::tourOverlay(page)) && overlay->isFocused());
-        QCOMPARE(overlay->targets().size(), 1);
+        QCOMPARE(overlay->targets().size(), 2);
         QCOMPARE(overlay->targets().first().key.data(), page->tabBar());
         QCOMPARE(qobject_cast<TourStepCard*>(overlay->card())->title(), u"🗂️ Stato Pagamenti"_s);
         if (close) {
@@ -465,9 +466,22 @@ private Q_SLOTS:
             QCOMPARE(desk.location(), u"/fees"_s);
         } else {
             QTest::mouseClick(overlay->findChild<QPushButton*>(u"tourNextButton"_s), Qt::LeftButton);
+            QTRY_COMPARE(qobject_cast<TourStepCard*>(overlay->card())->title(), u"➕ Nuova Retta"_s);
+            QVERIFY(page);
+            QTest::mouseClick(overlay->findChild<QPushButton*>(u"tourNextButton"_s), Qt::LeftButton);
             QTRY_VERIFY(!page);
             QCOMPARE(desk.location(), u"/home"_s);
         }
+    }
+
+    // "Nuova Retta" and "Modelli e Automazioni" open their sheets over the page.
+    void sheetButtonsOpenTheirSheets() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        page->newFeeButton()->click();
+        QTRY_VERIFY(desk.window()->findChild<FeeGenerationSheet*>());
+        page->settingsButton()->click();
+        QTRY_VERIFY(desk.window()->findChild<FeeSettingsSheet*>());
     }
 
     void noTourWithoutTheRequest() {

@@ -41,7 +41,7 @@ private Q_SLOTS:
     void monthOfFees() {
         signInAs(m_school->admin);
         const QList<SchoolFee> june =
-            await(service().getSchoolFeesDue(m_school->schoolId, DateWindow::month(QDate(2024, 6, 15))));
+            await(service().getSchoolFees(m_school->schoolId, DateWindow::month(QDate(2024, 6, 15))));
         QCOMPARE(idsOf(june), (QStringList{u"june_first"_s, u"june_last"_s}));
         QVERIFY(june.first().isConfirmedByAdmin);
     }

@@ -3,6 +3,8 @@
 #include "router/router.h"
 #include "screens/admin/fees/admin_fees_tour.h"
 #include "screens/admin/fees/fee_cards.h"
+#include "screens/admin/fees/fee_generation_sheet.h"
+#include "screens/admin/fees/fee_settings_sheet.h"
 #include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_generator_service.h"
 #include "services/providers/fee_providers.h"
@@ -79,8 +81,6 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
                             AppTheme::color(AppTheme::textDark), 24, this);
     m_settings->setObjectName(u"feeSettingsButton"_s);
     connect(m_settings, &QToolButton::clicked, this, &AdminFeesScreen::openFeeSettings);
-    // Shown once the templates and automations sheet exists.
-    m_settings->setVisible(false);
     scaffold.bar()->addAction(m_settings);
 
     auto* strip = new QWidget(this);
@@ -113,8 +113,6 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     m_newFee = new FloatingActionButton(MaterialIcons::add, u"Nuova Retta"_s, this);
     m_newFee->setObjectName(u"newFeeButton"_s);
     connect(m_newFee, &QPushButton::clicked, this, &AdminFeesScreen::openFeeGeneration);
-    // Shown once the fee generation sheet exists.
-    m_newFee->setVisible(false);
     m_tour->attach(newFeeAnchor, m_newFee);
 
     rebuild();
@@ -161,7 +159,7 @@ QCoro::Task<> AdminFeesScreen::readMonth(QDate month) {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!self || !school) co_return;
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        QList<SchoolFee> fees = co_await data.getSchoolFeesDue(school->schoolId, DateWindow::month(month));
+        QList<SchoolFee> fees = co_await data.getSchoolFees(school->schoolId, DateWindow::month(month));
         // Only the latest read counts: the month may have changed meanwhile.
         if (!self || read != m_monthReads) co_return;
         m_olderFees = std::move(fees);
@@ -270,9 +268,13 @@ void AdminFeesScreen::openReceipt(const QString& path) {
     if (!openStoredLink(path)) Snackbar::show(this, u"Impossibile aprire il documento."_s);
 }
 
-void AdminFeesScreen::openFeeGeneration() {}
+void AdminFeesScreen::openFeeGeneration() {
+    runDetached(this, openSheet<FeeGenerationSheet>(this, m_context));
+}
 
-void AdminFeesScreen::openFeeSettings() {}
+void AdminFeesScreen::openFeeSettings() {
+    runDetached(this, openSheet<FeeSettingsSheet>(this, m_context));
+}
 
 QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     QPointer<AdminFeesScreen> self(this);
@@ -360,19 +362,11 @@ QCoro::Task<> AdminFeesScreen::deleteFee(SchoolFee fee, bool fromOverview) {
 
 void AdminFeesScreen::startTour() {
     if (!isVisible()) return;
-    // A step whose control is not on the page (the hidden "Nuova Retta") is left out, so the tour ends on
-    // the last step it can show rather than stopping short of it.
-    QList<TourStep> steps;
-    for (const TourStep& step : adminFeesTourSteps()) {
-        QWidget* anchor = m_tour->anchor(step.target);
-        if (anchor && anchor->isVisibleTo(this)) steps.append(step);
-    }
-    if (steps.isEmpty()) return;
     TutorialOptions options;
     options.playCompletionSound = false;
     // Followed to its end the tour closes the page; closed early it only stops.
     options.onFinish = [this] {
         if (isVisible() && m_context.router()) m_context.router()->pop();
     };
-    m_tour->start(steps, std::move(options));
+    m_tour->start(adminFeesTourSteps(), std::move(options));
 }
