@@ -111,7 +111,7 @@ private Q_SLOTS:
                     u" ABCDEFGHIJ "_s, QString()});
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.location(), u"/home"_s);
-        QCOMPARE(desk.messages(), QStringList{u"Dati salvati con successo!"_s});
+        QTRY_COMPARE(desk.messages(), QStringList{u"Dati salvati con successo!"_s});
 
         const QJsonObject stored = profileRow(parent);
         QCOMPARE(stored.value(u"billing_name"_s).toString(), u"Galli Srl"_s);

@@ -114,7 +114,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.location(), u"/home"_s);
-        QCOMPARE(desk.messages(), QStringList{u"Bambino iscritto con successo!"_s});
+        QTRY_COMPARE(desk.messages(), QStringList{u"Bambino iscritto con successo!"_s});
 
         const QJsonArray stored = childrenOf(parent.id);
         QCOMPARE(stored.size(), 2);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!form->removePhotoButton()->isVisibleTo(form));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.location(), u"/home"_s);
-        QCOMPARE(desk.messages(), QStringList{u"Profilo aggiornato!"_s});
+        QTRY_COMPARE(desk.messages(), QStringList{u"Profilo aggiornato!"_s});
         QTRY_VERIFY(pushing.isReady());
 
         const QJsonObject stored = m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject();
