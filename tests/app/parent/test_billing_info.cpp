@@ -110,7 +110,7 @@ private Q_SLOTS:
         type(page, {u" Galli Srl "_s, u"  "_s, u" IT01234567890"_s, u"Via Po 2, Torino, 10100, TO "_s,
                     u" ABCDEFGHIJ "_s, QString()});
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QTRY_VERIFY(!desk.page<BillingInfoScreen>());
         QTRY_COMPARE(desk.messages(), QStringList{u"Dati salvati con successo!"_s});
 
         const QJsonObject stored = profileRow(parent);

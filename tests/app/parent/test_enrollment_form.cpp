@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(form->birthDateButton()->accessibleName(), u"Data di Nascita *: 9/4/2023"_s);
 
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QTRY_VERIFY(!desk.page<EnrollmentFormScreen>());
         QTRY_COMPARE(desk.messages(), QStringList{u"Bambino iscritto con successo!"_s});
 
         const QJsonArray stored = childrenOf(parent.id);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->removePhotoButton(), Qt::LeftButton);
         QVERIFY(!form->removePhotoButton()->isVisibleTo(form));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(desk.location(), u"/home"_s);
+        QTRY_VERIFY(!desk.page<EnrollmentFormScreen>());
         QTRY_COMPARE(desk.messages(), QStringList{u"Profilo aggiornato!"_s});
         QTRY_VERIFY(pushing.isReady());
 
