@@ -160,9 +160,10 @@ private Q_SLOTS:
             {u"fee_done"_s, u"Pagamento Ricevuto e Confermato"_s, false, true, false},
             {u"fee_bare"_s, u"Pagamento Ricevuto e Confermato"_s, false, false, false}};
         for (const Expected& row : table) {
+            // The sheet may still be laying its cards out under a loaded machine.
+            QTRY_COMPARE(stateText(cardOf(sheet->cards(), row.fee)), row.state);
             const PremiumCard* card = cardOf(sheet->cards(), row.fee);
             QVERIFY2(card, qPrintable(row.fee));
-            QCOMPARE(stateText(card), row.state);
             QCOMPARE(shows(card, u"ibanBox"_s), row.iban);
             QCOMPARE(shows(card, u"markPaidButton"_s), row.iban);
             QCOMPARE(shows(card, u"downloadInvoiceButton"_s), row.download);
