@@ -32,17 +32,7 @@ AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolD
     row->setSpacing(12);
     row->addWidget(board::documentTypeBadge(document.fileType, content), 0, Qt::AlignTop);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* title = wrappedLabel(document.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                               AppTheme::textDark, content);
-    title->setObjectName(u"documentTitleLabel"_s);
-    texts->addWidget(title);
-    QString uploaded = u"Caricato il: "_s + ItalianDate::format(document.uploadDate, u"dd/MM/yyyy"_s);
-    if (document.authorName) uploaded += u" • Da: "_s + *document.authorName;
-    auto* line = wrappedLabel(uploaded, AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
-    line->setObjectName(u"documentUploadLabel"_s);
-    texts->addWidget(line);
+    QVBoxLayout* texts = board::documentTexts(document, 4, content);
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
     pills->addWidget(board::audiencePill(document.targetAudience, document.targetClassId, classes, content));

@@ -51,17 +51,7 @@ DocumentCard::DocumentCard(const ScreenContext& context, const SchoolDocument& d
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(board::documentTypeBadge(document.fileType, content), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = wrappedLabel(document.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                               AppTheme::textDark, content);
-    title->setObjectName(u"documentTitleLabel"_s);
-    texts->addWidget(title);
-    QString uploaded = u"Caricato il: "_s + ItalianDate::format(document.uploadDate, u"dd/MM/yyyy"_s);
-    if (document.authorName) uploaded += u" • Da: "_s + *document.authorName;
-    auto* line = wrappedLabel(uploaded, AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
-    line->setObjectName(u"documentUploadLabel"_s);
-    texts->addWidget(line);
+    QVBoxLayout* texts = board::documentTexts(document, 2, content);
     header->addLayout(texts, 1);
     column->addLayout(header);
 

@@ -5,10 +5,12 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "utils/italian_date.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace board {
 
@@ -58,6 +60,22 @@ TintedIconCircle* documentTypeBadge(const QString& fileType, QWidget* parent) {
     badge->setShape(TintedIconCircle::Shape::roundedSquare);
     badge->setObjectName(QStringLiteral("documentTypeBadge"));
     return badge;
+}
+
+QVBoxLayout* documentTexts(const SchoolDocument& document, int spacing, QWidget* parent) {
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(spacing);
+    auto* title = wrappedLabel(document.title, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                               AppTheme::textDark, parent);
+    title->setObjectName(QStringLiteral("documentTitleLabel"));
+    texts->addWidget(title);
+    QString uploaded = QStringLiteral("Caricato il: ") +
+                       ItalianDate::format(document.uploadDate, QStringLiteral("dd/MM/yyyy"));
+    if (document.authorName) uploaded += QStringLiteral(" • Da: ") + *document.authorName;
+    auto* line = wrappedLabel(uploaded, AppTheme::font(TextStyle::caption), AppTheme::textGrey, parent);
+    line->setObjectName(QStringLiteral("documentUploadLabel"));
+    texts->addWidget(line);
+    return texts;
 }
 
 } // namespace board

@@ -4,6 +4,7 @@
 // tinted badge of a document's type.
 
 #include "models/school_class.h"
+#include "models/school_document.h"
 #include "models/target_audience.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 class TintedIconCircle;
 
@@ -25,5 +27,8 @@ QLabel* audiencePill(TargetAudience audience, const std::optional<QString>& clas
                      const QList<SchoolClass>& classes, QWidget* parent = nullptr);
 // A PDF (red), text document (blue) or plain file (grey) icon on a tinted rounded square.
 TintedIconCircle* documentTypeBadge(const QString& fileType, QWidget* parent = nullptr);
+
+// A document's title and its "Caricato il: … • Da: …" line, stacked, for a card's text column.
+QVBoxLayout* documentTexts(const SchoolDocument& document, int spacing, QWidget* parent);
 
 } // namespace board
