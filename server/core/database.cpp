@@ -2,6 +2,7 @@
 
 #include "core/private_files.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -25,6 +26,9 @@ void Database::open(const QString& filePath) {
     if (!m_db.open())
         throw std::runtime_error("cannot open database " + filePath.toStdString() + ": " +
                                  m_db.lastError().text().toStdString());
+    const QVariant handle = m_db.driver()->handle();
+    m_handle = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+    m_statements.reset(m_handle);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -44,6 +48,8 @@ void Database::setMappedBytes(qint64 bytes) {
 
 void Database::close() {
     if (m_connectionName.isEmpty()) return;
+    m_statements.reset(nullptr);
+    m_handle = nullptr;
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);

@@ -3,9 +3,13 @@
 // One SQLite database in WAL mode, used from the server's thread only.
 // Every write path runs inside `transaction()`, which commits or rolls back as a whole.
 
+#include "core/statement_cache.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+
+struct sqlite3;
 
 namespace server {
 
@@ -21,6 +25,9 @@ public:
     void close();
 
     QSqlDatabase& connection() { return m_db; }
+    // The open connection's SQLite handle (null when closed), and its statements kept by text.
+    sqlite3* handle() const { return m_handle; }
+    StatementCache& statements() { return m_statements; }
 
     // Runs `work` in a transaction; commits when it returns, rolls back and rethrows when it throws.
     // Nested calls join the outer transaction.
@@ -38,6 +45,8 @@ public:
 private:
     QSqlDatabase m_db;
     QString m_connectionName;
+    sqlite3* m_handle = nullptr;
+    StatementCache m_statements;
     int m_depth = 0;
 };
 

@@ -4,10 +4,7 @@
 #include "schema/value_codec.h"
 
 #include <QDebug>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlRecord>
-#include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -48,57 +45,96 @@ QString displayValue(const QJsonValue& v) {
 RowStore::RowStore(Database& db)
     : m_db(db) {}
 
-QSqlQuery& RowStore::prepared(const QString& sql) {
-    auto it = m_statements.find(sql);
-    if (it != m_statements.end()) return it.value();
-    if (m_statements.size() > 512) m_statements.clear();
-    QSqlQuery query(m_db.connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        // The engine's words stay in the log: a client only learns that the server failed.
-        qWarning().noquote() << "data API: statement could not be prepared:" << query.lastError().text();
-        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+namespace {
+
+// Binds a value as the Qt driver does: null variants and null strings as NULL, numbers as numbers,
+// everything else as its text.
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull()) return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
-    return m_statements.insert(sql, query).value();
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    default: {
+        const QString text = value.toString();
+        if (text.isNull()) return sqlite3_bind_null(statement, index);
+        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
 }
 
-QSqlQuery& RowStore::run(const QString& sql, const QVariantList& binds) {
-    QSqlQuery& query = prepared(sql);
-    for (int i = 0; i < binds.size(); ++i)
-        query.bindValue(i, binds.at(i));
-    if (!query.exec()) {
-        const QString error = query.lastError().text();
-        query.finish();
-        qWarning().noquote() << "data API: statement failed:" << error;
+// A read cut short on purpose (its time ran out) is not the engine failing.
+void warnUnlessInterrupted(const char* what, sqlite3* db) {
+    if (db && sqlite3_errcode(db) == SQLITE_INTERRUPT) return;
+    qWarning().noquote() << "data API:" << what << (db ? sqlite3_errmsg(db) : "no connection");
+}
+
+} // namespace
+
+StatementCache::Lease RowStore::bound(const QString& sql, const QVariantList& binds) {
+    std::optional<StatementCache::Lease> lease;
+    try {
+        lease.emplace(m_db.statements().acquire(sql));
+    } catch (const std::runtime_error& error) {
+        // The engine's words stay in the log: a client only learns that the server failed.
+        qWarning().noquote() << "data API: statement could not be prepared:" << error.what();
         throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
     }
-    return query;
+    for (int i = 0; i < binds.size(); ++i)
+        if (bindValue(lease->get(), i + 1, binds.at(i)) != SQLITE_OK) {
+            warnUnlessInterrupted("value could not be bound:", m_db.handle());
+            throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+        }
+    return std::move(*lease);
+}
+
+qsizetype RowStore::step(sqlite3_stmt* statement, const std::function<void(sqlite3_stmt*)>& row) {
+    qsizetype rows = 0;
+    int result;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (row) row(statement);
+        ++rows;
+    }
+    if (result != SQLITE_DONE) {
+        warnUnlessInterrupted("statement failed:", m_db.handle());
+        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
+    }
+    return rows;
 }
 
 QList<QVariantList> RowStore::query(const QString& sql, const QVariantList& binds) {
-    QSqlQuery& q = run(sql, binds);
+    const StatementCache::Lease statement = bound(sql, binds);
     QList<QVariantList> rows;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns);
+    const int columns = sqlite3_column_count(statement.get());
+    step(statement.get(), [&](sqlite3_stmt* s) {
+        QVariantList values;
+        values.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
-        rows.append(row);
-    }
-    q.finish();
+            values.append(storedValue(s, i));
+        rows.append(std::move(values));
+    });
     return rows;
 }
 
 void RowStore::execute(const QString& sql, const QVariantList& binds) {
-    run(sql, binds).finish();
+    const StatementCache::Lease statement = bound(sql, binds);
+    step(statement.get(), {});
 }
 
 namespace {
 
-QString selectSql(const TableDef& table, const SqlFragment& where, const QString& orderBy, qint64 limit,
+QString selectSql(const QString& selectFrom, const SqlFragment& where, const QString& orderBy, qint64 limit,
                   qint64 offset, QVariantList& binds) {
-    QString sql = u"SELECT "_s + columnList(table) + u" FROM "_s + quoteIdentifier(table.name);
+    QString sql = selectFrom;
     binds = where.binds;
     if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
     if (!orderBy.isEmpty()) sql += u" ORDER BY "_s + orderBy;
@@ -127,55 +163,17 @@ QList<QJsonObject> RowStore::select(const TableDef& table, const SqlFragment& wh
 
 QList<QVariantList> RowStore::selectStored(const TableDef& table, const SqlFragment& where,
                                            const QString& orderBy, qint64 limit, qint64 offset) {
-    QVariantList binds;
-    const QString sql = selectSql(table, where, orderBy, limit, offset, binds);
-    QSqlQuery& q = run(sql, binds);
     QList<QVariantList> rows;
     const int n = int(table.columns.size());
-    while (q.next()) {
+    readStored(table, where, orderBy, limit, offset, [&](sqlite3_stmt* s) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(q.value(i));
+            row.append(storedValue(s, i));
         rows.append(std::move(row));
-    }
-    q.finish();
+    });
     return rows;
 }
-
-namespace {
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-// Binds a value as the Qt driver does: null variants and null strings as NULL, numbers as numbers,
-// everything else as its text.
-int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
-    if (value.isNull()) return sqlite3_bind_null(statement, index);
-    switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        return sqlite3_bind_int(statement, index, value.toInt());
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, index, value.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(statement, index, value.toLongLong());
-    default: {
-        const QString text = value.toString();
-        if (text.isNull()) return sqlite3_bind_null(statement, index);
-        return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-} // namespace
 
 QVariant storedValue(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
@@ -197,32 +195,9 @@ QVariant storedValue(sqlite3_stmt* statement, int column) {
 qsizetype RowStore::readStored(const TableDef& table, const SqlFragment& where, const QString& orderBy,
                                qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row) {
     QVariantList binds;
-    const QByteArray sql = selectSql(table, where, orderBy, limit, offset, binds).toUtf8();
-    const QVariant handle = m_db.connection().driver()->handle();
-    sqlite3* db = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-    sqlite3_stmt* raw = nullptr;
-    if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
-        qWarning().noquote() << "data API: statement could not be prepared:"
-                             << (db ? sqlite3_errmsg(db) : "no connection");
-        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
-    }
-    const Statement statement(raw);
-    for (int i = 0; i < binds.size(); ++i)
-        if (bindValue(raw, i + 1, binds.at(i)) != SQLITE_OK) {
-            qWarning().noquote() << "data API: value could not be bound:" << sqlite3_errmsg(db);
-            throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
-        }
-    qsizetype rows = 0;
-    int step;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        row(raw);
-        ++rows;
-    }
-    if (step != SQLITE_DONE) {
-        qWarning().noquote() << "data API: statement failed:" << sqlite3_errmsg(db);
-        throw ApiError(ApiErrorKind::Internal, u"internal error"_s);
-    }
-    return rows;
+    const QString sql = selectSql(texts(table).selectFrom, where, orderBy, limit, offset, binds);
+    const StatementCache::Lease statement = bound(sql, binds);
+    return step(statement.get(), row);
 }
 
 qint64 RowStore::count(const TableDef& table, const SqlFragment& where) {
@@ -242,11 +217,12 @@ qint64 RowStore::countRange(const TableDef& table, const SqlFragment& where, qin
     return rows.isEmpty() ? 0 : rows.first().first().toLongLong();
 }
 
-const RowStore::WriteTexts& RowStore::writeTexts(const TableDef& table) {
-    auto it = m_writeTexts.find(&table);
-    if (it != m_writeTexts.end()) return it.value();
-    WriteTexts texts;
+const RowStore::TableTexts& RowStore::texts(const TableDef& table) {
+    auto it = m_texts.find(&table);
+    if (it != m_texts.end()) return it.value();
+    TableTexts texts;
     const QString name = quoteIdentifier(table.name);
+    texts.selectFrom = u"SELECT %1 FROM %2"_s.arg(columnList(table), name);
     QStringList marks, sets, keys;
     for (const auto& c : table.columns) {
         marks.append(u"?"_s);
@@ -267,11 +243,11 @@ const RowStore::WriteTexts& RowStore::writeTexts(const TableDef& table) {
         // With the row being updated left out by its primary key.
         texts.taken.append(u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(name, parts.join(u" AND "_s)));
     }
-    return m_writeTexts.insert(&table, texts).value();
+    return m_texts.insert(&table, texts).value();
 }
 
 void RowStore::checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow) {
-    const WriteTexts& texts = writeTexts(table);
+    const TableTexts& texts = this->texts(table);
     const qsizetype sets = 1 + table.uniques.size();
     for (qsizetype s = 0; s < sets; ++s) {
         const QStringList& names = s == 0 ? table.primaryKey : table.uniques.at(s - 1);
@@ -311,7 +287,7 @@ void RowStore::insert(const TableDef& table, const QJsonObject& row) {
     binds.reserve(table.columns.size());
     for (const auto& c : table.columns)
         binds.append(ValueCodec::toStorage(c, row.value(c.name)));
-    execute(writeTexts(table).insert, binds);
+    execute(texts(table).insert, binds);
     m_changes.append({table.name, RowChange::Type::Insert, row, {}});
 }
 
@@ -323,7 +299,7 @@ void RowStore::update(const TableDef& table, const QJsonObject& oldRow, const QJ
         binds.append(ValueCodec::toStorage(c, newRow.value(c.name)));
     for (const auto& key : table.primaryKey)
         binds.append(ValueCodec::toStorage(*table.column(key), oldRow.value(key)));
-    execute(writeTexts(table).update, binds);
+    execute(texts(table).update, binds);
     m_changes.append({table.name, RowChange::Type::Update, newRow, oldRow});
 }
 
@@ -331,7 +307,7 @@ void RowStore::remove(const TableDef& table, const QJsonObject& row) {
     QVariantList binds;
     for (const auto& key : table.primaryKey)
         binds.append(ValueCodec::toStorage(*table.column(key), row.value(key)));
-    execute(writeTexts(table).remove, binds);
+    execute(texts(table).remove, binds);
     m_changes.append({table.name, RowChange::Type::Delete, {}, row});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Row-level reads and writes of whitelisted tables, with prepared statements cached by text.
+// Row-level reads and writes of whitelisted tables, with prepared statements kept by text.
 // Rows go in and come out in canonical JSON form; every change made is recorded so that it
 // can be published once the surrounding transaction has committed.
 
@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QSqlQuery>
 #include <functional>
 
 struct sqlite3_stmt;
@@ -53,23 +52,25 @@ public:
     void discardChanges() { m_changes.clear(); }
 
 private:
-    QSqlQuery& prepared(const QString& sql);
-    QSqlQuery& run(const QString& sql, const QVariantList& binds);
+    // The statement of `sql` with `binds` bound; throws ApiError when it cannot be made.
+    StatementCache::Lease bound(const QString& sql, const QVariantList& binds);
+    // Steps through every row (handing each to `row` when given); the number of rows.
+    qsizetype step(sqlite3_stmt* statement, const std::function<void(sqlite3_stmt*)>& row);
     void checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow);
 
-    // The statement texts of a table's writes, made once: a write then costs a look-up, not a
-    // rebuilt and re-hashed text.
-    struct WriteTexts {
+    // The statement texts of a table, made once: a read or write then costs a look-up, not a
+    // rebuilt text.
+    struct TableTexts {
+        QString selectFrom; // SELECT every column FROM the table
         QString insert;
         QString update;       // SET every column, WHERE the primary key
         QString remove;       // WHERE the primary key
         QList<QString> taken; // per key set (primary key first): is this value already taken?
     };
-    const WriteTexts& writeTexts(const TableDef& table);
+    const TableTexts& texts(const TableDef& table);
 
     Database& m_db;
-    QHash<QString, QSqlQuery> m_statements;
-    QHash<const TableDef*, WriteTexts> m_writeTexts;
+    QHash<const TableDef*, TableTexts> m_texts;
     QList<RowChange> m_changes;
 };
 
