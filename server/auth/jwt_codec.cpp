@@ -26,10 +26,26 @@ std::optional<QJsonObject> decodeSegment(const QByteArray& segment) {
     return document.object();
 }
 
+// The key a checked token is kept under: its digest, so that looking a presented token up compares
+// nothing an attacker could learn a kept token from.
+QByteArray digestOf(const QByteArray& token) {
+    QByteArray digest(16, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), size_t(digest.size()),
+                       reinterpret_cast<const unsigned char*>(token.constData()), size_t(token.size()),
+                       nullptr, 0);
+    return digest;
+}
+
 } // namespace
 
 JwtCodec::JwtCodec(QByteArray secret)
     : m_secret(std::move(secret)) {}
+
+void JwtCodec::setSecret(QByteArray secret) {
+    std::lock_guard lock(m_signedMutex);
+    m_secret = std::move(secret);
+    m_signed.clear();
+}
 
 QByteArray JwtCodec::mac(const QByteArray& signingInput) const {
     QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
@@ -55,6 +71,32 @@ JwtCheck JwtCodec::verify(const QByteArray& token) const {
 
 JwtCheck JwtCodec::verify(const QByteArray& token, qint64 nowSecs) const {
     JwtCheck check;
+    const QByteArray digest = digestOf(token);
+    {
+        std::lock_guard lock(m_signedMutex);
+        const auto found = m_signed.constFind(digest);
+        if (found != m_signed.constEnd()) {
+            check.parts = 3;
+            check.claims = *found;
+        }
+    }
+    if (check.parts == 0) {
+        check = decode(token);
+        if (check.status != JwtCheck::Status::Valid) return check;
+        std::lock_guard lock(m_signedMutex);
+        if (m_signed.size() >= kMaxSigned) m_signed.clear();
+        m_signed.insert(digest, check.claims);
+    }
+    const QJsonValue exp = check.claims.value(QStringLiteral("exp"));
+    check.status = exp.isDouble() && static_cast<qint64>(exp.toDouble()) <= nowSecs
+                       ? JwtCheck::Status::Expired
+                       : JwtCheck::Status::Valid;
+    return check;
+}
+
+// Structure, algorithm and signature; Valid when they hold (the expiry is the caller's to check).
+JwtCheck JwtCodec::decode(const QByteArray& token) const {
+    JwtCheck check;
     const QList<QByteArray> parts = token.split('.');
     check.parts = static_cast<int>(parts.size());
     if (parts.size() != 3) return check;
@@ -77,11 +119,6 @@ JwtCheck JwtCodec::verify(const QByteArray& token, qint64 nowSecs) const {
         return check;
     }
     check.claims = *claims;
-    const QJsonValue exp = claims->value(QStringLiteral("exp"));
-    if (exp.isDouble() && static_cast<qint64>(exp.toDouble()) <= nowSecs) {
-        check.status = JwtCheck::Status::Expired;
-        return check;
-    }
     check.status = JwtCheck::Status::Valid;
     return check;
 }

@@ -4,8 +4,10 @@
 // users' access tokens, and every token a request presents.
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <mutex>
 
 namespace server {
 
@@ -22,18 +24,25 @@ class JwtCodec {
 public:
     explicit JwtCodec(QByteArray secret = {});
 
-    void setSecret(QByteArray secret) { m_secret = std::move(secret); }
+    void setSecret(QByteArray secret);
 
     QString sign(const QJsonObject& claims) const;
 
-    // Checks structure, algorithm, signature (constant time) and `exp` against `nowSecs`.
+    // Checks structure, algorithm, signature (constant time) and `exp` against `nowSecs`. A token
+    // whose signature checked out before is not decoded again; its `exp` is checked every time.
     JwtCheck verify(const QByteArray& token, qint64 nowSecs) const;
     JwtCheck verify(const QByteArray& token) const;
 
 private:
     QByteArray mac(const QByteArray& signingInput) const;
+    JwtCheck decode(const QByteArray& token) const;
 
     QByteArray m_secret;
+    // Every request presents one or two tokens, nearly always the same few: their claims are kept
+    // once signed by this secret. Bounded, and emptied when full.
+    static constexpr qsizetype kMaxSigned = 1024;
+    mutable std::mutex m_signedMutex;
+    mutable QHash<QByteArray, QJsonObject> m_signed;
 };
 
 } // namespace server

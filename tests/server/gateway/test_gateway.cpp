@@ -172,6 +172,25 @@ private Q_SLOTS:
         QCOMPARE(storage.object().value(u"code"_s).toString(), u"InvalidJWT"_s);
     }
 
+    // Checked tokens are remembered: what must still be decided on every use still is.
+    void rememberedTokenIsStillChecked() {
+        server::JwtCodec codec("a-secret-of-sufficient-length-for-the-test-0123456789");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray token =
+            codec.sign(QJsonObject{{u"sub"_s, u"u-1"_s}, {u"exp"_s, now + 60}}).toLatin1();
+        QVERIFY(codec.verify(token, now).ok());
+        QVERIFY(codec.verify(token, now).ok());
+        QCOMPARE(codec.verify(token, now + 61).status, server::JwtCheck::Status::Expired);
+        QCOMPARE(codec.verify(token, now + 61).claims.value(u"sub"_s).toString(), u"u-1"_s);
+
+        QByteArray tampered = token;
+        tampered[tampered.size() - 2] = tampered.at(tampered.size() - 2) == 'A' ? 'B' : 'A';
+        QCOMPARE(codec.verify(tampered, now).status, server::JwtCheck::Status::BadSignature);
+
+        codec.setSecret("another-secret-of-sufficient-length-0123456789");
+        QCOMPARE(codec.verify(token, now).status, server::JwtCheck::Status::BadSignature);
+    }
+
     void publicStorageReadNeedsNoKey() {
         for (const QByteArray method : {"GET", "HEAD"}) {
             const auto reply =
