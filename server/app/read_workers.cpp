@@ -169,6 +169,11 @@ void ReadWorkers::stop() {
     m_exited.wait(lock, [&] { return m_alive == 0; });
 }
 
+bool ReadWorkers::idle() const {
+    std::lock_guard lock(m_mutex);
+    return m_jobs.empty() && m_busy == 0;
+}
+
 int ReadWorkers::threadCount() const {
     std::lock_guard lock(m_mutex);
     return m_alive;
@@ -198,6 +203,7 @@ bool ReadWorkers::beginStream(const std::shared_ptr<BodyStream>& stream) {
         if (m_long >= kMaxLongAnswers) return false;
         ++m_long;
         ++m_alive;
+        --m_busy; // its place is taken by the thread spawned below
     }
     spawn(nullptr);
     return true;
@@ -291,9 +297,14 @@ void ReadWorkers::work(std::string* failure) {
                 if (m_stopping) break;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                ++m_busy;
             }
             bool leftPool = false;
             answer(job, *rest, db, &leftPool);
+            if (!leftPool) {
+                std::lock_guard lock(m_mutex);
+                --m_busy;
+            }
             // Its place in the pool was taken when the answer turned long.
             if (leftPool) break;
         }

@@ -46,6 +46,9 @@ public:
     // once, with the whole answer or with the head of one that follows as a stream.
     void submit(ApiRequest request, Done done);
 
+    // Whether no read is waiting or being answered in the pool (long answers aside).
+    bool idle() const;
+
     // Threads answering reads now (pool and long answers), for tests.
     int threadCount() const;
 
@@ -80,6 +83,7 @@ private:
     int m_opened = 0;
     int m_alive = 0;
     int m_long = 0;
+    int m_busy = 0;                                  // pool threads answering a read
     std::set<std::shared_ptr<BodyStream>> m_streams; // of the long answers under way
 };
 

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -89,24 +90,42 @@ class ConcurrentReadsTest : public QObject {
 private Q_SLOTS:
     void cleanup() { m_server.reset(); }
 
-    // With workers the answer comes later, from another thread; with none, at once as before.
-    void readsLeaveTheEventLoop_data() {
+    // A short read while the workers are idle is answered at once, on the event loop; so is every
+    // read without workers.
+    void shortReadIsAnsweredAtOnce_data() {
         QTest::addColumn<int>("workers");
         QTest::newRow("four workers") << 4;
         QTest::newRow("no workers") << 0;
     }
-    void readsLeaveTheEventLoop() {
+    void shortReadIsAnsweredAtOnce() {
         QFETCH(int, workers);
         startServer(workers);
         std::optional<server::ApiResponse> answer;
         m_server->backend().serve(
             get(u"/rest/v1/children"_s, "select=id,first_name", m_server->anonKey(), m_token),
             [&answer](server::ApiResponse response) { answer = response; });
-        QCOMPARE(answer.has_value(), workers == 0);
-        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
+        QVERIFY(answer.has_value());
         QCOMPARE(answer->status, 200);
         QCOMPARE(QJsonDocument::fromJson(answer->body).array(),
                  (QJsonArray{QJsonObject{{u"id"_s, u"child-1"_s}, {u"first_name"_s, u"Ada"_s}}}));
+    }
+
+    // A read past the event loop's budget is left to a worker, which answers it whole; the cut
+    // short attempt is no failure worth a warning.
+    void longReadLeavesTheEventLoop() {
+        startServer(4);
+        seedDiary(kLargeRows);
+        QTest::failOnWarning(QRegularExpression(u"statement failed|read failed"_s));
+        std::optional<server::ApiResponse> answer;
+        m_server->backend().serve(get(u"/rest/v1/daily_events"_s,
+                                      "select=*&school_id=eq." + kSchool.toLatin1(), m_server->anonKey(),
+                                      m_token),
+                                  [&answer](server::ApiResponse response) { answer = response; });
+        QVERIFY(!answer.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
+        QCOMPARE(answer->status, 200);
+        // Streamed from the worker: the body follows the head.
+        QVERIFY(answer->stream);
     }
 
     // A small read sent while a large answer is being built gets its answer first.

@@ -1,0 +1,23 @@
+#pragma once
+
+// A data read answered on the event loop itself while the read workers have nothing to do: a
+// short read then costs no hand-off to a worker and back, which is most of its time. The read
+// runs on a budget of time and size; past it, it is dropped unanswered and the caller hands it
+// to the workers, who answer it from the start.
+
+#include "core/api_types.h"
+#include "core/database.h"
+#include "rest/rest_api.h"
+
+#include <optional>
+
+namespace server {
+
+// How long a read may hold the event loop, and how large an answer it may build there.
+inline constexpr int kInlineReadMicros = 1000;
+inline constexpr qsizetype kInlineReadBytes = 64 * 1024;
+
+// The whole answer to `request` (a data API read), or nullopt when it outgrew the budget or failed.
+std::optional<ApiResponse> answerInline(Database& db, RestApi& rest, const ApiRequest& request);
+
+} // namespace server
