@@ -54,6 +54,7 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_jwt.setSecret(loadOrCreateSecret(QDir(m_dataDir).filePath(QStringLiteral("jwt_secret"))));
     m_db.open(QDir(m_dataDir).filePath(QStringLiteral("pimbrook.db")));
+    m_checkpointer = std::make_unique<Checkpointer>(m_db);
 
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);

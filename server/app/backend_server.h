@@ -12,6 +12,7 @@
 #include "auth/jwt_codec.h"
 #include "auth/rate_limiter.h"
 #include "core/api_types.h"
+#include "core/checkpointer.h"
 #include "core/database.h"
 #include "http/gateway.h"
 #include "http/http_frame.h"
@@ -94,6 +95,7 @@ private:
     QString m_dataDir;
     ServerSettings m_settings;
     Database m_db;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     JwtCodec m_jwt;
     std::unique_ptr<Gateway> m_gateway;
     std::unique_ptr<AccountStore> m_accounts;
