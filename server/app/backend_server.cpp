@@ -74,7 +74,11 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     // Realtime on the same port: upgrades go to the hub, and every committed change of the
     // data API (REST, procedures, the key holder) is published to its subscribers.
     m_realtime = std::make_unique<RealtimeHub>(*m_rest, m_jwt);
-    m_rest->setChangeSink([this](const RowChange& change) { m_realtime->publish(change); });
+    m_writes =
+        std::make_unique<WriteBatch>(m_db, [this](const RowChange& change) { m_realtime->publish(change); });
+    m_rest->setChangeSink([this](const RowChange& change) {
+        if (!m_writes->hold(change)) m_realtime->publish(change);
+    });
     setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket) { m_realtime->accept(std::move(socket)); });
 
     // The key holder: account operations on other people's behalf.
@@ -113,6 +117,8 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
 }
 
 void BackendServer::stop() {
+    // Answered before the connections go.
+    m_writes->settle();
     if (!m_http) return;
     m_realtime->closeAll();
     m_http->close();
@@ -171,6 +177,7 @@ ApiResponse BackendServer::guarded(const HeaderList& headers, const std::functio
 }
 
 ApiResponse BackendServer::handle(const HttpExchange& exchange) {
+    m_writes->settle();
     return guarded(exchange.headers, [&] {
         auto routed = route(exchange);
         if (const auto* answer = std::get_if<ApiResponse>(&routed)) return *answer;

@@ -7,6 +7,7 @@
 
 #include "app/read_workers.h"
 #include "app/server_settings.h"
+#include "app/write_batch.h"
 #include "auth/account_store.h"
 #include "auth/auth_api.h"
 #include "auth/jwt_codec.h"
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<RestApi> m_rest;
     std::unique_ptr<StorageApi> m_storage;
     std::unique_ptr<RealtimeHub> m_realtime;
+    std::unique_ptr<WriteBatch> m_writes;
     std::unique_ptr<HttpFrame> m_http;
     QHash<QString, FunctionHandler> m_functions;
     HttpFrame::UpgradeHandler m_upgradeHandler;

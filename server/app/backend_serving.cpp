@@ -27,13 +27,21 @@ bool isPublicSignUp(Service service, const ApiRequest& request) {
     return QJsonDocument::fromJson(request.body).object().value(u"op"_s).toString() == u"sign_up_family"_s;
 }
 
-// A data API read of a table (procedures may write, so they stay on the event loop).
-bool isTableRead(Service service, const ApiRequest& request) {
-    if (service != Service::Rest || request.method != "GET") return false;
+// A data API request for table rows (procedures may write and take their own path).
+bool isTableRequest(Service service, const ApiRequest& request) {
+    if (service != Service::Rest) return false;
     QString path = request.path;
     while (path.startsWith(u'/'))
         path.remove(0, 1);
     return !path.startsWith(u"rpc/"_s);
+}
+
+// Reads may leave the event loop; writes may share their commit with the writes that came with them.
+bool isTableRead(Service service, const ApiRequest& request) {
+    return request.method == "GET" && isTableRequest(service, request);
+}
+bool isTableWrite(Service service, const ApiRequest& request) {
+    return request.method != "GET" && isTableRequest(service, request);
 }
 
 ApiResponse tooManyRequests(RateLimiter& limiter, const QString& key, const ApiRequest& request,
@@ -98,6 +106,14 @@ void BackendServer::serve(HttpExchange exchange, HttpFrame::Reply reply) {
         return;
     }
 
+    if (isTableWrite(routed->service, routed->request)) {
+        m_writes->run([&] { return guarded(routed->request.headers, [&] { return run(*routed); }); },
+                      std::move(reply));
+        return;
+    }
+    // Everything else sees only committed rows, and answers after the writes before it.
+    m_writes->settle();
+
     if (m_readers && isTableRead(routed->service, routed->request)) {
         // While the workers are idle a short read is answered here; a long one still goes to them.
         if (m_readers->idle()) {
@@ -125,6 +141,7 @@ void BackendServer::serve(HttpExchange exchange, HttpFrame::Reply reply) {
             QMetaObject::invokeMethod(
                 this,
                 [this, routed, reply, prepared = std::move(prepared)] {
+                    m_writes->settle();
                     PasswordHasher::Scope scope(prepared);
                     reply(guarded(routed.request.headers, [&] { return run(routed); }));
                 },

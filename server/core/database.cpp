@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace server {
@@ -63,24 +64,68 @@ void Database::exec(const QString& sql) {
                                  query.lastError().text().toStdString());
 }
 
+void Database::step(const QString& sql) {
+    const StatementCache::Lease statement = m_statements.acquire(sql);
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_DONE && result != SQLITE_ROW)
+        throw std::runtime_error(sql.toStdString() + " failed: " + sqlite3_errmsg(m_handle));
+}
+
 void Database::transaction(const std::function<void()>& work) {
     if (m_depth > 0) {
         work();
         return;
     }
-    if (!m_db.transaction()) throw std::runtime_error("cannot begin transaction");
+    const bool savepoint = m_batch;
+    step(savepoint ? QStringLiteral("SAVEPOINT write") : QStringLiteral("BEGIN"));
     ++m_depth;
     try {
         work();
     } catch (...) {
         --m_depth;
-        m_db.rollback();
+        try {
+            if (savepoint) {
+                step(QStringLiteral("ROLLBACK TO write"));
+                step(QStringLiteral("RELEASE write"));
+            } else {
+                step(QStringLiteral("ROLLBACK"));
+            }
+        } catch (const std::exception& error) {
+            qWarning("rollback failed: %s", error.what());
+        }
         throw;
     }
     --m_depth;
-    if (!m_db.commit()) {
-        m_db.rollback();
-        throw std::runtime_error("commit failed: " + m_db.lastError().text().toStdString());
+    if (savepoint) {
+        step(QStringLiteral("RELEASE write"));
+        return;
+    }
+    try {
+        step(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_handle)) step(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::beginBatch() {
+    if (m_batch || m_depth > 0) throw std::logic_error("a batch begins outside any transaction");
+    step(QStringLiteral("BEGIN"));
+    m_batch = true;
+}
+
+void Database::endBatch(bool commit) {
+    if (!m_batch) return;
+    m_batch = false;
+    if (!commit) {
+        step(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    try {
+        step(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_handle)) step(QStringLiteral("ROLLBACK"));
+        throw;
     }
 }
 

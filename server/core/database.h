@@ -30,10 +30,17 @@ public:
     StatementCache& statements() { return m_statements; }
 
     // Runs `work` in a transaction; commits when it returns, rolls back and rethrows when it throws.
-    // Nested calls join the outer transaction.
+    // Nested calls join the outer transaction. Within a batch, the transaction is a savepoint of the
+    // batch's: what `work` did stays when it returns, and only that goes when it throws.
     void transaction(const std::function<void()>& work);
     // Whether a transaction is open (its writes are visible here but not yet committed).
-    bool inTransaction() const { return m_depth > 0; }
+    bool inTransaction() const { return m_depth > 0 || m_batch; }
+
+    // Several transactions committed as one, by endBatch(true); endBatch(false) undoes them all.
+    // Throws std::runtime_error when the commit fails (everything is rolled back then).
+    void beginBatch();
+    void endBatch(bool commit);
+    bool inBatch() const { return m_batch; }
 
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
     void setMappedBytes(qint64 bytes);
@@ -43,11 +50,15 @@ public:
     void exec(const QString& sql);
 
 private:
+    // A fixed statement kept for the next time (transaction control).
+    void step(const QString& sql);
+
     QSqlDatabase m_db;
     QString m_connectionName;
     sqlite3* m_handle = nullptr;
     StatementCache m_statements;
     int m_depth = 0;
+    bool m_batch = false;
 };
 
 } // namespace server

@@ -203,6 +203,33 @@ private Q_SLOTS:
         QCOMPARE(got, receivers); // std::map keeps names sorted
     }
 
+    // Writes that share a commit are published after it, in the order they ran; a failed one not at all.
+    void writesSharingACommitArriveInOrder() {
+        for (auto& [name, client] : m_subs)
+            client->clear();
+        QStringList ids;
+        for (int i = 0; i < 5; ++i)
+            ids.append(nextId(u"together"_s));
+        const QString service = m_server->serviceKey();
+        int answered = 0;
+        for (const QString& id : {ids[0], ids[1], ids[0], ids[2], ids[3], ids[4]}) {
+            server::HttpExchange write;
+            write.method = "POST";
+            write.path = u"/rest/v1/chat_messages"_s;
+            write.headers = {{"apikey", service.toLatin1()},
+                             {"authorization", "Bearer " + service.toLatin1()},
+                             {"content-type", "application/json"}};
+            write.body = QJsonDocument(chatRow(id, u"S1"_s, u"GLOBAL"_s, {})).toJson(QJsonDocument::Compact);
+            m_server->backend().serve(write, [&answered](const server::ApiResponse&) { ++answered; });
+        }
+        QTRY_COMPARE(answered, 6);
+        QVERIFY(sentinelsArrived());
+        QStringList got;
+        for (const QString& id : recordIds(*m_subs.at(u"admin"_s), kChatTopic))
+            if (id.startsWith(u"together"_s)) got.append(id);
+        QCOMPARE(got, ids);
+    }
+
     void changeTypesCarryRecordAndKey() {
         // Fresh sockets with filters; the chat channel carries the end-of-test sentinel.
         struct Sub {
