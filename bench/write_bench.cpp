@@ -8,6 +8,7 @@
 // and the rates are compared.
 //
 // Usage: write_bench [--server PATH] [--rows 4000] [--writers 8] [--no-postgres]
+// BENCH_SERVER_LOG=FILE keeps the server's request log.
 
 #include "bench_reply.h"
 #ifdef PIMBROOK_WITH_POSTGRES
@@ -203,7 +204,7 @@ void benchmark(const QString& exe, int rows, int writers, bool withPostgres) {
     runCommand(exe, {u"seed"_s, u"--data"_s, data, seed.fileName()}, kCommandTimeoutMs);
 
     QProcess server;
-    server.setStandardErrorFile(QProcess::nullDevice());
+    server.setStandardErrorFile(qEnvironmentVariable("BENCH_SERVER_LOG", QProcess::nullDevice()));
     server.start(exe, {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
     if (!server.waitForReadyRead(30'000)) throw std::runtime_error("the server did not start");
     const auto match =
