@@ -49,7 +49,7 @@ void WriteBatch::settle() {
     written.swap(m_pending);
     bool committed = true;
     try {
-        m_db.endBatch(true);
+        m_db.endBatch();
     } catch (const std::exception& error) {
         qWarning("commit failed: %s", error.what());
         committed = false;

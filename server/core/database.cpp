@@ -96,10 +96,13 @@ void Database::transaction(const std::function<void()>& work) {
         throw;
     }
     --m_depth;
-    if (savepoint) {
+    if (savepoint)
         step(QStringLiteral("RELEASE write"));
-        return;
-    }
+    else
+        commit();
+}
+
+void Database::commit() {
     try {
         step(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -114,19 +117,10 @@ void Database::beginBatch() {
     m_batch = true;
 }
 
-void Database::endBatch(bool commit) {
+void Database::endBatch() {
     if (!m_batch) return;
     m_batch = false;
-    if (!commit) {
-        step(QStringLiteral("ROLLBACK"));
-        return;
-    }
-    try {
-        step(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (!sqlite3_get_autocommit(m_handle)) step(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    commit();
 }
 
 } // namespace server

@@ -36,10 +36,10 @@ public:
     // Whether a transaction is open (its writes are visible here but not yet committed).
     bool inTransaction() const { return m_depth > 0 || m_batch; }
 
-    // Several transactions committed as one, by endBatch(true); endBatch(false) undoes them all.
-    // Throws std::runtime_error when the commit fails (everything is rolled back then).
+    // Several transactions committed as one, by endBatch(). Throws std::runtime_error when the
+    // commit fails (everything is rolled back then).
     void beginBatch();
-    void endBatch(bool commit);
+    void endBatch();
     bool inBatch() const { return m_batch; }
 
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
@@ -52,6 +52,8 @@ public:
 private:
     // A fixed statement kept for the next time (transaction control).
     void step(const QString& sql);
+    // Rolls back what a failed commit left open, and throws.
+    void commit();
 
     QSqlDatabase m_db;
     QString m_connectionName;

@@ -158,4 +158,18 @@ HttpHeaders TestServer::headersFor(const QString& token) const {
         {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")}};
 }
 
+server::HttpExchange TestServer::exchange(const QByteArray& method, const QString& path,
+                                          const QByteArray& rawQuery, const QString& token,
+                                          const QByteArray& body) const {
+    server::HttpExchange exchange;
+    exchange.method = method;
+    exchange.path = path;
+    exchange.rawQuery = rawQuery;
+    for (const auto& [name, value] : headersFor(token))
+        exchange.headers.append({name, value});
+    exchange.body = body;
+    exchange.peer = QHostAddress::LocalHost;
+    return exchange;
+}
+
 } // namespace testsupport

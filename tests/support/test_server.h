@@ -65,6 +65,10 @@ public:
                    const QByteArray& body = {});
     // apikey = anon key; Authorization = Bearer `token` (the anon key when empty); JSON content type.
     HttpHeaders headersFor(const QString& token = {}) const;
+    // The same request as the HTTP layer hands it to BackendServer::serve, from loopback.
+    server::HttpExchange exchange(const QByteArray& method, const QString& path,
+                                  const QByteArray& rawQuery = {}, const QString& token = {},
+                                  const QByteArray& body = {}) const;
 
 private:
     void start(quint16 port);

@@ -28,17 +28,6 @@ server::ServerSettings withWorkers(int workers) {
     return settings;
 }
 
-server::HttpExchange get(const QString& path, const QByteArray& rawQuery, const QString& key,
-                         const QString& token) {
-    server::HttpExchange exchange;
-    exchange.method = "GET";
-    exchange.path = path;
-    exchange.rawQuery = rawQuery;
-    exchange.headers = {{"apikey", key.toLatin1()}, {"authorization", "Bearer " + token.toLatin1()}};
-    exchange.peer = QHostAddress::LocalHost;
-    return exchange;
-}
-
 } // namespace
 
 // Data reads are answered by worker threads with their own database connections: a long
@@ -102,7 +91,7 @@ private Q_SLOTS:
         startServer(workers);
         std::optional<server::ApiResponse> answer;
         m_server->backend().serve(
-            get(u"/rest/v1/children"_s, "select=id,first_name", m_server->anonKey(), m_token),
+            m_server->exchange("GET", u"/rest/v1/children"_s, "select=id,first_name", m_token),
             [&answer](server::ApiResponse response) { answer = response; });
         QVERIFY(answer.has_value());
         QCOMPARE(answer->status, 200);
@@ -117,9 +106,8 @@ private Q_SLOTS:
         seedDiary(kLargeRows);
         QTest::failOnWarning(QRegularExpression(u"statement failed|read failed"_s));
         std::optional<server::ApiResponse> answer;
-        m_server->backend().serve(get(u"/rest/v1/daily_events"_s,
-                                      "select=*&school_id=eq." + kSchool.toLatin1(), m_server->anonKey(),
-                                      m_token),
+        m_server->backend().serve(m_server->exchange("GET", u"/rest/v1/daily_events"_s,
+                                                     "select=*&school_id=eq." + kSchool.toLatin1(), m_token),
                                   [&answer](server::ApiResponse response) { answer = response; });
         QVERIFY(!answer.has_value());
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);

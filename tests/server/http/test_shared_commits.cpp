@@ -13,20 +13,6 @@ namespace {
 
 const QString kSchool = u"school-commits"_s;
 
-server::HttpExchange exchange(const QByteArray& method, const QString& path, const QByteArray& rawQuery,
-                              const QString& key, const QByteArray& body = {}) {
-    server::HttpExchange e;
-    e.method = method;
-    e.path = path;
-    e.rawQuery = rawQuery;
-    e.headers = {{"apikey", key.toLatin1()},
-                 {"authorization", "Bearer " + key.toLatin1()},
-                 {"content-type", "application/json"}};
-    e.body = body;
-    e.peer = QHostAddress::LocalHost;
-    return e;
-}
-
 QByteArray chat(const QString& id) {
     return QJsonDocument(QJsonObject{{u"id"_s, id},
                                      {u"school_id"_s, kSchool},
@@ -60,7 +46,7 @@ class SharedCommitsTest : public QObject {
 
     void write(const QString& id, std::vector<int>& statuses) {
         m_server->backend().serve(
-            exchange("POST", u"/rest/v1/chat_messages"_s, {}, m_server->serviceKey(), chat(id)),
+            m_server->exchange("POST", u"/rest/v1/chat_messages"_s, {}, m_server->serviceKey(), chat(id)),
             [&statuses](server::ApiResponse response) { statuses.push_back(response.status); });
     }
 
@@ -94,12 +80,12 @@ private Q_SLOTS:
         std::vector<int> statuses;
         write(u"m-1"_s, statuses);
         write(u"m-2"_s, statuses);
-        m_server->backend().serve(
-            exchange("GET", u"/rest/v1/chat_messages"_s, "select=id&order=id.asc", m_server->serviceKey()),
-            [&](server::ApiResponse response) {
-                events.push_back(u"read after %1 answers"_s.arg(statuses.size()));
-                QCOMPARE(QJsonDocument::fromJson(response.body).array().size(), 2);
-            });
+        m_server->backend().serve(m_server->exchange("GET", u"/rest/v1/chat_messages"_s,
+                                                     "select=id&order=id.asc", m_server->serviceKey()),
+                                  [&](server::ApiResponse response) {
+                                      events.push_back(u"read after %1 answers"_s.arg(statuses.size()));
+                                      QCOMPARE(QJsonDocument::fromJson(response.body).array().size(), 2);
+                                  });
         QTRY_COMPARE(events.size(), size_t(1));
         QCOMPARE(events.front(), u"read after 2 answers"_s);
         QCOMPARE(statuses, (std::vector<int>{201, 201}));

@@ -213,13 +213,9 @@ private Q_SLOTS:
         const QString service = m_server->serviceKey();
         int answered = 0;
         for (const QString& id : {ids[0], ids[1], ids[0], ids[2], ids[3], ids[4]}) {
-            server::HttpExchange write;
-            write.method = "POST";
-            write.path = u"/rest/v1/chat_messages"_s;
-            write.headers = {{"apikey", service.toLatin1()},
-                             {"authorization", "Bearer " + service.toLatin1()},
-                             {"content-type", "application/json"}};
-            write.body = QJsonDocument(chatRow(id, u"S1"_s, u"GLOBAL"_s, {})).toJson(QJsonDocument::Compact);
+            const server::HttpExchange write = m_server->exchange(
+                "POST", u"/rest/v1/chat_messages"_s, {}, service,
+                QJsonDocument(chatRow(id, u"S1"_s, u"GLOBAL"_s, {})).toJson(QJsonDocument::Compact));
             m_server->backend().serve(write, [&answered](const server::ApiResponse&) { ++answered; });
         }
         QTRY_COMPARE(answered, 6);
