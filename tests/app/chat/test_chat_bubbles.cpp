@@ -6,11 +6,12 @@
 #include "services/data/sender_name_cache.h"
 #include "services/data/sender_name_resolver.h"
 #include "test_registry.h"
+#include "time_zone_scope.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
 #include <cmath>
-#include <ctime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ ChatMessage message(const QString& id, const QString& sender, const QStringList&
 class ChatBubbleTest : public QObject {
     Q_OBJECT
 
-    QByteArray m_zone;
+    std::optional<testsupport::TimeZoneScope> m_rome;
 
 private Q_SLOTS:
     void readMark_data() {
@@ -72,9 +73,7 @@ private Q_SLOTS:
     // Local hours and minutes only, also for a message of an earlier day.
     void timeIsLocalHoursAndMinutes_data() {
         // A zone away from UTC, so that showing the stored time unconverted shows.
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        tzset();
+        m_rome.emplace("Europe/Rome");
         QTest::addColumn<QDateTime>("createdAt");
         QTest::addColumn<QString>("shown");
         const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -92,13 +91,7 @@ private Q_SLOTS:
         QCOMPARE(model.index(0).data(ChatMessageModel::TimeTextRole).toString(), shown);
         QVERIFY(createdAt.toUTC().time().toString(u"HH:mm"_s) != shown);
     }
-    void cleanupTestCase() {
-        if (m_zone.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
+    void cleanupTestCase() { m_rome.reset(); }
 
     // The signed-in profile can become known after the messages: ownership follows it.
     void ownershipFollowsTheSignedInUser() {

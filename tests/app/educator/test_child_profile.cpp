@@ -26,6 +26,7 @@
 #include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
+#include "time_zone_scope.h"
 #include "tour_lookup.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -48,7 +49,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
-#include <ctime>
 
 using namespace educatortest;
 
@@ -72,26 +72,6 @@ QJsonObject entryRow(const QString& id, const QString& school, const QString& ch
             {u"author_id"_s, author},
             {u"media_assets"_s, assets}};
 }
-
-// Local time in another zone for one test, back to the process's own afterwards.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const QByteArray& zone)
-        : m_previous(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (m_previous.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previous);
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-};
 
 } // namespace
 
@@ -378,7 +358,7 @@ private Q_SLOTS:
     void switcherAcrossClockChanges() {
         QFETCH(QDateTime, now);
         QFETCH(QStringList, backwards);
-        ZoneGuard rome("Europe/Rome");
+        const testsupport::TimeZoneScope rome("Europe/Rome");
         const QDateTime moment(now.date(), now.time());
         Clock::setNow(moment);
         const QString school = m_school->schoolId;

@@ -4,9 +4,10 @@
 #include "services/rules/canteen_kitchen.h"
 #include "services/rules/menu_plans.h"
 #include "test_registry.h"
+#include "time_zone_scope.h"
 
 #include <QTest>
-#include <ctime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,22 +56,14 @@ const QList<ChildProfile> listed{child(u"elena"_s, u"Elena"_s, u"a"_s), child(u"
 class CanteenAdminRulesTest : public QObject {
     Q_OBJECT
 
-    QByteArray m_zone;
+    std::optional<testsupport::TimeZoneScope> m_rome;
 
 private Q_SLOTS:
     void initTestCase() {
         // Rome, so that the spring clock change (30 March 2025) falls inside the tables below.
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        tzset();
+        m_rome.emplace("Europe/Rome");
     }
-    void cleanupTestCase() {
-        if (m_zone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
+    void cleanupTestCase() { m_rome.reset(); }
 
     void mealsOfDay_data() {
         QTest::addColumn<QList<LunchBooking>>("bookings");

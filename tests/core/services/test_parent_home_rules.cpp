@@ -5,10 +5,10 @@
 #include "services/rules/diary_entry_formats.h"
 #include "services/rules/fee_banners.h"
 #include "test_registry.h"
+#include "time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QTest>
-#include <ctime>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -54,22 +54,14 @@ DailyEvent entry(EventType type, std::optional<int> rating) {
 class ParentHomeRulesTest : public QObject {
     Q_OBJECT
 
-    QByteArray m_zone;
+    std::optional<testsupport::TimeZoneScope> m_rome;
 
 private Q_SLOTS:
     void initTestCase() {
         // Rome, so that the spring clock change falls inside the table below.
-        m_zone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Rome");
-        tzset();
+        m_rome.emplace("Europe/Rome");
     }
-    void cleanupTestCase() {
-        if (m_zone.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_zone);
-        tzset();
-    }
+    void cleanupTestCase() { m_rome.reset(); }
     void cleanup() { Clock::reset(); }
 
     void feeBanners_data() {
