@@ -2,6 +2,7 @@
 
 #include "router/router.h"
 #include "screens/parent/family_diary_entry_card.h"
+#include "screens/parent/family_sheet_list.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
@@ -19,14 +20,12 @@
 #include "widgets/emoji_explosion.h"
 #include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,23 +63,11 @@ FamilyDiarySheet::FamilyDiarySheet(const ScreenContext& context, const ChildProf
     });
     column->addWidget(Style::dividerLine(this));
 
-    auto* list = new QWidget;
-    list->setObjectName(u"diaryEntries"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(0);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(0);
-    rows->addLayout(m_cards);
     QFont italic = AppTheme::font(TextStyle::body);
     italic.setItalic(true);
-    m_empty =
-        wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic, AppTheme::textGrey, list);
+    m_empty = wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic, AppTheme::textGrey);
     m_empty->setObjectName(u"emptyDiaryLabel"_s);
-    m_empty->setAlignment(Qt::AlignCenter);
-    rows->addWidget(m_empty);
-    rows->addStretch(1);
-    column->addWidget(scrollingColumn(list, 0, this), 1);
+    m_cards = addFamilySheetList(column, this, u"diaryEntries"_s, m_empty);
 
     listenValue(context.container(), supabaseDailyEventsProvider(std::optional<QString>(child.id)), this,
                 &FamilyDiarySheet::setEntries);

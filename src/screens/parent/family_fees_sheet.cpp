@@ -1,6 +1,8 @@
 #include "screens/parent/family_fees_sheet.h"
 
+#include "screens/parent/family_sheet_list.h"
 #include "screens/parent/fee_card_rows.h"
+#include "screens/shared/board/board_page.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/providers.h"
 #include "services/rules/parent_fees.h"
@@ -15,7 +17,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/listen_value.h"
 #include "widgets/premium_card.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -47,21 +48,8 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
-    auto* list = new QWidget;
-    list->setObjectName(u"feeCards"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(0);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(0);
-    rows->addLayout(m_cards);
-    m_empty = wrappedLabel(u"Nessuna retta da pagare."_s, AppTheme::font(TextStyle::bodyLarge),
-                           AppTheme::textGrey, list);
-    m_empty->setObjectName(u"noFeesLabel"_s);
-    m_empty->setAlignment(Qt::AlignCenter);
-    rows->addWidget(m_empty);
-    rows->addStretch(1);
-    column->addWidget(scrollingColumn(list, 0, this), 1);
+    m_empty = board::emptyText(u"Nessuna retta da pagare."_s, u"noFeesLabel"_s);
+    m_cards = addFamilySheetList(column, this, u"feeCards"_s, m_empty);
 
     setFees({});
     listenValue(context.container(), supabaseSchoolFeesProvider, this, &FamilyFeesSheet::setFees);

@@ -1,5 +1,7 @@
 #include "screens/parent/family_locker_sheet.h"
 
+#include "screens/parent/family_sheet_list.h"
+#include "screens/shared/board/board_page.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
 #include "services/rules/locker_notes.h"
@@ -12,7 +14,6 @@
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,21 +58,8 @@ FamilyLockerSheet::FamilyLockerSheet(const ScreenContext& context, const ChildPr
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
-    auto* list = new QWidget;
-    list->setObjectName(u"lockerRequests"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(0);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    rows->addLayout(m_rows);
-    m_empty = wrappedLabel(u"Tutto in ordine! Non manca nulla."_s, AppTheme::font(TextStyle::bodyLarge),
-                           AppTheme::textGrey, list);
-    m_empty->setObjectName(u"emptyLockerLabel"_s);
-    m_empty->setAlignment(Qt::AlignCenter);
-    rows->addWidget(m_empty);
-    rows->addStretch(1);
-    column->addWidget(scrollingColumn(list, 0, this), 1);
+    m_empty = board::emptyText(u"Tutto in ordine! Non manca nulla."_s, u"emptyLockerLabel"_s);
+    m_rows = addFamilySheetList(column, this, u"lockerRequests"_s, m_empty);
 
     listenValue(context.container(), supabaseLockerNotesProvider, this, &FamilyLockerSheet::setNotes);
     setNotes({});
