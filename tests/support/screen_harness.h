@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QPair>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -68,6 +69,13 @@ private:
 };
 
 namespace testsupport {
+
+// Clicks `widget` once the pending layouts are done: a widget found the moment it was built may not be in
+// its place yet, and a click goes by position, to whatever lies there.
+inline void clickLaidOut(QWidget* widget) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
 
 class ScreenHarness {
 public:

@@ -517,7 +517,7 @@ private Q_SLOTS:
         // Changed elsewhere meanwhile: the reload after the refusal brings it.
         requestRow(note, u"pending"_s, m_school->parent.id, m_school->educator.id, std::nullopt,
                    u"Anna Rossi"_s, requestId, u"Maria Rossi"_s);
-        QTest::mouseClick(educatorCard(agenda, note)->rejectButton(), Qt::LeftButton);
+        testsupport::clickLaidOut(educatorCard(agenda, note)->rejectButton());
         answerReason(educatorDesk->window(), u"Assenza"_s);
         QTRY_COMPARE(educatorDesk->messages().size(), 1);
         QVERIFY(educatorDesk->messages().first().startsWith(u"Aggiornamento del colloquio non riuscito: "_s));
@@ -536,7 +536,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sessionCard());
         sessionRow(u"scheduled"_s, QDateTime(Clock::today().addDays(7), QTime(11, 0)), sessionId,
                    u"psicomotricità"_s);
-        QTest::mouseClick(sessionCard()->absentButton(), Qt::LeftButton);
+        testsupport::clickLaidOut(sessionCard()->absentButton());
         QTRY_COMPARE(parentDesk->messages().size(), 1);
         QVERIFY(parentDesk->messages().first().startsWith(u"Risposta non registrata: "_s));
         // The session is as stored, and can be answered again.
