@@ -1,6 +1,7 @@
-// How HTTP requests reach the services: the sign-in and sign-up rate limits, and the work
-// that leaves the event loop (data reads to the read workers, password hashing to the
-// hashing threads) before the answer comes back to it.
+// How HTTP requests reach the services: the sign-in and sign-up rate limits, data writes that
+// share a commit, short reads answered here while the read workers are idle, and the work that
+// leaves the event loop (other data reads to the read workers, password hashing to the hashing
+// threads) before the answer comes back to it.
 
 #include "app/backend_server.h"
 #include "app/inline_read.h"
