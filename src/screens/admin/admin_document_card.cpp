@@ -5,66 +5,64 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/italian_date.h"
 #include "widgets/badge.h"
 #include "widgets/icon_button.h"
 #include "widgets/listen_value.h"
 #include "widgets/system_opener.h"
-#include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolDocument& document,
                                      const QList<SchoolClass>& classes, QWidget* parent)
-    : PremiumCard(nullptr, parent)
+    : ListTile(document.title, {board::uploadLine(document)}, parent)
     , m_document(document) {
     setObjectName(u"adminDocumentCard"_s);
     setCornerRadius(16);
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 14, 8, 14);
-    row->setSpacing(12);
-    row->addWidget(board::documentTypeBadge(document.fileType, content), 0, Qt::AlignTop);
+    setRowPadding({16, 14, 8, 14});
+    setLeading(board::documentTypeBadge(document.fileType));
 
-    QVBoxLayout* texts = board::documentTexts(document, 4, content);
-    auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
-    pills->addWidget(board::audiencePill(document.targetAudience, document.targetClassId, classes, content));
+    auto* pills = new QWidget;
+    auto* pillRow = new QHBoxLayout(pills);
+    pillRow->setContentsMargins(0, 2, 0, 0);
+    pillRow->setSpacing(6);
+    pillRow->addWidget(board::audiencePill(document.targetAudience, document.targetClassId, classes, pills));
     if (document.requiresSubmission) {
-        m_pill = board::pill(QString(), AppTheme::color(Palette::purple500), content);
+        m_pill = board::pill(QString(), AppTheme::color(Palette::purple500), pills);
         m_pill->setObjectName(u"returnsPillLabel"_s);
-        pills->addWidget(m_pill);
+        pillRow->addWidget(m_pill);
     }
-    pills->addStretch(1);
-    texts->addLayout(pills);
-    row->addLayout(texts, 1);
+    pillRow->addStretch(1);
+    setBelowSubtitles(pills);
 
+    auto* actions = new QWidget;
+    auto* buttons = new QHBoxLayout(actions);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
     m_download = iconButton(MaterialIcons::download, u"Scarica Originale"_s,
-                            AppTheme::color(Palette::blue600), 24, content);
+                            AppTheme::color(Palette::blue600), 24, actions);
     m_download->setObjectName(u"downloadOriginalButton"_s);
     const QString address = document.url;
     connect(m_download, &QToolButton::clicked, this, [address] { openStoredLink(address); });
-    row->addWidget(m_download);
+    buttons->addWidget(m_download);
     if (document.requiresSubmission) {
         m_returns = iconButton(MaterialIcons::inbox, u"Vedi Consegne (0)"_s,
-                               AppTheme::color(Palette::purple500), 24, content);
+                               AppTheme::color(Palette::purple500), 24, actions);
         m_returns->setObjectName(u"returnsButton"_s);
         m_badge = Badge::attach(m_returns);
         connect(m_returns, &QToolButton::clicked, this, &AdminDocumentCard::returnsRequested);
-        row->addWidget(m_returns);
+        buttons->addWidget(m_returns);
     }
     m_delete = iconButton(MaterialIcons::delete_, u"Elimina Documento"_s, AppTheme::color(AppTheme::errorRed),
-                          24, content);
+                          24, actions);
     m_delete->setObjectName(u"deleteDocumentButton"_s);
     connect(m_delete, &QToolButton::clicked, this, &AdminDocumentCard::deleteRequested);
-    row->addWidget(m_delete);
-    setChild(content);
+    buttons->addWidget(m_delete);
+    setTrailing(actions);
 
     setSubmissions({});
     // Only documents that ask for copies back read their copies.

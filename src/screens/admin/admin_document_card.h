@@ -6,7 +6,7 @@
 
 #include "models/school_class.h"
 #include "models/school_document.h"
-#include "widgets/premium_card.h"
+#include "widgets/list_tile.h"
 #include "widgets/screen_context.h"
 
 #include <QList>
@@ -15,7 +15,7 @@ class Badge;
 class QLabel;
 class QToolButton;
 
-class AdminDocumentCard : public PremiumCard {
+class AdminDocumentCard : public ListTile {
     Q_OBJECT
 
 public:

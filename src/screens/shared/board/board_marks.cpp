@@ -62,6 +62,13 @@ TintedIconCircle* documentTypeBadge(const QString& fileType, QWidget* parent) {
     return badge;
 }
 
+QString uploadLine(const SchoolDocument& document) {
+    QString line = QStringLiteral("Caricato il: ") +
+                   ItalianDate::format(document.uploadDate, QStringLiteral("dd/MM/yyyy"));
+    if (document.authorName) line += QStringLiteral(" • Da: ") + *document.authorName;
+    return line;
+}
+
 QVBoxLayout* documentTexts(const SchoolDocument& document, int spacing, QWidget* parent) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(spacing);
@@ -69,10 +76,8 @@ QVBoxLayout* documentTexts(const SchoolDocument& document, int spacing, QWidget*
                                AppTheme::textDark, parent);
     title->setObjectName(QStringLiteral("documentTitleLabel"));
     texts->addWidget(title);
-    QString uploaded = QStringLiteral("Caricato il: ") +
-                       ItalianDate::format(document.uploadDate, QStringLiteral("dd/MM/yyyy"));
-    if (document.authorName) uploaded += QStringLiteral(" • Da: ") + *document.authorName;
-    auto* line = wrappedLabel(uploaded, AppTheme::font(TextStyle::caption), AppTheme::textGrey, parent);
+    auto* line =
+        wrappedLabel(uploadLine(document), AppTheme::font(TextStyle::caption), AppTheme::textGrey, parent);
     line->setObjectName(QStringLiteral("documentUploadLabel"));
     texts->addWidget(line);
     return texts;

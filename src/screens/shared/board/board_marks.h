@@ -29,6 +29,8 @@ QLabel* audiencePill(TargetAudience audience, const std::optional<QString>& clas
 TintedIconCircle* documentTypeBadge(const QString& fileType, QWidget* parent = nullptr);
 
 // A document's title and its "Caricato il: … • Da: …" line, stacked, for a card's text column.
+// "Caricato il: <day>", with " • Da: <author>" when the author is known.
+QString uploadLine(const SchoolDocument& document);
 QVBoxLayout* documentTexts(const SchoolDocument& document, int spacing, QWidget* parent);
 
 } // namespace board
