@@ -1,6 +1,7 @@
 // What the parents' fee views make of a fee: each view's own reading of the two flags, overdue by the
 // moment, and which fees a child's sheet and the family's page list, in which order.
 
+#include "fee_fixture.h"
 #include "services/rules/parent_fees.h"
 #include "test_registry.h"
 
@@ -14,19 +15,6 @@ using parentfees::PageBlock;
 using parentfees::SheetBlock;
 
 namespace {
-
-SchoolFee fee(const QString& id, const QString& child, const QDateTime& due, bool paid = false,
-              bool confirmed = false) {
-    SchoolFee f;
-    f.id = id;
-    f.childId = child;
-    f.description = u"Retta"_s;
-    f.amount = 270;
-    f.dueDate = due;
-    f.isPaidByParent = paid;
-    f.isConfirmedByAdmin = confirmed;
-    return f;
-}
 
 ChildProfile child(const QString& id) {
     ChildProfile c;

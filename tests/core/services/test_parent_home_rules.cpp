@@ -1,6 +1,7 @@
 // The parents' home rules without a window: which fees raise a warning and how many days late they are,
 // which menu a day shows, what a booking written at a given moment holds, and the diary's emoji bursts.
 
+#include "fee_fixture.h"
 #include "services/rules/canteen_day.h"
 #include "services/rules/diary_entry_formats.h"
 #include "services/rules/fee_banners.h"
@@ -14,19 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-SchoolFee fee(const QString& id, const QString& child, const QDateTime& due, bool paid = false,
-              bool confirmed = false) {
-    SchoolFee f;
-    f.id = id;
-    f.childId = child;
-    f.description = u"Retta Marzo"_s;
-    f.amount = 250;
-    f.dueDate = due;
-    f.isPaidByParent = paid;
-    f.isConfirmedByAdmin = confirmed;
-    return f;
-}
 
 DailyMenuPlan day(const QString& first) {
     DailyMenuPlan menu;
