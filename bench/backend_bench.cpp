@@ -731,7 +731,7 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, Unbounde
     const QList<AppRequest> refresh = refreshRequests(year, unbounded);
     struct Line {
         qsizetype bytes = 0, jsonBytes = 0;
-        double serverMs = 0, clientMs = 0;
+        std::vector<double> serverMs, clientMs;
     };
     QList<Line> lines(refresh.size());
     std::vector<double> refreshServer, refreshClient;
@@ -749,7 +749,8 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, Unbounde
             expect(reply, 200, qPrintable(refresh.at(r).name));
             jsonBytes += reply.body.size();
             clientMs += ms;
-            if (round == 0) lines[r] = {0, reply.body.size(), 0, ms};
+            lines[r].jsonBytes = reply.body.size();
+            lines[r].clientMs.push_back(ms);
         }
         // What crossed the connection, learnt from the same requests sent again untimed with gzip asked
         // for by hand (the body then arrives as sent).
@@ -758,13 +759,12 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, Unbounde
                 co_await client.send("GET", refresh.at(r).pathAndQuery, {}, {}, refresh.at(r).accept, "gzip");
             expect(sent, 200, qPrintable(refresh.at(r).name));
             bytes += sent.body.size();
-            if (round == 0) lines[r].bytes = sent.body.size();
+            lines[r].bytes = sent.body.size();
         }
         const double serverMs = co_await log.millisSince(firstLine, refresh.size());
         co_await log.millisSince(firstLine + refresh.size(), refresh.size()); // the untimed sizes
-        if (round == 0)
-            for (qsizetype r = 0; r < refresh.size(); ++r)
-                lines[r].serverMs = log.at(firstLine + r);
+        for (qsizetype r = 0; r < refresh.size(); ++r)
+            lines[r].serverMs.push_back(log.at(firstLine + r));
         refreshServer.push_back(serverMs);
         refreshClient.push_back(clientMs);
         refreshBytes = bytes;
@@ -830,13 +830,13 @@ QCoro::Task<> benchmark(QString exe, YearOfData year, QString keptData, Unbounde
         << (unbounded == Unbounded::all     ? " (lists without their windows)"
             : unbounded == Unbounded::lists ? " (the accumulating lists without their windows)"
                                             : "")
-        << ", request by request (first round):\n";
+        << ", request by request (median of the rounds):\n";
     for (qsizetype r = 0; r < refresh.size(); ++r)
         out << "  " << refresh.at(r).name.leftJustified(34)
             << u"%1 bytes sent (%2 JSON)  server %3 ms  client %4 ms"_s.arg(lines.at(r).bytes, 9)
                    .arg(lines.at(r).jsonBytes, 9)
-                   .arg(lines.at(r).serverMs, 8, 'f', 1)
-                   .arg(lines.at(r).clientMs, 8, 'f', 1)
+                   .arg(percentiles(lines.at(r).serverMs).p50, 8, 'f', 1)
+                   .arg(percentiles(lines.at(r).clientMs).p50, 8, 'f', 1)
             << "\n";
     out << "\n";
     line(u"(a) all children of the school (%1 rows)"_s.arg(year.children), allChildren);

@@ -5,6 +5,7 @@
 // with its gateway. Runs on the thread that made it; over HTTP, data reads and password
 // hashing run on worker threads and their answers come back to it.
 
+#include "app/inline_read.h"
 #include "app/read_workers.h"
 #include "app/server_settings.h"
 #include "app/write_batch.h"
@@ -76,6 +77,8 @@ public:
     RestApi& rest() { return *m_rest; }
     StorageApi& storage() { return *m_storage; }
     RealtimeHub& realtime() { return *m_realtime; }
+    // The read workers, when reads are answered off this thread (settings.readWorkers > 0).
+    const ReadWorkers* readers() const { return m_readers.get(); }
     HttpFrame* http() { return m_http.get(); }
 
 private:
@@ -117,6 +120,7 @@ private:
     // Last, so that they stop before anything their work uses goes away.
     QThreadPool m_hashers;
     std::unique_ptr<ReadWorkers> m_readers;
+    InlineReads m_inlineReads;
 };
 
 } // namespace server

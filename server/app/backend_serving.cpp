@@ -4,7 +4,6 @@
 // threads) before the answer comes back to it.
 
 #include "app/backend_server.h"
-#include "app/inline_read.h"
 #include "app/password_prework.h"
 #include "auth/auth_error.h"
 
@@ -118,7 +117,7 @@ void BackendServer::serve(HttpExchange exchange, HttpFrame::Reply reply) {
     if (m_readers && isTableRead(routed->service, routed->request)) {
         // While the workers are idle a short read is answered here; a long one still goes to them.
         if (m_readers->idle()) {
-            if (auto answer = answerInline(m_db, *m_rest, routed->request)) {
+            if (auto answer = m_inlineReads.answer(m_db, *m_rest, routed->request)) {
                 reply(std::move(*answer));
                 return;
             }

@@ -41,10 +41,16 @@ private:
     sqlite3* m_connection;
 };
 
+size_t digestOf(const ApiRequest& request) {
+    return qHashMulti(0, request.caller.userId, int(request.caller.role), request.path, request.rawQuery);
+}
+
 } // namespace
 
-std::optional<ApiResponse> answerInline(Database& db, RestApi& rest, const ApiRequest& request) {
+std::optional<ApiResponse> InlineReads::answer(Database& db, RestApi& rest, const ApiRequest& request) {
     if (!db.handle() || db.inTransaction()) return std::nullopt;
+    const size_t digest = digestOf(request);
+    if (m_outgrown.contains(digest)) return std::nullopt;
     Budget budget{Clock::now() + std::chrono::microseconds(kInlineReadMicros)};
     ApiResponse response;
     try {
@@ -56,9 +62,13 @@ std::optional<ApiResponse> answerInline(Database& db, RestApi& rest, const ApiRe
         return std::nullopt;
     }
     // Rows and their shaping past the last look at the clock count too.
-    if (budget.spent || Clock::now() >= budget.deadline || response.stream ||
-        response.body.size() > kInlineReadBytes)
+    if (response.stream || response.body.size() > kInlineReadBytes) {
+        if (m_outgrown.size() >= kRememberedReads) m_outgrown.clear();
+        m_outgrown.insert(digest);
         return std::nullopt;
+    }
+    // Time alone is not remembered: a read past the budget once may have met pages not yet cached.
+    if (budget.spent || Clock::now() >= budget.deadline) return std::nullopt;
     compressForClient(response, request);
     return response;
 }

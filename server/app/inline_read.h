@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "rest/rest_api.h"
 
+#include <QSet>
 #include <optional>
 
 namespace server {
@@ -17,7 +18,20 @@ namespace server {
 inline constexpr int kInlineReadMicros = 1000;
 inline constexpr qsizetype kInlineReadBytes = 64 * 1024;
 
-// The whole answer to `request` (a data API read), or nullopt when it outgrew the budget or failed.
-std::optional<ApiResponse> answerInline(Database& db, RestApi& rest, const ApiRequest& request);
+// Answers short reads on the event loop. A read whose answer outgrew the size budget once goes straight
+// to the workers after that: the same list asked again (each refresh asks the same ones) would only be
+// built twice again.
+class InlineReads {
+public:
+    // The whole answer to `request` (a data API read), or nullopt when it outgrew the budget, failed, or
+    // did so before.
+    std::optional<ApiResponse> answer(Database& db, RestApi& rest, const ApiRequest& request);
+
+private:
+    // Digests of caller, path and query of the reads whose answers outgrew the size budget; bounded,
+    // emptied when full.
+    static constexpr qsizetype kRememberedReads = 1024;
+    QSet<size_t> m_outgrown;
+};
 
 } // namespace server

@@ -179,8 +179,8 @@ int ReadWorkers::threadCount() const {
     return m_alive;
 }
 
-void ReadWorkers::spawn(std::string* failure) {
-    std::thread([this, failure] { work(failure); }).detach();
+void ReadWorkers::spawn(std::string* failure, bool standIn) {
+    std::thread([this, failure, standIn] { work(failure, standIn); }).detach();
 }
 
 void ReadWorkers::submit(ApiRequest request, Done done) {
@@ -203,9 +203,19 @@ bool ReadWorkers::beginStream(const std::shared_ptr<BodyStream>& stream) {
         if (m_long >= kMaxLongAnswers) return false;
         ++m_long;
         ++m_alive;
-        --m_busy; // its place is taken by the thread spawned below
+        --m_busy; // its place is taken by the stand-in spawned below
+        ++m_standIns;
     }
-    spawn(nullptr);
+    spawn(nullptr, true);
+    return true;
+}
+
+bool ReadWorkers::rejoinPool() {
+    std::lock_guard lock(m_mutex);
+    // The thread back keeps a warm connection (its page cache, its file map, its statements) where the
+    // stand-in's is new: the stand-in leaves instead, once idle.
+    if (m_stopping || m_standIns <= m_retiring) return false;
+    ++m_retiring;
     return true;
 }
 
@@ -266,7 +276,7 @@ void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) 
     }
 }
 
-void ReadWorkers::work(std::string* failure) {
+void ReadWorkers::work(std::string* failure, bool standIn) {
     {
         Database db;
         std::unique_ptr<AccountStore> accounts;
@@ -293,8 +303,13 @@ void ReadWorkers::work(std::string* failure) {
             Job job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+                const auto retires = [&] { return standIn && m_retiring > 0; };
+                m_wake.wait(lock, [&] { return m_stopping || !m_jobs.empty() || retires(); });
                 if (m_stopping) break;
+                if (retires()) {
+                    --m_retiring;
+                    break;
+                }
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
                 ++m_busy;
@@ -306,7 +321,18 @@ void ReadWorkers::work(std::string* failure) {
                 --m_busy;
             }
             // Its place in the pool was taken when the answer turned long.
-            if (leftPool) break;
+            if (leftPool && (standIn || !rejoinPool())) break;
+            if (leftPool) {
+                m_wake.notify_all(); // a stand-in is due to retire
+                // Back to reading through a map, a new one: the old one may still hold the long answer's
+                // pages resident.
+                try {
+                    db.setMappedBytes(0);
+                    db.setMappedBytes(Database::kMappedBytes);
+                } catch (const std::exception& error) {
+                    qWarning("read worker: %s", error.what());
+                }
+            }
         }
         rest.reset();
         accounts.reset();
@@ -314,6 +340,7 @@ void ReadWorkers::work(std::string* failure) {
     }
     std::lock_guard lock(m_mutex);
     --m_alive;
+    if (standIn) --m_standIns;
     m_exited.notify_all();
 }
 

@@ -59,10 +59,13 @@ private:
         Done done;
     };
     void stop();
-    void spawn(std::string* failure);
-    void work(std::string* failure);
+    // A stand-in is spawned to take a long answer's place in the pool.
+    void spawn(std::string* failure, bool standIn = false);
+    void work(std::string* failure, bool standIn);
+    // Whether a pool thread back from a long answer goes on (a stand-in then retires in its place).
+    bool rejoinPool();
     void answer(Job& job, RestApi& rest, Database& db, bool* leftPool);
-    // Registers a long answer; whether its thread left the pool (a new one took its place).
+    // Registers a long answer; whether its thread left the pool (a stand-in took its place).
     bool beginStream(const std::shared_ptr<BodyStream>& stream);
     void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);
     void deliver(Done done, ApiResponse response);
@@ -84,6 +87,8 @@ private:
     int m_alive = 0;
     int m_long = 0;
     int m_busy = 0;                                  // pool threads answering a read
+    int m_standIns = 0;                              // stand-ins alive
+    int m_retiring = 0;                              // stand-ins due to leave the pool
     std::set<std::shared_ptr<BodyStream>> m_streams; // of the long answers under way
 };
 

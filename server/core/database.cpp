@@ -45,6 +45,10 @@ void Database::open(const QString& filePath) {
 
 void Database::setMappedBytes(qint64 bytes) {
     exec(QStringLiteral("PRAGMA mmap_size=%1").arg(bytes));
+    // SQLite maps at most what it was built for (2 GB here): the pages of a larger file past the map are
+    // read into the page cache, which must then hold a school's lists from one refresh to the next. A
+    // connection that reads without the map keeps the small default (its reads are bounded by it).
+    exec(QStringLiteral("PRAGMA cache_size=%1").arg(bytes > 0 ? -kPastMapCacheKiB : -kDefaultCacheKiB));
 }
 
 void Database::close() {

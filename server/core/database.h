@@ -44,7 +44,11 @@ public:
 
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
     void setMappedBytes(qint64 bytes);
-    static constexpr qint64 kMappedBytes = 1024LL * 1024 * 1024;
+    // As much as SQLite will map (it caps the request at the most it was built for).
+    static constexpr qint64 kMappedBytes = 16LL * 1024 * 1024 * 1024;
+    // The page cache of a mapped connection (for the pages past the map) and of one reading without it.
+    static constexpr int kPastMapCacheKiB = 16 * 1024;
+    static constexpr int kDefaultCacheKiB = 2000;
 
     // Executes statements that take no parameters (schema creation). Throws std::runtime_error.
     void exec(const QString& sql);

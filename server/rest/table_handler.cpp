@@ -1,6 +1,7 @@
 #include "rest/table_handler.h"
 
 #include "rest/api_error.h"
+#include "rest/read_where.h"
 #include "rest/select_plan.h"
 #include "rest/sql_builder.h"
 #include "schema/row_validator.h"
@@ -43,7 +44,7 @@ QString TableHandler::contentRange(qint64 offset, qint64 count, qint64 total) co
 
 ApiResponse TableHandler::read() {
     const SelectPlan plan = SelectPlan::plan(m_table, m_query.select);
-    const SqlFragment where = SqlBuilder::where(m_table, m_query.filters);
+    const SqlFragment where = ReadWhere::of(m_table, m_query.filters);
     const QString order = SqlBuilder::orderBy(m_table, m_query.order);
     if (m_access.standing() == AccessPolicy::Standing::Anon && m_table.name == u"profiles"_s)
         return anonymousEmailCheck();

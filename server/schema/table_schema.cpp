@@ -137,7 +137,14 @@ QList<TableDef> buildTables() {
         t.append(d);
     }
     {
-        TableDef d{u"locker_notes"_s, {}, {u"id"_s}, {}, {{u"school_id"_s}, {u"child_id"_s}}};
+        // A school's list read through a window ("not resolved, or added in the last month") has an index for
+        // each of its terms after the school, so a read takes the window's rows and not the whole history;
+        // the same holds for fees, therapy sessions and appointment requests below.
+        TableDef d{u"locker_notes"_s,
+                   {},
+                   {u"id"_s},
+                   {},
+                   {{u"school_id"_s, u"is_resolved"_s}, {u"school_id"_s, u"date_added"_s}, {u"child_id"_s}}};
         d.columns = {col(u"id"_s, K::Text).req(),
                      col(u"school_id"_s, K::Text).req(),
                      col(u"child_id"_s, K::Text).req(),
@@ -190,7 +197,12 @@ QList<TableDef> buildTables() {
         t.append(d);
     }
     {
-        TableDef d{u"school_fees"_s, {}, {u"id"_s}, {}, {{u"school_id"_s}, {u"child_id"_s}}};
+        TableDef d{
+            u"school_fees"_s,
+            {},
+            {u"id"_s},
+            {},
+            {{u"school_id"_s, u"is_confirmed_by_admin"_s}, {u"school_id"_s, u"due_date"_s}, {u"child_id"_s}}};
         d.columns = {col(u"id"_s, K::Text).req(),
                      col(u"school_id"_s, K::Text).req(),
                      col(u"child_id"_s, K::Text).req(),
@@ -222,7 +234,12 @@ QList<TableDef> buildTables() {
         t.append(d);
     }
     {
-        TableDef d{u"therapy_appointments"_s, {}, {u"id"_s}, {}, {{u"school_id"_s}, {u"child_id"_s}}};
+        TableDef d{
+            u"therapy_appointments"_s,
+            {},
+            {u"id"_s},
+            {},
+            {{u"school_id"_s, u"status"_s}, {u"school_id"_s, u"scheduled_date_time"_s}, {u"child_id"_s}}};
         d.columns = {col(u"id"_s, K::Text).req().uuid(),
                      col(u"school_id"_s, K::Text).req(),
                      col(u"child_id"_s, K::Text).req(),
@@ -237,7 +254,14 @@ QList<TableDef> buildTables() {
         t.append(d);
     }
     {
-        TableDef d{u"appointment_requests"_s, {}, {u"id"_s}, {}, {{u"school_id"_s}, {u"parent_id"_s}}};
+        TableDef d{u"appointment_requests"_s,
+                   {},
+                   {u"id"_s},
+                   {},
+                   {{u"school_id"_s, u"status"_s},
+                    {u"school_id"_s, u"created_at"_s},
+                    {u"school_id"_s, u"scheduled_date_time"_s},
+                    {u"parent_id"_s}}};
         d.columns = {col(u"id"_s, K::Text).req().uuid(), col(u"school_id"_s, K::Text).req(),
                      col(u"parent_id"_s, K::Text).req(), col(u"educator_id"_s, K::Text).req()};
         for (const auto& c :

@@ -275,6 +275,15 @@ private Q_SLOTS:
         const auto reply = m_server->send("GET", u"/rest/v1/daily_events?select=id&limit=1"_s,
                                           m_server->headersFor(m_token));
         QCOMPARE(reply.status, 200);
+        // The threads back from long answers take their places again and their stand-ins leave: the
+        // pool is its own size once more, however many long answers went by.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->backend().readers()->threadCount(), 4, 10000);
+        for (int i = 0; i < 3; ++i) {
+            RawHttp again(m_server->url());
+            again.send(readRequest("select=id&order=id.asc"));
+            QVERIFY(again.answer(60000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->backend().readers()->threadCount(), 4, 10000);
     }
 };
 

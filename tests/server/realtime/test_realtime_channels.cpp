@@ -309,8 +309,9 @@ private Q_SLOTS:
         m_server->backend().realtime().setSettings({.housekeepingMs = 100});
         PhoenixTestClient client(*m_server);
         QVERIFY(client.waitConnected());
+        // Expiry is in whole seconds: one second ahead may be a few milliseconds away, past before the join.
         QVERIFY(
-            client.joinAndWait(kFeesTopic, {PhoenixTestClient::binding(u"school_fees"_s)}, signedToken(1)));
+            client.joinAndWait(kFeesTopic, {PhoenixTestClient::binding(u"school_fees"_s)}, signedToken(2)));
         QTRY_VERIFY_WITH_TIMEOUT(!client.framesOf(u"phx_close"_s, kFeesTopic).isEmpty(), 5000);
         const auto systems = client.framesOf(u"system"_s, kFeesTopic);
         QCOMPARE(systems.size(), 2); // "Subscribed", then the expiry
