@@ -160,6 +160,18 @@ void TextField::setPassword(bool password) {
     placeSideWidgets();
 }
 
+TextField* TextField::searchBox(const QString& editName, const QString& hint, QWidget* parent) {
+    auto* field = new TextField(QString(), editName, parent);
+    field->setHint(hint);
+    QString spoken = hint;
+    while (spoken.endsWith(u'.'))
+        spoken.chop(1);
+    field->lineEdit()->setAccessibleName(spoken);
+    field->setPrefixIcon(MaterialIcons::search);
+    field->setClearable(QStringLiteral("Cancella ricerca"));
+    return field;
+}
+
 void TextField::setClearable(const QString& name) {
     if (m_clear) return;
     m_clear = new QToolButton(m_edit);

@@ -21,6 +21,9 @@ public:
 
     // `editName` becomes the line edit's objectName (e.g. "emailLineEdit").
     explicit TextField(const QString& label, const QString& editName = {}, QWidget* parent = nullptr);
+    // A page's search box: the hint inside (also its accessible name, without a closing ellipsis), a
+    // magnifier before the text and the "Cancella ricerca" button after it.
+    static TextField* searchBox(const QString& editName, const QString& hint, QWidget* parent);
 
     QLineEdit* lineEdit() const { return m_edit; }
     QString text() const { return m_edit->text(); }

@@ -54,11 +54,8 @@ AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* 
     auto* searchStrip = new QWidget(this);
     auto* strip = new QVBoxLayout(searchStrip);
     strip->setContentsMargins(20, 12, 20, 4);
-    m_search = new TextField(QString(), u"childSearchLineEdit"_s, searchStrip);
-    m_search->setHint(u"Cerca bambino per nome o cognome..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca bambino per nome o cognome..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->setClearable(u"Cancella ricerca"_s);
+    m_search =
+        TextField::searchBox(u"childSearchLineEdit"_s, u"Cerca bambino per nome o cognome..."_s, searchStrip);
     connect(m_search, &TextField::textChanged, this, &AdminChildrenScreen::search);
     strip->addWidget(m_search);
     scaffold.column()->addWidget(searchStrip);

@@ -151,10 +151,7 @@ QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     // Room at the bottom so the last row is not hidden under "Aggiungi Alunni".
     innerColumn->setContentsMargins(20, 16, 20, 96);
     innerColumn->setSpacing(12);
-    m_search = new TextField(QString(), u"pupilSearchLineEdit"_s, inner);
-    m_search->setHint(u"Cerca alunno per nome..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca alunno per nome..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search = TextField::searchBox(u"pupilSearchLineEdit"_s, u"Cerca alunno per nome..."_s, inner);
     m_search->setText(m_searchText);
     connect(m_search, &TextField::textChanged, this, [this](const QString& text) {
         m_searchText = text;

@@ -94,11 +94,8 @@ AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* pa
         if (m_body) m_body->rebuild();
     });
     stripColumn->addWidget(m_tabs);
-    m_search = new TextField(QString(), u"familySearchLineEdit"_s, strip);
-    m_search->setHint(u"Cerca per nome mamma, papà, delegato o bambino..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per nome mamma, papà, delegato o bambino..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->setClearable(u"Cancella ricerca"_s);
+    m_search = TextField::searchBox(u"familySearchLineEdit"_s,
+                                    u"Cerca per nome mamma, papà, delegato o bambino..."_s, strip);
     connect(m_search, &TextField::textChanged, this, &AdminParentsScreen::search);
     stripColumn->addWidget(m_search);
     scaffold.column()->addWidget(strip);

@@ -94,10 +94,7 @@ ExtraMealSheet::ExtraMealSheet(const ScreenContext& context, QWidget* page, QDat
     Style::textColour(scaffold.titleLabel(), AppTheme::color(Palette::orange500));
     QVBoxLayout* column = scaffold.column();
 
-    m_search = new TextField(QString(), u"extraMealSearchLineEdit"_s, this);
-    m_search->setHint(u"Cerca per nome o cognome..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per nome o cognome..."_s);
+    m_search = TextField::searchBox(u"extraMealSearchLineEdit"_s, u"Cerca per nome o cognome..."_s, this);
     column->addWidget(m_search);
 
     m_views = new QStackedWidget(this);

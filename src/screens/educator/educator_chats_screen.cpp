@@ -58,11 +58,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     m_classes->setObjectName(u"classSection"_s);
     column->addWidget(m_classes);
 
-    m_search = new TextField(QString(), u"searchLineEdit"_s, content);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per nome bambino o famiglia"_s);
-    m_search->setHint(u"Cerca per nome bambino o famiglia..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->setClearable(u"Cancella ricerca"_s);
+    m_search = TextField::searchBox(u"searchLineEdit"_s, u"Cerca per nome bambino o famiglia..."_s, content);
     column->addSpacing(8);
     column->addWidget(m_search);
 

@@ -95,11 +95,8 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     connect(m_tabs, &QTabBar::currentChanged, this, &AdminFeesScreen::rebuild);
     m_tour->attach(tabsAnchor, m_tabs);
     stripColumn->addWidget(m_tabs);
-    m_search = new TextField(QString(), u"feeSearchLineEdit"_s, strip);
-    m_search->setHint(u"Cerca per titolo, bambino o importo..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per titolo, bambino o importo..."_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->setClearable(u"Cancella ricerca"_s);
+    m_search =
+        TextField::searchBox(u"feeSearchLineEdit"_s, u"Cerca per titolo, bambino o importo..."_s, strip);
     connect(m_search, &TextField::textChanged, this, &AdminFeesScreen::search);
     stripColumn->addWidget(m_search);
     scaffold.column()->addWidget(strip);

@@ -126,10 +126,7 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     column->addSpacing(4);
     column->addWidget(heading);
 
-    m_search = new TextField(QString(), u"recipientSearchLineEdit"_s, body);
-    m_search->setHint(u"Cerca per bambino o famiglia..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per bambino o famiglia"_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
+    m_search = TextField::searchBox(u"recipientSearchLineEdit"_s, u"Cerca per bambino o famiglia..."_s, body);
     column->addWidget(m_search);
 
     auto nobody = [] {

@@ -23,11 +23,8 @@ FeeSettingsSheet::FeeSettingsSheet(const ScreenContext& context, QWidget* parent
         {.titleStyle = TextStyle::title, .margins = QMargins(20, 20, 20, 0), .spacing = 10});
     QVBoxLayout* column = scaffold.column();
 
-    m_search = new TextField(QString(), u"feeSettingsSearchLineEdit"_s, this);
-    m_search->setHint(u"Cerca per titolo, alunno o famiglia..."_s);
-    m_search->lineEdit()->setAccessibleName(u"Cerca per titolo, alunno o famiglia"_s);
-    m_search->setPrefixIcon(MaterialIcons::search);
-    m_search->setClearable(u"Cancella ricerca"_s);
+    m_search = TextField::searchBox(u"feeSettingsSearchLineEdit"_s,
+                                    u"Cerca per titolo, alunno o famiglia..."_s, this);
     column->addWidget(m_search);
 
     auto* tabs = new CountTabBar(this);
