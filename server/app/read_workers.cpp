@@ -267,12 +267,16 @@ void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) 
         *leftPool = sink.leftPool();
     }
     // A connection that stays in the pool reads through its map again.
-    if (sink.began() && !*leftPool) {
-        try {
-            db.setMappedBytes(Database::kMappedBytes);
-        } catch (const std::exception& error) {
-            qWarning("read worker: %s", error.what());
-        }
+    if (sink.began() && !*leftPool) mapAgain(db);
+}
+
+void ReadWorkers::mapAgain(Database& db) {
+    // A new map: the old one may still hold the long answer's pages resident.
+    try {
+        db.setMappedBytes(0);
+        db.setMappedBytes(Database::kMappedBytes);
+    } catch (const std::exception& error) {
+        qWarning("read worker: %s", error.what());
     }
 }
 
@@ -324,14 +328,7 @@ void ReadWorkers::work(std::string* failure, bool standIn) {
             if (leftPool && (standIn || !rejoinPool())) break;
             if (leftPool) {
                 m_wake.notify_all(); // a stand-in is due to retire
-                // Back to reading through a map, a new one: the old one may still hold the long answer's
-                // pages resident.
-                try {
-                    db.setMappedBytes(0);
-                    db.setMappedBytes(Database::kMappedBytes);
-                } catch (const std::exception& error) {
-                    qWarning("read worker: %s", error.what());
-                }
+                mapAgain(db);
             }
         }
         rest.reset();

@@ -65,6 +65,8 @@ private:
     // Whether a pool thread back from a long answer goes on (a stand-in then retires in its place).
     bool rejoinPool();
     void answer(Job& job, RestApi& rest, Database& db, bool* leftPool);
+    // After a long answer read without the map, the connection reads through one again.
+    static void mapAgain(Database& db);
     // Registers a long answer; whether its thread left the pool (a stand-in took its place).
     bool beginStream(const std::shared_ptr<BodyStream>& stream);
     void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);

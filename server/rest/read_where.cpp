@@ -1,5 +1,6 @@
 #include "rest/read_where.h"
 
+#include "rest/query_parser.h"
 #include "rest/row_store.h"
 #include "rest/sql_builder.h"
 
@@ -37,14 +38,6 @@ bool seeks(const FilterNode& node) {
     }
 }
 
-FilterNode condition(const QString& column, FilterOp op, const QString& value) {
-    FilterNode node;
-    node.column = column;
-    node.op = op;
-    node.value = value;
-    return node;
-}
-
 // "Not true" of a stored boolean (0, 1 or null) is "null or false": two seekable terms instead of one
 // that no index serves.
 QList<FilterNode> seekableForms(const TableDef& table, const FilterNode& term) {
@@ -52,7 +45,8 @@ QList<FilterNode> seekableForms(const TableDef& table, const FilterNode& term) {
     if (column && column->kind == ColumnKind::Bool && term.negated && term.op == FilterOp::Is &&
         (term.value == u"true"_s || term.value == u"false"_s)) {
         const QString other = term.value == u"true"_s ? u"false"_s : u"true"_s;
-        return {condition(term.column, FilterOp::Is, u"null"_s), condition(term.column, FilterOp::Eq, other)};
+        return {QueryParser::parseFilter(term.column, u"is.null"_s),
+                QueryParser::parseFilter(term.column, u"eq."_s + other)};
     }
     return {term};
 }
