@@ -99,8 +99,9 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
         m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(),
                                                   DataSettings{m_settings.maxRows, m_settings.queryLimits},
                                                   m_settings.readWorkers);
-    const HttpLimits limits{m_settings.maxHeaderBytes, m_settings.headerTimeoutMs, m_settings.idleTimeoutMs,
-                            m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes};
+    const HttpLimits limits{
+        m_settings.maxHeaderBytes,           m_settings.headerTimeoutMs,          m_settings.idleTimeoutMs,
+        m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes, m_settings.ioThreads};
     m_http = std::make_unique<HttpFrame>(
         [this](HttpExchange exchange, HttpFrame::Reply reply) {
             serve(std::move(exchange), std::move(reply));

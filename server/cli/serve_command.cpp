@@ -48,11 +48,14 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
     ServerSettings settings;
     qint64 port = 54321;
     qint64 maxRows = settings.maxRows;
+    qint64 ioThreads = settings.ioThreads;
     if (!parseNumber(line, QStringLiteral("port"), 0, 65535, &port, err) ||
         !parseNumber(line, QStringLiteral("max-rows"), 0, 1'000'000'000, &maxRows, err) ||
+        !parseNumber(line, QStringLiteral("io-threads"), 0, 64, &ioThreads, err) ||
         !parseNumber(line, QStringLiteral("max-object-bytes"), 1, 1LL << 40, &settings.maxObjectBytes, err))
         return 2;
     settings.maxRows = static_cast<int>(maxRows);
+    settings.ioThreads = static_cast<int>(ioThreads);
 
     const QString hostText = line.value(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     const QHostAddress host(hostText);

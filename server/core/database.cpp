@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include "core/private_files.h"
+#include "core/wal_write_buffer.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,6 +18,7 @@ Database::~Database() {
 
 void Database::open(const QString& filePath) {
     close();
+    installWalWriteBuffer();
     // SQLite gives the -wal and -shm files the database file's permissions: owner-only here.
     const bool onDisk = !filePath.isEmpty() && filePath != QLatin1String(":memory:");
     if (onDisk && !makePrivateFile(filePath))
@@ -47,8 +49,24 @@ void Database::setMappedBytes(qint64 bytes) {
     exec(QStringLiteral("PRAGMA mmap_size=%1").arg(bytes));
     // SQLite maps at most what it was built for (2 GB here): the pages of a larger file past the map are
     // read into the page cache, which must then hold a school's lists from one refresh to the next. A
-    // connection that reads without the map keeps the small default (its reads are bounded by it).
-    exec(QStringLiteral("PRAGMA cache_size=%1").arg(bytes > 0 ? -kPastMapCacheKiB : -kDefaultCacheKiB));
+    // file the map covers, or a connection that reads without the map, keeps the small default (its
+    // reads are bounded by it, and the pages a write leaves behind do not pile up).
+    exec(QStringLiteral("PRAGMA cache_size=%1")
+             .arg(bytes > 0 && fileBytes() > mappedBytes() ? -kPastMapCacheKiB : -kDefaultCacheKiB));
+}
+
+qint64 Database::pragmaNumber(const QString& name) {
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA ") + name) || !query.next()) return 0;
+    return query.value(0).toLongLong();
+}
+
+qint64 Database::mappedBytes() {
+    return pragmaNumber(QStringLiteral("mmap_size"));
+}
+
+qint64 Database::fileBytes() {
+    return pragmaNumber(QStringLiteral("page_count")) * pragmaNumber(QStringLiteral("page_size"));
 }
 
 void Database::close() {

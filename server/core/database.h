@@ -44,9 +44,13 @@ public:
 
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
     void setMappedBytes(qint64 bytes);
+    // What SQLite maps of the file now (its cap applied), and the file's size in pages.
+    qint64 mappedBytes();
+    qint64 fileBytes();
     // As much as SQLite will map (it caps the request at the most it was built for).
     static constexpr qint64 kMappedBytes = 16LL * 1024 * 1024 * 1024;
-    // The page cache of a mapped connection (for the pages past the map) and of one reading without it.
+    // The page cache of a connection whose file is larger than the map (for the pages past it), and
+    // of any other.
     static constexpr int kPastMapCacheKiB = 16 * 1024;
     static constexpr int kDefaultCacheKiB = 2000;
 
@@ -54,6 +58,7 @@ public:
     void exec(const QString& sql);
 
 private:
+    qint64 pragmaNumber(const QString& name);
     // A fixed statement kept for the next time (transaction control).
     void step(const QString& sql);
     // Rolls back what a failed commit left open, and throws.

@@ -117,9 +117,11 @@ ApiResponse plainError(int status, const QString& message) {
 
 } // namespace
 
-HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket)
-    : QObject(&frame)
+HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner,
+                               std::shared_ptr<IoLane::Door> door)
+    : QObject(owner)
     , m_frame(frame)
+    , m_door(std::move(door))
     , m_socket(socket) {
     m_socket->setParent(this);
     // Answers go out in several writes; without this, Nagle's algorithm holds the last
@@ -140,6 +142,9 @@ HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket)
     // A new connection must start its request as promptly as a started one must finish it.
     arm(frame.limits().headerTimeoutMs);
     if (m_socket->bytesAvailable() > 0) process();
+    // A socket handed over from the listener's thread may have met the client's close before we listened.
+    if (m_state != State::Done && m_socket && m_socket->state() == QAbstractSocket::UnconnectedState)
+        finish();
 }
 
 HttpConnection::~HttpConnection() = default;
@@ -335,14 +340,15 @@ void HttpConnection::dispatch() {
         if (guard && guard->m_serial == serial && guard->m_state == State::Handling)
             guard->complete(response);
     };
+    // The guard is only looked at on this connection's thread: an answer given elsewhere comes through the
+    // door.
+    if (m_door)
+        reply = [door = m_door, reply = std::move(reply)](ApiResponse response) {
+            door->post([reply, response = std::move(response)] { reply(response); });
+        };
     HttpExchange exchange = m_exchange;
     m_exchange.body.clear();
-    try {
-        m_frame.m_handler(std::move(exchange), reply);
-    } catch (const std::exception& error) {
-        qWarning("request failed: %s", error.what());
-        reply(plainError(500, QStringLiteral("Internal server error")));
-    }
+    m_frame.handOff(std::move(exchange), std::move(reply));
 }
 
 void HttpConnection::complete(const ApiResponse& response) {

@@ -23,8 +23,9 @@ namespace server {
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
-    // Takes `socket` (it becomes a child of the connection).
-    HttpConnection(HttpFrame& frame, QTcpSocket* socket);
+    // Takes `socket` (it becomes a child of the connection), on the thread of `owner`: the frame, or
+    // the I/O lane that `door` reaches (answers come back through it).
+    HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner, std::shared_ptr<IoLane::Door> door);
     ~HttpConnection() override;
 
     // Drops the connection at once.
@@ -52,6 +53,7 @@ private:
     void arm(int millis);
 
     HttpFrame& m_frame;
+    std::shared_ptr<IoLane::Door> m_door;
     QTcpSocket* m_socket;
     QTimer m_timer;
     State m_state = State::Idle;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -28,8 +29,10 @@ HttpFrame::HttpFrame(Handler handler, Admit admit, HttpLimits limits, QObject* p
     , m_limits(limits)
     , m_websockets(
           std::make_unique<QWebSocketServer>(QStringLiteral("pimbrook"), QWebSocketServer::NonSecureMode))
-    , m_perAddress(std::make_shared<QHash<QString, int>>())
+    , m_perAddress(std::make_shared<AddressCounts>())
     , m_logSink(writeToStderr) {
+    for (int i = 0; i < m_limits.ioThreads; ++i)
+        m_lanes.push_back(std::make_unique<IoLane>(i));
     m_websockets->setHandshakeTimeout(m_limits.headerTimeoutMs);
     connect(m_websockets.get(), &QWebSocketServer::newConnection, this, &HttpFrame::acceptWebSockets);
 }
@@ -41,6 +44,7 @@ HttpFrame::HttpFrame(SyncHandler handler, QObject* parent)
 
 HttpFrame::~HttpFrame() {
     close();
+    m_lanes.clear();
 }
 
 quint16 HttpFrame::listen(const QHostAddress& host, quint16 port) {
@@ -56,16 +60,34 @@ quint16 HttpFrame::listen(const QHostAddress& host, quint16 port) {
 
 void HttpFrame::close() {
     if (m_server) m_server->close();
-    for (HttpConnection* connection : findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly))
-        connection->abort();
+    const auto abortUnder = [](QObject* owner) {
+        for (HttpConnection* connection : owner->findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly))
+            connection->abort();
+    };
+    abortUnder(this);
+    for (const auto& lane : m_lanes)
+        lane->runAndWait([&abortUnder, home = lane->home()] { abortUnder(home); });
+}
+
+int HttpFrame::AddressCounts::value(const QString& key) {
+    const std::lock_guard lock(m_mutex);
+    return m_counts.value(key);
+}
+
+void HttpFrame::AddressCounts::add(const QString& key) {
+    const std::lock_guard lock(m_mutex);
+    ++m_counts[key];
+}
+
+void HttpFrame::AddressCounts::release(const QString& key) {
+    const std::lock_guard lock(m_mutex);
+    auto it = m_counts.find(key);
+    if (it != m_counts.end() && --it.value() <= 0) m_counts.erase(it);
 }
 
 std::function<void()> HttpFrame::releaser(const QString& key) const {
     // Holds the counts, not the frame: a websocket may end after the frame has gone.
-    return [counts = m_perAddress, key] {
-        auto it = counts->find(key);
-        if (it != counts->end() && --it.value() <= 0) counts->erase(it);
-    };
+    return [counts = m_perAddress, key] { counts->release(key); };
 }
 
 void HttpFrame::sweepUpgrades() {
@@ -97,13 +119,53 @@ void HttpFrame::acceptConnections() {
             socket->disconnectFromHost();
             continue;
         }
-        ++(*m_perAddress)[key];
+        m_perAddress->add(key);
         connect(socket, &QObject::destroyed, releaser(key));
-        new HttpConnection(*this, socket);
+        if (m_lanes.empty()) {
+            new HttpConnection(*this, socket, this, nullptr);
+            continue;
+        }
+        IoLane& lane = *m_lanes[m_nextLane++ % m_lanes.size()];
+        socket->setParent(nullptr);
+        socket->moveToThread(lane.thread());
+        lane.door()->post([this, socket, home = lane.home(), door = lane.door()] {
+            new HttpConnection(*this, socket, home, door);
+        });
+    }
+}
+
+void HttpFrame::handOff(HttpExchange exchange, Reply reply) {
+    if (QThread::currentThread() == thread()) {
+        callHandler(std::move(exchange), reply);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, exchange = std::move(exchange), reply = std::move(reply)]() mutable {
+            callHandler(std::move(exchange), reply);
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpFrame::callHandler(HttpExchange exchange, const Reply& reply) {
+    try {
+        m_handler(std::move(exchange), reply);
+    } catch (const std::exception& error) {
+        qWarning("request failed: %s", error.what());
+        reply(ApiResponse::json(
+            500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}}));
     }
 }
 
 void HttpFrame::handOverUpgrade(QTcpSocket* socket) {
+    if (QThread::currentThread() != thread()) {
+        // From a connection's thread: the websocket layer and the realtime hub live on this one.
+        socket->setParent(nullptr);
+        socket->moveToThread(thread());
+        QMetaObject::invokeMethod(
+            this, [this, socket] { handOverUpgrade(socket); }, Qt::QueuedConnection);
+        return;
+    }
     // The websocket layer drops the socket's connections and may delete the socket object while
     // the websocket lives on: the place it holds passes to the websocket made from it (matched
     // by the client's address and port).
@@ -136,7 +198,12 @@ void HttpFrame::acceptWebSockets() {
     }
 }
 
-void HttpFrame::log(const QString& line) const {
+void HttpFrame::log(const QString& line) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { log(line); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_logSink) m_logSink(line);
 }
 

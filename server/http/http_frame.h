@@ -6,10 +6,13 @@
 // are answered before any body byte is read), idle keep-alive connections and connections
 // per address by the limits. Each request becomes an HttpExchange for the handler, which
 // may answer at once or later (work done off the event loop); answers go back in order.
-// Websocket upgrades on the same port are handed to the upgrade handler.
+// Websocket upgrades on the same port are handed to the upgrade handler. With I/O threads,
+// the connections live on them and only the handler, the upgrades and the log stay on the
+// listener's thread.
 
 #include "core/api_types.h"
 #include "http/http_limits.h"
+#include "http/io_lane.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -19,7 +22,9 @@
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 class QTcpServer;
 class QWebSocket;
@@ -82,6 +87,18 @@ public:
 private:
     friend class HttpConnection;
 
+    // Open sockets per client address, counted here and given back by whichever thread ends them.
+    class AddressCounts {
+    public:
+        int value(const QString& key);
+        void add(const QString& key);
+        void release(const QString& key);
+
+    private:
+        std::mutex m_mutex;
+        QHash<QString, int> m_counts;
+    };
+
     struct Upgrading {
         QPointer<QTcpSocket> socket;
         QString key;
@@ -92,9 +109,12 @@ private:
     std::function<void()> releaser(const QString& key) const;
     void sweepUpgrades();
     void acceptConnections();
+    // From a connection, on its thread: the request goes to the handler on this thread.
+    void handOff(HttpExchange exchange, Reply reply);
+    void callHandler(HttpExchange exchange, const Reply& reply);
     void handOverUpgrade(QTcpSocket* socket);
     void acceptWebSockets();
-    void log(const QString& line) const;
+    void log(const QString& line);
 
     Handler m_handler;
     Admit m_admit;
@@ -102,7 +122,9 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<QWebSocketServer> m_websockets;
     // Open sockets (websockets included) per client address; shared with the sockets' end.
-    std::shared_ptr<QHash<QString, int>> m_perAddress;
+    std::shared_ptr<AddressCounts> m_perAddress;
+    std::vector<std::unique_ptr<IoLane>> m_lanes;
+    size_t m_nextLane = 0;
     QList<Upgrading> m_upgrading; // handed to the websocket layer, not yet a websocket
     UpgradeHandler m_upgradeHandler;
     LogSink m_logSink;

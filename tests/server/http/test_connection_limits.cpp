@@ -26,6 +26,17 @@ bool answersHealth(RawHttp& client) {
     return answer && answer->status == 200;
 }
 
+void ioThreadCounts() {
+    QTest::addColumn<int>("ioThreads");
+    QTest::newRow("sockets on the listener's thread") << 0;
+    QTest::newRow("sockets on two threads of their own") << 2;
+}
+
+bool answersOnANewConnection(TestServer& server) {
+    RawHttp again(server.url());
+    return answersHealth(again);
+}
+
 } // namespace
 
 // What a connection may cost the server over time: requests that never finish, connections
@@ -66,8 +77,12 @@ private Q_SLOTS:
         QVERIFY(client.closedByServer());
     }
 
+    // Counted where connections are taken, given back on the thread a connection ends on.
+    void connectionsPerAddressAreCapped_data() { ioThreadCounts(); }
     void connectionsPerAddressAreCapped() {
+        QFETCH(int, ioThreads);
         server::ServerSettings settings = quiet();
+        settings.ioThreads = ioThreads;
         settings.maxConnectionsPerAddress = 3;
         TestServer server(settings);
 
@@ -83,17 +98,18 @@ private Q_SLOTS:
 
         // A place freed is a place to take again.
         open.front()->close();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                RawHttp again(server.url());
-                return answersHealth(again);
-            }(),
-            10000);
+        // Kept once true: the check is made again after it passes, and a connection opened then could
+        // find the place of the last one still held (it is given back on its own thread, a moment later).
+        bool answered = false;
+        QTRY_VERIFY_WITH_TIMEOUT(answered = answered || answersOnANewConnection(server), 10000);
     }
 
     // A websocket holds its place while it is open and gives it back when it ends.
+    void websocketsCountTowardsTheCap_data() { ioThreadCounts(); }
     void websocketsCountTowardsTheCap() {
+        QFETCH(int, ioThreads);
         server::ServerSettings settings = quiet();
+        settings.ioThreads = ioThreads;
         settings.maxConnectionsPerAddress = 2;
         TestServer server(settings);
 
@@ -112,12 +128,10 @@ private Q_SLOTS:
 
         socket.close();
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                RawHttp again(server.url());
-                return answersHealth(again);
-            }(),
-            10000);
+        // Kept once true: the check is made again after it passes, and a connection opened then could
+        // find the place of the last one still held (it is given back on its own thread, a moment later).
+        bool answered = false;
+        QTRY_VERIFY_WITH_TIMEOUT(answered = answered || answersOnANewConnection(server), 10000);
     }
 };
 
