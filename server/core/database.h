@@ -44,9 +44,6 @@ public:
 
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
     void setMappedBytes(qint64 bytes);
-    // What SQLite maps of the file now (its cap applied), and the file's size in pages.
-    qint64 mappedBytes();
-    qint64 fileBytes();
     // As much as SQLite will map (it caps the request at the most it was built for).
     static constexpr qint64 kMappedBytes = 16LL * 1024 * 1024 * 1024;
     // The page cache of a connection whose file is larger than the map (for the pages past it), and
@@ -59,6 +56,9 @@ public:
 
 private:
     qint64 pragmaNumber(const QString& name);
+    // What SQLite maps of the file now (its cap applied), and the file's size.
+    qint64 mappedBytes();
+    qint64 fileBytes();
     // A fixed statement kept for the next time (transaction control).
     void step(const QString& sql);
     // Rolls back what a failed commit left open, and throws.

@@ -48,10 +48,19 @@ int logClose(sqlite3_file* file) {
     return written != SQLITE_OK ? written : closed;
 }
 
+sqlite3_file* realOf(sqlite3_file* file) {
+    return logOf(file)->real();
+}
+
+// `call` on the file underneath, once what is held has been written (it may read or change the file).
+template <typename Call> int afterHeld(sqlite3_file* file, Call call) {
+    if (const int rc = writeHeld(logOf(file)); rc != SQLITE_OK) return rc;
+    return call(realOf(file));
+}
+
 int logRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-    LogFile* log = logOf(file);
-    if (const int rc = writeHeld(log); rc != SQLITE_OK) return rc;
-    return log->real()->pMethods->xRead(log->real(), buffer, amount, offset);
+    return afterHeld(file,
+                     [&](sqlite3_file* real) { return real->pMethods->xRead(real, buffer, amount, offset); });
 }
 
 int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
@@ -77,42 +86,31 @@ int logWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
 }
 
 int logTruncate(sqlite3_file* file, sqlite3_int64 size) {
-    LogFile* log = logOf(file);
-    if (const int rc = writeHeld(log); rc != SQLITE_OK) return rc;
-    return log->real()->pMethods->xTruncate(log->real(), size);
+    return afterHeld(file, [&](sqlite3_file* real) { return real->pMethods->xTruncate(real, size); });
 }
-
 int logSync(sqlite3_file* file, int flags) {
-    LogFile* log = logOf(file);
-    if (const int rc = writeHeld(log); rc != SQLITE_OK) return rc;
-    return log->real()->pMethods->xSync(log->real(), flags);
+    return afterHeld(file, [&](sqlite3_file* real) { return real->pMethods->xSync(real, flags); });
 }
-
 int logFileSize(sqlite3_file* file, sqlite3_int64* size) {
-    LogFile* log = logOf(file);
-    if (const int rc = writeHeld(log); rc != SQLITE_OK) return rc;
-    return log->real()->pMethods->xFileSize(log->real(), size);
-}
-
-int logLock(sqlite3_file* file, int level) {
-    return logOf(file)->real()->pMethods->xLock(logOf(file)->real(), level);
-}
-int logUnlock(sqlite3_file* file, int level) {
-    return logOf(file)->real()->pMethods->xUnlock(logOf(file)->real(), level);
-}
-int logCheckReservedLock(sqlite3_file* file, int* out) {
-    return logOf(file)->real()->pMethods->xCheckReservedLock(logOf(file)->real(), out);
+    return afterHeld(file, [&](sqlite3_file* real) { return real->pMethods->xFileSize(real, size); });
 }
 int logFileControl(sqlite3_file* file, int op, void* arg) {
-    LogFile* log = logOf(file);
-    if (const int rc = writeHeld(log); rc != SQLITE_OK) return rc;
-    return log->real()->pMethods->xFileControl(log->real(), op, arg);
+    return afterHeld(file, [&](sqlite3_file* real) { return real->pMethods->xFileControl(real, op, arg); });
+}
+int logLock(sqlite3_file* file, int level) {
+    return realOf(file)->pMethods->xLock(realOf(file), level);
+}
+int logUnlock(sqlite3_file* file, int level) {
+    return realOf(file)->pMethods->xUnlock(realOf(file), level);
+}
+int logCheckReservedLock(sqlite3_file* file, int* out) {
+    return realOf(file)->pMethods->xCheckReservedLock(realOf(file), out);
 }
 int logSectorSize(sqlite3_file* file) {
-    return logOf(file)->real()->pMethods->xSectorSize(logOf(file)->real());
+    return realOf(file)->pMethods->xSectorSize(realOf(file));
 }
 int logDeviceCharacteristics(sqlite3_file* file) {
-    return logOf(file)->real()->pMethods->xDeviceCharacteristics(logOf(file)->real());
+    return realOf(file)->pMethods->xDeviceCharacteristics(realOf(file));
 }
 
 // Version 1 methods only: the log file is never mapped, and shared memory belongs to the database file.
@@ -162,68 +160,19 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     return SQLITE_OK;
 }
 
-int layerDelete(sqlite3_vfs*, const char* name, int syncDir) {
-    return g_base->xDelete(g_base, name, syncDir);
-}
-int layerAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
-    return g_base->xAccess(g_base, name, flags, out);
-}
-int layerFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    return g_base->xFullPathname(g_base, name, size, out);
-}
-void* layerDlOpen(sqlite3_vfs*, const char* name) {
-    return g_base->xDlOpen(g_base, name);
-}
-void layerDlError(sqlite3_vfs*, int size, char* out) {
-    g_base->xDlError(g_base, size, out);
-}
-void (*layerDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
-    return g_base->xDlSym(g_base, handle, symbol);
-}
-void layerDlClose(sqlite3_vfs*, void* handle) {
-    g_base->xDlClose(g_base, handle);
-}
-int layerRandomness(sqlite3_vfs*, int size, char* out) {
-    return g_base->xRandomness(g_base, size, out);
-}
-int layerSleep(sqlite3_vfs*, int micros) {
-    return g_base->xSleep(g_base, micros);
-}
-int layerCurrentTime(sqlite3_vfs*, double* out) {
-    return g_base->xCurrentTime(g_base, out);
-}
-int layerGetLastError(sqlite3_vfs*, int size, char* out) {
-    return g_base->xGetLastError ? g_base->xGetLastError(g_base, size, out) : 0;
-}
-int layerCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
-    return g_base->xCurrentTimeInt64(g_base, out);
-}
-
 } // namespace
 
 void installWalWriteBuffer() {
     static std::once_flag once;
     std::call_once(once, [] {
         g_base = sqlite3_vfs_find(nullptr);
-        if (!g_base || g_base->iVersion < 2) return;
-        g_layer = sqlite3_vfs{};
-        g_layer.iVersion = 2;
+        if (!g_base) return;
+        // The base's own entries for everything but opening: they take the layer's copy of its settings.
+        g_layer = *g_base;
+        g_layer.pNext = nullptr;
         g_layer.szOsFile = int(sizeof(LogFile)) + g_base->szOsFile;
-        g_layer.mxPathname = g_base->mxPathname;
         g_layer.zName = "pimbrook-wal-gather";
         g_layer.xOpen = layerOpen;
-        g_layer.xDelete = layerDelete;
-        g_layer.xAccess = layerAccess;
-        g_layer.xFullPathname = layerFullPathname;
-        g_layer.xDlOpen = layerDlOpen;
-        g_layer.xDlError = layerDlError;
-        g_layer.xDlSym = layerDlSym;
-        g_layer.xDlClose = layerDlClose;
-        g_layer.xRandomness = layerRandomness;
-        g_layer.xSleep = layerSleep;
-        g_layer.xCurrentTime = layerCurrentTime;
-        g_layer.xGetLastError = layerGetLastError;
-        g_layer.xCurrentTimeInt64 = layerCurrentTimeInt64;
         sqlite3_vfs_register(&g_layer, 1);
     });
 }
