@@ -76,13 +76,17 @@ AccessPolicy::AccessPolicy(RowStore& store, const Caller& caller)
     m_standing = m_profile.value(u"is_approved"_s).toBool() ? Standing::Approved : Standing::Unapproved;
 }
 
-bool AccessPolicy::readsTable(const QString& table) {
+const QStringList& AccessPolicy::readTables() {
     // Every table named in a query or look-up below; auth_public_registrations only serves
-    // insert checks, which always run on a policy built for the request.
-    static const QSet<QString> tables{u"profiles"_s,         u"children"_s,
-                                      u"school_classes"_s,   u"educator_classes"_s,
-                                      u"school_documents"_s, u"auth_public_registrations"_s};
-    return tables.contains(table);
+    // insert checks, which read it afresh each time.
+    static const QStringList tables{u"profiles"_s,         u"children"_s,
+                                    u"school_classes"_s,   u"educator_classes"_s,
+                                    u"school_documents"_s, u"auth_public_registrations"_s};
+    return tables;
+}
+
+bool AccessPolicy::readsTable(const QString& table) {
+    return readTables().contains(table);
 }
 
 std::optional<QJsonObject> AccessPolicy::lookup(QHash<QString, std::optional<QJsonObject>>& cache,

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace server {
@@ -30,6 +31,7 @@ public:
     // Whether a policy loads rows of `table` (the caller's profile, children, classes, looked-up
     // rows): a write to it may change what an already built policy would decide.
     static bool readsTable(const QString& table);
+    static const QStringList& readTables();
 
     Standing standing() const { return m_standing; }
     bool isService() const { return m_standing == Standing::Service; }

@@ -108,6 +108,23 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
         },
         [this](const HttpExchange& head) { return admit(head); }, limits);
     if (m_upgradeHandler) m_http->setUpgradeHandler(m_upgradeHandler);
+    const QString databasePath = m_db.connection().databaseName();
+    if (limits.ioThreads > 0 && databasePath != QLatin1String(":memory:")) {
+        m_http->setLaneStage([this, databasePath]() -> HttpFrame::LaneStage {
+            std::shared_ptr<LaneReads> reads;
+            try {
+                reads = std::make_shared<LaneReads>(databasePath,
+                                                    DataSettings{m_settings.maxRows, m_settings.queryLimits});
+            } catch (const std::exception& error) {
+                // Its reads then go the way of the others.
+                qWarning("reads on an I/O thread not started: %s", error.what());
+                return {};
+            }
+            return [this, reads](const HttpExchange& exchange, const HttpFrame::Reply& reply) {
+                return answerOnLane(*reads, exchange, reply);
+            };
+        });
+    }
     if (m_logSink)
         m_http->setLogSink(m_logSink);
     else if (!m_settings.logRequests)

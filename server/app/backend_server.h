@@ -6,6 +6,7 @@
 // hashing run on worker threads and their answers come back to it.
 
 #include "app/inline_read.h"
+#include "app/lane_reads.h"
 #include "app/read_workers.h"
 #include "app/server_settings.h"
 #include "app/write_batch.h"
@@ -89,6 +90,9 @@ private:
     // The request as its service will see it, or the answer given before any service runs.
     std::variant<ApiResponse, Routed> route(const HttpExchange& exchange) const;
     ApiResponse run(const Routed& routed);
+    // On an I/O thread: answers a short data read from that thread's `reads` (true), or leaves the
+    // request to this thread.
+    bool answerOnLane(LaneReads& reads, const HttpExchange& exchange, const HttpFrame::Reply& reply) const;
     // `work` with the errors that escape the services turned into answers.
     ApiResponse guarded(const HeaderList& headers, const std::function<ApiResponse()>& work);
     std::optional<ApiResponse> rateLimited(const Routed& routed, const QHostAddress& peer,

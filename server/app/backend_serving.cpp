@@ -89,6 +89,30 @@ std::optional<ApiResponse> BackendServer::rateLimited(const Routed& routed, cons
     return std::nullopt;
 }
 
+bool BackendServer::answerOnLane(LaneReads& reads, const HttpExchange& exchange,
+                                 const HttpFrame::Reply& reply) const {
+    if (Gateway::serviceOf(exchange.path) != Service::Rest ||
+        (exchange.method != "GET" && exchange.method != "HEAD"))
+        return false;
+    std::optional<Routed> routed;
+    try {
+        auto result = route(exchange);
+        if (auto* early = std::get_if<ApiResponse>(&result)) {
+            reply(std::move(*early));
+            return true;
+        }
+        routed = std::get<Routed>(std::move(result));
+    } catch (const std::exception&) {
+        // This thread answers it, failure included.
+        return false;
+    }
+    if (!isTableRead(routed->service, routed->request)) return false;
+    auto answer = reads.answer(routed->request);
+    if (!answer) return false;
+    reply(std::move(*answer));
+    return true;
+}
+
 void BackendServer::serve(HttpExchange exchange, HttpFrame::Reply reply) {
     std::optional<Routed> routed;
     const ApiResponse early = guarded(exchange.headers, [&] {

@@ -29,10 +29,10 @@ struct ServerSettings {
     int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
     int rateLimitWindowSecs = 300;
     int readWorkers = 4; // data reads answered off the event loop, 0 = on it
-    // Threads that read requests and write answers, 0 = the event loop. Threads of their own take the
-    // sockets' work off the event loop (8 writers at once: +12-18 % rows per second), but every
-    // request then crosses threads twice (a one-row read: +0.1 ms on loopback).
-    int ioThreads = 0;
+    // Threads that read requests and write answers, and answer short data reads from connections of
+    // their own, 0 = the event loop does it all. A write then crosses to the event loop and back (on
+    // loopback, 8 writers at once gain 12-18 % rows per second: the event loop keeps only the services).
+    int ioThreads = 2;
 };
 
 } // namespace server

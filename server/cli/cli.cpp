@@ -13,7 +13,7 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "        [--io-threads 0]\n"
+    "        [--io-threads 2]\n"
     "  create-school --data DIR --name NAME --admin-email EMAIL (--admin-password PASSWORD | "
     "--generate-password)\n"
     "                [--id ID] [--if-no-school] [--url URL] [--env FILE]\n"

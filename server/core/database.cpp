@@ -32,6 +32,7 @@ void Database::open(const QString& filePath) {
     const QVariant handle = m_db.driver()->handle();
     m_handle = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
     m_statements.reset(m_handle);
+    if (m_handle) sqlite3_update_hook(m_handle, rowChanged, this);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -105,6 +106,7 @@ void Database::transaction(const std::function<void()>& work) {
         work();
     } catch (...) {
         --m_depth;
+        ++m_rollbacks;
         try {
             if (savepoint) {
                 step(QStringLiteral("ROLLBACK TO write"));
@@ -124,10 +126,33 @@ void Database::transaction(const std::function<void()>& work) {
         commit();
 }
 
+void Database::watchTables(const QStringList& tables) {
+    m_watched.clear();
+    for (const QString& table : tables)
+        m_watched.push_back(table.toUtf8());
+}
+
+void Database::rowChanged(void* self, int, const char*, const char* table, long long) {
+    auto* db = static_cast<Database*>(self);
+    for (const QByteArray& watched : db->m_watched)
+        if (watched == table) {
+            ++db->m_watchedChanges;
+            return;
+        }
+}
+
+qint64 Database::othersVersion() {
+    const StatementCache::Lease statement = m_statements.acquire(QStringLiteral("PRAGMA data_version"));
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw std::runtime_error(std::string("PRAGMA data_version failed: ") + sqlite3_errmsg(m_handle));
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
 void Database::commit() {
     try {
         step(QStringLiteral("COMMIT"));
     } catch (...) {
+        ++m_rollbacks;
         if (!sqlite3_get_autocommit(m_handle)) step(QStringLiteral("ROLLBACK"));
         throw;
     }

@@ -7,7 +7,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -42,6 +44,17 @@ public:
     void endBatch();
     bool inBatch() const { return m_batch; }
 
+    // How many transactions, savepoints and batches have been rolled back: rows read before one may
+    // be gone since.
+    quint64 rollbacks() const { return m_rollbacks; }
+    // Counts the rows this connection inserts, updates or deletes in `tables`, whichever way the
+    // statement came (data API, procedures, plain SQL).
+    void watchTables(const QStringList& tables);
+    quint64 watchedChanges() const { return m_watchedChanges; }
+    // A number that changes whenever another connection (of this process or another) has committed
+    // since it was last asked; this connection's own commits leave it alone. Throws std::runtime_error.
+    qint64 othersVersion();
+
     // How much of the file is read through a memory map (see open()); 0 reads every page with read().
     void setMappedBytes(qint64 bytes);
     // As much as SQLite will map (it caps the request at the most it was built for).
@@ -63,6 +76,7 @@ private:
     void step(const QString& sql);
     // Rolls back what a failed commit left open, and throws.
     void commit();
+    static void rowChanged(void* self, int operation, const char* schema, const char* table, long long rowId);
 
     QSqlDatabase m_db;
     QString m_connectionName;
@@ -70,6 +84,9 @@ private:
     StatementCache m_statements;
     int m_depth = 0;
     bool m_batch = false;
+    quint64 m_rollbacks = 0;
+    std::vector<QByteArray> m_watched;
+    quint64 m_watchedChanges = 0;
 };
 
 } // namespace server

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 #include <limits>
 
@@ -118,10 +119,11 @@ ApiResponse plainError(int status, const QString& message) {
 } // namespace
 
 HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner,
-                               std::shared_ptr<IoLane::Door> door)
+                               std::shared_ptr<IoLane::Door> door, const HttpFrame::LaneStage* stage)
     : QObject(owner)
     , m_frame(frame)
     , m_door(std::move(door))
+    , m_stage(stage)
     , m_socket(socket) {
     m_socket->setParent(this);
     // Answers go out in several writes; without this, Nagle's algorithm holds the last
@@ -343,11 +345,15 @@ void HttpConnection::dispatch() {
     // The guard is only looked at on this connection's thread: an answer given elsewhere comes through the
     // door.
     if (m_door)
-        reply = [door = m_door, reply = std::move(reply)](ApiResponse response) {
-            door->post([reply, response = std::move(response)] { reply(response); });
+        reply = [door = m_door, home = thread(), reply = std::move(reply)](ApiResponse response) {
+            if (QThread::currentThread() == home)
+                reply(response);
+            else
+                door->post([reply, response = std::move(response)] { reply(response); });
         };
     HttpExchange exchange = m_exchange;
     m_exchange.body.clear();
+    if (m_stage && *m_stage && (*m_stage)(exchange, reply)) return;
     m_frame.handOff(std::move(exchange), std::move(reply));
 }
 

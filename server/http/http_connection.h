@@ -24,8 +24,10 @@ class HttpConnection : public QObject {
     Q_OBJECT
 public:
     // Takes `socket` (it becomes a child of the connection), on the thread of `owner`: the frame, or
-    // the I/O lane that `door` reaches (answers come back through it).
-    HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner, std::shared_ptr<IoLane::Door> door);
+    // the I/O lane that `door` reaches (answers come back through it), whose `stage` may answer a
+    // request before it goes to the frame's thread.
+    HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner, std::shared_ptr<IoLane::Door> door,
+                   const HttpFrame::LaneStage* stage);
     ~HttpConnection() override;
 
     // Drops the connection at once.
@@ -54,6 +56,7 @@ private:
 
     HttpFrame& m_frame;
     std::shared_ptr<IoLane::Door> m_door;
+    const HttpFrame::LaneStage* m_stage;
     QTcpSocket* m_socket;
     QTimer m_timer;
     State m_state = State::Idle;

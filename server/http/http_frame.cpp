@@ -33,6 +33,7 @@ HttpFrame::HttpFrame(Handler handler, Admit admit, HttpLimits limits, QObject* p
     , m_logSink(writeToStderr) {
     for (int i = 0; i < m_limits.ioThreads; ++i)
         m_lanes.push_back(std::make_unique<IoLane>(i));
+    m_stages.resize(m_lanes.size());
     m_websockets->setHandshakeTimeout(m_limits.headerTimeoutMs);
     connect(m_websockets.get(), &QWebSocketServer::newConnection, this, &HttpFrame::acceptWebSockets);
 }
@@ -44,7 +45,14 @@ HttpFrame::HttpFrame(SyncHandler handler, QObject* parent)
 
 HttpFrame::~HttpFrame() {
     close();
+    for (size_t i = 0; i < m_lanes.size(); ++i)
+        m_lanes[i]->runAndWait([stage = &m_stages[i]] { *stage = {}; });
     m_lanes.clear();
+}
+
+void HttpFrame::setLaneStage(const std::function<LaneStage()>& make) {
+    for (size_t i = 0; i < m_lanes.size(); ++i)
+        m_lanes[i]->runAndWait([&make, stage = &m_stages[i]] { *stage = make(); });
 }
 
 quint16 HttpFrame::listen(const QHostAddress& host, quint16 port) {
@@ -122,14 +130,15 @@ void HttpFrame::acceptConnections() {
         m_perAddress->add(key);
         connect(socket, &QObject::destroyed, releaser(key));
         if (m_lanes.empty()) {
-            new HttpConnection(*this, socket, this, nullptr);
+            new HttpConnection(*this, socket, this, nullptr, nullptr);
             continue;
         }
-        IoLane& lane = *m_lanes[m_nextLane++ % m_lanes.size()];
+        const size_t index = m_nextLane++ % m_lanes.size();
+        IoLane& lane = *m_lanes[index];
         socket->setParent(nullptr);
         socket->moveToThread(lane.thread());
-        lane.door()->post([this, socket, home = lane.home(), door = lane.door()] {
-            new HttpConnection(*this, socket, home, door);
+        lane.door()->post([this, socket, home = lane.home(), door = lane.door(), stage = &m_stages[index]] {
+            new HttpConnection(*this, socket, home, door, stage);
         });
     }
 }

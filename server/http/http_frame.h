@@ -60,6 +60,9 @@ public:
     using LogSink = std::function<void(const QString& line)>;
 
     using SyncHandler = std::function<ApiResponse(const HttpExchange&)>;
+    // What an I/O thread may answer itself, on that thread, before a request crosses to the
+    // handler's: true when it has taken the request (`reply` answers it, at once or later).
+    using LaneStage = std::function<bool(const HttpExchange& exchange, const Reply& reply)>;
 
     HttpFrame(Handler handler, Admit admit, HttpLimits limits = {}, QObject* parent = nullptr);
     // Answers every request at once with `handler`, with no admission check (test fronts).
@@ -72,6 +75,9 @@ public:
     void close();
 
     void setUpgradeHandler(UpgradeHandler handler) { m_upgradeHandler = std::move(handler); }
+    // Gives each I/O thread the stage `make` returns when called on that thread (before listen();
+    // what the stage holds is dropped on its thread when the frame goes).
+    void setLaneStage(const std::function<LaneStage()>& make);
     void setLogSink(LogSink sink) { m_logSink = std::move(sink); }
     const HttpLimits& limits() const { return m_limits; }
 
@@ -124,6 +130,7 @@ private:
     // Open sockets (websockets included) per client address; shared with the sockets' end.
     std::shared_ptr<AddressCounts> m_perAddress;
     std::vector<std::unique_ptr<IoLane>> m_lanes;
+    std::vector<LaneStage> m_stages; // one per lane, used on its thread only
     size_t m_nextLane = 0;
     QList<Upgrading> m_upgrading; // handed to the websocket layer, not yet a websocket
     UpgradeHandler m_upgradeHandler;

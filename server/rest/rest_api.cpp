@@ -1,5 +1,6 @@
 #include "rest/rest_api.h"
 
+#include "access/access_contexts.h"
 #include "access/access_policy.h"
 #include "access/kept_access.h"
 #include "procedures/procedures.h"
@@ -25,6 +26,7 @@ struct RestApi::Impl {
     // Counts the writes to the tables access contexts are built from; kept contexts built at an
     // older count are stale.
     quint64 accessGeneration = 0;
+    AccessContexts accessContexts;
 
     ApiResponse dispatch(const ApiRequest& request, AnswerSink* sink);
     ApiResponse callProcedure(const ApiRequest& request, const QString& name);
@@ -36,7 +38,9 @@ struct RestApi::Impl {
 };
 
 RestApi::RestApi(Database& db, AccountDirectory& accounts, DataSettings settings)
-    : d(std::make_unique<Impl>(Impl{db, accounts, settings, {}, RowStore(db)})) {}
+    : d(std::make_unique<Impl>(Impl{db, accounts, settings, {}, RowStore(db)})) {
+    db.watchTables(AccessPolicy::readTables());
+}
 
 RestApi::~RestApi() = default;
 
@@ -92,8 +96,8 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request, AnswerSink* sink)
 
     ParsedQuery query = QueryParser::parse(request.rawQuery, settings.queryLimits);
     settings.queryLimits.checkSelect(*table, query.select);
-    AccessPolicy access(store, request.caller);
-    TableHandler handler(store, access, *table, std::move(query), Preferences::from(request),
+    const auto access = accessContexts.policyFor(db, store, request.caller);
+    TableHandler handler(store, *access, *table, std::move(query), Preferences::from(request),
                          settings.maxRows);
     const QByteArray method = request.method.toUpper();
     if (method == "GET") {
@@ -122,8 +126,8 @@ ApiResponse RestApi::Impl::callProcedure(const ApiRequest& request, const QStrin
             throw ApiError(ApiErrorKind::InvalidBody, u"Empty or invalid json"_s, error.errorString());
         args = doc.object();
     }
-    AccessPolicy access(store, request.caller);
-    Procedures procedures(store, access, accounts);
+    const auto access = accessContexts.policyFor(db, store, request.caller);
+    Procedures procedures(store, *access, accounts);
     return inTransaction([&] { return procedures.call(name, args); });
 }
 

@@ -61,9 +61,10 @@ inline server::Caller user(const QString& id) {
 
 class DataFixture {
 public:
-    explicit DataFixture(const server::DataSettings& settings = {})
+    explicit DataFixture(const server::DataSettings& settings = {},
+                         const QString& file = QStringLiteral(":memory:"))
         : api(std::make_unique<server::RestApi>(db, accounts, settings)) {
-        db.open(QStringLiteral(":memory:"));
+        db.open(file);
         api->ensureSchema();
         api->setChangeSink([this](const server::RowChange& c) { changes.append(c); });
     }
