@@ -107,9 +107,13 @@ bool BackendServer::answerOnLane(LaneReads& reads, const HttpExchange& exchange,
         return false;
     }
     if (!isTableRead(routed->service, routed->request)) return false;
-    auto answer = reads.answer(routed->request);
-    if (!answer) return false;
-    reply(std::move(*answer));
+    if (auto answer = reads.answer(routed->request)) {
+        reply(std::move(*answer));
+        return true;
+    }
+    // A long read goes to the workers from here, and its answer comes straight back.
+    if (!m_readers) return false;
+    m_readers->submitDirect(std::move(routed->request), reply);
     return true;
 }
 

@@ -35,11 +35,12 @@ void yieldToShortWork() {
 // at once, the pieces follow (compressed as a stream when the client takes gzip).
 class ReadWorkers::Sink : public AnswerSink {
 public:
-    Sink(ReadWorkers& pool, Database& db, const ApiRequest& request, Done& done)
+    Sink(ReadWorkers& pool, Database& db, const ApiRequest& request, Done& done, bool direct)
         : m_pool(pool)
         , m_db(db)
         , m_request(request)
-        , m_done(done) {}
+        , m_done(done)
+        , m_direct(direct) {}
     ~Sink() override { giveTurn(); }
 
     bool began() const { return m_stream != nullptr; }
@@ -66,7 +67,7 @@ public:
         }
         head.stream = std::make_shared<StreamedBody>(m_stream);
         m_started = true;
-        m_pool.deliver(std::move(m_done), std::move(head));
+        m_pool.deliver(std::move(m_done), std::move(head), m_direct);
     }
 
     bool write(QByteArray piece) override {
@@ -117,6 +118,7 @@ private:
     Database& m_db;
     const ApiRequest& m_request;
     Done& m_done;
+    const bool m_direct;
     std::shared_ptr<BodyStream> m_stream;
     std::optional<GzipStream> m_gzip;
     bool m_leftPool = false;
@@ -191,6 +193,14 @@ void ReadWorkers::submit(ApiRequest request, Done done) {
     m_wake.notify_one();
 }
 
+void ReadWorkers::submitDirect(ApiRequest request, Done done) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(Job{std::move(request), std::move(done), true});
+    }
+    m_wake.notify_one();
+}
+
 bool ReadWorkers::beginStream(const std::shared_ptr<BodyStream>& stream) {
     {
         std::lock_guard lock(m_mutex);
@@ -240,14 +250,18 @@ void ReadWorkers::giveTurn() {
     m_turnFree.notify_one();
 }
 
-void ReadWorkers::deliver(Done done, ApiResponse response) {
+void ReadWorkers::deliver(Done done, ApiResponse response, bool direct) {
+    if (direct) {
+        done(std::move(response));
+        return;
+    }
     QMetaObject::invokeMethod(
         this, [done = std::move(done), response = std::move(response)] { done(response); },
         Qt::QueuedConnection);
 }
 
 void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) {
-    Sink sink(*this, db, job.request, job.done);
+    Sink sink(*this, db, job.request, job.done, job.direct);
     ApiResponse response;
     bool failed = false;
     try {
@@ -260,7 +274,7 @@ void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) 
         response = ApiResponse::json(
             500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
     }
-    if (!sink.started()) deliver(std::move(job.done), std::move(response));
+    if (!sink.started()) deliver(std::move(job.done), std::move(response), job.direct);
     if (sink.began()) {
         // Once the head has gone, a failure can only cut the body short.
         sink.end(!failed && response.status < 400);

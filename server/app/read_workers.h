@@ -45,6 +45,8 @@ public:
     // Answers `request` (a data API read) on a worker; `done` runs on this object's thread,
     // once, with the whole answer or with the head of one that follows as a stream.
     void submit(ApiRequest request, Done done);
+    // The same from any thread, for a `done` that may run on the worker's thread (it runs there).
+    void submitDirect(ApiRequest request, Done done);
 
     // Whether no read is waiting or being answered in the pool (long answers aside).
     bool idle() const;
@@ -57,6 +59,7 @@ private:
     struct Job {
         ApiRequest request;
         Done done;
+        bool direct = false; // `done` runs on the worker's thread
     };
     void stop();
     // A stand-in is spawned to take a long answer's place in the pool.
@@ -70,7 +73,7 @@ private:
     // Registers a long answer; whether its thread left the pool (a stand-in took its place).
     bool beginStream(const std::shared_ptr<BodyStream>& stream);
     void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);
-    void deliver(Done done, ApiResponse response);
+    void deliver(Done done, ApiResponse response, bool direct);
     // A long answer's turn to produce: waits while the others have every turn.
     void takeTurn();
     void giveTurn();
