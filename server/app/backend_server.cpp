@@ -59,8 +59,7 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
-    m_rest = std::make_unique<RestApi>(m_db, *m_accounts,
-                                       DataSettings{m_settings.maxRows, m_settings.queryLimits});
+    m_rest = std::make_unique<RestApi>(m_db, *m_accounts, dataSettings());
     m_storage = std::make_unique<StorageApi>(
         m_db,
         StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes});
@@ -96,8 +95,7 @@ BackendServer::~BackendServer() {
 quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
     stop();
     if (!m_readers && m_settings.readWorkers > 0)
-        m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(),
-                                                  DataSettings{m_settings.maxRows, m_settings.queryLimits},
+        m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(), dataSettings(),
                                                   m_settings.readWorkers);
     const HttpLimits limits{
         m_settings.maxHeaderBytes,           m_settings.headerTimeoutMs,          m_settings.idleTimeoutMs,
@@ -113,8 +111,7 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
         m_http->setLaneStage([this, databasePath]() -> HttpFrame::LaneStage {
             std::shared_ptr<LaneReads> reads;
             try {
-                reads = std::make_shared<LaneReads>(databasePath,
-                                                    DataSettings{m_settings.maxRows, m_settings.queryLimits});
+                reads = std::make_shared<LaneReads>(databasePath, dataSettings());
             } catch (const std::exception& error) {
                 // Its reads then go the way of the others.
                 qWarning("reads on an I/O thread not started: %s", error.what());

@@ -98,6 +98,7 @@ private:
     std::optional<ApiResponse> rateLimited(const Routed& routed, const QHostAddress& peer,
                                            HttpFrame::Reply* reply);
     qint64 bodyLimit(Service service) const;
+    DataSettings dataSettings() const { return {m_settings.maxRows, m_settings.queryLimits}; }
     void syncProfileEmail(const QString& userId, const QString& email);
 
     QString m_dataDir;

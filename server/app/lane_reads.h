@@ -6,11 +6,8 @@
 // writes are committed before it reads again. Long reads still go to the workers.
 
 #include "app/inline_read.h"
-#include "auth/account_store.h"
-#include "core/database.h"
-#include "rest/rest_api.h"
+#include "app/read_connection.h"
 
-#include <memory>
 #include <optional>
 
 namespace server {
@@ -19,17 +16,12 @@ class LaneReads {
 public:
     // Opens a read-only connection to `databasePath`; throws std::runtime_error when it fails.
     LaneReads(const QString& databasePath, DataSettings settings);
-    ~LaneReads();
-    LaneReads(const LaneReads&) = delete;
-    LaneReads& operator=(const LaneReads&) = delete;
 
     // The whole answer to a data API read, or nullopt when it is not short (see InlineReads).
     std::optional<ApiResponse> answer(const ApiRequest& request);
 
 private:
-    Database m_db;
-    std::unique_ptr<AccountStore> m_accounts;
-    std::unique_ptr<RestApi> m_rest;
+    ReadConnection m_connection;
     InlineReads m_inline;
 };
 

@@ -1,7 +1,6 @@
 #include "app/read_workers.h"
 
-#include "auth/account_store.h"
-#include "core/database.h"
+#include "app/read_connection.h"
 #include "http/answer_compression.h"
 #include "rest/answer_sink.h"
 
@@ -31,16 +30,15 @@ void yieldToShortWork() {
 
 } // namespace
 
-// Turns a read that outgrows one piece into a streamed answer: the head goes to the event loop
+// Turns a read that outgrows one piece into a streamed answer: the head goes to whoever asked
 // at once, the pieces follow (compressed as a stream when the client takes gzip).
 class ReadWorkers::Sink : public AnswerSink {
 public:
-    Sink(ReadWorkers& pool, Database& db, const ApiRequest& request, Done& done, bool direct)
+    Sink(ReadWorkers& pool, Database& db, const ApiRequest& request, Done& done)
         : m_pool(pool)
         , m_db(db)
         , m_request(request)
-        , m_done(done)
-        , m_direct(direct) {}
+        , m_done(done) {}
     ~Sink() override { giveTurn(); }
 
     bool began() const { return m_stream != nullptr; }
@@ -67,7 +65,7 @@ public:
         }
         head.stream = std::make_shared<StreamedBody>(m_stream);
         m_started = true;
-        m_pool.deliver(std::move(m_done), std::move(head), m_direct);
+        m_done(std::move(head));
     }
 
     bool write(QByteArray piece) override {
@@ -118,7 +116,6 @@ private:
     Database& m_db;
     const ApiRequest& m_request;
     Done& m_done;
-    const bool m_direct;
     std::shared_ptr<BodyStream> m_stream;
     std::optional<GzipStream> m_gzip;
     bool m_leftPool = false;
@@ -186,17 +183,16 @@ void ReadWorkers::spawn(std::string* failure, bool standIn) {
 }
 
 void ReadWorkers::submit(ApiRequest request, Done done) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{std::move(request), std::move(done)});
-    }
-    m_wake.notify_one();
+    submitDirect(std::move(request), [this, done = std::move(done)](ApiResponse response) {
+        QMetaObject::invokeMethod(
+            this, [done, response = std::move(response)] { done(response); }, Qt::QueuedConnection);
+    });
 }
 
 void ReadWorkers::submitDirect(ApiRequest request, Done done) {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs.push_back(Job{std::move(request), std::move(done), true});
+        m_jobs.push_back(Job{std::move(request), std::move(done)});
     }
     m_wake.notify_one();
 }
@@ -250,18 +246,8 @@ void ReadWorkers::giveTurn() {
     m_turnFree.notify_one();
 }
 
-void ReadWorkers::deliver(Done done, ApiResponse response, bool direct) {
-    if (direct) {
-        done(std::move(response));
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [done = std::move(done), response = std::move(response)] { done(response); },
-        Qt::QueuedConnection);
-}
-
 void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) {
-    Sink sink(*this, db, job.request, job.done, job.direct);
+    Sink sink(*this, db, job.request, job.done);
     ApiResponse response;
     bool failed = false;
     try {
@@ -274,7 +260,7 @@ void ReadWorkers::answer(Job& job, RestApi& rest, Database& db, bool* leftPool) 
         response = ApiResponse::json(
             500, QJsonObject{{QStringLiteral("message"), QStringLiteral("Internal server error")}});
     }
-    if (!sink.started()) deliver(std::move(job.done), std::move(response), job.direct);
+    if (!sink.started()) job.done(std::move(response));
     if (sink.began()) {
         // Once the head has gone, a failure can only cut the body short.
         sink.end(!failed && response.status < 400);
@@ -296,15 +282,9 @@ void ReadWorkers::mapAgain(Database& db) {
 
 void ReadWorkers::work(std::string* failure, bool standIn) {
     {
-        Database db;
-        std::unique_ptr<AccountStore> accounts;
-        std::unique_ptr<RestApi> rest;
+        std::unique_ptr<ReadConnection> connection;
         try {
-            db.open(m_databasePath);
-            // A read that tried to write would fail here rather than bypass the event loop's order.
-            db.exec(QStringLiteral("PRAGMA query_only=ON"));
-            accounts = std::make_unique<AccountStore>(db);
-            rest = std::make_unique<RestApi>(db, *accounts, m_settings);
+            connection = std::make_unique<ReadConnection>(m_databasePath, m_settings);
         } catch (const std::exception& error) {
             if (failure)
                 *failure = error.what();
@@ -317,7 +297,7 @@ void ReadWorkers::work(std::string* failure, bool standIn) {
         }
         m_wake.notify_all();
 
-        while (rest) {
+        while (connection) {
             Job job;
             {
                 std::unique_lock lock(m_mutex);
@@ -333,7 +313,7 @@ void ReadWorkers::work(std::string* failure, bool standIn) {
                 ++m_busy;
             }
             bool leftPool = false;
-            answer(job, *rest, db, &leftPool);
+            answer(job, connection->rest(), connection->db(), &leftPool);
             if (!leftPool) {
                 std::lock_guard lock(m_mutex);
                 --m_busy;
@@ -342,12 +322,10 @@ void ReadWorkers::work(std::string* failure, bool standIn) {
             if (leftPool && (standIn || !rejoinPool())) break;
             if (leftPool) {
                 m_wake.notify_all(); // a stand-in is due to retire
-                mapAgain(db);
+                mapAgain(connection->db());
             }
         }
-        rest.reset();
-        accounts.reset();
-        db.close();
+        connection.reset();
     }
     std::lock_guard lock(m_mutex);
     --m_alive;

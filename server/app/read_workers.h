@@ -58,8 +58,7 @@ private:
     class Sink;
     struct Job {
         ApiRequest request;
-        Done done;
-        bool direct = false; // `done` runs on the worker's thread
+        Done done; // runs on the worker's thread
     };
     void stop();
     // A stand-in is spawned to take a long answer's place in the pool.
@@ -73,7 +72,6 @@ private:
     // Registers a long answer; whether its thread left the pool (a stand-in took its place).
     bool beginStream(const std::shared_ptr<BodyStream>& stream);
     void endStream(const std::shared_ptr<BodyStream>& stream, bool leftPool);
-    void deliver(Done done, ApiResponse response, bool direct);
     // A long answer's turn to produce: waits while the others have every turn.
     void takeTurn();
     void giveTurn();
