@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QThread>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <stdexcept>
@@ -29,6 +30,12 @@ QByteArray apiKeyOf(const HttpExchange& exchange) {
 bool isPublicRead(Service service, const HttpExchange& exchange) {
     return service == Service::Storage && (exchange.method == "GET" || exchange.method == "HEAD") &&
            exchange.path.startsWith(QLatin1String("/storage/v1/object/public/"));
+}
+
+// Polling threads hold their cores while they poll: only where as many again are left for the work.
+int wakeWindowMicros(const ServerSettings& settings) {
+    const int polling = settings.ioThreads + 1;
+    return QThread::idealThreadCount() >= 2 * polling ? settings.wakeWindowMicros : 0;
 }
 
 QByteArray headerOf(const HttpExchange& exchange, const QByteArray& name) {
@@ -99,7 +106,8 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
                                                   m_settings.readWorkers);
     const HttpLimits limits{
         m_settings.maxHeaderBytes,           m_settings.headerTimeoutMs,          m_settings.idleTimeoutMs,
-        m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes, m_settings.ioThreads};
+        m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes, m_settings.ioThreads,
+        wakeWindowMicros(m_settings)};
     m_http = std::make_unique<HttpFrame>(
         [this](HttpExchange exchange, HttpFrame::Reply reply) {
             serve(std::move(exchange), std::move(reply));

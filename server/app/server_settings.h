@@ -33,6 +33,11 @@ struct ServerSettings {
     // their own, 0 = the event loop does it all. A write then crosses to the event loop and back (on
     // loopback, 8 writers at once gain 12-18 % rows per second: the event loop keeps only the services).
     int ioThreads = 2;
+    // How long the event loop and the I/O threads keep polling after work instead of sleeping: each hop
+    // of a request between threads then skips a wake-up (on loopback, 8 writers at once gain 20-30 % rows
+    // per second; a server without requests sleeps as before). Only on a machine with at least twice as
+    // many cores as polling threads: on fewer, polling takes the cores the work needs. 0 = always sleep.
+    int wakeWindowMicros = 1000;
 };
 
 } // namespace server

@@ -118,12 +118,12 @@ ApiResponse plainError(int status, const QString& message) {
 
 } // namespace
 
-HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner,
-                               std::shared_ptr<IoLane::Door> door, const HttpFrame::LaneStage* stage)
-    : QObject(owner)
+HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket, ConnectionHome home)
+    : QObject(home.owner)
     , m_frame(frame)
-    , m_door(std::move(door))
-    , m_stage(stage)
+    , m_door(std::move(home.door))
+    , m_stage(home.stage)
+    , m_wakeWindow(home.wakeWindow)
     , m_socket(socket) {
     m_socket->setParent(this);
     // Answers go out in several writes; without this, Nagle's algorithm holds the last
@@ -336,6 +336,8 @@ bool HttpConnection::readChunked() {
 void HttpConnection::dispatch() {
     m_state = State::Handling;
     m_timer.stop();
+    // Its answer is due soon, from this thread or another.
+    m_wakeWindow->keepAwake();
     const QPointer<HttpConnection> guard(this);
     const quint64 serial = m_serial;
     HttpFrame::Reply reply = [guard, serial](ApiResponse response) {
@@ -368,6 +370,8 @@ void HttpConnection::refuse(int status, const QString& message) {
 
 void HttpConnection::answer(const ApiResponse& response, bool close) {
     m_timer.stop();
+    // A client that keeps its connection sends its next request soon after this answer.
+    m_wakeWindow->keepAwake();
     m_state = State::Writing;
     m_closeAfter = m_closeAfter || close;
     const bool noBody =

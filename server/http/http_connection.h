@@ -20,14 +20,21 @@ class QTcpSocket;
 
 namespace server {
 
+// Where a connection lives: its owner (the frame, or an I/O lane's home); on a lane, the door its
+// answers come back through and the stage that may answer a request there; and the window that keeps
+// its thread awake while an answer or the client's next request is due.
+struct ConnectionHome {
+    QObject* owner = nullptr;
+    std::shared_ptr<IoLane::Door> door;
+    const HttpFrame::LaneStage* stage = nullptr;
+    WakeWindow* wakeWindow = nullptr;
+};
+
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
-    // Takes `socket` (it becomes a child of the connection), on the thread of `owner`: the frame, or
-    // the I/O lane that `door` reaches (answers come back through it), whose `stage` may answer a
-    // request before it goes to the frame's thread.
-    HttpConnection(HttpFrame& frame, QTcpSocket* socket, QObject* owner, std::shared_ptr<IoLane::Door> door,
-                   const HttpFrame::LaneStage* stage);
+    // Takes `socket` (it becomes a child of the connection), on the thread of `home.owner`.
+    HttpConnection(HttpFrame& frame, QTcpSocket* socket, ConnectionHome home);
     ~HttpConnection() override;
 
     // Drops the connection at once.
@@ -57,6 +64,7 @@ private:
     HttpFrame& m_frame;
     std::shared_ptr<IoLane::Door> m_door;
     const HttpFrame::LaneStage* m_stage;
+    WakeWindow* m_wakeWindow;
     QTcpSocket* m_socket;
     QTimer m_timer;
     State m_state = State::Idle;

@@ -30,9 +30,10 @@ HttpFrame::HttpFrame(Handler handler, Admit admit, HttpLimits limits, QObject* p
     , m_websockets(
           std::make_unique<QWebSocketServer>(QStringLiteral("pimbrook"), QWebSocketServer::NonSecureMode))
     , m_perAddress(std::make_shared<AddressCounts>())
+    , m_wakeWindow(std::chrono::microseconds(limits.wakeWindowMicros))
     , m_logSink(writeToStderr) {
     for (int i = 0; i < m_limits.ioThreads; ++i)
-        m_lanes.push_back(std::make_unique<IoLane>(i));
+        m_lanes.push_back(std::make_unique<IoLane>(i, std::chrono::microseconds(m_limits.wakeWindowMicros)));
     m_stages.resize(m_lanes.size());
     m_websockets->setHandshakeTimeout(m_limits.headerTimeoutMs);
     connect(m_websockets.get(), &QWebSocketServer::newConnection, this, &HttpFrame::acceptWebSockets);
@@ -130,16 +131,18 @@ void HttpFrame::acceptConnections() {
         m_perAddress->add(key);
         connect(socket, &QObject::destroyed, releaser(key));
         if (m_lanes.empty()) {
-            new HttpConnection(*this, socket, this, nullptr, nullptr);
+            new HttpConnection(*this, socket, {this, nullptr, nullptr, &m_wakeWindow});
             continue;
         }
         const size_t index = m_nextLane++ % m_lanes.size();
         IoLane& lane = *m_lanes[index];
         socket->setParent(nullptr);
         socket->moveToThread(lane.thread());
-        lane.door()->post([this, socket, home = lane.home(), door = lane.door(), stage = &m_stages[index]] {
-            new HttpConnection(*this, socket, home, door, stage);
-        });
+        lane.door()->post(
+            [this, socket,
+             home = ConnectionHome{lane.home(), lane.door(), &m_stages[index], lane.wakeWindow()}] {
+                new HttpConnection(*this, socket, home);
+            });
     }
 }
 
@@ -157,6 +160,8 @@ void HttpFrame::handOff(HttpExchange exchange, Reply reply) {
 }
 
 void HttpFrame::callHandler(HttpExchange exchange, const Reply& reply) {
+    // Requests come in bunches: the next may follow this one closely.
+    m_wakeWindow.keepAwake();
     try {
         m_handler(std::move(exchange), reply);
     } catch (const std::exception& error) {

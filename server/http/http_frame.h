@@ -13,6 +13,7 @@
 #include "core/api_types.h"
 #include "http/http_limits.h"
 #include "http/io_lane.h"
+#include "http/wake_window.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -132,6 +133,7 @@ private:
     std::vector<std::unique_ptr<IoLane>> m_lanes;
     std::vector<LaneStage> m_stages; // one per lane, used on its thread only
     size_t m_nextLane = 0;
+    WakeWindow m_wakeWindow;      // for the handler's thread (and the connections, without lanes)
     QList<Upgrading> m_upgrading; // handed to the websocket layer, not yet a websocket
     UpgradeHandler m_upgradeHandler;
     LogSink m_logSink;

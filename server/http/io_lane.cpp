@@ -8,8 +8,9 @@ bool IoLane::Door::post(std::function<void()> work) {
     return QMetaObject::invokeMethod(m_home, std::move(work), Qt::QueuedConnection);
 }
 
-IoLane::IoLane(int index)
+IoLane::IoLane(int index, std::chrono::microseconds wakeWindow)
     : m_home(new QObject)
+    , m_wakeWindow(new WakeWindow(wakeWindow, m_home))
     , m_door(std::make_shared<Door>()) {
     m_thread.setObjectName(QStringLiteral("http-io-%1").arg(index));
     m_home->moveToThread(&m_thread);
@@ -22,7 +23,7 @@ IoLane::~IoLane() {
         const std::lock_guard lock(m_door->m_mutex);
         m_door->m_home = nullptr;
     }
-    // Its connections are deleted where they live; the home, once the thread is over.
+    // Its connections (and its wake window) are deleted where they live; the home, once the thread is over.
     QObject* home = m_home;
     runAndWait([home] { qDeleteAll(home->children()); });
     m_thread.quit();
