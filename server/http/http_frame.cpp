@@ -173,11 +173,19 @@ void HttpFrame::callHandler(HttpExchange exchange, const Reply& reply) {
 
 void HttpFrame::handOverUpgrade(QTcpSocket* socket) {
     if (QThread::currentThread() != thread()) {
-        // From a connection's thread: the websocket layer and the realtime hub live on this one.
+        // From a connection's thread: the websocket layer and the realtime hub live on this one. The
+        // socket moves once the signal that brought the request in has returned: moved from inside it,
+        // the socket would still count as signalling for a moment, and the first message that arrived
+        // on this thread meanwhile would wait, unread, for the next.
         socket->setParent(nullptr);
-        socket->moveToThread(thread());
         QMetaObject::invokeMethod(
-            this, [this, socket] { handOverUpgrade(socket); }, Qt::QueuedConnection);
+            socket,
+            [this, socket] {
+                socket->moveToThread(thread());
+                QMetaObject::invokeMethod(
+                    this, [this, socket] { handOverUpgrade(socket); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return;
     }
     // The websocket layer drops the socket's connections and may delete the socket object while
