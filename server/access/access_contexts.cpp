@@ -8,11 +8,18 @@ std::shared_ptr<AccessPolicy> AccessContexts::policyFor(Database& db, RowStore& 
         m_policies.clear();
         m_stamp = now;
     }
-    // The role is part of the key: a service call and a user's never share a context.
-    const QString key = QString::number(int(caller.role)) + u':' + caller.userId;
-    std::shared_ptr<AccessPolicy>& kept = m_policies[key];
+    std::shared_ptr<AccessPolicy>& kept = m_policies[keyOf(caller)];
     if (!kept) kept = std::make_shared<AccessPolicy>(store, caller);
     return kept;
+}
+
+void AccessContexts::forget(const Caller& caller) {
+    m_policies.remove(keyOf(caller));
+}
+
+QString AccessContexts::keyOf(const Caller& caller) {
+    // The role is part of the key: a service call and a user's never share a context.
+    return QString::number(int(caller.role)) + u':' + caller.userId;
 }
 
 } // namespace server

@@ -20,8 +20,13 @@ public:
     // The caller's context, built now or kept from an earlier request while still valid. Shared, so
     // that it outlives a drop that happens while the request still uses it.
     std::shared_ptr<AccessPolicy> policyFor(Database& db, RowStore& store, const Caller& caller);
+    // Drops the caller's context after a request of theirs failed: whatever it was reading when the
+    // failure came (a read cut short by its time budget, say) is not to be trusted by the next request.
+    void forget(const Caller& caller);
 
 private:
+    static QString keyOf(const Caller& caller);
+
     struct Stamp {
         quint64 changes = 0;
         quint64 rollbacks = 0;

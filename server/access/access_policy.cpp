@@ -115,38 +115,49 @@ std::optional<QJsonObject> AccessPolicy::documentById(const QString& id) {
     return lookup(m_documents, u"school_documents"_s, id);
 }
 
+// The sets are kept only once wholly read: a look-up cut short (a read's time budget, a failing
+// statement) throws before anything is kept, so the next use reads them again instead of trusting a
+// half-filled set that would hide the caller's own rows from then on.
 void AccessPolicy::loadFamilySets() {
     if (m_myChildren) return;
-    m_myChildren.emplace();
-    m_myChildrenClasses.emplace();
-    if (!isApproved()) return;
-    const auto rows = m_store.query(
-        u"SELECT id, assigned_class_id FROM children WHERE school_id = ? AND (parent_id = ? OR EXISTS "
-        "(SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?))"_s,
-        {m_schoolId, m_userId, m_userId});
-    for (const auto& r : rows) {
-        m_myChildren->insert(r.at(0).toString());
-        if (!r.at(1).isNull()) m_myChildrenClasses->insert(r.at(1).toString());
+    QSet<QString> children;
+    QSet<QString> classes;
+    if (isApproved()) {
+        const auto rows = m_store.query(
+            u"SELECT id, assigned_class_id FROM children WHERE school_id = ? AND (parent_id = ? OR EXISTS "
+            "(SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?))"_s,
+            {m_schoolId, m_userId, m_userId});
+        for (const auto& r : rows) {
+            children.insert(r.at(0).toString());
+            if (!r.at(1).isNull()) classes.insert(r.at(1).toString());
+        }
     }
+    m_myChildrenClasses = std::move(classes);
+    m_myChildren = std::move(children);
 }
 
 void AccessPolicy::loadEducatorSets() {
     if (m_myClasses) return;
-    m_myClasses.emplace();
-    m_classChildren.emplace();
-    if (!isApproved()) return;
-    const auto classes = m_store.query(
-        u"SELECT ec.class_id FROM educator_classes ec JOIN school_classes c ON c.id = ec.class_id "
-        "WHERE ec.educator_id = ? AND c.school_id = ?"_s,
-        {m_userId, m_schoolId});
-    for (const auto& r : classes)
-        m_myClasses->insert(r.at(0).toString());
-    if (m_myClasses->isEmpty()) return;
-    const auto children = m_store.query(
-        u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN (SELECT value FROM json_each(?))"_s,
-        {m_schoolId, idSetJson(*m_myClasses)});
-    for (const auto& r : children)
-        m_classChildren->insert(r.at(0).toString());
+    QSet<QString> classes;
+    QSet<QString> children;
+    if (isApproved()) {
+        const auto classRows = m_store.query(
+            u"SELECT ec.class_id FROM educator_classes ec JOIN school_classes c ON c.id = ec.class_id "
+            "WHERE ec.educator_id = ? AND c.school_id = ?"_s,
+            {m_userId, m_schoolId});
+        for (const auto& r : classRows)
+            classes.insert(r.at(0).toString());
+        if (!classes.isEmpty()) {
+            const auto childRows = m_store.query(
+                u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN "
+                "(SELECT value FROM json_each(?))"_s,
+                {m_schoolId, idSetJson(classes)});
+            for (const auto& r : childRows)
+                children.insert(r.at(0).toString());
+        }
+    }
+    m_classChildren = std::move(children);
+    m_myClasses = std::move(classes);
 }
 
 const QSet<QString>& AccessPolicy::myChildren() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The access rules of every table for one caller. Built once per request: the caller's
+// The access rules of every table for one caller, kept between requests by AccessContexts: the caller's
 // profile and the derived sets (myChildren, myClasses, classChildren) are loaded lazily and
 // kept, so row checks cost no extra queries beyond a few cached look-ups.
 

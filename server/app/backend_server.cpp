@@ -52,7 +52,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     , m_settings(settings)
     , m_signInsByAddress(settings.signInAttemptsPerAddress, settings.rateLimitWindowSecs)
     , m_signInsByEmail(settings.signInAttemptsPerEmail, settings.rateLimitWindowSecs)
-    , m_signUpsByAddress(settings.publicSignUpsPerAddress, settings.rateLimitWindowSecs) {
+    , m_signUpsByAddress(settings.publicSignUpsPerAddress, settings.rateLimitWindowSecs)
+    , m_inlineReads(settings.inlineReadMicros) {
     // Each argon2 run holds 32 MiB: two at a time bound the memory an attack on sign-in can take.
     m_hashers.setMaxThreadCount(2);
     if (!QDir().mkpath(m_dataDir))
@@ -119,7 +120,7 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
         m_http->setLaneStage([this, databasePath]() -> HttpFrame::LaneStage {
             std::shared_ptr<LaneReads> reads;
             try {
-                reads = std::make_shared<LaneReads>(databasePath, dataSettings());
+                reads = std::make_shared<LaneReads>(databasePath, dataSettings(), m_settings.inlineReadMicros);
             } catch (const std::exception& error) {
                 // Its reads then go the way of the others.
                 qWarning("reads on an I/O thread not started: %s", error.what());

@@ -51,7 +51,7 @@ std::optional<ApiResponse> InlineReads::answer(Database& db, RestApi& rest, cons
     if (!db.handle() || db.inTransaction()) return std::nullopt;
     const size_t digest = digestOf(request);
     if (m_outgrown.contains(digest)) return std::nullopt;
-    Budget budget{Clock::now() + std::chrono::microseconds(kInlineReadMicros)};
+    Budget budget{Clock::now() + std::chrono::microseconds(m_budgetMicros)};
     ApiResponse response;
     try {
         const BudgetWatch watch(db.handle(), budget);

@@ -23,6 +23,9 @@ inline constexpr qsizetype kInlineReadBytes = 64 * 1024;
 // built twice again.
 class InlineReads {
 public:
+    explicit InlineReads(int budgetMicros = kInlineReadMicros)
+        : m_budgetMicros(budgetMicros) {}
+
     // The whole answer to `request` (a data API read), or nullopt when it outgrew the budget, failed, or
     // did so before.
     std::optional<ApiResponse> answer(Database& db, RestApi& rest, const ApiRequest& request);
@@ -32,6 +35,7 @@ private:
     // emptied when full.
     static constexpr qsizetype kRememberedReads = 1024;
     QSet<size_t> m_outgrown;
+    int m_budgetMicros;
 };
 
 } // namespace server

@@ -2,8 +2,9 @@
 
 namespace server {
 
-LaneReads::LaneReads(const QString& databasePath, DataSettings settings)
-    : m_connection(databasePath, settings) {}
+LaneReads::LaneReads(const QString& databasePath, DataSettings settings, int inlineReadMicros)
+    : m_connection(databasePath, settings)
+    , m_inline(inlineReadMicros) {}
 
 std::optional<ApiResponse> LaneReads::answer(const ApiRequest& request) {
     return m_inline.answer(m_connection.db(), m_connection.rest(), request);

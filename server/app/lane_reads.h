@@ -15,7 +15,7 @@ namespace server {
 class LaneReads {
 public:
     // Opens a read-only connection to `databasePath`; throws std::runtime_error when it fails.
-    LaneReads(const QString& databasePath, DataSettings settings);
+    LaneReads(const QString& databasePath, DataSettings settings, int inlineReadMicros = kInlineReadMicros);
 
     // The whole answer to a data API read, or nullopt when it is not short (see InlineReads).
     std::optional<ApiResponse> answer(const ApiRequest& request);

@@ -29,6 +29,9 @@ struct ServerSettings {
     int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
     int rateLimitWindowSecs = 300;
     int readWorkers = 4; // data reads answered off the event loop, 0 = on it
+    // How long a short read may hold the event loop or an I/O thread before it is cut short and
+    // handed to the read workers instead.
+    int inlineReadMicros = 1000;
     // Threads that read requests and write answers, and answer short data reads from connections of
     // their own, 0 = the event loop does it all. A write then crosses to the event loop and back (on
     // loopback, 8 writers at once gain 12-18 % rows per second: the event loop keeps only the services).

@@ -58,11 +58,13 @@ ApiResponse RestApi::handle(const ApiRequest& request, AnswerSink* sink) {
         response = d->dispatch(request, sink);
     } catch (const ApiError& error) {
         d->store.discardChanges();
+        d->accessContexts.forget(request.caller);
         // Inside an outer transaction the rows written before the failure may still commit.
         ++d->accessGeneration;
         return error.toResponse();
     } catch (const std::exception&) {
         d->store.discardChanges();
+        d->accessContexts.forget(request.caller);
         ++d->accessGeneration;
         return ApiError(ApiErrorKind::Internal, u"internal error"_s).toResponse();
     }
