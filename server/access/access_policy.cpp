@@ -148,10 +148,10 @@ void AccessPolicy::loadEducatorSets() {
         for (const auto& r : classRows)
             classes.insert(r.at(0).toString());
         if (!classes.isEmpty()) {
-            const auto childRows = m_store.query(
-                u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN "
-                "(SELECT value FROM json_each(?))"_s,
-                {m_schoolId, idSetJson(classes)});
+            const auto childRows =
+                m_store.query(u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN "
+                              "(SELECT value FROM json_each(?))"_s,
+                              {m_schoolId, idSetJson(classes)});
             for (const auto& r : childRows)
                 children.insert(r.at(0).toString());
         }
