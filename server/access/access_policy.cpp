@@ -79,9 +79,13 @@ AccessPolicy::AccessPolicy(RowStore& store, const Caller& caller)
 const QStringList& AccessPolicy::readTables() {
     // Every table named in a query or look-up below; auth_public_registrations only serves
     // insert checks, which read it afresh each time.
-    static const QStringList tables{u"profiles"_s,         u"children"_s,
-                                    u"school_classes"_s,   u"educator_classes"_s,
-                                    u"school_documents"_s, u"auth_public_registrations"_s};
+    static const QStringList tables{u"profiles"_s,
+                                    u"children"_s,
+                                    u"school_classes"_s,
+                                    u"educator_classes"_s,
+                                    u"school_documents"_s,
+                                    u"school_fee_templates"_s,
+                                    u"auth_public_registrations"_s};
     return tables;
 }
 
@@ -349,7 +353,7 @@ bool AccessPolicy::canInsert(const QString& table, const QJsonObject& row) {
         return table != u"profiles"_s && table != u"school_tenants"_s && table != u"app_config"_s &&
                inSchool(table, row, kDemo);
     case Standing::Approved:
-        return inSchool(table, row, m_schoolId) && insertApproved(table, row);
+        return inSchool(table, row, m_schoolId) && referencesInSchool(row) && insertApproved(table, row);
     default:
         return false;
     }
@@ -482,6 +486,60 @@ bool AccessPolicy::publicChildRegistration(const QJsonObject& row) {
     return freshFamilyAccount(parentId);
 }
 
+// ---- references ----
+
+namespace {
+
+// Columns that name a row of another table by its id: a child, a class, a fee template, people.
+struct Reference {
+    QString column;
+    QString table;
+};
+const QList<Reference>& references() {
+    static const QList<Reference> all{{u"child_id"_s, u"children"_s},
+                                      {u"assigned_class_id"_s, u"school_classes"_s},
+                                      {u"class_id"_s, u"school_classes"_s},
+                                      {u"target_class_id"_s, u"school_classes"_s},
+                                      {u"template_id"_s, u"school_fee_templates"_s},
+                                      {u"parent_id"_s, u"profiles"_s},
+                                      {u"guardian_ids"_s, u"profiles"_s}};
+    return all;
+}
+
+} // namespace
+
+std::optional<QJsonObject> AccessPolicy::templateById(const QString& id) {
+    return lookup(m_templates, u"school_fee_templates"_s, id);
+}
+
+bool AccessPolicy::referencesInSchool(const QJsonObject& row, const QSet<QString>* onlyColumns) {
+    const auto inMySchool = [&](const QString& table, const QJsonValue& id) {
+        if (!id.isString()) return false;
+        std::optional<QJsonObject> found;
+        if (table == u"children"_s)
+            found = childById(id.toString());
+        else if (table == u"school_classes"_s)
+            found = classById(id.toString());
+        else if (table == u"school_fee_templates"_s)
+            found = templateById(id.toString());
+        else
+            found = profileById(id.toString());
+        return found && str(*found, u"school_id"_s) == m_schoolId;
+    };
+    for (const Reference& reference : references()) {
+        if (onlyColumns && !onlyColumns->contains(reference.column)) continue;
+        const QJsonValue value = row.value(reference.column);
+        if (value.isNull() || value.isUndefined()) continue;
+        if (value.isArray()) {
+            for (const auto& id : value.toArray())
+                if (!inMySchool(reference.table, id)) return false;
+        } else if (!inMySchool(reference.table, value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- updates ----
 
 AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJsonObject& oldRow,
@@ -569,6 +627,7 @@ AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJ
     const auto broken = UpdateVerdict::RowRuleBroken;
     if (!inSchool(t, newRow, m_standing == Standing::Anon ? kDemo : m_schoolId)) return broken;
     if (m_standing == Standing::Anon) return UpdateVerdict::Allowed;
+    if (!referencesInSchool(newRow, &changed)) return broken;
 
     // Row rules on the new values.
     const bool admin = m_role == u"ADMIN"_s;

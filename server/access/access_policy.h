@@ -64,6 +64,7 @@ public:
     std::optional<QJsonObject> childById(const QString& id);
     std::optional<QJsonObject> classById(const QString& id);
     std::optional<QJsonObject> documentById(const QString& id);
+    std::optional<QJsonObject> templateById(const QString& id);
 
     const QSet<QString>& myChildren();
     const QSet<QString>& myClasses();
@@ -84,6 +85,9 @@ private:
     bool publicChildRegistration(const QJsonObject& row);
     // Whether `row` of `table` belongs to `school` (for a link, with its class of that school too).
     bool inSchool(const QString& table, const QJsonObject& row, const QString& school);
+    // Whether every row `row` names (a child, a class, a template, people; of `onlyColumns` when
+    // given) is a row of the caller's school: nothing written may point into another school.
+    bool referencesInSchool(const QJsonObject& row, const QSet<QString>* onlyColumns = nullptr);
     void loadFamilySets();
     void loadEducatorSets();
 
@@ -102,6 +106,7 @@ private:
     QHash<QString, std::optional<QJsonObject>> m_children;
     QHash<QString, std::optional<QJsonObject>> m_classes;
     QHash<QString, std::optional<QJsonObject>> m_documents;
+    QHash<QString, std::optional<QJsonObject>> m_templates;
 };
 
 } // namespace server

@@ -76,12 +76,16 @@ void Procedures::deleteWhere(const QString& name, const SqlFragment& where) {
         m_store.remove(t, row);
 }
 
+// The child's rows of its own school only: a row of another school naming the same id is that
+// school's.
 void Procedures::deleteChildWithRows(const QJsonObject& child) {
     const QString id = child.value(u"id"_s).toString();
+    const QString school = child.value(u"school_id"_s).toString();
     for (const auto& name : {u"daily_events"_s, u"locker_notes"_s, u"lunch_bookings"_s, u"school_fees"_s,
                              u"school_fee_automations"_s, u"therapy_appointments"_s})
-        deleteWhere(name, {u"\"child_id\" = ?"_s, {id}});
-    deleteWhere(u"chat_messages"_s, {u"\"scope\" = 'FAMILY' AND \"target_id\" = ?"_s, {id}});
+        deleteWhere(name, {u"\"child_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
+    deleteWhere(u"chat_messages"_s,
+                {u"\"scope\" = 'FAMILY' AND \"target_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
     m_store.remove(table(u"children"_s), child);
 }
 
@@ -149,11 +153,16 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
         target->value(u"role"_s).toString() == u"ADMIN"_s)
         throw refused(u"delete_user_completely"_s);
 
+    // Only children of the administrator's school: another school's rows are never this one's to change.
+    const QString school = m_access.schoolId();
     const TableDef& children = table(u"children"_s);
-    for (const auto& child : m_store.select(children, {u"\"parent_id\" = ?"_s, {targetId}}))
+    for (const auto& child :
+         m_store.select(children, {u"\"parent_id\" = ? AND \"school_id\" = ?"_s, {targetId, school}}))
         deleteChildWithRows(child);
     const auto guarded = m_store.select(
-        children, {u"EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s, {targetId}});
+        children,
+        {u"\"school_id\" = ? AND EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s,
+         {school, targetId}});
     for (const auto& child : guarded) {
         QStringList guardians = textList(child.value(u"guardian_ids"_s));
         guardians.removeAll(targetId);

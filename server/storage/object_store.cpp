@@ -3,8 +3,10 @@
 #include "core/private_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -51,6 +53,8 @@ StoredObject objectFrom(const QSqlQuery& q) {
     o.size = q.value(7).toLongLong();
     o.createdAt = parseTimestamp(q.value(8).toString());
     o.updatedAt = parseTimestamp(q.value(9).toString());
+    // Rows written before versions had files of their own name the object's path itself.
+    o.file = q.value(10).isNull() ? o.path : q.value(10).toString();
     return o;
 }
 
@@ -106,12 +110,45 @@ void ObjectStore::ensureSchema() {
                              " size INTEGER NOT NULL,"
                              " created_at TEXT NOT NULL,"
                              " updated_at TEXT NOT NULL,"
+                             " file TEXT,"
                              " UNIQUE (bucket, path))"));
+    addFileColumn();
     QDir uploads(m_rootDir + u'/' + uploadsFolder);
     if (uploads.exists()) uploads.removeRecursively();
     if (!makePrivateFolder(QFileInfo(m_rootDir).path(), m_rootDir) ||
         !makePrivateFolder(m_rootDir, uploads.path()))
         throw std::runtime_error("cannot create storage folder " + m_rootDir.toStdString());
+    sweepUnnamedFiles();
+}
+
+void ObjectStore::addFileColumn() {
+    QSqlQuery q(m_db.connection());
+    if (!q.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('storage_objects') WHERE name = 'file'")))
+        fail(QStringLiteral("storage table check failed"), q);
+    if (q.next()) return;
+    m_db.exec(QStringLiteral("ALTER TABLE storage_objects ADD COLUMN file TEXT"));
+}
+
+// A version written but never committed (the server died between the two), or an old version whose
+// removal a crash cut short: no row names it, and it is never served. Recent files stay: another
+// process on the same folder (a running server, while a command starts) may be about to commit one.
+void ObjectStore::sweepUnnamedFiles() {
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-kSweepAfterSecs);
+    QSet<QString> named;
+    QSqlQuery q(m_db.connection());
+    if (!q.exec(QStringLiteral("SELECT bucket, COALESCE(file, path) FROM storage_objects")))
+        fail(QStringLiteral("storage sweep failed"), q);
+    while (q.next())
+        named.insert(QDir::cleanPath(filePath(q.value(0).toString(), q.value(1).toString())));
+    const QString uploads = QDir::cleanPath(m_rootDir + u'/' + uploadsFolder);
+    QDirIterator files(m_rootDir, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = QDir::cleanPath(files.next());
+        if (file.startsWith(uploads + u'/') || named.contains(file)) continue;
+        if (files.fileInfo().lastModified().toUTC() > settled) continue;
+        QFile::remove(file);
+    }
 }
 
 QString ObjectStore::filePath(const QString& bucket, const QString& path) const {
@@ -122,7 +159,7 @@ std::optional<StoredObject> ObjectStore::find(const QString& bucket, const QStri
     QSqlQuery q(m_db.connection());
     q.prepare(QStringLiteral(
         "SELECT id, bucket, path, owner_id, owner_school_id, content_type, cache_control, size,"
-        " created_at, updated_at FROM storage_objects WHERE bucket = ? AND path = ?"));
+        " created_at, updated_at, file FROM storage_objects WHERE bucket = ? AND path = ?"));
     q.addBindValue(bucket);
     q.addBindValue(path);
     if (!q.exec()) fail(QStringLiteral("object lookup failed"), q);
@@ -137,59 +174,72 @@ StoredObject ObjectStore::put(StoredObject object, QByteArrayView bytes) {
     writeAll(temp, bytes);
     temp.close();
 
-    const QString target = filePath(object.bucket, object.path);
+    // Every version has a file of its own: the one a row names is never written over, so a crash at
+    // any point leaves the last committed version whole, and what the row says of it true.
+    object.file = object.path + u'.' + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".v");
+    const QString target = filePath(object.bucket, object.file);
     if (!makePrivateFolder(m_rootDir, QFileInfo(target).path()))
         throw std::runtime_error("cannot create folder for " + target.toStdString());
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) !=
+        0)
+        throw std::runtime_error("cannot move upload into place: " + target.toStdString());
+    temp.setAutoRemove(false);
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     object.size = bytes.size();
     object.updatedAt = now;
-    m_db.transaction([&] {
-        std::optional<StoredObject> existing = find(object.bucket, object.path);
-        QSqlQuery q(m_db.connection());
-        if (existing) {
-            q.prepare(
-                QStringLiteral("UPDATE storage_objects SET content_type = ?, cache_control = ?, size = ?,"
-                               " updated_at = ? WHERE id = ?"));
-            q.addBindValue(object.contentType);
-            q.addBindValue(object.cacheControl);
-            q.addBindValue(object.size);
-            q.addBindValue(timestampText(now));
-            q.addBindValue(existing->id);
-            object.id = existing->id;
-            object.ownerId = existing->ownerId;
-            object.ownerSchoolId = existing->ownerSchoolId;
-            object.createdAt = existing->createdAt;
-        } else {
-            if (object.id.isEmpty()) object.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            object.createdAt = now;
-            q.prepare(
-                QStringLiteral("INSERT INTO storage_objects (id, bucket, path, owner_id, owner_school_id,"
-                               " content_type, cache_control, size, created_at, updated_at)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            q.addBindValue(object.id);
-            q.addBindValue(object.bucket);
-            q.addBindValue(object.path);
-            q.addBindValue(object.ownerId.isEmpty() ? QVariant() : QVariant(object.ownerId));
-            q.addBindValue(object.ownerSchoolId.isEmpty() ? QVariant() : QVariant(object.ownerSchoolId));
-            q.addBindValue(object.contentType);
-            q.addBindValue(object.cacheControl);
-            q.addBindValue(object.size);
-            q.addBindValue(timestampText(now));
-            q.addBindValue(timestampText(now));
-        }
-        if (!q.exec()) fail(QStringLiteral("object write failed"), q);
-        // Last step inside the transaction: if the move fails the row rolls back with it.
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                        QFile::encodeName(target).constData()) != 0)
-            throw std::runtime_error("cannot move upload into place: " + target.toStdString());
-        temp.setAutoRemove(false);
-    });
+    std::optional<StoredObject> existing;
+    try {
+        m_db.transaction([&] { existing = record(object, now); });
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    // Only once the row names the new file: the old one is then no longer served.
+    if (existing && existing->file != object.file) QFile::remove(filePath(existing->bucket, existing->file));
     return object;
 }
 
+std::optional<StoredObject> ObjectStore::record(StoredObject& object, const QDateTime& now) {
+    std::optional<StoredObject> existing = find(object.bucket, object.path);
+    QSqlQuery q(m_db.connection());
+    if (existing) {
+        q.prepare(QStringLiteral("UPDATE storage_objects SET content_type = ?, cache_control = ?, size = ?,"
+                                 " updated_at = ?, file = ? WHERE id = ?"));
+        q.addBindValue(object.contentType);
+        q.addBindValue(object.cacheControl);
+        q.addBindValue(object.size);
+        q.addBindValue(timestampText(now));
+        q.addBindValue(object.file);
+        q.addBindValue(existing->id);
+        object.id = existing->id;
+        object.ownerId = existing->ownerId;
+        object.ownerSchoolId = existing->ownerSchoolId;
+        object.createdAt = existing->createdAt;
+    } else {
+        if (object.id.isEmpty()) object.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        object.createdAt = now;
+        q.prepare(QStringLiteral("INSERT INTO storage_objects (id, bucket, path, owner_id, owner_school_id,"
+                                 " content_type, cache_control, size, created_at, updated_at, file)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.addBindValue(object.id);
+        q.addBindValue(object.bucket);
+        q.addBindValue(object.path);
+        q.addBindValue(object.ownerId.isEmpty() ? QVariant() : QVariant(object.ownerId));
+        q.addBindValue(object.ownerSchoolId.isEmpty() ? QVariant() : QVariant(object.ownerSchoolId));
+        q.addBindValue(object.contentType);
+        q.addBindValue(object.cacheControl);
+        q.addBindValue(object.size);
+        q.addBindValue(timestampText(now));
+        q.addBindValue(timestampText(now));
+        q.addBindValue(object.file);
+    }
+    if (!q.exec()) fail(QStringLiteral("object write failed"), q);
+    return existing;
+}
+
 std::optional<QByteArray> ObjectStore::read(const StoredObject& object) const {
-    QFile file(filePath(object.bucket, object.path));
+    QFile file(filePath(object.bucket, object.file));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray bytes = file.readAll();
     if (bytes.size() != file.size()) return std::nullopt;
@@ -208,7 +258,7 @@ void ObjectStore::remove(const QList<StoredObject>& objects) {
     });
     // After the commit: a file left behind by a crash here is never served (no row names it).
     for (const StoredObject& o : objects)
-        QFile::remove(filePath(o.bucket, o.path));
+        QFile::remove(filePath(o.bucket, o.file));
 }
 
 } // namespace server

@@ -1,8 +1,9 @@
 #pragma once
 
-// Stored objects: one row of `storage_objects` per object, its bytes in a file at
-// <root>/<bucket>/<path>. Callers pass paths that are already normalised and checked
-// against the bucket's patterns; this class only keeps table and disk in step.
+// Stored objects: one row of `storage_objects` per object, its bytes in a file of the version the
+// row names, <root>/<bucket>/<path>.<random>.v (rows of older data folders name <path> itself).
+// Callers pass paths that are already normalised and checked against the bucket's patterns; this
+// class only keeps table and disk in step.
 
 #include "core/database.h"
 
@@ -26,6 +27,7 @@ struct StoredObject {
     qint64 size = 0;
     QDateTime createdAt;
     QDateTime updatedAt;
+    QString file; // the file holding the bytes, inside the bucket's folder
 
     // The record answered by remove: name, bucket_id, id, owner, times, metadata.
     QJsonObject toJson() const;
@@ -35,15 +37,17 @@ class ObjectStore {
 public:
     ObjectStore(Database& db, QString rootDir);
 
-    // Creates the table and the folders; drops upload leftovers of an interrupted run.
+    // Creates the table and the folders; drops upload leftovers of an interrupted run and files
+    // no row names.
     void ensureSchema();
 
     std::optional<StoredObject> find(const QString& bucket, const QString& path);
 
-    // Writes the bytes to a temporary file, then records the row and moves the file into
-    // place in one transaction, so a failed upload leaves neither a half file nor a row.
-    // A new object gets `object.id` (or a fresh id when empty); an existing one keeps its
-    // id, owner and creation time. Returns the stored record. Throws std::runtime_error.
+    // Writes the bytes to a file of a new version, commits the row naming it, then removes the
+    // version it replaces: a failed or interrupted upload leaves the object as it was. A new object
+    // gets `object.id` (or a fresh id when empty); an existing one keeps its id, owner and creation
+    // time. Called outside any transaction (the old file goes once the row is committed). Returns
+    // the stored record. Throws std::runtime_error.
     StoredObject put(StoredObject object, QByteArrayView bytes);
 
     // The object's bytes; nullopt when its file cannot be read.
@@ -54,7 +58,15 @@ public:
 
     QString filePath(const QString& bucket, const QString& path) const;
 
+    // How old a file no row names must be before a start removes it.
+    static constexpr int kSweepAfterSecs = 60;
+
 private:
+    void addFileColumn();
+    void sweepUnnamedFiles();
+    // Inserts or updates the row of `object`; the row it replaces, if any.
+    std::optional<StoredObject> record(StoredObject& object, const QDateTime& now);
+
     Database& m_db;
     QString m_rootDir;
 };

@@ -173,6 +173,45 @@ private Q_SLOTS:
         QVERIFY(!idsOf(u"profiles"_s).contains(u"p2"_s));
         QCOMPARE(f->accounts.deleted, QStringList{u"p2"_s});
     }
+
+    // School S2's administrator deletes one of S2's parents: rows of S1 that name that parent, or
+    // the same child id as that parent's child, are S1's and stay.
+    void deleteUserCompletelyStaysInItsSchool() {
+        f->seed(u"profiles"_s, {person(u"q9"_s, u"S2"_s, u"PARENT"_s)});
+        const auto child = [](const QString& id, const QString& school, const QJsonValue& parent,
+                              const QJsonValue& guardians) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"parent_id"_s, parent},
+                               {u"guardian_ids"_s, guardians}};
+        };
+        // Written with the service key, as only it still could: S1 children naming S2's parent.
+        f->seed(u"children"_s, {child(u"y1"_s, u"S2"_s, u"q9"_s, QJsonArray{u"q9"_s}),
+                                child(u"c7"_s, u"S1"_s, u"q9"_s, QJsonArray{u"q9"_s, u"p1"_s}),
+                                child(u"c6"_s, u"S1"_s, u"p1"_s, QJsonArray{u"q9"_s})});
+        const auto fee = [](const QString& id, const QString& school, const QString& childId) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"child_id"_s, childId},
+                               {u"description"_s, u"Retta"_s},
+                               {u"iban"_s, u"IT00"_s},
+                               {u"amount"_s, 1},
+                               {u"due_date"_s, u"2025-03-10T00:00:00"_s}};
+        };
+        // S1's fee naming the id of S2's child.
+        f->seed(u"school_fees"_s, {fee(u"fy1"_s, u"S2"_s, u"y1"_s), fee(u"fy1-s1"_s, u"S1"_s, u"y1"_s)});
+
+        const Reply r = rpc(u"b1"_s, u"delete_user_completely"_s, R"({"target_user_id":"q9"})");
+        QCOMPARE(r.status, 204);
+        QVERIFY(!idsOf(u"children"_s).contains(u"y1"_s));
+        QVERIFY(!idsOf(u"school_fees"_s).contains(u"fy1"_s));
+        QVERIFY(idsOf(u"school_fees"_s).contains(u"fy1-s1"_s));
+        QVERIFY(idsOf(u"children"_s).contains(u"c7"_s));
+        QCOMPARE(f->rows(u"children"_s, "id=eq.c7").first().toObject().value(u"guardian_ids"_s).toArray(),
+                 (QJsonArray{u"q9"_s, u"p1"_s}));
+        QCOMPARE(f->rows(u"children"_s, "id=eq.c6").first().toObject().value(u"guardian_ids"_s).toArray(),
+                 QJsonArray{u"q9"_s});
+    }
 };
 
 PIMBROOK_TEST_CLASS(ProceduresTest)

@@ -120,6 +120,17 @@ class StorageApiTest : public QObject {
         return query.value(0).toInt();
     }
 
+    // The files on disk holding versions of `key` (the one its row names, and any left behind).
+    QStringList versionFiles(const QString& bucket, const QString& key) const {
+        const QFileInfo object(rootDir() + u'/' + bucket + u'/' + key);
+        QStringList files;
+        for (const QFileInfo& file : QDir(object.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (file.fileName() == object.fileName() ||
+                (file.fileName().startsWith(object.fileName() + u'.') && file.fileName().endsWith(u".v"_s)))
+                files.append(file.filePath());
+        return files;
+    }
+
     // Every file below the temporary folder (the database is in memory), relative to it.
     QStringList filesOnDisk() const {
         QStringList files;
@@ -183,7 +194,9 @@ private Q_SLOTS:
         QCOMPARE(header(got, "content-type"), "image/png");
         QCOMPARE(header(got, "cache-control"), "max-age=3600");
         QCOMPARE(header(got, "x-content-type-options"), "nosniff");
-        QCOMPARE(QFile(rootDir() + u"/school_logos/S1_1740990000000.jpg"_s).size(), bytes.size());
+        const QStringList files = versionFiles(u"school_logos"_s, u"S1_1740990000000.jpg"_s);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFile(files.first()).size(), bytes.size());
 
         const ApiResponse head =
             call("HEAD", u"object/public/school_logos/S1_1740990000000.jpg"_s, u"anon"_s);
@@ -491,7 +504,7 @@ private Q_SLOTS:
             if (name.contains(u"..") || name == u"child_404.jpg") continue;
             const bool gone = removed.contains(key);
             QCOMPARE(publicGet(bucket, key).status, gone ? 400 : 200);
-            QCOMPARE(QFile::exists(rootDir() + u'/' + bucket + u'/' + key), !gone);
+            QCOMPARE(versionFiles(bucket, key).size(), gone ? 0 : 1);
         }
         QCOMPARE(storedRows(), int(std::size(objects)) - int(removed.size()));
     }
@@ -625,7 +638,7 @@ private Q_SLOTS:
     void failedWriteLeavesNothing_data() {
         QTest::addColumn<QString>("blocker");
         QTest::newRow("school folder is a file") << u"documents/S1"_s;
-        QTest::newRow("object name is a folder") << u"documents/S1/1.pdf/keep"_s;
+        QTest::newRow("bucket folder is a file") << u"documents"_s;
     }
     void failedWriteLeavesNothing() {
         QFETCH(QString, blocker);
@@ -643,6 +656,57 @@ private Q_SLOTS:
         QCOMPARE(storedRows(), 0);
         QCOMPARE(filesOnDisk(), QStringList{u"storage/"_s + blocker});
         QCOMPARE(publicGet(u"documents"_s, u"S1/1.pdf"_s).status, 400);
+    }
+
+    // An overwrite keeps one whole version on disk: the new one once it is answered, the old one
+    // when it fails; a start clears what no row names once it is old enough to be no one's upload.
+    void overwritesKeepOneWholeVersion() {
+        const QString key = u"logo_S1.png"_s;
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(500, 'a'), "image/png").status, 200);
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(900, 'b'), "image/jpeg", true).status,
+                 200);
+        const ApiResponse got = publicGet(u"avatars"_s, key);
+        QCOMPARE(got.body, QByteArray(900, 'b'));
+        QCOMPARE(header(got, "content-type"), "image/jpeg");
+        QCOMPARE(versionFiles(u"avatars"_s, key).size(), 1);
+
+        // An overwrite whose row cannot be written leaves the version before it served.
+        QSqlQuery guard(m_db->connection());
+        QVERIFY(guard.exec(u"CREATE TRIGGER no_update BEFORE UPDATE ON storage_objects "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"storage: .* failed"_s));
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(100, 'c'), "image/gif", true).status, 500);
+        QVERIFY(guard.exec(u"DROP TRIGGER no_update"_s));
+        QCOMPARE(publicGet(u"avatars"_s, key).body, QByteArray(900, 'b'));
+        QCOMPARE(versionFiles(u"avatars"_s, key).size(), 1);
+    }
+
+    void aStartSweepsFilesNoRowNames() {
+        // A row of an older data folder names its path itself.
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, u"logo_S1.png"_s, QByteArray(10, 'x'), "image/png").status,
+                 200);
+        const QString legacy = rootDir() + u"/avatars/logo_S1.png"_s;
+        QVERIFY(QFile::rename(versionFiles(u"avatars"_s, u"logo_S1.png"_s).first(), legacy));
+        QSqlQuery q(m_db->connection());
+        QVERIFY(q.exec(u"UPDATE storage_objects SET file = NULL"_s));
+
+        const auto leftOver = [&](const QString& name, int ageSecs) {
+            QFile file(rootDir() + u"/avatars/"_s + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half");
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs),
+                                     QFileDevice::FileModificationTime));
+        };
+        leftOver(u"logo_S1.png.0123456789abcdef0123456789abcdef.v"_s, 3600);
+        leftOver(u"logo_S1.png.fedcba9876543210fedcba9876543210.v"_s, 0); // perhaps an upload in flight
+
+        m_api = std::make_unique<server::StorageApi>(*m_db, server::StorageSettings{rootDir(), 1 << 20});
+        m_api->ensureSchema();
+        QCOMPARE(publicGet(u"avatars"_s, u"logo_S1.png"_s).body, QByteArray(10, 'x'));
+        QCOMPARE(
+            versionFiles(u"avatars"_s, u"logo_S1.png"_s),
+            (QStringList{legacy, rootDir() + u"/avatars/logo_S1.png.fedcba9876543210fedcba9876543210.v"_s}));
     }
 
     // A large object goes in and out unchanged. The best of a few rounds is printed, to watch for
