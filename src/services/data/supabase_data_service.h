@@ -30,6 +30,8 @@
 //   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
 // - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
 //   those valid on a day from the start of the school year on;
+// - a chat room: its newest page (chatPageSize) of the last 30 days, live, and older pages of that window
+//   as the list is scrolled up; the unread counters are counted by the backend, never read row by row;
 // - fee templates and automations are the school's settings (a few rows per child), not history.
 
 #include "models/announcement.h"
@@ -56,8 +58,10 @@
 #include "services/rules/date_window.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -215,10 +219,25 @@ public:
 
     // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
     QCoro::Task<> sendChatMessage(ChatMessage message) const;
-    // The live list of one chat's messages of the 30 days before this call, oldest first; the caller
-    // owns the stream (or gives it a parent) and ends the subscription by deleting it.
+    // How many messages a chat room reads at a time.
+    static constexpr int chatPageSize = 50;
+    // The first moment a chat room lists when opened at `now`: 30 days before.
+    static QDateTime chatWindowStart(const QDateTime& now) { return now.addSecs(-30LL * 24 * 60 * 60); }
+    // The live list of one chat's newest page (chatPageSize) of messages of the 30 days before this call,
+    // oldest first; the caller owns the stream (or gives it a parent) and ends the subscription by
+    // deleting it. Older pages: getOlderChatMessages.
     ChatMessageStream* streamChatMessages(QString schoolId, ChatScope scope, std::optional<QString> targetId,
                                           QObject* parent = nullptr) const;
+    // The page of the chat's messages of the window (created at or after `cutoff`) that follows the newest
+    // `held` ones, oldest first: newest first on the backend, the same order the live page has, so a
+    // room that holds its newest messages reads on from there.
+    QCoro::Task<QList<ChatMessage>> getOlderChatMessages(QString schoolId, ChatScope scope,
+                                                         std::optional<QString> targetId, QDateTime cutoff,
+                                                         int held) const;
+    // Per chat key, the messages of the school that others sent and whose read list lacks `userId`, of
+    // the chats the user may read; zero counts are absent. Counted by the backend, so the school's history
+    // never travels.
+    QCoro::Task<QMap<QString, int>> getUnreadChatCounts(QString schoolId) const;
 
     // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
 
