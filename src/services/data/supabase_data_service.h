@@ -17,7 +17,8 @@
 //   reads DateWindow::day / DateWindow::month of the day shown;
 // - one child's diary: DateWindow::childList, from the start of the previous month to a year ahead; an
 //   older month or day of that child is read for itself (DateWindow::month / day);
-// - one educator's clock records: the per-educator read, bounded by that educator rather than by days;
+// - one educator's clock records: DateWindow::fromLastMonthStart (this month and the last); an older
+//   month is read for itself (DateWindow::month of the newest record before the months shown);
 // - fees: every fee the school has not confirmed (unpaid, or paid and awaiting its check) of any age,
 //   and those due from the start of the school year on (DateWindow::fromSchoolYear);
 // - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
@@ -203,8 +204,12 @@ public:
 
     // The school's clock records on the days of the window, newest first.
     QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
-    // One educator's clock records, newest first.
-    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
+    // One educator's clock records on the days of the window, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId,
+                                                               DateWindow window) const;
+    // The local day of that educator's newest clock record before `day`; none when there is none.
+    QCoro::Task<std::optional<QDate>> getEducatorAttendanceDayBefore(QString schoolId, QString educatorId,
+                                                                     QDate day) const;
     // The school's locker notes, or with a child only that child's, newest first: those not resolved, of
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
