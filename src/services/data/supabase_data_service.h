@@ -183,6 +183,9 @@ public:
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId, DateWindow window) const;
     // The school's events on the days of the window (those about no child included), newest first.
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
+    // The school's events of the attendance kinds (presence, absence, early exit, late entry) on the days
+    // of the window, newest first: the attendance register's movements, without the rest of the diary.
+    QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
