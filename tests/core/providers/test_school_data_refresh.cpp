@@ -150,6 +150,40 @@ private Q_SLOTS:
                                      u"therapy_appointments"_s, u"school_feedbacks"_s})
             QVERIFY2(requests(u"GET"_s, table) > 0, qPrintable(table));
     }
+
+    // One refresh reads each list once, also where one role's list is worked out from another's (an
+    // educator's classes from the staff list, a parent's from the children).
+    void oneTickReadsEachListOnce_data() {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("educator") << u"educator"_s;
+        QTest::newRow("parent") << u"parent"_s;
+        QTest::newRow("admin") << u"admin"_s;
+    }
+    void oneTickReadsEachListOnce() {
+        QFETCH(QString, role);
+        signInAs(role == u"educator"_s ? m_school->educator
+                 : role == u"parent"_s ? m_school->parent
+                                       : m_school->admin);
+        track(u"children"_s, supabaseChildrenProvider);
+        track(u"classes"_s, supabaseClassesProvider);
+        track(u"educators"_s, supabaseEducatorsProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
+        QTest::qWait(300);
+        QTRY_VERIFY(allSettled());
+        for (auto& t : m_tracks)
+            t.reloads = 0;
+        clearLog();
+
+        invalidateAllSupabaseData(*m_container);
+        QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() == 3, 10000);
+        QTest::qWait(300);
+        for (const QString& table :
+             {u"children"_s, u"school_classes"_s, u"profiles"_s, u"educator_classes"_s})
+            QVERIFY2(requests(u"GET"_s, table) <= 1,
+                     qPrintable(table + u": "_s + QString::number(requests(u"GET"_s, table))));
+        for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
+            QVERIFY2(it->reloads == 1, qPrintable(it.key()));
+    }
 };
 
 PIMBROOK_TEST_CLASS(SchoolDataRefreshTest)
