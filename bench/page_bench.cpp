@@ -351,45 +351,46 @@ void chatRoom(const ScreenContext& context, ChatScope scope, const QString& targ
     Q_UNUSED(task)
 }
 
-QList<Target> adminPages() {
+// Pages pushed by their location.
+QList<Target> pushed(const QList<std::pair<QString, QString>>& named) {
     QList<Target> pages;
-    for (const auto& [name, location] :
-         QList<std::pair<QString, QString>>{{u"Approvazioni"_s, u"/admin/approvals"_s},
-                                            {u"Educatori"_s, u"/admin/educators"_s},
-                                            {u"Presenze"_s, u"/admin/attendance"_s},
-                                            {u"Classi"_s, u"/admin/classes"_s},
-                                            {u"Classe"_s, u"/admin/classes/class-0"_s},
-                                            {u"Nuclei Familiari"_s, u"/admin/parents"_s},
-                                            {u"Alunni"_s, u"/admin/children"_s},
-                                            {u"Feedback"_s, u"/admin/feedbacks"_s},
-                                            {u"Comunicazioni"_s, u"/admin/communications"_s},
-                                            {u"Terapie"_s, u"/admin/therapies"_s},
-                                            {u"Documenti"_s, u"/admin/documents"_s},
-                                            {u"Mensa"_s, u"/admin/canteen"_s},
-                                            {u"Iscrivi famiglia"_s, u"/admin/register_family"_s},
-                                            {u"Rette"_s, u"/admin/fees"_s},
-                                            {u"Calendario"_s, u"/admin/calendar"_s},
-                                            {u"Profilo scuola"_s, u"/admin_settings/school_profile"_s},
-                                            {u"Modifica profilo"_s, u"/admin_settings/edit_profile"_s}})
+    for (const auto& [name, location] : named)
         pages.append({name, location, {}});
     return pages;
 }
 
+QList<Target> adminPages() {
+    return pushed({{u"Approvazioni"_s, u"/admin/approvals"_s},
+                   {u"Educatori"_s, u"/admin/educators"_s},
+                   {u"Presenze"_s, u"/admin/attendance"_s},
+                   {u"Classi"_s, u"/admin/classes"_s},
+                   {u"Classe"_s, u"/admin/classes/class-0"_s},
+                   {u"Nuclei Familiari"_s, u"/admin/parents"_s},
+                   {u"Alunni"_s, u"/admin/children"_s},
+                   {u"Feedback"_s, u"/admin/feedbacks"_s},
+                   {u"Comunicazioni"_s, u"/admin/communications"_s},
+                   {u"Terapie"_s, u"/admin/therapies"_s},
+                   {u"Documenti"_s, u"/admin/documents"_s},
+                   {u"Mensa"_s, u"/admin/canteen"_s},
+                   {u"Iscrivi famiglia"_s, u"/admin/register_family"_s},
+                   {u"Rette"_s, u"/admin/fees"_s},
+                   {u"Calendario"_s, u"/admin/calendar"_s},
+                   {u"Profilo scuola"_s, u"/admin_settings/school_profile"_s},
+                   {u"Modifica profilo"_s, u"/admin_settings/edit_profile"_s}});
+}
+
 QList<Target> educatorPages() {
-    QList<Target> pages;
-    for (const auto& [name, location] : QList<std::pair<QString, QString>>{
-             {u"Il Mio Registro"_s, u"/educator/my_attendance"_s},
-             {u"Calendario"_s, u"/educator/calendar"_s},
-             {u"Comunicazioni"_s, u"/educator/communications"_s},
-             {u"Documenti"_s, u"/educator/documents"_s},
-             {u"Chat"_s, u"/educator/chats"_s},
-             {u"Colloqui"_s, u"/educator/appointments"_s},
-             {u"Classe"_s, u"/educator/class/Sezione 1"_s},
-             {u"Aggiornamento di classe"_s, u"/educator/class/Sezione 1/bulk"_s},
-             {u"Bambino"_s, u"/educator/child/child-0000"_s},
-             {u"Storico del bambino"_s, u"/educator/child/child-0000/history"_s},
-             {u"Modifica profilo"_s, u"/settings/edit_profile"_s}})
-        pages.append({name, location, {}});
+    QList<Target> pages = pushed({{u"Il Mio Registro"_s, u"/educator/my_attendance"_s},
+                                  {u"Calendario"_s, u"/educator/calendar"_s},
+                                  {u"Comunicazioni"_s, u"/educator/communications"_s},
+                                  {u"Documenti"_s, u"/educator/documents"_s},
+                                  {u"Chat"_s, u"/educator/chats"_s},
+                                  {u"Colloqui"_s, u"/educator/appointments"_s},
+                                  {u"Classe"_s, u"/educator/class/Sezione 1"_s},
+                                  {u"Aggiornamento di classe"_s, u"/educator/class/Sezione 1/bulk"_s},
+                                  {u"Bambino"_s, u"/educator/child/child-0000"_s},
+                                  {u"Storico del bambino"_s, u"/educator/child/child-0000/history"_s},
+                                  {u"Modifica profilo"_s, u"/settings/edit_profile"_s}});
     pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
                       chatRoom(c, ChatScope::family, u"child-0000"_s);
                   }});
@@ -400,19 +401,16 @@ QList<Target> educatorPages() {
 }
 
 QList<Target> parentPages() {
-    QList<Target> pages;
-    for (const auto& [name, location] :
-         QList<std::pair<QString, QString>>{{u"Chat"_s, u"/parent/chats"_s},
-                                            {u"Colloqui"_s, u"/parent/appointments"_s},
-                                            {u"Iscrizione"_s, u"/parent/enrollment"_s},
-                                            {u"Storico del bambino"_s, u"/parent/child/child-0000/history"_s},
-                                            {u"Presenze"_s, u"/parent/attendance_log"_s},
-                                            {u"Calendario"_s, u"/parent/calendar"_s},
-                                            {u"Rette"_s, u"/parent/fees"_s},
-                                            {u"Dati di fatturazione"_s, u"/parent/billing"_s},
-                                            {u"Famiglia"_s, u"/parent_settings/family"_s},
-                                            {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}})
-        pages.append({name, location, {}});
+    QList<Target> pages = pushed({{u"Chat"_s, u"/parent/chats"_s},
+                                  {u"Colloqui"_s, u"/parent/appointments"_s},
+                                  {u"Iscrizione"_s, u"/parent/enrollment"_s},
+                                  {u"Storico del bambino"_s, u"/parent/child/child-0000/history"_s},
+                                  {u"Presenze"_s, u"/parent/attendance_log"_s},
+                                  {u"Calendario"_s, u"/parent/calendar"_s},
+                                  {u"Rette"_s, u"/parent/fees"_s},
+                                  {u"Dati di fatturazione"_s, u"/parent/billing"_s},
+                                  {u"Famiglia"_s, u"/parent_settings/family"_s},
+                                  {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}});
     pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
                       chatRoom(c, ChatScope::family, u"child-0000"_s);
                   }});

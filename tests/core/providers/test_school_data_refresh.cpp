@@ -51,6 +51,19 @@ class SchoolDataRefreshTest : public ServerTest {
         return count;
     }
 
+    // Waits for every tracked provider to settle (lists that took the profile before it had arrived
+    // settle once more after it), forgets the reloads and the log so far, and runs one refresh.
+    bool settleThenRefresh() {
+        if (!QTest::qWaitFor([this] { return allSettled(); }, 10000)) return false;
+        QTest::qWait(300);
+        if (!QTest::qWaitFor([this] { return allSettled(); }, 5000)) return false;
+        for (auto& t : m_tracks)
+            t.reloads = 0;
+        clearLog();
+        invalidateAllSupabaseData(*m_container);
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase() { startServer(); }
     void init() { newClient(); }
@@ -124,15 +137,7 @@ private Q_SLOTS:
         track(u"educatorAttendance(own)"_s, supabaseEducatorAttendanceProvider(m_school->educator.id));
         track(u"unreadChatMap"_s, unreadChatMapProvider);
         track(u"hasUnreadChats"_s, hasUnreadChatsProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
-        // Lists that took the profile before it had arrived settle once more after it.
-        QTest::qWait(300);
-        QTRY_VERIFY(allSettled());
-        for (auto& t : m_tracks)
-            t.reloads = 0;
-        clearLog();
-
-        invalidateAllSupabaseData(*m_container);
+        QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() >= refreshed.size(), 10000);
         QTest::qWait(200);
         QCOMPARE(reloaded(), sorted(refreshed));
@@ -167,14 +172,7 @@ private Q_SLOTS:
         track(u"children"_s, supabaseChildrenProvider);
         track(u"classes"_s, supabaseClassesProvider);
         track(u"educators"_s, supabaseEducatorsProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
-        QTest::qWait(300);
-        QTRY_VERIFY(allSettled());
-        for (auto& t : m_tracks)
-            t.reloads = 0;
-        clearLog();
-
-        invalidateAllSupabaseData(*m_container);
+        QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() == 3, 10000);
         QTest::qWait(300);
         for (const QString& table :
