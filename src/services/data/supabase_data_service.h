@@ -17,7 +17,8 @@
 //   reads DateWindow::day / DateWindow::month of the day shown;
 // - one child's diary: DateWindow::childList, from the start of the previous month to a year ahead; an
 //   older month or day of that child is read for itself (DateWindow::month / day);
-// - one educator's clock records: the per-educator read, bounded by that educator rather than by days;
+// - one educator's clock records: DateWindow::fromLastMonthStart (this month and the last); an older
+//   month is read for itself (DateWindow::month of the newest record before the months shown);
 // - fees: every fee the school has not confirmed (unpaid, or paid and awaiting its check) of any age,
 //   and those due from the start of the school year on (DateWindow::fromSchoolYear);
 // - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
@@ -30,6 +31,8 @@
 //   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
 // - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
 //   those valid on a day from the start of the school year on;
+// - a chat room: its newest page (chatPageSize) of the last 30 days, live, and older pages of that window
+//   as the list is scrolled up; the unread counters are counted by the backend, never read row by row;
 // - fee templates and automations are the school's settings (a few rows per child), not history.
 
 #include "models/announcement.h"
@@ -56,8 +59,10 @@
 #include "services/rules/date_window.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -178,6 +183,9 @@ public:
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId, DateWindow window) const;
     // The school's events on the days of the window (those about no child included), newest first.
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
+    // The school's events of the attendance kinds (presence, absence, early exit, late entry) on the days
+    // of the window, newest first: the attendance register's movements, without the rest of the diary.
+    QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
@@ -199,8 +207,12 @@ public:
 
     // The school's clock records on the days of the window, newest first.
     QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
-    // One educator's clock records, newest first.
-    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
+    // One educator's clock records on the days of the window, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId,
+                                                               DateWindow window) const;
+    // The local day of that educator's newest clock record before `day`; none when there is none.
+    QCoro::Task<std::optional<QDate>> getEducatorAttendanceDayBefore(QString schoolId, QString educatorId,
+                                                                     QDate day) const;
     // The school's locker notes, or with a child only that child's, newest first: those not resolved, of
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
@@ -215,10 +227,25 @@ public:
 
     // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
     QCoro::Task<> sendChatMessage(ChatMessage message) const;
-    // The live list of one chat's messages of the 30 days before this call, oldest first; the caller
-    // owns the stream (or gives it a parent) and ends the subscription by deleting it.
+    // How many messages a chat room reads at a time.
+    static constexpr int chatPageSize = 50;
+    // The first moment a chat room lists when opened at `now`: 30 days before.
+    static QDateTime chatWindowStart(const QDateTime& now) { return now.addSecs(-30LL * 24 * 60 * 60); }
+    // The live list of one chat's newest page (chatPageSize) of messages of the 30 days before this call,
+    // oldest first; the caller owns the stream (or gives it a parent) and ends the subscription by
+    // deleting it. Older pages: getOlderChatMessages.
     ChatMessageStream* streamChatMessages(QString schoolId, ChatScope scope, std::optional<QString> targetId,
                                           QObject* parent = nullptr) const;
+    // The page of the chat's messages of the window (created at or after `cutoff`) that follows the newest
+    // `held` ones, oldest first: newest first on the backend, the same order the live page has, so a
+    // room that holds its newest messages reads on from there.
+    QCoro::Task<QList<ChatMessage>> getOlderChatMessages(QString schoolId, ChatScope scope,
+                                                         std::optional<QString> targetId, QDateTime cutoff,
+                                                         int held) const;
+    // Per chat key, the messages of the school that others sent and whose read list lacks `userId`, of
+    // the chats the user may read; zero counts are absent. Counted by the backend, so the school's history
+    // never travels.
+    QCoro::Task<QMap<QString, int>> getUnreadChatCounts(QString schoolId) const;
 
     // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
 

@@ -56,6 +56,21 @@ QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoo
     co_return services::readRows(rows, &DailyEvent::fromJson);
 }
 
+QCoro::Task<QList<DailyEvent>> SupabaseDataService::getSchoolMovements(QString schoolId,
+                                                                       DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"daily_events"_s).select().eq(u"school_id"_s, schoolId);
+    QStringList kinds;
+    for (const EventType kind :
+         {EventType::presence, EventType::absence, EventType::earlyExit, EventType::lateEntry})
+        kinds.append(storedName(kind));
+    query.in(u"type"_s, kinds);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &DailyEvent::fromJson);
+}
+
 QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent event) const {
     supabase::SupabaseClient& client = *m_client;
     co_await client.from(u"daily_events"_s).insert(event.toInsertJson(schoolId)).execute();

@@ -15,8 +15,10 @@
 #include "widgets/list_tile.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace admintest;
 
@@ -97,7 +99,17 @@ class AdminAttendanceTest : public AdminScreenTest {
     static QStringList rows(const AsyncBody* tab) {
         QStringList out;
         if (!tab->view()) return out;
-        for (const auto* tile : tab->view()->findChildren<ListTile*>()) {
+        // In the order shown: rows are kept across readings, so creation order is not the list's.
+        QList<ListTile*> tiles = tab->view()->findChildren<ListTile*>();
+        const auto place = [](const ListTile* tile) {
+            const QLayout* layout = tile->parentWidget() ? tile->parentWidget()->layout() : nullptr;
+            return layout ? layout->indexOf(tile) : -1;
+        };
+        std::stable_sort(tiles.begin(), tiles.end(),
+                         [&](const ListTile* a, const ListTile* b) { return place(a) < place(b); });
+        for (const auto* tile : tiles) {
+            if (place(tile) < 0) continue; // made, not placed
+
             QString line = tile->title() + u'|' + tile->subtitles().join(u'/') + u'|' +
                            qobject_cast<QLabel*>(tile->trailing())->text();
             if (tile->findChild<QWidget*>(u"inBuildingMark"_s)) line += u"|*"_s;
@@ -140,6 +152,10 @@ private Q_SLOTS:
                                   u"Bambino Sconosciuto|Ingresso registrato (Manuale)|08:30|*"_s,
                                   u"Bruno Rossi|INGRESSO anticipato|08:20|*"_s,
                                   u"Anna Rossi|Ingresso registrato (Manuale)|08:10|*"_s}));
+        // The register reads the attendance kinds of the day, not the school's whole diary.
+        for (const QString& line : std::as_const(m_log))
+            if (line.contains(u"GET /rest/v1/daily_events"_s))
+                QVERIFY2(line.contains(u"type=…"_s), qPrintable(line));
         page->tabBar()->setCurrentIndex(1);
         QTRY_COMPARE(rows(page->staffBody()).size(), 3);
         const QStringList staff = rows(page->staffBody());
