@@ -108,7 +108,8 @@ void ExpansionCard::setBody(QWidget* body) {
 
 void ExpansionCard::setBodyMaker(std::function<QWidget*()> maker) {
     m_maker = std::move(maker);
-    if (m_expanded || m_body) setBody(m_maker ? m_maker() : nullptr);
+    // A closed card lets its old content go; the next opening makes the new one.
+    setBody(m_expanded && m_maker ? m_maker() : nullptr);
 }
 
 void ExpansionCard::setLeading(QWidget* leading) {

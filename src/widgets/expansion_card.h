@@ -22,7 +22,7 @@ public:
     // The body shown when open (the card takes ownership).
     void setBody(QWidget* body);
     QWidget* body() const { return m_body; }
-    // The body made when the card opens; an open card (or one whose body was made) makes it again now.
+    // The body made when the card opens: an open card makes it again now, a closed one drops the old one.
     void setBodyMaker(std::function<QWidget*()> maker);
     // Extra widget at the header's left (an avatar or icon).
     void setLeading(QWidget* leading);

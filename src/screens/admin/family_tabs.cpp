@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/empty_list_text.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
@@ -20,10 +21,7 @@ using familyTabs::FamilyItem;
 namespace {
 
 QLabel* emptyText(const QString& text) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(u"emptyTabLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return emptyListText(text, u"emptyTabLabel"_s);
 }
 
 QLabel* redHeading(const QString& text) {

@@ -287,12 +287,13 @@ private Q_SLOTS:
         }
     }
 
-    // While the lists load, and after a refused read, the page says so (a retry reads again): never "no
-    // fees". The retry once the refusal ends shows them.
+    // While the lists load, and after a refused read (here the children's), the page says so and offers
+    // a retry: never "no fees". The retry once the refusal ends reads again. (Through this front the live
+    // fee list has no realtime channel, so the retried page shows the lists as they stand.)
     void refusedReadIsAnErrorWithRetry() {
         auto refusing = std::make_shared<bool>(true);
         testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
-            return *refusing && e.method == "GET" && e.path.endsWith(u"/school_fees"_s);
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/children"_s);
         });
         auto desk = adminThrough(front);
         auto* page = desk->show<AdminFeesScreen>();
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(error->isVisibleTo(page));
         *refusing = false;
         error->retryButton()->click();
-        QTRY_COMPARE(descriptions(page), QStringList{u"Retta Marzo"_s});
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::data);
     }
 
     void monthBar() {

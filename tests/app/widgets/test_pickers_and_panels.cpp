@@ -173,8 +173,8 @@ private Q_SLOTS:
     }
 
     // The header is as tall as its texts and badges (a tool button sized from its own empty text drew a
-    // thin strip with the texts cut away); a body given as a maker is made on the first opening only, and
-    // made again when the maker changes while open.
+    // thin strip with the texts cut away); a body given as a maker is made on the first opening only, made
+    // again when the maker changes while open.
     void expansionCardDrawsItsHeaderAndMakesItsBodyOnOpening() {
         auto* card = new ExpansionCard(u"Famiglia Bianchi"_s, u"2 Bambini"_s, m_window.get());
         card->setBelowSubtitle(new QLabel(u"1 Genitori"_s));
@@ -210,6 +210,12 @@ private Q_SLOTS:
         QCOMPARE(made, 11);
         QVERIFY(card->isExpanded());
         QCOMPARE(qobject_cast<QLabel*>(card->body())->text(), u"Altri dettagli"_s);
+        // Closed, a new maker drops the content until the next opening.
+        QTest::mouseClick(header, Qt::LeftButton);
+        card->setBodyMaker([] { return new QLabel(u"Ultimi dettagli"_s); });
+        QVERIFY(!card->body());
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(qobject_cast<QLabel*>(card->body())->text(), u"Ultimi dettagli"_s);
     }
 
     void fabStaysInTheBottomRightCorner() {

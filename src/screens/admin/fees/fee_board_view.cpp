@@ -3,6 +3,7 @@
 #include "services/rules/fee_board.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/empty_list_text.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
@@ -19,13 +20,6 @@ using namespace Qt::StringLiterals;
 using feeBoard::Tab;
 
 namespace {
-
-QLabel* emptyText(const QString& text) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(u"emptyFeesLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 // A tab's scrolling column, with room at the bottom so the last card is not hidden under "Nuova Retta".
 QVBoxLayout* addTab(QStackedWidget* tabs, const QString& name, int spacing) {
@@ -53,8 +47,8 @@ SearchableList<FeeItem>* feeList(Tab tab, std::function<QWidget*(const FeeItem&)
         {.id = [](const FeeItem& item) { return item.fee.id; },
          .searchKey = [tab](const FeeItem& item) { return searchText(item, tab); },
          .makeRow = std::move(makeRow),
-         .look = {.empty = [emptyLine] { return emptyText(emptyLine); },
-                  .noResults = [emptyLine] { return emptyText(emptyLine); }}});
+         .look = {.empty = [emptyLine] { return emptyListText(emptyLine, u"emptyFeesLabel"_s); },
+                  .noResults = [emptyLine] { return emptyListText(emptyLine, u"emptyFeesLabel"_s); }}});
 }
 
 } // namespace
@@ -64,22 +58,20 @@ FeeBoardView::FeeBoardView(FeeCardActions listActions, FeeCardActions monthActio
     : QStackedWidget(parent)
     , m_listActions(std::move(listActions))
     , m_monthActions(std::move(monthActions)) {
-    const QString listEmpty = u"Nessuna retta in questa categoria."_s;
     // A fee of a child the school no longer lists takes no room in these two; the overview still shows it.
-    m_toVerify = feeList(
-        Tab::toVerify,
-        [this](const FeeItem& item) -> QWidget* {
-            return feeCard(item.fee, *item.child, true, m_listActions);
-        },
-        listEmpty);
-    addTab(this, u"toVerifyList"_s, 0)->addWidget(m_toVerify);
-    m_toPay = feeList(
-        Tab::toPay,
-        [this](const FeeItem& item) -> QWidget* {
-            return feeCard(item.fee, *item.child, false, m_listActions);
-        },
-        listEmpty);
-    addTab(this, u"toPayList"_s, 0)->addWidget(m_toPay);
+    const auto listTab = [this](Tab tab, const QString& name) {
+        const bool verifying = tab == Tab::toVerify;
+        SearchableList<FeeItem>* list = feeList(
+            tab,
+            [this, verifying](const FeeItem& item) -> QWidget* {
+                return feeCard(item.fee, *item.child, verifying, m_listActions);
+            },
+            u"Nessuna retta in questa categoria."_s);
+        addTab(this, name, 0)->addWidget(list);
+        return list;
+    };
+    m_toVerify = listTab(Tab::toVerify, u"toVerifyList"_s);
+    m_toPay = listTab(Tab::toPay, u"toPayList"_s);
 
     QVBoxLayout* column = addTab(this, u"monthlyOverview"_s, 12);
     auto* bar = new QWidget;
@@ -170,4 +162,5 @@ void FeeBoardView::showFigures() {
     delete m_figures;
     m_figures = monthFiguresPanel(feeBoard::figuresOf(shown));
     m_figuresSlot->addWidget(m_figures);
+    m_figures->show();
 }
