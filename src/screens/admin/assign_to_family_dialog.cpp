@@ -14,8 +14,10 @@
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/user_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,7 +25,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -49,7 +50,8 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
                                      AppTheme::font(TextStyle::body), AppTheme::textGrey);
              }},
         this);
-    m_list->setMinimumSize(420, 320);
+    // As wide as the dialog (400, capped by the window): a wider minimum ran the list past its edge.
+    m_list->setMinimumHeight(320);
     column->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -90,7 +92,8 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
         auto* body = new QWidget;
         auto* rows = new QVBoxLayout(body);
         for (const ChildProfile& child : family) {
-            auto* box = new QCheckBox(child.childInfo.fullName(), body);
+            auto* box = new QCheckBox(body);
+            setUserText(box, child.childInfo.fullName());
             box->setObjectName(u"childCheckBox"_s);
             box->setChecked(linked || m_selected.contains(child.id));
             box->setEnabled(!linked);
@@ -111,11 +114,8 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
         column->addWidget(card);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
+    // Scrolls up and down only: the cards take the dialog's width.
+    return scrollingColumn(content, 0);
 }
 
 void AssignToFamilyDialog::updateConfirm() {

@@ -12,10 +12,12 @@
 #include "tour_lookup.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/async_body.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
@@ -99,10 +101,11 @@ class AdminFeesTest : public AdminScreenTest {
     QStringList descriptions(AdminFeesScreen* page) {
         QStringList shown;
         QWidget* content = page->content();
+        // Only the rows shown: the rows a search leaves out are kept, hidden.
         for (ListTile* card : content->findChildren<ListTile*>(u"feeCard"_s))
-            shown.append(card->title());
+            if (card->isVisibleTo(content)) shown.append(card->title());
         for (ListTile* card : content->findChildren<ListTile*>(u"monthFeeCard"_s))
-            shown.append(card->subtitles().constFirst());
+            if (card->isVisibleTo(content)) shown.append(card->subtitles().constFirst());
         return shown;
     }
     ListTile* card(AdminFeesScreen* page, const QString& description) {
@@ -282,6 +285,28 @@ private Q_SLOTS:
             QCOMPARE(page->searchField()->text(), QString());
             QCOMPARE(descriptions(page).size(), 4);
         }
+    }
+
+    // While the lists load, and after a refused read (here the children's), the page says so and offers
+    // a retry: never "no fees". The retry once the refusal ends reads again. (Through this front the live
+    // fee list has no realtime channel, so the retried page shows the lists as they stand.)
+    void refusedReadIsAnErrorWithRetry() {
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/children"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = desk->show<AdminFeesScreen>();
+        QCOMPARE(page->body()->state(), AsyncBody::State::loading);
+        QCOMPARE(visibleTexts(page, u"emptyFeesLabel"_s), QStringList());
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QCOMPARE(visibleTexts(page, u"emptyFeesLabel"_s), QStringList());
+        auto* error = qobject_cast<SchoolErrorWidget*>(page->body()->view());
+        QVERIFY(error);
+        QVERIFY(error->isVisibleTo(page));
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::data);
     }
 
     void monthBar() {
