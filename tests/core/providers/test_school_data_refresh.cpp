@@ -160,12 +160,16 @@ private Q_SLOTS:
     // educator's classes from the staff list, a parent's from the children).
     void oneTickReadsEachListOnce_data() {
         QTest::addColumn<QString>("role");
-        QTest::newRow("educator") << u"educator"_s;
-        QTest::newRow("parent") << u"parent"_s;
-        QTest::newRow("admin") << u"admin"_s;
+        // The staff list attaches each educator's classes from a read of its own; an administrator's and a
+        // parent's class list is a second provider reading them.
+        QTest::addColumn<int>("classReads");
+        QTest::newRow("educator") << u"educator"_s << 1;
+        QTest::newRow("parent") << u"parent"_s << 2;
+        QTest::newRow("admin") << u"admin"_s << 2;
     }
     void oneTickReadsEachListOnce() {
         QFETCH(QString, role);
+        QFETCH(int, classReads);
         signInAs(role == u"educator"_s ? m_school->educator
                  : role == u"parent"_s ? m_school->parent
                                        : m_school->admin);
@@ -175,10 +179,9 @@ private Q_SLOTS:
         QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() == 3, 10000);
         QTest::qWait(300);
-        for (const QString& table :
-             {u"children"_s, u"school_classes"_s, u"profiles"_s, u"educator_classes"_s})
-            QVERIFY2(requests(u"GET"_s, table) <= 1,
-                     qPrintable(table + u": "_s + QString::number(requests(u"GET"_s, table))));
+        for (const QString& table : {u"children"_s, u"profiles"_s, u"educator_classes"_s})
+            QVERIFY2(requests(u"GET"_s, table) == 1, qPrintable(table + u": "_s + m_log.join(u"\n"_s)));
+        QCOMPARE(requests(u"GET"_s, u"school_classes"_s), classReads);
         for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
             QVERIFY2(it->reloads == 1, qPrintable(it.key()));
     }

@@ -104,7 +104,8 @@ private Q_SLOTS:
                                                  {u"sender_id"_s, u"e1"_s},
                                                  {u"content"_s, u"y"_s},
                                                  {u"scope"_s, u"GLOBAL"_s},
-                                                 {u"target_id"_s, QJsonValue()}}});
+                                                 {u"target_id"_s, QJsonValue()},
+                                                 {u"read_by"_s, QJsonArray()}}});
         const Reply r = rpc(caller, u"chat_unread_counts"_s, R"({"p_school_id":"S1"})");
         QCOMPARE(r.status, 200);
         QStringList got;
