@@ -110,6 +110,7 @@ void RealtimeClient::openSocket() {
     if (m_socket) return;
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    m_client.transport().trust().attach(*socket);
     connect(socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketLost(socket); });
