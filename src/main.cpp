@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     }
 
     if (const QString problem = backendSettingsProblem(environment); !problem.isEmpty())
-        return failStart(u"Il file di configurazione \"%1\" non è valido: %2\n\nPimbrook non può avviarsi."_s.arg(
-            QDir::toNativeSeparators(envPath), problem));
+        return failStart(
+            u"Il file di configurazione \"%1\" non è valido: %2\n\nPimbrook non può avviarsi."_s.arg(
+                QDir::toNativeSeparators(envPath), problem));
 
     TumbleweftApp::Options options;
     options.environment = environment;

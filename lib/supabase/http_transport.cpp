@@ -1,6 +1,7 @@
 #include "supabase/http_transport.h"
 
 #include "supabase/supabase_error.h"
+#include "supabase/tls_trust.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -55,8 +56,8 @@ HttpTransport::HttpTransport(QUrl baseUrl, QString anonKey)
     , m_anonKey(std::move(anonKey))
     , m_network(std::make_unique<QNetworkAccessManager>()) {
     QObject::connect(m_network.get(), &QNetworkAccessManager::sslErrors, m_network.get(),
-                     [this](QNetworkReply* reply, const QList<QSslError>& errors) {
-                         if (m_trust.accepts(errors)) reply->ignoreSslErrors(errors);
+                     [](QNetworkReply* reply, const QList<QSslError>& errors) {
+                         if (TlsTrust::application().accepts(errors)) reply->ignoreSslErrors(errors);
                      });
 }
 

@@ -5,7 +5,6 @@
 // services; failures without an HTTP answer become NetworkError.
 
 #include "supabase/prepared_request.h"
-#include "supabase/tls_trust.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -31,17 +30,12 @@ public:
     // decoded and must start with '/'. Any path of the base address is kept.
     QUrl endpoint(const QString& path) const;
 
-    // Which server certificates are accepted (default: the system's trust store alone).
-    void setTrust(TlsTrust trust) { m_trust = std::move(trust); }
-    const TlsTrust& trust() const { return m_trust; }
-
     // Inactivity limit of one call (default 30 s); past it the call fails with NetworkError "timeout".
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // Sends `request` with apikey, `Authorization: Bearer <bearerToken>` and X-Client-Info.
-    // Any HTTP answer (also 4xx/5xx) is returned; no answer throws NetworkError (code "tls" for a
-    // server certificate the trust refused).
+    // Any HTTP answer (also 4xx/5xx) is returned; no answer throws NetworkError.
     QCoro::Task<HttpResponse> send(PreparedRequest request, QString bearerToken);
 
     static QByteArray clientInfo();
@@ -50,7 +44,6 @@ private:
     QUrl m_baseUrl;
     QString m_anonKey;
     std::chrono::milliseconds m_timeout{30000};
-    TlsTrust m_trust;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };
 

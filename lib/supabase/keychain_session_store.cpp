@@ -3,8 +3,8 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <memory>
-#include <utility>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace supabase {
 

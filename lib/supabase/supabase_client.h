@@ -54,9 +54,6 @@ public:
     const QString& anonKey() const { return m_transport.anonKey(); }
     HttpTransport& transport() { return m_transport; }
 
-    // Which server certificates the data calls and the realtime socket accept.
-    void setTlsTrust(TlsTrust trust) { m_transport.setTrust(std::move(trust)); }
-
     // Inactivity limit of every call (default 30 s).
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_transport.setTimeout(timeout); }
 

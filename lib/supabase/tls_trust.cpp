@@ -33,8 +33,7 @@ bool TlsTrust::accepts(const QList<QSslError>& errors) const {
     // The pin replaces the authority and the name check, never the certificate itself: every error
     // must be about the pinned certificate, and none may say it is unusable for another reason.
     for (const QSslError& error : errors) {
-        if (error.certificate().isNull() ||
-            error.certificate().digest(QCryptographicHash::Sha256) != m_pin)
+        if (error.certificate().isNull() || error.certificate().digest(QCryptographicHash::Sha256) != m_pin)
             return false;
         switch (error.error()) {
         case QSslError::SelfSignedCertificate:

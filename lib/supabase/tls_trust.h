@@ -3,7 +3,8 @@
 // Which server certificates a client accepts over TLS: those the system's trust store vouches for, and
 // the one certificate whose SHA-256 fingerprint the installation names (a school's self-signed server).
 // Anything else is refused: the connection fails and the call raises NetworkError with code "tls".
-// The application's pin also covers connections made outside the backend client (pictures, logos).
+// One trust per process, the installation's: the backend client's calls and realtime socket, and the
+// connections made outside it (pictures, logos), all go by it.
 
 #include <QByteArray>
 #include <QList>

@@ -14,16 +14,6 @@ QString ErrorHandler::unexpectedErrorMessage() {
     return u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
 }
 
-QString ErrorHandler::untrustedServerMessage() {
-    return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere i tuoi dati. "
-           "Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
-}
-
-bool ErrorHandler::isUntrustedServer(const std::exception& error) {
-    const auto* e = dynamic_cast<const supabase::Error*>(&error);
-    return e && e->kind() == supabase::Error::Kind::Network && e->code() == u"tls"_s;
-}
-
 QString ErrorHandler::noConnectionMessage() {
     return u"Nessuna connessione internet. Controlla la tua rete."_s;
 }
@@ -73,7 +63,11 @@ QString ErrorHandler::getMessage(const std::exception& error) {
         case supabase::Error::Kind::Data:
             return dataMessage(e->message(), e->code());
         case supabase::Error::Kind::Network:
-            if (isUntrustedServer(error)) return untrustedServerMessage();
+            // A server whose certificate is neither the school's nor one the system trusts.
+            if (e->code() == u"tls"_s)
+                return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere "
+                       u"i tuoi "
+                       "dati. Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
             // No answer at all: the same sentence as a refused connection or a failed lookup.
             return noConnectionMessage();
         case supabase::Error::Kind::Storage:

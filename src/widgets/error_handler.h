@@ -39,9 +39,6 @@ public:
     // Fixed texts, for screens and tests that compare against them.
     static QString unexpectedErrorMessage();
     static QString noConnectionMessage();
-    // A server whose certificate is neither the school's (SUPABASE_CERT_SHA256) nor one the system trusts.
-    static QString untrustedServerMessage();
-    static bool isUntrustedServer(const std::exception& error);
 
 private:
     static QString authMessage(const QString& message);

@@ -10,6 +10,7 @@
 #include "services/providers/providers.h"
 #include "services/rules/account_landing.h"
 #include "state/provider_container.h"
+#include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
@@ -465,7 +466,9 @@ QCoro::Task<> LoginScreen::handleLogin() {
     } catch (const std::exception& error) {
         // The detail goes to the debug log only; the user sees one sentence.
         logError(u"Accesso non riuscito: "_s, error);
-        if (ErrorHandler::isUntrustedServer(error)) refusal = ErrorHandler::untrustedServerMessage();
+        // A server the app does not trust says so, as a wrong password would not.
+        if (const auto* e = dynamic_cast<const supabase::Error*>(&error); e && e->code() == u"tls"_s)
+            refusal = ErrorHandler::getMessage(error);
     }
     if (!self) co_return;
     setLoading(false);

@@ -5,7 +5,6 @@
 #include "supabase/tls_trust.h"
 
 #include <QHostAddress>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -43,11 +42,13 @@ QString backendSettingsProblem(const QHash<QString, QString>& env) {
     if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s) || url.host().isEmpty())
         return u"SUPABASE_URL non è un indirizzo http:// o https:// valido."_s;
     const QHostAddress address(url.host());
-    const bool thisComputer =
-        url.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+    const bool thisComputer = url.host().compare(u"localhost"_s, Qt::CaseInsensitive) == 0 ||
+                              (!address.isNull() && address.isLoopback());
     if (url.scheme() == u"http"_s && !thisComputer)
-        return u"SUPABASE_URL usa http:// verso un altro computer: password e dati dei bambini viaggerebbero in "
-               "chiaro. Usa l'indirizzo https:// che stampa \"pimbrook-server keys --url\" sul computer della "
+        return u"SUPABASE_URL usa http:// verso un altro computer: password e dati dei bambini viaggerebbero "
+               u"in "
+               "chiaro. Usa l'indirizzo https:// che stampa \"pimbrook-server keys --url\" sul computer "
+               "della "
                "scuola."_s;
     try {
         supabase::TlsTrust(env.value(u"SUPABASE_CERT_SHA256"_s));
@@ -59,15 +60,15 @@ QString backendSettingsProblem(const QHash<QString, QString>& env) {
 }
 
 std::shared_ptr<supabase::SupabaseClient>
-createSupabaseClientFromEnv(const QHash<QString, QString>& env, std::unique_ptr<supabase::SessionStore> store) {
+createSupabaseClientFromEnv(const QHash<QString, QString>& env,
+                            std::unique_ptr<supabase::SessionStore> store) {
     const QUrl url(requiredValue(env, u"SUPABASE_URL"_s));
     if (const QString problem = backendSettingsProblem(env); !problem.isEmpty())
         throw std::runtime_error(problem.toStdString());
     const supabase::TlsTrust trust(env.value(u"SUPABASE_CERT_SHA256"_s));
-    // Pictures and logos from the same server are fetched outside the client: they trust it alike.
+    // The client's calls, and the pictures and logos fetched outside it, trust the same certificate.
     supabase::TlsTrust::setApplication(trust);
     if (!store) store = std::make_unique<supabase::KeychainSessionStore>();
     auto client = createSupabaseClient(url, requiredValue(env, u"SUPABASE_ANON_KEY"_s), std::move(store));
-    client->setTlsTrust(trust);
     return client;
 }

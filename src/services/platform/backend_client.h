@@ -23,9 +23,10 @@ std::shared_ptr<supabase::SupabaseClient> createSupabaseClient(QUrl url, QString
 QString backendSettingsProblem(const QHash<QString, QString>& env);
 
 // From the ".env" values "SUPABASE_URL", "SUPABASE_ANON_KEY" and, for a school server with its own
-// certificate, "SUPABASE_CERT_SHA256" (the certificate's fingerprint, trusted beside the system's), with the session kept in the operating
-// system's credential store. Throws std::runtime_error naming the key that is missing or empty, or
-// saying what backendSettingsProblem() says.
-// `store`: where the session is kept instead (tests).
+// certificate, "SUPABASE_CERT_SHA256" (the certificate's fingerprint, trusted beside the system's), with the
+// session kept in the operating system's credential store. Throws std::runtime_error naming the key that is
+// missing or empty, or saying what backendSettingsProblem() says. `store`: where the session is kept instead
+// (tests).
 std::shared_ptr<supabase::SupabaseClient>
-createSupabaseClientFromEnv(const QHash<QString, QString>& env, std::unique_ptr<supabase::SessionStore> store = {});
+createSupabaseClientFromEnv(const QHash<QString, QString>& env,
+                            std::unique_ptr<supabase::SessionStore> store = {});

@@ -41,8 +41,11 @@ QHash<QString, QString> envFor(const QUrl& url, const QString& anonKey, const QS
 
 // The classes of `schoolId` as the signed-in client reads them, names only.
 QStringList classNames(supabase::SupabaseClient& client, const QString& schoolId) {
-    const QJsonArray rows = awaitTask(
-        client.from(u"school_classes"_s).select(u"name"_s).eq(u"school_id"_s, schoolId).order(u"name"_s, true).execute())
+    const QJsonArray rows = awaitTask(client.from(u"school_classes"_s)
+                                          .select(u"name"_s)
+                                          .eq(u"school_id"_s, schoolId)
+                                          .order(u"name"_s, true)
+                                          .execute())
                                 .toArray();
     QStringList names;
     for (const QJsonValue& row : rows)
@@ -71,7 +74,8 @@ struct Shell {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_s, home);
-        env.insert(u"PATH"_s, QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
+        env.insert(u"PATH"_s,
+                   QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home);
         process.start(u"bash"_s, {u"-c"_s, command.replace(u"%h"_s, home)});
@@ -135,7 +139,8 @@ private Q_SLOTS:
             QCOMPARE(error.kind(), supabase::Error::Kind::Network);
             QCOMPARE(error.code(), u"tls"_s);
         }
-        QVERIFY(client->auth().bearerToken() == m_server->anonKey() || client->auth().bearerToken().isEmpty());
+        QVERIFY(client->auth().bearerToken() == m_server->anonKey() ||
+                client->auth().bearerToken().isEmpty());
     }
 
     // The local default: plain HTTP on loopback still answers.
@@ -152,10 +157,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("fingerprint");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("https with a fingerprint") << u"https://192.168.1.10:54321"_s << u"ab"_s.repeated(32) << false;
+        QTest::newRow("https with a fingerprint")
+            << u"https://192.168.1.10:54321"_s << u"ab"_s.repeated(32) << false;
         QTest::newRow("plain http on loopback") << u"http://127.0.0.1:54321"_s << QString() << false;
         QTest::newRow("plain http to localhost") << u"http://localhost:54321"_s << QString() << false;
-        QTest::newRow("plain http to another computer") << u"http://192.168.1.10:54321"_s << QString() << true;
+        QTest::newRow("plain http to another computer")
+            << u"http://192.168.1.10:54321"_s << QString() << true;
         QTest::newRow("fingerprint too short") << u"https://192.168.1.10:54321"_s << u"AB:CD"_s << true;
         QTest::newRow("not an address") << u"192.168.1.10"_s << QString() << true;
     }
@@ -195,12 +202,13 @@ private Q_SLOTS:
         server.setProcessChannelMode(QProcess::MergedChannels);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_s, home.path());
-        env.insert(u"PATH"_s, QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
+        env.insert(u"PATH"_s,
+                   QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
         server.setProcessEnvironment(env);
         server.start(u"bash"_s, {u"-c"_s, u"exec "_s + local(serve).replace(u"%h"_s, home.path())});
         QByteArray started;
-        QTRY_VERIFY2_WITH_TIMEOUT((started += server.readAll()).contains("listening on https://"), started.constData(),
-                                  20000);
+        QTRY_VERIFY2_WITH_TIMEOUT((started += server.readAll()).contains("listening on https://"),
+                                  started.constData(), 20000);
 
         const QString printed = shell.run(local(keys), &code);
         QCOMPARE(code, 0);
