@@ -99,7 +99,8 @@ BackendServer::~BackendServer() {
     m_hashers.waitForDone();
 }
 
-quint16 BackendServer::listen(const QHostAddress& host, quint16 port, const std::optional<QSslConfiguration>& tls) {
+quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
+                              const std::optional<QSslConfiguration>& tls) {
     stop();
     if (!m_readers && m_settings.readWorkers > 0)
         m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(), dataSettings(),

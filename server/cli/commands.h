@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cli/command_line.h"
-
 #include "tls/tls_identity.h"
 
 #include <QTextStream>

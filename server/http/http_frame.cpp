@@ -57,7 +57,8 @@ void HttpFrame::setLaneStage(const std::function<LaneStage()>& make) {
         m_lanes[i]->runAndWait([&make, stage = &m_stages[i]] { *stage = make(); });
 }
 
-quint16 HttpFrame::listen(const QHostAddress& host, quint16 port, const std::optional<QSslConfiguration>& tls) {
+quint16 HttpFrame::listen(const QHostAddress& host, quint16 port,
+                          const std::optional<QSslConfiguration>& tls) {
     close();
     if (tls) {
         auto server = std::make_unique<QSslServer>();

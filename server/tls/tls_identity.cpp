@@ -27,7 +27,8 @@ constexpr long kValiditySecs = 10L * 365 * 24 * 3600;
 
 QByteArray readFile(const QString& path, const char* what) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read the %1 %2").arg(QLatin1String(what), path));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read the %1 %2").arg(QLatin1String(what), path));
     return file.readAll();
 }
 
@@ -39,8 +40,7 @@ QSslKey parseKey(const QByteArray& pem) {
     return {};
 }
 
-template <typename T, void (*Free)(T*)>
-struct Freer {
+template <typename T, void (*Free)(T*)> struct Freer {
     void operator()(T* p) const { Free(p); }
 };
 using PKey = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
@@ -134,7 +134,8 @@ QSslConfiguration TlsIdentity::serverConfiguration() const {
     configuration.setLocalCertificateChain(QList<QSslCertificate>{certificate} + chain);
     configuration.setPrivateKey(key);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // clients sign in with a password, not a certificate
+    configuration.setPeerVerifyMode(
+        QSslSocket::VerifyNone); // clients sign in with a password, not a certificate
     return configuration;
 }
 
@@ -154,7 +155,8 @@ TlsIdentity loadTlsIdentity(const QString& certificatePath, const QString& keyPa
     TlsIdentity identity{certificates.first(), certificates.mid(1), parseKey(readFile(keyPath, "key"))};
     if (identity.key.isNull()) fail(QStringLiteral("%1 holds no PEM private key (RSA or EC)").arg(keyPath));
     if (!keyMatches(identity.certificate.toPem(), identity.key.toPem()))
-        fail(QStringLiteral("the key in %1 does not belong to the certificate in %2").arg(keyPath, certificatePath));
+        fail(QStringLiteral("the key in %1 does not belong to the certificate in %2")
+                 .arg(keyPath, certificatePath));
     return identity;
 }
 
