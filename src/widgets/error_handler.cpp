@@ -63,6 +63,11 @@ QString ErrorHandler::getMessage(const std::exception& error) {
         case supabase::Error::Kind::Data:
             return dataMessage(e->message(), e->code());
         case supabase::Error::Kind::Network:
+            // A server whose certificate is neither the school's nor one the system trusts.
+            if (e->code() == u"tls"_s)
+                return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere "
+                       u"i tuoi "
+                       "dati. Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
             // No answer at all: the same sentence as a refused connection or a failed lookup.
             return noConnectionMessage();
         case supabase::Error::Kind::Storage:

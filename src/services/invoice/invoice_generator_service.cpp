@@ -5,6 +5,7 @@
 #include "services/invoice/invoice_pdf.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
+#include "supabase/tls_trust.h"
 #include "utils/clock.h"
 #include "utils/error_log.h"
 
@@ -74,6 +75,7 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
         if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
             throw std::runtime_error("indirizzo del logo non valido");
         QNetworkAccessManager network;
+        supabase::TlsTrust::application().attach(network);
         QNetworkRequest request(url);
         request.setTransferTimeout(int(logoTimeout.count()));
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
