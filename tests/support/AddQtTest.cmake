@@ -9,9 +9,10 @@ set(PIMBROOK_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in on
 
 # Test files are small and share heavy headers (the server, the screens, the providers): compiled a few
 # at a time, each batch parses those headers and instantiates their templates once.
-# Files of one batch share their anonymous namespaces: two helpers of the same name and signature, two
-# constants or two fixtures of the same name in files of one executable fail with "redefinition of …
-# {anonymous}::name" in Unity/unity_N_cxx.cxx. Rename the newer one, move it to a shared fixture header,
+# Files of one batch share their anonymous namespaces and using-directives: two helpers of the same name
+# and signature, two constants or two fixtures of the same name in files of one executable fail with
+# "redefinition of … {anonymous}::name" in Unity/unity_N_cxx.cxx, and a file-local helper named like a
+# fixture header's makes that helper's calls ambiguous in batch mates that use the fixture's namespace. Rename the newer one, move it to a shared fixture header,
 # or list the file with pimbrook_own_unit() in its area's CMakeLists.txt. Which files share a batch
 # shifts as files are added, so any two files of one executable must not clash, not only batch mates.
 # -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one test over and over).
