@@ -329,14 +329,14 @@ ApiResponse TableHandler::remove() {
     if (m_query.filters.isEmpty())
         throw ApiError(ApiErrorKind::MissingWhere, u"DELETE requires a WHERE clause"_s);
     SelectPlan::plan(m_table, m_query.select);
-    QList<QJsonObject> deleted;
+    m_removed.clear();
     for (const auto& row : matchingRows()) {
         if (!m_access.canDelete(m_table.name, row)) continue;
         m_store.remove(m_table, row);
-        deleted.append(row);
+        m_removed.append(row);
     }
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(204);
-    return respondRows(200, deleted, false);
+    return respondRows(200, m_removed, false);
 }
 
 } // namespace server

@@ -6,6 +6,7 @@
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
 #include "services/rules/educator_account.h"
+#include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -42,8 +43,10 @@ QList<FormField<Typed>> fieldTable(bool editing) {
     };
     if (!editing) {
         table.append(FormField<Typed>{u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Typed::phone});
-        table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true,
-                                      &Typed::password, TextField::filled(u"Inserisci una password"_s)});
+        table.append(FormField<Typed>{
+            u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true, &Typed::password,
+            TextField::newPassword(u"Inserisci una password"_s, registration::minPasswordLength,
+                                   ErrorHandler::shortPasswordMessage())});
     }
     return table;
 }

@@ -1,8 +1,10 @@
 #include "screens/admin/reset_password_dialog.h"
 
+#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -30,6 +32,9 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
 
     m_password = new TextField(texts.fieldLabel, u"temporaryPasswordLineEdit"_s, this);
     m_password->setPassword(true);
+    // Checked here as the account service would: its refusal would only come after the dialog closed.
+    m_password->setValidator(TextField::newPassword(QString(), registration::minPasswordLength,
+                                                    ErrorHandler::shortPasswordMessage()));
     column->addWidget(m_password);
     column->addSpacing(8);
 
@@ -51,7 +56,7 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         // An empty field leaves the dialog open; blanks are a password like any other.
         const QString password = m_password->text();
-        if (!password.isEmpty()) Q_EMIT confirmed(password);
+        if (!password.isEmpty() && m_password->validate()) Q_EMIT confirmed(password);
     });
 }
 

@@ -255,7 +255,8 @@ private Q_SLOTS:
         dialog->genderPicker()->setCurrentIndex(0);
         const int before = m_server->rows(u"children"_s).size();
         dialog->saveButton()->click();
-        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), u"email già registrata"_s);
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(),
+                     u"Esiste già un account con questa e-mail: cercalo tra le famiglie."_s);
         QVERIFY(desk.window()->findChild<AddParentDialog*>());
         QCOMPARE(m_server->rows(u"children"_s).size(), before);
     }
