@@ -18,18 +18,6 @@ QString ErrorHandler::noConnectionMessage() {
     return u"Nessuna connessione internet. Controlla la tua rete."_s;
 }
 
-QString ErrorHandler::shortPasswordMessage() {
-    return u"La password deve avere almeno 6 caratteri."_s;
-}
-
-QString ErrorHandler::emailTakenForOfficeMessage() {
-    return u"Esiste già un account con questa e-mail: cercalo tra le famiglie."_s;
-}
-
-QString ErrorHandler::emailTakenForParentMessage() {
-    return u"Questa e-mail appartiene già a un altro account: chiedi alla segreteria."_s;
-}
-
 QString ErrorHandler::authMessage(const QString& message) {
     const QString m = message.toLower();
     if (m.contains(u"invalid login credentials"_s))
@@ -38,47 +26,9 @@ QString ErrorHandler::authMessage(const QString& message) {
         return u"Esiste già un account con questa email."_s;
     if (m.contains(u"email not confirmed"_s))
         return u"Email non confermata. Controlla la tua casella di posta."_s;
-    if (m.contains(u"password should be at least 6 characters"_s)) return shortPasswordMessage();
+    if (m.contains(u"password should be at least 6 characters"_s))
+        return u"La password deve avere almeno 6 caratteri."_s;
     return u"Errore di autenticazione: "_s + message;
-}
-
-namespace {
-
-// The account service's refusal of an e-mail another account holds: its own answer, or the
-// authentication service's code passed on after the operation's prefix.
-bool emailTakenText(const QString& message) {
-    return message == u"email già registrata"_s || message.contains(u"\"email_exists\""_s);
-}
-
-} // namespace
-
-// The account service (creating and changing other people's accounts) answers with its own text, or with
-// the operation's prefix and the authentication service's error; neither is shown as it is.
-QString ErrorHandler::accountAdminMessage(const QString& message, int status) {
-    if (emailTakenText(message)) return u"Questa e-mail appartiene già a un altro account."_s;
-    if (message.contains(u"\"weak_password\""_s)) return shortPasswordMessage();
-    if (message.contains(u"\"user_not_found\""_s)) return u"Account non trovato."_s;
-    if (message.contains(u"\"validation_failed\""_s)) return u"Indirizzo e-mail non valido."_s;
-    if (message == u"operazione non consentita"_s) return u"Operazione non consentita."_s;
-    if (status == 401) return u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
-    if (status == 429) return u"Troppi tentativi: riprova tra qualche minuto."_s;
-    return unexpectedErrorMessage();
-}
-
-bool ErrorHandler::isEmailTaken(const std::exception& error) {
-    const auto* e = dynamic_cast<const supabase::Error*>(&error);
-    return e && e->kind() == supabase::Error::Kind::Functions && emailTakenText(e->message());
-}
-
-bool ErrorHandler::isEmailTaken(std::exception_ptr error) {
-    if (!error) return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return isEmailTaken(e);
-    } catch (...) {
-        return false;
-    }
 }
 
 QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
@@ -115,9 +65,8 @@ QString ErrorHandler::getMessage(const std::exception& error) {
         case supabase::Error::Kind::Network:
             // No answer at all: the same sentence as a refused connection or a failed lookup.
             return noConnectionMessage();
-        case supabase::Error::Kind::Functions:
-            return accountAdminMessage(e->message(), e->status());
         case supabase::Error::Kind::Storage:
+        case supabase::Error::Kind::Functions:
         case supabase::Error::Kind::Realtime:
             break;
         }

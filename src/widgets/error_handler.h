@@ -36,23 +36,13 @@ public:
     // connection; anything else is read from the error's text alone, as getMessage(text) does.
     static QString passwordChangeMessage(const std::exception& error);
 
-    // Whether the account service refused an e-mail because another account holds it: the dialogs that
-    // create accounts show their own sentence for it under the e-mail field.
-    static bool isEmailTaken(const std::exception& error);
-    static bool isEmailTaken(std::exception_ptr error);
-
     // Fixed texts, for screens and tests that compare against them.
     static QString unexpectedErrorMessage();
     static QString noConnectionMessage();
-    static QString shortPasswordMessage();
-    // The e-mail refusal as the office reads it, and as a parent does.
-    static QString emailTakenForOfficeMessage();
-    static QString emailTakenForParentMessage();
 
 private:
     static QString authMessage(const QString& message);
     static QString dataMessage(const QString& message, const QString& code);
-    static QString accountAdminMessage(const QString& message, int status);
     static QString otherMessage(const QString& text);
     static void showMessage(QWidget* context, const QString& message);
 };

@@ -254,14 +254,6 @@ TextField::Validator TextField::minLength(int length, const QString& message) {
     return [=](const QString& text) { return text.size() < length ? message : QString(); };
 }
 
-TextField::Validator TextField::newPassword(const QString& emptyMessage, int length,
-                                            const QString& shortMessage) {
-    return [=](const QString& text) {
-        if (text.isEmpty()) return emptyMessage;
-        return text.size() < length ? shortMessage : QString();
-    };
-}
-
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
         if (event->type() == QEvent::Resize) placeSideWidgets();

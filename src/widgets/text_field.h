@@ -63,8 +63,6 @@ public:
     static Validator filled(const QString& message);
     static Validator email(const QString& emptyMessage, const QString& invalidMessage);
     static Validator minLength(int length, const QString& message);
-    // A new password: `emptyMessage` when nothing is typed, `shortMessage` under `length` characters.
-    static Validator newPassword(const QString& emptyMessage, int length, const QString& shortMessage);
 
 Q_SIGNALS:
     void textChanged(const QString& text);
