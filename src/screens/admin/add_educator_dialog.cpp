@@ -6,11 +6,11 @@
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
 #include "services/rules/educator_account.h"
-#include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
 #include "widgets/error_handler.h"
@@ -43,10 +43,9 @@ QList<FormField<Typed>> fieldTable(bool editing) {
     };
     if (!editing) {
         table.append(FormField<Typed>{u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Typed::phone});
-        table.append(FormField<Typed>{
-            u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true, &Typed::password,
-            TextField::newPassword(u"Inserisci una password"_s, registration::minPasswordLength,
-                                   ErrorHandler::shortPasswordMessage())});
+        table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true,
+                                      &Typed::password,
+                                      accountErrors::newPassword(u"Inserisci una password"_s)});
     }
     return table;
 }

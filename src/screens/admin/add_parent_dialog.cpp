@@ -15,10 +15,10 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
-#include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
@@ -287,7 +287,7 @@ QCoro::Task<> AddParentDialog::save() {
         try {
             accountId = co_await std::move(signingUp);
         } catch (const std::exception& refusal) {
-            *emailTaken = ErrorHandler::isEmailTaken(refusal);
+            *emailTaken = accountErrors::isEmailTaken(refusal);
             throw;
         }
         if (!accountId.isEmpty() && child) {
@@ -305,5 +305,5 @@ QCoro::Task<> AddParentDialog::save() {
     if (saved)
         ModalOverlay::closeWith(this, true);
     else if (*emailTaken)
-        field(u"email"_s)->setErrorText(ErrorHandler::emailTakenForOfficeMessage());
+        field(u"email"_s)->setErrorText(accountErrors::emailTakenForOffice());
 }

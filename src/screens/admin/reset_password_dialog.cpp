@@ -1,10 +1,9 @@
 #include "screens/admin/reset_password_dialog.h"
 
-#include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
+#include "widgets/account_errors.h"
 #include "widgets/app_ui.h"
-#include "widgets/error_handler.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -33,8 +32,7 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
     m_password = new TextField(texts.fieldLabel, u"temporaryPasswordLineEdit"_s, this);
     m_password->setPassword(true);
     // Checked here as the account service would: its refusal would only come after the dialog closed.
-    m_password->setValidator(TextField::newPassword(QString(), registration::minPasswordLength,
-                                                    ErrorHandler::shortPasswordMessage()));
+    m_password->setValidator(accountErrors::newPassword());
     column->addWidget(m_password);
     column->addSpacing(8);
 

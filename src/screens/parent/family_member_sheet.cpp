@@ -12,7 +12,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
-#include "widgets/error_handler.h"
+#include "widgets/account_errors.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
@@ -233,7 +233,7 @@ QCoro::Task<> FamilyMemberSheet::send() {
         try {
             co_await std::move(adding);
         } catch (const std::exception& refusal) {
-            *emailTaken = ErrorHandler::isEmailTaken(refusal);
+            *emailTaken = accountErrors::isEmailTaken(refusal);
             throw;
         }
         if (draft) *draft = emptyDelegateDraft();
@@ -247,5 +247,5 @@ QCoro::Task<> FamilyMemberSheet::send() {
     if (sent)
         ModalOverlay::closeWith(this, QVariant(t.firstName));
     else if (*emailTaken)
-        field(u"email"_s)->setErrorText(ErrorHandler::emailTakenForParentMessage());
+        field(u"email"_s)->setErrorText(accountErrors::emailTakenForParent());
 }

@@ -1,5 +1,6 @@
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
+#include "widgets/account_errors.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
@@ -147,13 +148,13 @@ private Q_SLOTS:
         QTest::newRow("not an exception") << u"unknown"_s << QString() << QString() << kGeneric;
     }
     void emailTakenIsToldApart() {
-        QVERIFY(ErrorHandler::isEmailTaken(makeError(u"functions"_s, u"email già registrata"_s, u"409"_s)));
-        QVERIFY(ErrorHandler::isEmailTaken(
+        QVERIFY(accountErrors::isEmailTaken(makeError(u"functions"_s, u"email già registrata"_s, u"409"_s)));
+        QVERIFY(accountErrors::isEmailTaken(
             makeError(u"functions"_s, uR"(Signup failed: {"error_code":"email_exists"})"_s, u"422"_s)));
-        QVERIFY(!ErrorHandler::isEmailTaken(makeError(u"functions"_s, u"boom"_s, u"500"_s)));
+        QVERIFY(!accountErrors::isEmailTaken(makeError(u"functions"_s, u"boom"_s, u"500"_s)));
         // An authentication refusal of the user's own sign-up is not the account service's.
-        QVERIFY(!ErrorHandler::isEmailTaken(makeError(u"auth"_s, u"email già registrata"_s, QString())));
-        QVERIFY(!ErrorHandler::isEmailTaken(std::exception_ptr()));
+        QVERIFY(!accountErrors::isEmailTaken(makeError(u"auth"_s, u"email già registrata"_s, QString())));
+        QVERIFY(!accountErrors::isEmailTaken(std::exception_ptr()));
     }
 
     void messageForEachErrorKind() {
