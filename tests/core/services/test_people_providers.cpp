@@ -81,7 +81,8 @@ private Q_SLOTS:
             if (educator.id != m_school->educator.id) continue;
             QCOMPARE(idsOf(educator.assignedClasses), QStringList{u"class_a"_s});
             QCOMPARE(educator.name, u"Test Educator"_s);
-            QCOMPARE(educator.email, u"edu@girasoli.it"_s);
+            // A staff member's e-mail is not a family's to read: the row comes back without it.
+            QCOMPARE(educator.email, QString());
             QCOMPARE(educator.password, QString());
         }
         QCOMPARE(sorted(idsOf(value(supabaseParentsProvider))),
