@@ -123,15 +123,17 @@ private:
     }
 
     // A profile found by e-mail is reused only for the same caller's retry of the request that made it:
-    // made by this signed-in caller, in the school asked for, linked to no child yet, and (for a parent,
-    // who only ever makes unapproved accounts) not approved since. Anything else would hand another
-    // person's account to the caller.
+    // made by this signed-in caller, in the school asked for, linked to no child yet (for a parent, to
+    // none but the parent's own), and, for a parent (who only makes unapproved accounts), not approved
+    // since. Anything else would hand another person's account to the caller.
     bool isOwnRetry(const QJsonObject& existing, const QString& schoolId) {
         const QString id = str(existing, u"id"_s);
         if (!m_caller.hasSession || str(existing, u"school_id"_s) != schoolId ||
             !isFamilyRole(str(existing, u"role"_s)))
             return false;
-        if (m_data.creatorOf(id) != m_caller.userId || m_data.isLinkedToChild(id)) return false;
+        // A parent's retry may find the account already linked to some of the parent's own children.
+        const QString family = m_caller.role == u"PARENT"_s ? m_caller.userId : QString();
+        if (m_data.creatorOf(id) != m_caller.userId || m_data.isLinkedOutside(id, family)) return false;
         return m_caller.role == u"ADMIN"_s || !existing.value(u"is_approved"_s).toBool();
     }
 

@@ -106,10 +106,12 @@ QString ServiceRoleData::creatorOf(const QString& profileId) {
         .toString();
 }
 
-bool ServiceRoleData::isLinkedToChild(const QString& profileId) {
-    return internalValue(u"SELECT 1 FROM children WHERE parent_id = ? OR EXISTS "
-                         "(SELECT 1 FROM json_each(guardian_ids) WHERE value = ?) LIMIT 1"_s,
-                         {profileId, profileId})
+bool ServiceRoleData::isLinkedOutside(const QString& profileId, const QString& familyOf) {
+    return internalValue(
+               u"SELECT 1 FROM children WHERE (IFNULL(parent_id, '') = ? OR EXISTS "
+               "(SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) AND NOT (IFNULL(parent_id, '') = ? "
+               "OR EXISTS (SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) LIMIT 1"_s,
+               {profileId, profileId, familyOf, familyOf})
         .isValid();
 }
 

@@ -36,8 +36,9 @@ public:
     // caller's retry may reuse it; empty when unknown.
     void recordCreator(const QString& profileId, const QString& creatorId);
     QString creatorOf(const QString& profileId);
-    // Whether any child names the profile as its parent or among its guardians.
-    bool isLinkedToChild(const QString& profileId);
+    // Whether a child names the profile as its parent or among its guardians, other than the children
+    // `familyOf` is parent or guardian of (none when empty).
+    bool isLinkedOutside(const QString& profileId, const QString& familyOf);
 
 private:
     ApiResponse call(const QByteArray& method, const QString& table, const QByteArray& rawQuery,
