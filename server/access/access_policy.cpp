@@ -1,5 +1,6 @@
 #include "access/access_policy.h"
 
+#include "access/profile_columns.h"
 #include "schema/value_codec.h"
 
 #include <QDateTime>
@@ -235,6 +236,7 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const 
     else if (!filtersPin(filters, u"school_id"_s, school))
         scope = {u"\"school_id\" = ?"_s, {school}};
     if (m_standing == Standing::Anon || isAdmin()) return scope;
+    if (delegateDenied(t, nullptr)) return std::nullopt;
 
     // Narrow by the caller's role where the rule is a plain set, so large tables are not scanned.
     SqlFragment narrow;
@@ -266,6 +268,8 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const 
 bool AccessPolicy::readScopeIsExact(const TableDef& table) const {
     const QString& t = table.name;
     if (m_standing != Standing::Approved) return true;
+    // Rows are written as stored only when no column of them is hidden.
+    if (!readsWholeRows(t)) return false;
     if (t == u"chat_messages"_s) return m_role == u"ADMIN"_s;
     if (t == u"announcements"_s || t == u"school_documents"_s || t == u"document_submissions"_s)
         return m_role == u"ADMIN"_s || m_role == u"EDUCATOR"_s;
@@ -280,7 +284,7 @@ bool AccessPolicy::canRead(const QString& table, const QJsonObject& row) {
     case Standing::Unapproved:
         return table == u"profiles"_s && str(row, u"id"_s) == m_userId;
     case Standing::Approved:
-        return schoolOf(table, row) == m_schoolId && readApproved(table, row);
+        return schoolOf(table, row) == m_schoolId && !delegateDenied(table, &row) && readApproved(table, row);
     default:
         return false;
     }
@@ -325,6 +329,45 @@ bool AccessPolicy::readApproved(const QString& t, const QJsonObject& row) {
         return !family || audienceVisibleToFamily(row, myChildrenClasses());
     if (t == u"document_submissions"_s) return !family || str(row, u"parent_id"_s) == m_userId;
     return false;
+}
+
+bool AccessPolicy::delegateDenied(const QString& t, const QJsonObject* row) const {
+    if (!isApproved() || m_role != u"DELEGATE"_s) return false;
+    if (t == u"school_fees"_s || t == u"daily_events"_s || kChildScopedTables.contains(t)) return true;
+    // Chat: the school-wide thread only (rows without one are judged row by row).
+    if (t != u"chat_messages"_s || !row) return false;
+    return str(*row, u"scope"_s) != u"GLOBAL"_s;
+}
+
+bool AccessPolicy::readsWholeRows(const QString& table) const {
+    return table != u"profiles"_s || !isFamily();
+}
+
+QJsonObject AccessPolicy::readableRow(const QString& table, const QJsonObject& row) {
+    if (readsWholeRows(table) || myFamilyPeople().contains(str(row, u"id"_s))) return row;
+    return profileColumns::hidePrivate(row);
+}
+
+bool AccessPolicy::canReadWhole(const QString& table, const QJsonObject& row) {
+    return canRead(table, row) && (readsWholeRows(table) || myFamilyPeople().contains(str(row, u"id"_s)));
+}
+
+const QSet<QString>& AccessPolicy::myFamilyPeople() {
+    if (m_familyPeople) return *m_familyPeople;
+    QSet<QString> people{m_userId};
+    const QSet<QString>& children = myChildren();
+    if (!children.isEmpty()) {
+        const auto rows = m_store.query(
+            u"SELECT parent_id, guardian_ids FROM children WHERE id IN (SELECT value FROM json_each(?))"_s,
+            {idSetJson(children)});
+        for (const auto& r : rows) {
+            if (!r.at(0).isNull()) people.insert(r.at(0).toString());
+            for (const auto& g : QJsonDocument::fromJson(r.at(1).toString().toUtf8()).array())
+                people.insert(g.toString());
+        }
+    }
+    m_familyPeople = std::move(people);
+    return *m_familyPeople;
 }
 
 // ---- inserts ----

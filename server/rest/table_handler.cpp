@@ -111,7 +111,7 @@ ApiResponse TableHandler::read() {
     if (scope) {
         QList<QJsonObject> visible;
         for (const auto& row : m_store.select(m_table, SqlFragment::conjunction({where, *scope}), order))
-            if (m_access.canRead(m_table.name, row)) visible.append(row);
+            if (m_access.canRead(m_table.name, row)) visible.append(m_access.readableRow(m_table.name, row));
         total = visible.size();
         rows = visible.mid(offset, limit < 0 ? -1 : limit);
     }
@@ -184,7 +184,8 @@ ApiResponse TableHandler::anonymousEmailCheck() {
 ApiResponse TableHandler::respondRows(int status, const QList<QJsonObject>& rows, bool filterReadable) {
     QList<QJsonObject> visible;
     for (const auto& row : rows)
-        if (!filterReadable || m_access.canRead(m_table.name, row)) visible.append(row);
+        if (!filterReadable || m_access.canRead(m_table.name, row))
+            visible.append(m_access.readableRow(m_table.name, row));
     const SelectPlan plan = SelectPlan::plan(m_table, m_query.select);
     const QJsonArray shaped = plan.shape(visible, m_store, m_access);
     if (m_prefer.singleObject) {
@@ -329,14 +330,14 @@ ApiResponse TableHandler::remove() {
     if (m_query.filters.isEmpty())
         throw ApiError(ApiErrorKind::MissingWhere, u"DELETE requires a WHERE clause"_s);
     SelectPlan::plan(m_table, m_query.select);
-    QList<QJsonObject> deleted;
+    m_removed.clear();
     for (const auto& row : matchingRows()) {
         if (!m_access.canDelete(m_table.name, row)) continue;
         m_store.remove(m_table, row);
-        deleted.append(row);
+        m_removed.append(row);
     }
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(204);
-    return respondRows(200, deleted, false);
+    return respondRows(200, m_removed, false);
 }
 
 } // namespace server

@@ -3,6 +3,7 @@
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
+#include "widgets/account_errors.h"
 #include "widgets/snackbar.h"
 
 #include <QDebug>
@@ -26,8 +27,7 @@ QString ErrorHandler::authMessage(const QString& message) {
         return u"Esiste già un account con questa email."_s;
     if (m.contains(u"email not confirmed"_s))
         return u"Email non confermata. Controlla la tua casella di posta."_s;
-    if (m.contains(u"password should be at least 6 characters"_s))
-        return u"La password deve avere almeno 6 caratteri."_s;
+    if (m.contains(u"password should be at least 6 characters"_s)) return accountErrors::shortPassword();
     return u"Errore di autenticazione: "_s + message;
 }
 
@@ -70,8 +70,9 @@ QString ErrorHandler::getMessage(const std::exception& error) {
                        "dati. Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
             // No answer at all: the same sentence as a refused connection or a failed lookup.
             return noConnectionMessage();
-        case supabase::Error::Kind::Storage:
         case supabase::Error::Kind::Functions:
+            return accountErrors::message(e->message(), e->status());
+        case supabase::Error::Kind::Storage:
         case supabase::Error::Kind::Realtime:
             break;
         }

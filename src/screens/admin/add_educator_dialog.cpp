@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
 #include "widgets/error_handler.h"
@@ -43,7 +44,8 @@ QList<FormField<Typed>> fieldTable(bool editing) {
     if (!editing) {
         table.append(FormField<Typed>{u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Typed::phone});
         table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true,
-                                      &Typed::password, TextField::filled(u"Inserisci una password"_s)});
+                                      &Typed::password,
+                                      accountErrors::newPassword(u"Inserisci una password"_s)});
     }
     return table;
 }

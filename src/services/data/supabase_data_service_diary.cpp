@@ -2,6 +2,7 @@
 
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
+#include "services/rules/object_names.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
@@ -30,7 +31,7 @@ QString diaryMediaStem(const QString& schoolId, const QString& eventId) {
     const QString stem = u"activities/"_s + schoolId + u'/' + eventId;
     qint64& last = lastMoments[stem];
     last = std::max(Clock::now().toMSecsSinceEpoch(), last + 1);
-    return stem + u'_' + QString::number(last);
+    return stem + u'_' + objectNames::timedUnguessable(last);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "models/json_reader.h"
 #include "services/invoice/invoice_content.h"
 #include "services/invoice/invoice_pdf.h"
+#include "services/rules/object_names.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 #include "supabase/tls_trust.h"
@@ -65,7 +66,8 @@ QString InvoiceGeneratorService::objectPath(const QString& schoolId, const QStri
     static const QRegularExpression unsafe(u"[^A-Za-z0-9_-]"_s);
     QString safeFee = feeId;
     safeFee.replace(unsafe, u"_"_s);
-    return schoolId + u"/invoices/inv_"_s + safeFee + u'_' + QString::number(msecsSinceEpoch) + u".pdf"_s;
+    return schoolId + u"/invoices/inv_"_s + safeFee + u'_' + objectNames::timedUnguessable(msecsSinceEpoch) +
+           u".pdf"_s;
 }
 
 QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {

@@ -357,9 +357,20 @@ private Q_SLOTS:
         dialog->genderPicker()->setCurrentIndex(0);
         const int before = m_server->rows(u"children"_s).size();
         dialog->saveButton()->click();
-        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), u"email già registrata"_s);
+        const QString taken = u"Esiste già un account con questa e-mail: cercalo tra le famiglie."_s;
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), taken);
         QVERIFY(desk.window()->findChild<AddParentDialog*>());
         QCOMPARE(m_server->rows(u"children"_s).size(), before);
+
+        // A parent of another family is not taken over either: the profile keeps its name and password.
+        const QJsonArray parentBefore = m_server->rows(u"profiles"_s, u"id=eq."_s + m_school->parent.id);
+        dialog->field(u"email"_s)->setText(m_school->parent.email);
+        dialog->field(u"email"_s)->setErrorText({});
+        dialog->saveButton()->click();
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), taken);
+        QCOMPARE(m_server->rows(u"profiles"_s, u"id=eq."_s + m_school->parent.id), parentBefore);
+        QCOMPARE(m_server->rows(u"children"_s).size(), before);
+        QVERIFY(!m_server->signInSession(m_school->parent.email, m_school->parent.password).isEmpty());
     }
 
     void editParentAndResetPassword() {

@@ -108,8 +108,11 @@ private Q_SLOTS:
 
         const QString path =
             InvoiceGeneratorService::objectPath(m_school->schoolId, fee.id, confirmedAt.toMSecsSinceEpoch());
-        QCOMPARE(path, u"school_girasoli/invoices/inv_%1_%2.pdf"_s.arg(fee.id).arg(
-                           confirmedAt.toMSecsSinceEpoch()));
+        QVERIFY(
+            QRegularExpression(u"^school_girasoli/invoices/inv_%1_%2_[0-9a-f]{32}\\.pdf$"_s.arg(fee.id).arg(
+                                   confirmedAt.toMSecsSinceEpoch()))
+                .match(path)
+                .hasMatch());
         QCOMPARE(address, m_client->storage().getPublicUrl(u"school_documents"_s, path).toString());
         const auto served = fetchPublic(address);
         QCOMPARE(served.status, 200);

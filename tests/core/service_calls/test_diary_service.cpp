@@ -234,8 +234,11 @@ private Q_SLOTS:
         const auto address = await(service().uploadDailyEventImage(file, u"ev1"_s, m_school->schoolId));
 
         QVERIFY(address);
-        const QString path = u"activities/"_s + m_school->schoolId + u"/ev1_1741170000123.jpg"_s;
-        QCOMPARE(*address, m_client->storage().getPublicUrl(u"daily_events_media"_s, path).toString());
+        const QString stem = u"activities/"_s + m_school->schoolId + u"/ev1_1741170000123_"_s;
+        const QString base = m_client->storage().getPublicUrl(u"daily_events_media"_s, stem).toString();
+        QVERIFY2(address->startsWith(base), qPrintable(*address));
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}\\.jpg$"_s).match(address->mid(base.size())).hasMatch(),
+                 qPrintable(*address));
         const auto served = fetchPublic(*address);
         QCOMPARE(served.status, 200);
         QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
@@ -257,8 +260,11 @@ private Q_SLOTS:
         const auto address = await(service().uploadDailyEventVideo(file, u"ev2"_s, m_school->schoolId));
 
         QVERIFY(address);
-        QVERIFY2(address->endsWith(u"/daily_events_media/activities/"_s + m_school->schoolId +
-                                   u"/ev2_1741170000456.mp4"_s),
+        // The upload's time, then a random part: nobody finds the video by trying times.
+        QVERIFY2(QRegularExpression(u"/daily_events_media/activities/"_s + m_school->schoolId +
+                                    u"/ev2_1741170000456_[0-9a-f]{32}\\.mp4$"_s)
+                     .match(*address)
+                     .hasMatch(),
                  qPrintable(*address));
         const auto served = fetchPublic(*address);
         QCOMPARE(served.status, 200);

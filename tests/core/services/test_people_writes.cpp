@@ -398,16 +398,16 @@ private Q_SLOTS:
         QCOMPARE(row(u"profiles"_s, otherAdmin.id).value(u"id"_s).toString(), otherAdmin.id);
     }
 
-    void deleteParentRemovesTheProfileOnly() {
+    // The person goes whole (the sign-in with the profile); the children that name them stay.
+    void deleteParentRemovesTheProfileAndTheSignIn() {
         const auto leaving = m_server->createUser(m_school->schoolId, u"DELEGATE"_s, u"gone@girasoli.it"_s);
         m_server->seed(u"children"_s, QJsonArray{FixtureSchool::childRow(u"child_kept"_s, m_school->schoolId,
                                                                          leaving.id, {}, {}, u"Rimasto"_s)});
         await(service().deleteParent(leaving.id));
         QVERIFY(row(u"profiles"_s, leaving.id).isEmpty());
         QVERIFY(!row(u"children"_s, u"child_kept"_s).isEmpty());
-        // The account still signs in.
-        const auto session = await(m_client->auth().signInWithPassword(leaving.email, leaving.password));
-        QCOMPARE(session.userId(), leaving.id);
+        QVERIFY(!m_server->backend().accounts().findById(leaving.id));
+        QVERIFY(!m_server->backend().accounts().checkCredentials(leaving.email, leaving.password));
     }
 
     void updateSchoolTenantWritesTheGivenColumns() {
