@@ -80,9 +80,12 @@ AccessPolicy::AccessPolicy(RowStore& store, const Caller& caller)
 const QStringList& AccessPolicy::readTables() {
     // Every table named in a query or look-up below; auth_public_registrations only serves
     // insert checks, which read it afresh each time.
-    static const QStringList tables{u"profiles"_s,         u"children"_s,
-                                    u"school_classes"_s,   u"educator_classes"_s,
-                                    u"school_documents"_s, u"school_fee_templates"_s,
+    static const QStringList tables{u"profiles"_s,
+                                    u"children"_s,
+                                    u"school_classes"_s,
+                                    u"educator_classes"_s,
+                                    u"school_documents"_s,
+                                    u"school_fee_templates"_s,
                                     u"auth_public_registrations"_s};
     return tables;
 }
@@ -150,10 +153,10 @@ void AccessPolicy::loadEducatorSets() {
         for (const auto& r : classRows)
             classes.insert(r.at(0).toString());
         if (!classes.isEmpty()) {
-            const auto childRows = m_store.query(
-                u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN "
-                "(SELECT value FROM json_each(?))"_s,
-                {m_schoolId, idSetJson(classes)});
+            const auto childRows =
+                m_store.query(u"SELECT id FROM children WHERE school_id = ? AND assigned_class_id IN "
+                              "(SELECT value FROM json_each(?))"_s,
+                              {m_schoolId, idSetJson(classes)});
             for (const auto& r : childRows)
                 children.insert(r.at(0).toString());
         }
@@ -556,10 +559,14 @@ bool AccessPolicy::referencesInSchool(const QJsonObject& row, const QSet<QString
     const auto inMySchool = [&](const QString& table, const QJsonValue& id) {
         if (!id.isString()) return false;
         std::optional<QJsonObject> found;
-        if (table == u"children"_s) found = childById(id.toString());
-        else if (table == u"school_classes"_s) found = classById(id.toString());
-        else if (table == u"school_fee_templates"_s) found = templateById(id.toString());
-        else found = profileById(id.toString());
+        if (table == u"children"_s)
+            found = childById(id.toString());
+        else if (table == u"school_classes"_s)
+            found = classById(id.toString());
+        else if (table == u"school_fee_templates"_s)
+            found = templateById(id.toString());
+        else
+            found = profileById(id.toString());
         return found && str(*found, u"school_id"_s) == m_schoolId;
     };
     for (const Reference& reference : references()) {

@@ -121,7 +121,8 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
         m_http->setLaneStage([this, databasePath]() -> HttpFrame::LaneStage {
             std::shared_ptr<LaneReads> reads;
             try {
-                reads = std::make_shared<LaneReads>(databasePath, dataSettings(), m_settings.inlineReadMicros);
+                reads =
+                    std::make_shared<LaneReads>(databasePath, dataSettings(), m_settings.inlineReadMicros);
             } catch (const std::exception& error) {
                 // Its reads then go the way of the others.
                 qWarning("reads on an I/O thread not started: %s", error.what());

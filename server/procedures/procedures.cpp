@@ -162,8 +162,9 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
          m_store.select(children, {u"\"parent_id\" = ? AND \"school_id\" = ?"_s, {targetId, school}}))
         deleteChildWithRows(child);
     const auto guarded = m_store.select(
-        children, {u"\"school_id\" = ? AND EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s,
-                   {school, targetId}});
+        children,
+        {u"\"school_id\" = ? AND EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s,
+         {school, targetId}});
     for (const auto& child : guarded) {
         QStringList guardians = textList(child.value(u"guardian_ids"_s));
         guardians.removeAll(targetId);

@@ -141,7 +141,8 @@ void ObjectStore::sweepUnnamedFiles() {
     while (q.next())
         named.insert(QDir::cleanPath(filePath(q.value(0).toString(), q.value(1).toString())));
     const QString uploads = QDir::cleanPath(m_rootDir + u'/' + uploadsFolder);
-    QDirIterator files(m_rootDir, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator files(m_rootDir, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = QDir::cleanPath(files.next());
         if (file.startsWith(uploads + u'/') || named.contains(file)) continue;
@@ -179,7 +180,8 @@ StoredObject ObjectStore::put(StoredObject object, QByteArrayView bytes) {
     const QString target = filePath(object.bucket, object.file);
     if (!makePrivateFolder(m_rootDir, QFileInfo(target).path()))
         throw std::runtime_error("cannot create folder for " + target.toStdString());
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) !=
+        0)
         throw std::runtime_error("cannot move upload into place: " + target.toStdString());
     temp.setAutoRemove(false);
 

@@ -179,8 +179,12 @@ private Q_SLOTS:
                                       .toLatin1();
         const QString object = u"/storage/v1/object/avatars/logo_"_s + schoolId + u".png"_s;
         // Version n: its number first, a length and a type of its own.
-        const auto bytesOf = [](int n) { return u"v%1:"_s.arg(n).toLatin1() + QByteArray(2000 + 37 * n, char('a' + n % 26)); };
-        const auto typeOf = [](int n) { return n % 2 ? QByteArrayLiteral("image/jpeg") : QByteArrayLiteral("image/png"); };
+        const auto bytesOf = [](int n) {
+            return u"v%1:"_s.arg(n).toLatin1() + QByteArray(2000 + 37 * n, char('a' + n % 26));
+        };
+        const auto typeOf = [](int n) {
+            return n % 2 ? QByteArrayLiteral("image/jpeg") : QByteArrayLiteral("image/png");
+        };
 
         QNetworkAccessManager manager;
         int lastAcknowledged = -1;
@@ -195,12 +199,13 @@ private Q_SLOTS:
                              R"({"email":"admin@scuola.it","password":"secret-password"})"),
                 &status);
             QCOMPARE(status, 200);
-            const QByteArray token = QJsonDocument::fromJson(session)[u"access_token"_s].toString().toLatin1();
+            const QByteArray token =
+                QJsonDocument::fromJson(session)[u"access_token"_s].toString().toLatin1();
 
             if (lastAcknowledged >= 0) {
-                QNetworkReply* reply = manager.get(
-                    apiRequest(served.baseUrl + u"/storage/v1/object/public/avatars/logo_"_s + schoolId + u".png"_s,
-                               apiKey, {}));
+                QNetworkReply* reply = manager.get(apiRequest(
+                    served.baseUrl + u"/storage/v1/object/public/avatars/logo_"_s + schoolId + u".png"_s,
+                    apiKey, {}));
                 const QByteArray type = [&] {
                     QEventLoop loop;
                     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -209,11 +214,16 @@ private Q_SLOTS:
                 }();
                 const QByteArray body = waitFor(reply, &status);
                 QCOMPARE(status, 200);
-                const int version = QRegularExpression(u"^v(\\d+):"_s).match(QString::fromLatin1(body.left(12))).captured(1).toInt();
+                const int version = QRegularExpression(u"^v(\\d+):"_s)
+                                        .match(QString::fromLatin1(body.left(12)))
+                                        .captured(1)
+                                        .toInt();
                 QVERIFY2(body == bytesOf(version), qPrintable(u"kill %1: a half object"_s.arg(kill)));
                 QCOMPARE(type, typeOf(version));
-                QVERIFY2(version >= lastAcknowledged, qPrintable(u"kill %1: version %2 acknowledged, %3 served"_s
-                                                                      .arg(kill).arg(lastAcknowledged).arg(version)));
+                QVERIFY2(version >= lastAcknowledged,
+                         qPrintable(u"kill %1: version %2 acknowledged, %3 served"_s.arg(kill)
+                                        .arg(lastAcknowledged)
+                                        .arg(version)));
             }
             if (kill == kKills) {
                 served.process->terminate();
@@ -243,7 +253,8 @@ private Q_SLOTS:
             QVERIFY(served.process->waitForFinished(10'000));
             QCoreApplication::processEvents(); // the last replies fail now, with the server gone
         }
-        QVERIFY2(lastAcknowledged > kKills, qPrintable(u"only %1 overwrites acknowledged"_s.arg(lastAcknowledged)));
+        QVERIFY2(lastAcknowledged > kKills,
+                 qPrintable(u"only %1 overwrites acknowledged"_s.arg(lastAcknowledged)));
     }
 };
 

@@ -25,10 +25,14 @@ private Q_SLOTS:
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
         const auto feeTemplate = [](const QString& id, const QString& school) {
-            return QJsonObject{{u"id"_s, id},     {u"school_id"_s, school}, {u"name"_s, u"Retta"_s},
-                               {u"description"_s, u"Mensile"_s}, {u"amount"_s, 300}};
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"name"_s, u"Retta"_s},
+                               {u"description"_s, u"Mensile"_s},
+                               {u"amount"_s, 300}};
         };
-        f->seed(u"school_fee_templates"_s, {feeTemplate(kTemplateS1, u"S1"_s), feeTemplate(kTemplateS2, u"S2"_s)});
+        f->seed(u"school_fee_templates"_s,
+                {feeTemplate(kTemplateS1, u"S1"_s), feeTemplate(kTemplateS2, u"S2"_s)});
         f->changes.clear();
     }
     void cleanup() { f.reset(); }
@@ -43,8 +47,8 @@ private Q_SLOTS:
 
         const auto row = [](const char* name, const char* caller, const char* method, const char* table,
                             const QByteArray& query, const QString& body, int status) {
-            QTest::newRow(name) << QString::fromLatin1(caller) << QByteArray(method) << QString::fromLatin1(table)
-                                << query << body << status;
+            QTest::newRow(name) << QString::fromLatin1(caller) << QByteArray(method)
+                                << QString::fromLatin1(table) << query << body << status;
         };
         const QString fee = uR"({"id":"fee-new","school_id":"S1","child_id":"%1","description":"Retta",)"
                             uR"("iban":"IT00","amount":10,"due_date":"2025-04-10T00:00:00"})"_s;
@@ -54,8 +58,8 @@ private Q_SLOTS:
 
         const QString automation = uR"({"id":"33333333-3333-4333-8333-333333333333","school_id":"S1",)"
                                    uR"("child_id":"%1","template_id":"%2"})"_s;
-        row("automation of S1", "a1", "POST", "school_fee_automations", {}, automation.arg(u"c1"_s, kTemplateS1),
-            201);
+        row("automation of S1", "a1", "POST", "school_fee_automations", {},
+            automation.arg(u"c1"_s, kTemplateS1), 201);
         row("automation for a child of S2", "a1", "POST", "school_fee_automations", {},
             automation.arg(u"x1"_s, kTemplateS1), 403);
         row("automation on a template of S2", "a1", "POST", "school_fee_automations", {},
@@ -70,14 +74,17 @@ private Q_SLOTS:
         const QString announcement = uR"({"id":"an-new","school_id":"S1","title":"Gita","content":"c",)"
                                      uR"("author_id":"a1","date":"2025-04-01T08:00:00",)"
                                      uR"("target_audience":"specificClass","target_class_id":"%1"})"_s;
-        row("announcement for a class of S1", "a1", "POST", "announcements", {}, announcement.arg(u"k1"_s), 201);
-        row("announcement for a class of S2", "a1", "POST", "announcements", {}, announcement.arg(u"k9"_s), 403);
+        row("announcement for a class of S1", "a1", "POST", "announcements", {}, announcement.arg(u"k1"_s),
+            201);
+        row("announcement for a class of S2", "a1", "POST", "announcements", {}, announcement.arg(u"k9"_s),
+            403);
         row("lunch booking moved to a child of S2", "a1", "PATCH", "lunch_bookings", "id=eq.l1",
             uR"({"child_id":"x1"})"_s, 403);
 
-        const QString document = uR"({"id":"doc-new","school_id":"S1","title":"Modulo","file_type":"pdf",)"
-                                 uR"("url":"https://example.it/m","upload_date":"2025-04-01T08:00:00",)"
-                                 uR"("author_id":"a1","target_audience":"specificClass","target_class_id":"%1"})"_s;
+        const QString document =
+            uR"({"id":"doc-new","school_id":"S1","title":"Modulo","file_type":"pdf",)"
+            uR"("url":"https://example.it/m","upload_date":"2025-04-01T08:00:00",)"
+            uR"("author_id":"a1","target_audience":"specificClass","target_class_id":"%1"})"_s;
         row("document for a class of S1", "a1", "POST", "school_documents", {}, document.arg(u"k1"_s), 201);
         row("document for a class of S2", "a1", "POST", "school_documents", {}, document.arg(u"k9"_s), 403);
 
@@ -85,14 +92,14 @@ private Q_SLOTS:
                               uR"("first_name":"Nuovo","assigned_class_id":"%1","guardian_ids":%2})"_s;
         row("child in a class of S1", "a1", "POST", "children", {}, child.arg(u"k1"_s, u"[\"d1\"]"_s), 201);
         row("child in a class of S2", "a1", "POST", "children", {}, child.arg(u"k9"_s, u"null"_s), 403);
-        row("child guarded by a person of S2", "a1", "POST", "children", {}, child.arg(u"k1"_s, u"[\"b1\"]"_s),
-            403);
-        row("child moved to a class of S2", "a1", "PATCH", "children", "id=eq.c1", uR"({"assigned_class_id":"k9"})"_s,
-            403);
-        row("child moved to a class of S1", "a1", "PATCH", "children", "id=eq.c1", uR"({"assigned_class_id":"k2"})"_s,
-            200);
-        row("child's guardian from S2", "a1", "PATCH", "children", "id=eq.c1", uR"({"guardian_ids":["d1","b1"]})"_s,
-            403);
+        row("child guarded by a person of S2", "a1", "POST", "children", {},
+            child.arg(u"k1"_s, u"[\"b1\"]"_s), 403);
+        row("child moved to a class of S2", "a1", "PATCH", "children", "id=eq.c1",
+            uR"({"assigned_class_id":"k9"})"_s, 403);
+        row("child moved to a class of S1", "a1", "PATCH", "children", "id=eq.c1",
+            uR"({"assigned_class_id":"k2"})"_s, 200);
+        row("child's guardian from S2", "a1", "PATCH", "children", "id=eq.c1",
+            uR"({"guardian_ids":["d1","b1"]})"_s, 403);
         row("child's parent from S2", "a1", "PATCH", "children", "id=eq.c1", uR"({"parent_id":"b1"})"_s, 403);
     }
     void writes() {
@@ -110,8 +117,10 @@ private Q_SLOTS:
         const auto after = f->request(service(), "GET", u"children"_s, "select=*&order=id").body +
                            f->request(service(), "GET", table, "select=*&order=id").body;
         // A refusal writes nothing at all.
-        if (status >= 400) QCOMPARE(after, before);
-        else QVERIFY(after != before);
+        if (status >= 400)
+            QCOMPARE(after, before);
+        else
+            QVERIFY(after != before);
     }
 };
 

@@ -225,7 +225,9 @@ private Q_SLOTS:
         f->seed(u"profiles"_s, {person(u"q9"_s, u"S2"_s, u"PARENT"_s)});
         const auto child = [](const QString& id, const QString& school, const QJsonValue& parent,
                               const QJsonValue& guardians) {
-            return QJsonObject{{u"id"_s, id}, {u"school_id"_s, school}, {u"parent_id"_s, parent},
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"parent_id"_s, parent},
                                {u"guardian_ids"_s, guardians}};
         };
         // Written with the service key, as only it still could: S1 children naming S2's parent.
@@ -233,8 +235,12 @@ private Q_SLOTS:
                                 child(u"c7"_s, u"S1"_s, u"q9"_s, QJsonArray{u"q9"_s, u"p1"_s}),
                                 child(u"c6"_s, u"S1"_s, u"p1"_s, QJsonArray{u"q9"_s})});
         const auto fee = [](const QString& id, const QString& school, const QString& childId) {
-            return QJsonObject{{u"id"_s, id},         {u"school_id"_s, school},  {u"child_id"_s, childId},
-                               {u"description"_s, u"Retta"_s}, {u"iban"_s, u"IT00"_s}, {u"amount"_s, 1},
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"child_id"_s, childId},
+                               {u"description"_s, u"Retta"_s},
+                               {u"iban"_s, u"IT00"_s},
+                               {u"amount"_s, 1},
                                {u"due_date"_s, u"2025-03-10T00:00:00"_s}};
         };
         // S1's fee naming the id of S2's child.

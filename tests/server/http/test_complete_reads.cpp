@@ -90,8 +90,9 @@ struct World {
         for (int f = 0; f < kFamilies; ++f) {
             const bool first = f == 0;
             const QString parent = first ? people[u"parent"_s].id : parentId(f);
-            const QJsonArray guardians = first ? QJsonArray{people[u"secondParent"_s].id, people[u"delegate"_s].id}
-                                               : QJsonArray{parent};
+            const QJsonArray guardians =
+                first ? QJsonArray{people[u"secondParent"_s].id, people[u"delegate"_s].id}
+                      : QJsonArray{parent};
             children.append(QJsonObject{{u"id"_s, childId(f)},
                                         {u"school_id"_s, kSchool},
                                         {u"first_name"_s, u"Bimbo %1"_s.arg(f)},
@@ -116,10 +117,11 @@ struct World {
         server->seed(u"lunch_bookings"_s, bookings);
         server->seed(u"locker_notes"_s, notes);
         // Rows of another school under the same ids' shapes: never in an answer of this school.
-        server->seed(u"children"_s, {QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                 {u"school_id"_s, kOtherSchool},
-                                                 {u"parent_id"_s, people[u"parent"_s].id},
-                                                 {u"guardian_ids"_s, QJsonArray{people[u"delegate"_s].id}}}});
+        server->seed(u"children"_s,
+                     {QJsonObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                  {u"school_id"_s, kOtherSchool},
+                                  {u"parent_id"_s, people[u"parent"_s].id},
+                                  {u"guardian_ids"_s, QJsonArray{people[u"delegate"_s].id}}}});
         for (const auto& [key, user] : people)
             tokens[key] = server->signIn(user);
     }
@@ -132,7 +134,8 @@ struct World {
         const QJsonArray children = server->rows(
             u"children"_s, u"select=id,parent_id,guardian_ids,assigned_class_id&school_id=eq."_s + kSchool);
         QSet<QString> classes;
-        for (const auto& link : server->rows(u"educator_classes"_s, u"select=class_id&educator_id=eq."_s + user.id))
+        for (const auto& link :
+             server->rows(u"educator_classes"_s, u"select=class_id&educator_id=eq."_s + user.id))
             classes.insert(link.toObject().value(u"class_id"_s).toString());
         QSet<QString> out;
         for (const auto& value : children) {
@@ -187,7 +190,8 @@ class CompleteReadsTest : public QObject {
                                                     : w.expectedOfChildren(u"lunch_bookings"_s, children)},
         };
         if (w.people.at(who).role != u"PARENT"_s && w.people.at(who).role != u"DELEGATE"_s)
-            reads.append({u"/rest/v1/locker_notes?select=id"_s, w.expectedOfChildren(u"locker_notes"_s, children)});
+            reads.append(
+                {u"/rest/v1/locker_notes?select=id"_s, w.expectedOfChildren(u"locker_notes"_s, children)});
         if (who == u"parent"_s) {
             QSet<QString> own;
             for (const auto& id : children)
@@ -214,7 +218,8 @@ class CompleteReadsTest : public QObject {
                     QVERIFY2(answer && answer->status == 200, qPrintable(who + u' ' + read.path));
                     got = idsOf(QJsonDocument::fromJson(answer->body).array());
                 } else {
-                    const auto reply = w.server->send("GET", read.path, w.server->headersFor(w.tokens.at(who)));
+                    const auto reply =
+                        w.server->send("GET", read.path, w.server->headersFor(w.tokens.at(who)));
                     QVERIFY2(reply.status == 200, qPrintable(who + u' ' + read.path));
                     got = idsOf(reply.array());
                 }
@@ -275,7 +280,8 @@ private Q_SLOTS:
         checkEveryCaller(w, 10);
 
         // The delegate is made a guardian of another family's child too.
-        patch(w, u"children"_s, u"id=eq."_s + childId(7), {{u"guardian_ids"_s, QJsonArray{parentId(7), delegate}}});
+        patch(w, u"children"_s, u"id=eq."_s + childId(7),
+              {{u"guardian_ids"_s, QJsonArray{parentId(7), delegate}}});
         QCOMPARE(w.expectedChildren(u"delegate"_s).size(), 2);
         checkEveryCaller(w, 10);
 

@@ -678,7 +678,8 @@ private Q_SLOTS:
     void overwritesKeepOneWholeVersion() {
         const QString key = u"logo_S1.png"_s;
         QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(500, 'a'), "image/png").status, 200);
-        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(900, 'b'), "image/jpeg", true).status, 200);
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, key, QByteArray(900, 'b'), "image/jpeg", true).status,
+                 200);
         const ApiResponse got = publicGet(u"avatars"_s, key);
         QCOMPARE(got.body, QByteArray(900, 'b'));
         QCOMPARE(header(got, "content-type"), "image/jpeg");
@@ -697,7 +698,8 @@ private Q_SLOTS:
 
     void aStartSweepsFilesNoRowNames() {
         // A row of an older data folder names its path itself.
-        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, u"logo_S1.png"_s, QByteArray(10, 'x'), "image/png").status, 200);
+        QCOMPARE(upload(u"admin1"_s, u"avatars"_s, u"logo_S1.png"_s, QByteArray(10, 'x'), "image/png").status,
+                 200);
         const QString legacy = rootDir() + u"/avatars/logo_S1.png"_s;
         QVERIFY(QFile::rename(versionFiles(u"avatars"_s, u"logo_S1.png"_s).first(), legacy));
         QSqlQuery q(m_db->connection());
@@ -708,7 +710,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("half");
             QVERIFY(file.flush());
-            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs),
+                                     QFileDevice::FileModificationTime));
         };
         leftOver(u"logo_S1.png.0123456789abcdef0123456789abcdef.v"_s, 3600);
         leftOver(u"logo_S1.png.fedcba9876543210fedcba9876543210.v"_s, 0); // perhaps an upload in flight
@@ -716,8 +719,9 @@ private Q_SLOTS:
         m_api = std::make_unique<server::StorageApi>(*m_db, server::StorageSettings{rootDir(), 1 << 20});
         m_api->ensureSchema();
         QCOMPARE(publicGet(u"avatars"_s, u"logo_S1.png"_s).body, QByteArray(10, 'x'));
-        QCOMPARE(versionFiles(u"avatars"_s, u"logo_S1.png"_s),
-                 (QStringList{legacy, rootDir() + u"/avatars/logo_S1.png.fedcba9876543210fedcba9876543210.v"_s}));
+        QCOMPARE(
+            versionFiles(u"avatars"_s, u"logo_S1.png"_s),
+            (QStringList{legacy, rootDir() + u"/avatars/logo_S1.png.fedcba9876543210fedcba9876543210.v"_s}));
     }
 
     // A large object goes in and out unchanged. The best of a few rounds is printed, to watch for
