@@ -35,12 +35,16 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text) {
         const int offset = sign * (number(10) * 3600 + minutes * 60);
         return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
     }
-    const QDateTime local(date, time);
-    if (local.isValid()) return local;
+    return localMoment(date, time);
+}
+
+QDateTime localMoment(QDate day, QTime time) {
+    const QDateTime local(day, time);
+    if (local.isValid() || !day.isValid() || !time.isValid()) return local;
     // A wall-clock time skipped by a daylight-saving change: take it with the offset in force just
     // before the change, which lands the same distance past the gap.
-    const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
+    const int offsetBefore = QDateTime(day.addDays(-1), time).offsetFromUtc();
+    return QDateTime(day, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
 }
 
 QString toIsoLocalText(const QDateTime& dateTime) {
