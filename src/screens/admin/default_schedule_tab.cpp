@@ -17,8 +17,9 @@
 #include "widgets/weekly_hours_editor.h"
 
 #include <QPointer>
-#include <exception>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
