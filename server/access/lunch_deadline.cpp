@@ -53,15 +53,17 @@ void refuseAfterLunchDeadline(AccessPolicy& access, RowStore& store, const QStri
 
     QTime deadline = deadlineOf(QJsonValue());
     const QString school = row.value(u"school_id"_s).toString();
-    if (const TableDef* tenants = Schema::instance().table(u"school_tenants"_s); tenants && !school.isEmpty()) {
+    if (const TableDef* tenants = Schema::instance().table(u"school_tenants"_s);
+        tenants && !school.isEmpty()) {
         const auto rows = store.select(*tenants, {u"\"id\" = ?"_s, {school}});
         if (!rows.isEmpty()) deadline = deadlineOf(rows.first().value(u"canteen_booking_deadline"_s));
     }
     if (day == now.date() && now.time() < deadline) return;
-    throw ApiError(ApiErrorKind::Raised,
-                   u"lunch booking deadline passed: the lunch of %1 can no longer be booked or cancelled"_s.arg(
-                       day.toString(Qt::ISODate)),
-                   u"deadline %1 of the day"_s.arg(deadline.toString(u"HH:mm"_s)), u"lunch_deadline_passed"_s);
+    throw ApiError(
+        ApiErrorKind::Raised,
+        u"lunch booking deadline passed: the lunch of %1 can no longer be booked or cancelled"_s.arg(
+            day.toString(Qt::ISODate)),
+        u"deadline %1 of the day"_s.arg(deadline.toString(u"HH:mm"_s)), u"lunch_deadline_passed"_s);
 }
 
 } // namespace server

@@ -35,7 +35,8 @@ QString bookingText(const BookingDeadline& deadline) {
 
 } // namespace
 
-LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, Action action, QWidget* parent)
+LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, Action action,
+                         QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_day(day)
@@ -131,8 +132,8 @@ QCoro::Task<> LunchDialog::confirm() {
     if (m_deadline.locksDay(m_day, Clock::now())) {
         QWidget* window = this->window();
         ModalOverlay::closeWith(this, false);
-        Snackbar::show(window, deadlinePassedText(m_deadline), SnackbarKind::Error, Snackbar::defaultDurationMs,
-                       MaterialIcons::error_outline);
+        Snackbar::show(window, deadlinePassedText(m_deadline), SnackbarKind::Error,
+                       Snackbar::defaultDurationMs, MaterialIcons::error_outline);
         co_return;
     }
     QPointer<LunchDialog> self(this);

@@ -26,11 +26,13 @@ public:
     // The write: given the note as typed (empty for a cancellation); its error is the dialog's to show.
     using Action = std::function<QCoro::Task<>(QString notes)>;
 
-    LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, Action action, QWidget* parent = nullptr);
+    LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, Action action,
+                QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context` for the lunch of `day`; true once its write went
     // through.
-    static QCoro::Task<bool> ask(QWidget* context, Kind kind, QDate day, BookingDeadline deadline, Action action);
+    static QCoro::Task<bool> ask(QWidget* context, Kind kind, QDate day, BookingDeadline deadline,
+                                 Action action);
 
     // Shown when the day's deadline passed before "CONFERMA".
     static QString deadlinePassedText(const BookingDeadline& deadline);

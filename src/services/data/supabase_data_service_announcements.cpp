@@ -54,7 +54,7 @@ QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
 }
 
 QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId,
-                                                                          DateWindow window) const {
+                                                                           DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query = client.from(u"school_documents"_s).select(withAuthor);
     query.eq(u"school_id"_s, schoolId);

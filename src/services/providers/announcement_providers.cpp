@@ -19,7 +19,8 @@ QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolDocuments(profile->schoolId, DateWindow::fromSchoolYear(Clock::today()));
+    co_return co_await service.getSchoolDocuments(profile->schoolId,
+                                                  DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref,

@@ -394,9 +394,9 @@ private Q_SLOTS:
     // A refused read never offers the default week for saving: the error and its retry stand in its place
     // until the stored week is read.
     void standardWeekRefusedRead() {
-        const QJsonObject storedWeek{{u"2"_s, QJsonObject{{u"is_open"_s, true},
-                                                          {u"start_time"_s, u"07:30"_s},
-                                                          {u"end_time"_s, u"13:00"_s}}}};
+        const QJsonObject storedWeek{
+            {u"2"_s,
+             QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}}}};
         resetSchool({{u"weekly_schedule"_s, storedWeek}});
         bool refusing = true;
         testsupport::RefusingFront front(*m_server, [&refusing](const server::HttpExchange& e) {

@@ -14,9 +14,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -254,7 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<int>("chunks");
         QTest::addColumn<int>("every");
-        const QByteArray announced = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
+        const QByteArray announced =
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
         QTest::newRow("a byte at a time") << announced << QByteArray("x") << 1000 << 300;
         QTest::newRow("announced too large")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n") << QByteArray(16, 'x')
@@ -271,8 +272,8 @@ private Q_SLOTS:
         TricklingHost host(head, chunk, chunks, every);
         QElapsedTimer elapsed;
         elapsed.start();
-        const QImage logo = await(InvoiceGeneratorService::fetchLogo(host.url(), std::chrono::milliseconds(1500),
-                                                                     256 * 1024));
+        const QImage logo = await(
+            InvoiceGeneratorService::fetchLogo(host.url(), std::chrono::milliseconds(1500), 256 * 1024));
         QVERIFY(logo.isNull());
         QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     }

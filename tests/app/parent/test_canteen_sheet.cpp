@@ -256,8 +256,7 @@ private Q_SLOTS:
         Clock::setNow(QDateTime(monday, QTime(9, 29)));
         testsupport::ScreenHarness desk(*m_server, m_school->parent);
         CanteenBookingSheet* sheet = open(desk);
-        QTRY_COMPARE(sheet->actionButton()->text(),
-                     booked ? u"ANNULLA PRENOTAZIONE"_s : u"PRENOTA PASTO"_s);
+        QTRY_COMPARE(sheet->actionButton()->text(), booked ? u"ANNULLA PRENOTAZIONE"_s : u"PRENOTA PASTO"_s);
         LunchDialog* dialog = openDialog(desk, sheet);
         Clock::setNow(QDateTime(monday, QTime(9, 31)));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

@@ -200,12 +200,13 @@ private Q_SLOTS:
                                               {u"submission_date"_s, u"2024-05-10T08:00:00"_s}}});
         m_server->seed(
             u"therapy_appointments"_s,
-            QJsonArray{session(u"marked_in_december"_s, u"2024-12-01T10:00:00"_s, u"present"_s),
-                       session(u"unmarked_in_december"_s, u"2024-12-02T10:00:00"_s, u"scheduled"_s),
-                       session(u"marked_a_month_ago"_s, u"2025-02-05T10:00:00"_s, u"absent"_s),
-                       session(u"ahead"_s, u"2025-04-01T10:00:00"_s, u"scheduled"_s),
-                       session(u"unmarked_last_school_year"_s, u"2023-09-04T10:00:00"_s, u"scheduled"_s),
-                       session(u"unmarked_two_school_years_ago"_s, u"2023-08-31T10:00:00"_s, u"scheduled"_s)});
+            QJsonArray{
+                session(u"marked_in_december"_s, u"2024-12-01T10:00:00"_s, u"present"_s),
+                session(u"unmarked_in_december"_s, u"2024-12-02T10:00:00"_s, u"scheduled"_s),
+                session(u"marked_a_month_ago"_s, u"2025-02-05T10:00:00"_s, u"absent"_s),
+                session(u"ahead"_s, u"2025-04-01T10:00:00"_s, u"scheduled"_s),
+                session(u"unmarked_last_school_year"_s, u"2023-09-04T10:00:00"_s, u"scheduled"_s),
+                session(u"unmarked_two_school_years_ago"_s, u"2023-08-31T10:00:00"_s, u"scheduled"_s)});
         m_server->seed(
             u"appointment_requests"_s,
             QJsonArray{meeting(u"pending_since_october"_s, parent, u"2024-10-01T08:00:00Z"_s, u"pending"_s),
@@ -255,8 +256,7 @@ private Q_SLOTS:
         const QStringList documents{u"last_year_awaiting"_s, u"last_year_returned"_s, u"this_year"_s};
         QTest::newRow("documents for a parent: this school year and every one asking for copies")
             << u"parent"_s << u"documents"_s << documents;
-        QTest::newRow("documents for the staff: the same")
-            << u"admin"_s << u"documents"_s << documents;
+        QTest::newRow("documents for the staff: the same") << u"admin"_s << u"documents"_s << documents;
         const QStringList sessions{u"ahead"_s, u"marked_a_month_ago"_s, u"unmarked_in_december"_s,
                                    u"unmarked_last_school_year"_s};
         QTest::newRow("therapy sessions: unmarked since last school year, others from a month ago")

@@ -327,17 +327,17 @@ private Q_SLOTS:
             << u"p1"_s << QTime(9, 30) << "POST"_ba << upsert << u"2025-03-04"_s << none << 400;
         QTest::newRow("books tomorrow in the evening")
             << u"p1"_s << QTime(21, 0) << "POST"_ba << upsert << u"2025-03-05"_s << none << 201;
-        QTest::newRow("books yesterday") << u"p1"_s << QTime(8, 0) << "POST"_ba << upsert << u"2025-03-03"_s
-                                         << none << 400;
-        QTest::newRow("school's later deadline")
-            << u"p1"_s << QTime(9, 45) << "POST"_ba << upsert << u"2025-03-04"_s << QJsonValue(u"10:00:00"_s)
-            << 200;
-        QTest::newRow("cancels before the deadline")
-            << u"p1"_s << QTime(9, 0) << "DELETE"_ba << "id=eq.l1"_ba << QString() << none << 200;
-        QTest::newRow("cancels after the deadline")
-            << u"p1"_s << QTime(9, 31) << "DELETE"_ba << "id=eq.l1"_ba << QString() << none << 400;
+        QTest::newRow("books yesterday")
+            << u"p1"_s << QTime(8, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 400;
+        QTest::newRow("school's later deadline") << u"p1"_s << QTime(9, 45) << "POST"_ba << upsert
+                                                 << u"2025-03-04"_s << QJsonValue(u"10:00:00"_s) << 200;
+        QTest::newRow("cancels before the deadline") << u"p1"_s << QTime(9, 0) << "DELETE"_ba
+                                                     << "id=eq.l1"_ba << QString() << none << 200;
+        QTest::newRow("cancels after the deadline") << u"p1"_s << QTime(9, 31) << "DELETE"_ba
+                                                    << "id=eq.l1"_ba << QString() << none << 400;
         QTest::newRow("administrator cancels after the deadline")
-            << u"a1"_s << QTime(12, 0) << "DELETE"_ba << "id=eq.l1"_ba << QString() << none << 200;
+            << u"a1"_s << QTime(12, 0) << "DELETE"_ba
+            << "id=eq.l1"_ba << QString() << none << 200;
         QTest::newRow("administrator books yesterday")
             << u"a1"_s << QTime(12, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 201;
     }
@@ -351,7 +351,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         server::setLunchDeadlineClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
         f->seed(u"school_tenants"_s,
-                {QJsonObject{{u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});
+                {QJsonObject{
+                    {u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});
         f->changes.clear();
         QByteArray body;
         server::HeaderList headers = kRepresentation;
