@@ -13,6 +13,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace parenttest;
@@ -264,6 +265,24 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages(), QStringList{LunchDialog::deadlinePassedText(BookingDeadline{})});
         QCOMPARE(annasBookings().size(), booked ? 1 : 0);
         if (booked) QCOMPARE(annasBookings().first()[u"id"_s].toString(), u"b1"_s);
+    }
+
+    // The server holds the parent to the deadline by its own clock: a write it refuses as late is said in
+    // Italian, and nothing is written.
+    void serverRefusesALateBooking() {
+        Clock::setNow(QDateTime(monday, QTime(9, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        server::setLunchDeadlineClock([] { return QDateTime(monday, QTime(9, 45)); });
+        const auto restore = qScopeGuard([] { server::setLunchDeadlineClock([] { return Clock::now(); }); });
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(
+            desk.messages(),
+            QStringList{u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s});
+        QVERIFY(!dialog->isBusy());
+        QCOMPARE(annasBookings().size(), 0);
     }
 };
 
