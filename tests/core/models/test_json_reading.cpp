@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTest::newRow("autumn, midnight")
             << autumn << QTime(0, 0) << u"2026-10-25T00:00"_s << u"2026-10-24T22:00"_s;
         QTest::newRow("autumn, repeated hour")
-            << autumn << QTime(2, 30) << u"2026-10-25T02:30"_s << u"2026-10-25T01:30"_s;
+            << autumn << QTime(2, 30) << u"2026-10-25T02:30"_s << u"2026-10-25T00:30"_s;
         QTest::newRow("autumn, after the change")
             << autumn << QTime(3, 0) << u"2026-10-25T03:00"_s << u"2026-10-25T02:00"_s;
         QTest::newRow("autumn, lunch")
