@@ -126,13 +126,15 @@ private Q_SLOTS:
         QCOMPARE(sorted(presence::childrenInBuilding(events, at(now))), present);
     }
 
-    // The class page keeps its own reading: presence entries only, "Ingresso" as written.
+    // The class page keeps its own reading: presence entries only, "Ingresso" as written. The register
+    // reads "ingresso" in any case, and Bruno's recorded entry outranks the absence announced after it.
     void classPageReadingUnchanged() {
         const QList<DailyEvent> events{move(u"anna"_s, u"08:00"_s, u"INGRESSO"_s),
                                        move(u"bruno"_s, u"08:00"_s, in),
                                        move(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence)};
         QCOMPARE(sorted(presence::presentChildren(events, today)), QStringList{u"bruno"_s});
-        QCOMPARE(sorted(presence::childrenInBuilding(events, at(u"10:00"_s))), QStringList{u"anna"_s});
+        QCOMPARE(sorted(presence::childrenInBuilding(events, at(u"10:00"_s))),
+                 (QStringList{u"anna"_s, u"bruno"_s}));
     }
 
     void educatorsInBuilding_data() {
