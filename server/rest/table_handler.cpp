@@ -1,5 +1,6 @@
 #include "rest/table_handler.h"
 
+#include "access/lunch_deadline.h"
 #include "rest/api_error.h"
 #include "rest/read_where.h"
 #include "rest/select_plan.h"
@@ -225,8 +226,10 @@ ApiResponse TableHandler::insert(const QByteArray& body) {
     QList<QJsonObject> rows;
     for (const auto& p : payloads)
         rows.append(RowValidator::prepareInsert(m_table, p));
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+    }
     for (const auto& row : rows)
         m_store.insert(m_table, row);
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(201);
@@ -256,6 +259,7 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
         const auto existing = m_store.select(m_table, SqlFragment::conjunction(parts));
         if (existing.isEmpty()) {
             if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
+            refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
             m_store.insert(m_table, row);
             inserted = true;
             written.append(row);
@@ -277,6 +281,8 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
             judged.insert(key, old.value(key));
         if (m_access.checkUpdate(m_table.name, old, judged) != AccessPolicy::UpdateVerdict::Allowed)
             throw ApiError::rowSecurity(m_table.name);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, merged);
         m_store.update(m_table, old, merged);
         written.append(merged);
     }
@@ -318,6 +324,8 @@ ApiResponse TableHandler::update(const QByteArray& body) {
         case AccessPolicy::UpdateVerdict::Allowed:
             break;
         }
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
         RowValidator::checkRow(m_table, row);
         m_store.update(m_table, old, row);
         updated.append(row);
@@ -333,6 +341,7 @@ ApiResponse TableHandler::remove() {
     m_removed.clear();
     for (const auto& row : matchingRows()) {
         if (!m_access.canDelete(m_table.name, row)) continue;
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
         m_store.remove(m_table, row);
         m_removed.append(row);
     }

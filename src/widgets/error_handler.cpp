@@ -36,6 +36,8 @@ QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
     // A missing column means the client is newer than the database: checked before the codes.
     if (m.contains(u"could not find the"_s) && m.contains(u"column"_s))
         return u"Stiamo aggiornando il sistema, per favore riprova più tardi (manca una colonna nel database)."_s;
+    if (code == u"P0001"_s && m.contains(u"lunch booking deadline passed"_s))
+        return u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s;
     if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
     if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
     if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))

@@ -323,7 +323,7 @@ QCoro::Task<> CanteenBookingSheet::act() {
         kind = LunchDialog::Kind::cancel;
         write = [context, bookingId = m_booking->id](QString) { return deleteBooking(context, bookingId); };
     }
-    auto asking = LunchDialog::ask(this, kind, deadline(), std::move(write));
+    auto asking = LunchDialog::ask(this, kind, selectedDay(), deadline(), std::move(write));
     const bool done = co_await std::move(asking);
     if (!self || !done) co_return;
     // A day outside the lists does not come back with them.

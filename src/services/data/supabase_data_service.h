@@ -256,12 +256,9 @@ public:
     QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
     // Deletes the row; an attachment stays in storage.
     QCoro::Task<> deleteAnnouncement(QString id) const;
-    // The documents uploaded on the window's days, newest upload first, authors by name when their
-    // profile is joined. Given a parent, also every older document asking for a copy back that this
-    // parent has not returned (one more read, of their copies of those documents).
-    QCoro::Task<QList<SchoolDocument>>
-    getSchoolDocuments(QString schoolId, DateWindow window,
-                       std::optional<QString> awaitingReturnFrom = {}) const;
+    // The documents uploaded on the window's days and every document asking for copies back whatever its
+    // age, newest upload first, authors by name when their profile is joined.
+    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
     // Removes the document's file when its address points into "school_documents" (a failed removal is
     // only logged), then deletes the row.
@@ -366,7 +363,8 @@ public:
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
 
     // The school's sessions, only the child's when a non-empty child id is given; latest first. Those
-    // still "scheduled" (or without a status) of any day, the others on the window's days.
+    // still "scheduled" (or without a status) from the start of the previous school year on, the others
+    // on the window's days.
     QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId, DateWindow window,
                                                                   std::optional<QString> childId = {}) const;
     // The sessions of the children the user heads or guards, latest first, kept as above; with no such

@@ -4,6 +4,7 @@
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 
@@ -15,9 +16,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A session nobody has marked yet stays, whatever its day; any other only on the window's days.
+// A session nobody has marked yet stays from the start of the previous school year on, whatever its day;
+// any other only on the window's days. Older unmarked ones are history, read a month at a time there.
 QString sessionsTerm(const DateWindow& window) {
-    return u"status.eq.scheduled,status.is.null,"_s + services::daysTerm(u"scheduled_date_time"_s, window);
+    const DateWindow open = DateWindow::from(DateWindow::schoolYear(Clock::today()).first.addYears(-1));
+    return u"and(or(status.eq.scheduled,status.is.null),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, window);
 }
 
 } // namespace

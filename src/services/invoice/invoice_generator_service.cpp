@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +71,8 @@ QString InvoiceGeneratorService::objectPath(const QString& schoolId, const QStri
            u".pdf"_s;
 }
 
-QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
+QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address, std::chrono::milliseconds deadline,
+                                                       qint64 maxBytes) {
     try {
         const QUrl url(address, QUrl::StrictMode);
         // Only a web address: a file: or other scheme would read whatever the row names.
@@ -81,7 +83,28 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
         QNetworkRequest request(url);
         request.setTransferTimeout(int(logoTimeout.count()));
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
-        co_await reply.get();
+        QNetworkReply* const raw = reply.get();
+        // The transfer timeout only counts silence: a host trickling a byte now and then would hold the
+        // invoice for ever, and one sending without end would fill the memory. Both end the fetch.
+        bool late = false;
+        bool tooLarge = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, raw, [raw, &late] {
+            late = true;
+            raw->abort();
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, &tooLarge, maxBytes](qint64 received, qint64 total) {
+                             if (tooLarge || (received <= maxBytes && total <= maxBytes)) return;
+                             tooLarge = true;
+                             raw->abort();
+                         });
+        timer.start(deadline);
+        co_await raw;
+        timer.stop();
+        if (late) throw std::runtime_error("il logo non è arrivato in tempo");
+        if (tooLarge) throw std::runtime_error("il logo è troppo grande");
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());
         if (status.toInt() != 200) co_return QImage();

@@ -49,15 +49,19 @@ public:
     QCoro::Task<QString> generateAndUploadInvoice(SchoolFee fee) const;
 
     // The school's logo at `address`, or a null image: an answer other than 200 gives none, and a
-    // failed request, an address that is not http(s) or a body that is not an image are logged and give
-    // none. Never throws.
-    static QCoro::Task<QImage> fetchLogo(QString address);
+    // failed request, an address that is not http(s), an answer not complete within `deadline`, a body
+    // larger than `maxBytes` or one that is not an image are logged and give none. Never throws.
+    static QCoro::Task<QImage> fetchLogo(QString address, std::chrono::milliseconds deadline = logoDeadline,
+                                         qint64 maxBytes = logoMaxBytes);
 
     // The object path of a fee's invoice; characters of the fee id that have no place in a path become "_".
     static QString objectPath(const QString& schoolId, const QString& feeId, qint64 msecsSinceEpoch);
 
     static const QString bucket;
+    // Silence that ends the logo fetch, the whole time it may take, and the largest logo read.
     static constexpr std::chrono::milliseconds logoTimeout{10000};
+    static constexpr std::chrono::milliseconds logoDeadline{10000};
+    static constexpr qint64 logoMaxBytes = 2 * 1024 * 1024;
 
 private:
     supabase::SupabaseClient* m_client;

@@ -14,6 +14,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/weekly_hours_editor.h"
@@ -388,6 +389,40 @@ private Q_SLOTS:
         QCOMPARE(WeeklySchedule::fromJson(stored), expected);
         QCOMPARE(stored.value(u"6"_s).toObject().value(u"start_time"_s), QJsonValue(QJsonValue::Null));
         QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli"_s)); // other columns untouched
+    }
+
+    // A refused read never offers the default week for saving: the error and its retry stand in its place
+    // until the stored week is read.
+    void standardWeekRefusedRead() {
+        const QJsonObject storedWeek{
+            {u"2"_s,
+             QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}}}};
+        resetSchool({{u"weekly_schedule"_s, storedWeek}});
+        bool refusing = true;
+        testsupport::RefusingFront front(*m_server, [&refusing](const server::HttpExchange& e) {
+            return refusing && e.method == "GET" && e.path.endsWith(u"/school_tenants"_s);
+        });
+        const auto desk = adminThrough(front);
+        auto* page = desk->show<AdminCalendarScreen>();
+        QVERIFY(page);
+        page->tabBar()->setCurrentIndex(1);
+        DefaultScheduleTab* tab = page->scheduleTab();
+        QTRY_VERIFY(tab->readError());
+        QVERIFY(tab->readError()->message().startsWith(u"Orario standard non caricato: "_s));
+        QVERIFY(!tab->saveButton()->isEnabled());
+        QVERIFY(!tab->editor()->isVisible());
+        QVERIFY(!tab->isLoaded());
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QCOMPARE(storedRow().value(u"weekly_schedule"_s).toObject(), storedWeek);
+
+        // Retried once the backend answers: the stored week, and saving on.
+        refusing = false;
+        QTest::mouseClick(tab->readError()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->isLoaded());
+        QVERIFY(!tab->readError());
+        QVERIFY(tab->saveButton()->isEnabled());
+        QVERIFY(tab->editor()->daySwitch(2)->isChecked());
+        QCOMPARE(tab->editor()->timeButton(2, true)->text(), u"07:30"_s);
     }
 };
 

@@ -1,7 +1,7 @@
 // The invoice of a fee against the in-process server: the whole path (number, number written on the fee,
 // PDF in school_documents at the fee's path, its public address), a failed upload that keeps the number
 // for the retry, a failed payer read that takes no number, a fee confirmed meanwhile, and logos that
-// cannot be read leaving the invoice without one.
+// cannot be read, or arrive too slowly or too large, leaving the invoice without one.
 
 #include "pdf_text.h"
 #include "refusing_front.h"
@@ -14,9 +14,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using testsupport::await;
@@ -24,6 +28,36 @@ using testsupport::await;
 namespace {
 
 const QDateTime confirmedAt(QDate(2026, 1, 8), QTime(9, 30));
+
+// A web host on loopback that answers every request with `head` and then sends `chunk` every `every`
+// milliseconds, `chunks` times: a slow or an endless logo.
+class TricklingHost : public QObject {
+public:
+    TricklingHost(QByteArray head, QByteArray chunk, int chunks, int every)
+        : m_head(std::move(head))
+        , m_chunk(std::move(chunk))
+        , m_chunks(chunks) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this, every] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            socket->write(m_head);
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+                if ((*sent)++ >= m_chunks) return timer->stop();
+                socket->write(m_chunk);
+            });
+            timer->start(every);
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/logo.png"_s.arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_chunk;
+    int m_chunks;
+};
 
 } // namespace
 
@@ -214,6 +248,50 @@ private Q_SLOTS:
         const QByteArray pdf = pdfAt(make(*m_client, fee));
         QCOMPARE(pdftest::imageCount(pdf) > 0 ? 1 : 0, pictures);
         QVERIFY(pdftest::text(pdf).contains(u"ASILO DELL'ORSO"_s));
+    }
+
+    // The silence timeout never fires on a host sending a byte every few hundred milliseconds, nor the
+    // size on a body with no length: the fetch's own deadline and cap end both, in their time.
+    void slowOrLargeLogoIsDropped_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<int>("chunks");
+        QTest::addColumn<int>("every");
+        const QByteArray announced =
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
+        QTest::newRow("a byte at a time") << announced << QByteArray("x") << 1000 << 300;
+        QTest::newRow("announced too large")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n") << QByteArray(16, 'x')
+            << 1000 << 50;
+        QTest::newRow("endless without a length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n")
+            << QByteArray(64 * 1024, 'x') << 1000 << 5;
+    }
+    void slowOrLargeLogoIsDropped() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, chunk);
+        QFETCH(int, chunks);
+        QFETCH(int, every);
+        TricklingHost host(head, chunk, chunks, every);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QImage logo = await(
+            InvoiceGeneratorService::fetchLogo(host.url(), std::chrono::milliseconds(1500), 256 * 1024));
+        QVERIFY(logo.isNull());
+        QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    // The whole invoice is made, without the logo, when the school's logo host trickles.
+    void invoiceWithTricklingLogo() {
+        TricklingHost host("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 100000, 1000);
+        setLogo(host.url());
+        const SchoolFee fee = seedFee();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QByteArray pdf = pdfAt(make(*m_client, fee));
+        QVERIFY(elapsed.elapsed() < InvoiceGeneratorService::logoDeadline.count() + 5000);
+        QCOMPARE(pdftest::imageCount(pdf), 0);
+        QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isDouble());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "access/kept_access.h"
+#include "access/lunch_deadline.h"
 #include "school_world.h"
 #include "test_registry.h"
 
@@ -24,10 +25,15 @@ class AccessRulesTest : public QObject {
 
 private Q_SLOTS:
     void init() {
+        // The morning of the seeded booking's day, before the canteen's deadline.
+        server::setLunchDeadlineClock([] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0)); });
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
     }
-    void cleanup() { f.reset(); }
+    void cleanup() {
+        f.reset();
+        server::setLunchDeadlineClock({});
+    }
 
     void reads_data() {
         QTest::addColumn<QString>("caller");
@@ -390,6 +396,72 @@ private Q_SLOTS:
         } else {
             QCOMPARE(r.ids().join(u','), expected);
             QCOMPARE(f->changes.size(), r.ids().size());
+        }
+    }
+
+    // A family books or cancels only while the day's deadline has not passed; the staff are not bound.
+    void lunchDeadline_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QJsonValue>("deadline");
+        QTest::addColumn<int>("status");
+        const QJsonValue none(QJsonValue::Null);
+        const QByteArray upsert = "on_conflict=child_id,date";
+        QTest::newRow("books today before the deadline")
+            << u"p1"_s << QTime(9, 29) << "POST"_ba << upsert << u"2025-03-04"_s << none << 200;
+        QTest::newRow("books today at the deadline")
+            << u"p1"_s << QTime(9, 30) << "POST"_ba << upsert << u"2025-03-04"_s << none << 400;
+        QTest::newRow("books tomorrow in the evening")
+            << u"p1"_s << QTime(21, 0) << "POST"_ba << upsert << u"2025-03-05"_s << none << 201;
+        QTest::newRow("books yesterday")
+            << u"p1"_s << QTime(8, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 400;
+        QTest::newRow("school's later deadline") << u"p1"_s << QTime(9, 45) << "POST"_ba << upsert
+                                                 << u"2025-03-04"_s << QJsonValue(u"10:00:00"_s) << 200;
+        QTest::newRow("cancels before the deadline") << u"p1"_s << QTime(9, 0) << "DELETE"_ba
+                                                     << "id=eq.l1"_ba << QString() << none << 200;
+        QTest::newRow("cancels after the deadline") << u"p1"_s << QTime(9, 31) << "DELETE"_ba
+                                                    << "id=eq.l1"_ba << QString() << none << 400;
+        QTest::newRow("administrator cancels after the deadline")
+            << u"a1"_s << QTime(12, 0) << "DELETE"_ba
+            << "id=eq.l1"_ba << QString() << none << 200;
+        QTest::newRow("administrator books yesterday")
+            << u"a1"_s << QTime(12, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 201;
+    }
+    void lunchDeadline() {
+        QFETCH(QString, caller);
+        QFETCH(QTime, now);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, query);
+        QFETCH(QString, day);
+        QFETCH(QJsonValue, deadline);
+        QFETCH(int, status);
+        server::setLunchDeadlineClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
+        f->seed(u"school_tenants"_s,
+                {QJsonObject{
+                    {u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});
+        f->changes.clear();
+        QByteArray body;
+        server::HeaderList headers = kRepresentation;
+        if (method == "POST") {
+            body = DataFixture::toJson(QJsonObject{{u"id"_s, u"l7"_s},
+                                                   {u"school_id"_s, u"S1"_s},
+                                                   {u"child_id"_s, u"c1"_s},
+                                                   {u"date"_s, day},
+                                                   {u"booked_at"_s, u"2025-03-04T09:00:00"_s}});
+            headers.append(qMakePair(QByteArray("prefer"), QByteArray("resolution=merge-duplicates")));
+        }
+        const auto before = f->rows(u"lunch_bookings"_s, "order=id.asc");
+        const Reply r = f->request(callerNamed(caller), method, u"lunch_bookings"_s, query, body, headers);
+        QCOMPARE(r.status, status);
+        if (status >= 400) {
+            QCOMPARE(r.code(), u"P0001"_s);
+            QVERIFY(r.body.contains("lunch booking deadline passed"));
+            QCOMPARE(f->rows(u"lunch_bookings"_s, "order=id.asc"), before);
+        } else {
+            QVERIFY(f->rows(u"lunch_bookings"_s, "order=id.asc") != before);
         }
     }
 
