@@ -19,6 +19,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -48,22 +49,25 @@ const SchoolClass* classOf(const ChildProfile& child, const QList<SchoolClass>& 
 }
 
 // Books the lunch of `childId` on the moment's day and writes the meal in the diary, unless the child
-// has a booking of that day already: that one stays as it is, note included. Nobody signed in: nothing.
-QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
+// has a booking of that day already: that one stays as it is, note included, and false is returned.
+// Nobody signed in: nothing.
+QCoro::Task<bool> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
     const DateWindow day = DateWindow::day(moment.date());
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-    if (!school) co_return;
+    if (!school) co_return true;
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
     const QString schoolId = school->schoolId;
     const QList<LunchBooking> ofDay = co_await service.getLunchBookings(schoolId, day);
-    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return;
+    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return false;
 
     LunchBooking booking;
     booking.id = newUuid();
     booking.childId = childId;
     booking.date = moment;
     booking.bookedAt = Clock::now();
-    co_await service.upsertLunchBooking(schoolId, booking);
+    // Inserted only when still free: a parent's booking made since the read above is not overwritten.
+    const bool booked = co_await service.insertLunchBookingIfFree(schoolId, booking);
+    if (!booked) co_return false;
 
     DailyEvent meal;
     meal.id = newUuid();
@@ -74,6 +78,7 @@ QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId
     meal.childId = childId;
     meal.authorId = school->profileId;
     co_await service.insertDailyEvent(schoolId, meal);
+    co_return true;
 }
 
 } // namespace
@@ -244,7 +249,10 @@ QCoro::Task<> ExtraMealSheet::book(QString childId) {
     m_running.insert(childId);
     showControls();
     try {
-        co_await bookExtraMeal(container, childId, moment);
+        const bool booked = co_await bookExtraMeal(container, childId, moment);
+        if (!booked && page && page->isVisible())
+            Snackbar::show(page, u"L'alunno risulta già prenotato per questo giorno."_s,
+                           SnackbarKind::Warning);
     } catch (const std::exception& error) {
         if (page && page->isVisible())
             ErrorHandler::showError(page, error, u"Errore durante la prenotazione: "_s);

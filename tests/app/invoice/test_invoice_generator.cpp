@@ -64,7 +64,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
             .entryList(QDir::Files);
     }
     QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
-        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee));
+        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
     }
     std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
         auto client = createSupabaseClient(front.url(), m_server->anonKey(),
@@ -101,7 +101,7 @@ private Q_SLOTS:
         const QJsonObject row = storedFee(fee.id);
         const qint64 number = row.value(u"invoice_number"_s).toInteger();
         QVERIFY(number >= 1);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 1);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 1);
         // The confirmation is the caller's write, after the upload.
         QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
         QVERIFY(row.value(u"receipt_path"_s).isNull());
@@ -148,11 +148,9 @@ private Q_SLOTS:
         QVERIFY(number >= 1);
         QCOMPARE(invoicesStored(), before);
 
-        // The retry reuses the number: no second call of the procedure, no gap.
-        clearLog();
+        // The retry reuses the number: the procedure keeps the one the fee holds, no gap.
         Clock::advance(60000);
         const QString address = make(*m_client, fee);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), number);
         QCOMPARE(titleOf(pdfAt(address)), u"FATTURA N. %1-2026"_s.arg(number));
     }
@@ -166,7 +164,7 @@ private Q_SLOTS:
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fee));
         QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
     }
 
     void confirmedMeanwhileGetsNoSecondInvoice() {
@@ -176,7 +174,7 @@ private Q_SLOTS:
         const QStringList before = invoicesStored();
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceAlreadyConfirmed, make(*m_client, fee));
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), 41);
         QCOMPARE(invoicesStored(), before);
     }
