@@ -19,7 +19,6 @@
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
-#include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -49,16 +48,16 @@ const SchoolClass* classOf(const ChildProfile& child, const QList<SchoolClass>& 
 }
 
 // Books the lunch of `childId` on the moment's day and writes the meal in the diary, unless the child
-// has a booking of that day already: that one stays as it is, note included, and false is returned.
-// Nobody signed in: nothing.
-QCoro::Task<bool> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
+// has a booking of that day already, read here or made by a parent a moment later: that one stays as it
+// is, note included, and the child shows as booked. Nobody signed in: nothing.
+QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
     const DateWindow day = DateWindow::day(moment.date());
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-    if (!school) co_return true;
+    if (!school) co_return;
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
     const QString schoolId = school->schoolId;
     const QList<LunchBooking> ofDay = co_await service.getLunchBookings(schoolId, day);
-    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return false;
+    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return;
 
     LunchBooking booking;
     booking.id = newUuid();
@@ -67,7 +66,7 @@ QCoro::Task<bool> bookExtraMeal(state::ProviderContainer& container, QString chi
     booking.bookedAt = Clock::now();
     // Inserted only when still free: a parent's booking made since the read above is not overwritten.
     const bool booked = co_await service.insertLunchBookingIfFree(schoolId, booking);
-    if (!booked) co_return false;
+    if (!booked) co_return;
 
     DailyEvent meal;
     meal.id = newUuid();
@@ -78,7 +77,6 @@ QCoro::Task<bool> bookExtraMeal(state::ProviderContainer& container, QString chi
     meal.childId = childId;
     meal.authorId = school->profileId;
     co_await service.insertDailyEvent(schoolId, meal);
-    co_return true;
 }
 
 } // namespace
@@ -249,10 +247,7 @@ QCoro::Task<> ExtraMealSheet::book(QString childId) {
     m_running.insert(childId);
     showControls();
     try {
-        const bool booked = co_await bookExtraMeal(container, childId, moment);
-        if (!booked && page && page->isVisible())
-            Snackbar::show(page, u"L'alunno risulta già prenotato per questo giorno."_s,
-                           SnackbarKind::Warning);
+        co_await bookExtraMeal(container, childId, moment);
     } catch (const std::exception& error) {
         if (page && page->isVisible())
             ErrorHandler::showError(page, error, u"Errore durante la prenotazione: "_s);

@@ -37,7 +37,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
         QJsonObject row{{u"id"_s, u"fee_%1_child_anna"_s.arg(1741165200000 + ++m_nextFee)},
                         {u"school_id"_s, m_school->schoolId},
                         {u"child_id"_s, m_school->anna},
-                        {u"description"_s, u"Retta Dicembre"_s},
+                        {u"description"_s, u"Retta Dicembre %1"_s.arg(m_nextFee)}, // one a month per child
                         {u"amount"_s, 270},
                         {u"due_date"_s, u"2025-12-05T00:00:00"_s},
                         {u"iban"_s, u"IT60X0542811101000000123456"_s},

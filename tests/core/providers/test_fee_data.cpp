@@ -13,7 +13,7 @@ class FeeDataTest : public ServerTest {
         SchoolFee f;
         f.id = id;
         f.childId = childId;
-        f.description = u"Retta di marzo"_s;
+        f.description = u"Retta di marzo "_s + id; // one fee per child, description and month
         f.amount = amount;
         f.dueDate = QDateTime(QDate(2025, 3, 5), QTime(9, 30));
         f.iban = u"IT60X0542811101000000123456"_s;

@@ -9,7 +9,6 @@
 #include "services/rules/child_edit.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
-#include "widgets/error_handler.h"
 
 #include <QJsonArray>
 #include <functional>
@@ -187,9 +186,6 @@ private Q_SLOTS:
         const InvoiceNumber b = await(std::move(second));
         QCOMPARE(a.number, b.number);
         QCOMPARE(row(u"school_fees"_s, u"race_numbered"_s).value(u"invoice_number"_s).toInteger(), a.number);
-        // The counter moved once: the next fee takes the next number.
-        const auto next = m_server->rows(u"school_fees"_s, u"id=eq.race_numbered"_s);
-        QVERIFY(!next.isEmpty());
 
         // The confirmation holds its condition: the second one finds the fee confirmed and changes nothing.
         QVERIFY(await(service().confirmSchoolFee(u"race_numbered"_s, a, u"http://x.invalid/a.pdf"_s)));
@@ -252,7 +248,7 @@ private Q_SLOTS:
         otherSignsInAs(m_school->parent);
         await(other().updateTherapyStatus(id, u"present"_s));
         const std::exception_ptr error = errorOf(service().deleteTherapyAppointment(id));
-        QCOMPARE(ErrorHandler::getMessage(error), StaleWriteError::message());
+        QCOMPARE(messageOf(error), StaleWriteError::message());
         QCOMPARE(row(u"therapy_appointments"_s, id).value(u"status"_s).toString(), u"present"_s);
     }
 
@@ -366,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(saves.contains(operation));
         const std::exception_ptr error = errorOf(saves.value(operation)());
         QVERIFY(error);
-        QCOMPARE(ErrorHandler::getMessage(error), StaleWriteError::message());
+        QCOMPARE(messageOf(error), StaleWriteError::message());
     }
 
     void deleteOfAGoneRowIsSilent() {
