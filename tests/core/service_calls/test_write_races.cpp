@@ -315,7 +315,13 @@ private Q_SLOTS:
                  return data.updateChildColumns(gone, {{u"first_name"_s, u"X"_s}});
              }},
             {u"child class"_s, [&] { return data.updateChildClass(gone, std::nullopt); }},
-            {u"child info"_s, [&] { return data.updateChildInfo(gone, ChildInfo{}); }},
+            {u"child info"_s,
+             [&] {
+                 ChildInfo info;
+                 info.firstName = u"X"_s;
+                 info.dateOfBirth = QDateTime(QDate(2021, 1, 1), QTime(0, 0));
+                 return data.updateChildInfo(gone, info);
+             }},
             {u"approve"_s, [&] { return data.approveUser(gone); }},
             {u"profile"_s, [&] { return data.updateUserProfile({.userId = gone, .firstName = u"X"_s}); }},
             {u"billing"_s, [&] { return data.updateBillingDetails(gone, {}); }},
