@@ -1,5 +1,6 @@
 #include "procedures/procedures.h"
 
+#include "procedures/item_procedures.h"
 #include "rest/api_error.h"
 
 #include <QDate>
@@ -58,6 +59,8 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
                                                         {u"chat_unread_counts"_s, {u"p_school_id"_s}}};
     QStringList given = args.keys();
     std::sort(given.begin(), given.end());
+    if (ItemProcedures::signatures().value(name) == given && !given.isEmpty())
+        return ItemProcedures(m_store, m_access).call(name, args);
     const auto it = signatures.find(name);
     if (it == signatures.end() || it.value() != given) {
         const QString shown = given.isEmpty() ? u"public.%1 without parameters"_s.arg(name)
@@ -179,13 +182,7 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
 ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {
     if (!m_access.isAdmin() || schoolId.isEmpty() || schoolId != m_access.schoolId())
         throw refused(u"get_next_invoice_number"_s);
-    const int year = QDate::currentDate().year();
-    m_store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
-                    "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
-                    {schoolId, year});
-    const auto rows = m_store.query(
-        u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s, {schoolId, year});
-    return ApiResponse::json(200, QJsonValue(rows.first().first().toLongLong()));
+    return ApiResponse::json(200, QJsonValue(takeInvoiceNumber(m_store, schoolId)));
 }
 
 // Per chat of the school, the messages others sent that the caller has not read, for the chats the caller

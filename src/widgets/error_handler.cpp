@@ -1,5 +1,6 @@
 #include "widgets/error_handler.h"
 
+#include "services/data/guarded_write.h"
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
@@ -10,6 +11,20 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isStale(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const StaleWriteError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
 
 QString ErrorHandler::unexpectedErrorMessage() {
     return u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
@@ -58,6 +73,7 @@ QString ErrorHandler::getMessage(const QString& text) {
 }
 
 QString ErrorHandler::getMessage(const std::exception& error) {
+    if (dynamic_cast<const StaleWriteError*>(&error)) return StaleWriteError::message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
         switch (e->kind()) {
         case supabase::Error::Kind::Auth:
@@ -103,13 +119,15 @@ void ErrorHandler::showMessage(QWidget* context, const QString& message) {
 void ErrorHandler::showError(QWidget* context, const std::exception& error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
-    showMessage(context, prefix + getMessage(error));
+    // A stale write's sentence stands alone: the page's "Errore durante…" lead-in would misname it.
+    const bool stale = dynamic_cast<const StaleWriteError*>(&error) != nullptr;
+    showMessage(context, (stale ? QString() : prefix) + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, std::exception_ptr error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     logError(u"Errore mostrato all'utente: "_s, error);
-    showMessage(context, prefix + getMessage(error));
+    showMessage(context, (isStale(error) ? QString() : prefix) + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, const QString& text) {

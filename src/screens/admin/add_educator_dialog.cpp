@@ -1,6 +1,7 @@
 #include "screens/admin/add_educator_dialog.h"
 
 #include "config/installation_settings.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -203,7 +204,10 @@ QCoro::Task<> AddEducatorDialog::save() {
                 throw;
             }
         } else {
-            co_await data.updateEducator(educator->id, name.firstName, name.lastName, classes);
+            std::function<void()> reload = [container] { container->invalidate(supabaseEducatorsProvider); };
+            auto updating = reloadOnStale(
+                data.updateEducator(educator->id, name.firstName, name.lastName, classes), reload);
+            co_await std::move(updating);
             if (email != educator->email) {
                 try {
                     co_await auth.adminUpdateUserEmail(educator->id, email);

@@ -10,6 +10,7 @@
 #include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/parent/enrollment_form_screen.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -168,6 +169,7 @@ QCoro::Task<> AdminParentsScreen::approve(AppUser account) {
     try {
         co_await data.approveUser(account.id);
     } catch (const std::exception& error) {
+        if (dynamic_cast<const StaleWriteError*>(&error)) container.invalidate(supabaseParentsProvider);
         if (self) ErrorHandler::showError(this, error);
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "screens/admin/assign_to_family_dialog.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -129,20 +130,17 @@ QCoro::Task<> AssignToFamilyDialog::confirm() {
     m_saving = true;
     updateConfirm();
     state::ProviderContainer& container = m_context.container();
-    const QList<ChildProfile> children = container.read(supabaseChildrenProvider).valueOr({});
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const QStringList selected = m_selected;
     const QString accountId = m_account.id;
     try {
+        // One guardian added on each child's current list: a link or a change made meanwhile stays.
         for (const QString& id : selected) {
-            const auto found = std::find_if(children.begin(), children.end(),
-                                            [&id](const ChildProfile& c) { return c.id == id; });
-            if (found == children.end()) throw std::runtime_error("Bambino non trovato");
-            const ChildProfile linked =
-                found->copyWith(std::nullopt, std::nullopt, found->guardianIds + QStringList{accountId});
-            co_await data.updateChild(linked);
+            auto linking = data.changeChildGuardian(id, accountId, true);
+            co_await std::move(linking);
         }
     } catch (const std::exception& error) {
+        if (dynamic_cast<const StaleWriteError*>(&error)) container.invalidate(supabaseChildrenProvider);
         if (self) {
             ErrorHandler::showError(this, error);
             m_saving = false;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one data-access object: every table read and write the screens need goes through one of its
-// operations. It holds only the process-wide backend client; every operation is a coroutine, and the
-// backend's errors (supabase::Error) and unreadable rows (models::ReadError) reach the caller unless an
-// operation says otherwise.
+// operations. Every update and delete asks its rows back (guarded_write.h): one that matched no row
+// throws StaleWriteError, unless the operation says that no row is a normal outcome. It holds only the
+// process-wide backend client; every operation is a coroutine, and the backend's errors (supabase::Error) and
+// unreadable rows (models::ReadError) reach the caller unless an operation says otherwise.
 //
 // The implementation is split by area (supabase_data_service_<area>.cpp); an area adds its operations
 // under its own labelled section below.
@@ -65,6 +66,7 @@
 #include <QMap>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace supabase {
 class SupabaseClient;
@@ -98,6 +100,19 @@ struct BillingDetails {
 };
 
 class SchoolFeeStream;
+
+// A fee's invoice number as the server gave it (an object, so that more of it can be added).
+struct InvoiceNumber {
+    qint64 number = 0;
+    static InvoiceNumber fromJson(const QJsonObject& answer);
+};
+
+// The fee was confirmed meanwhile (another administrator, another window).
+class FeeAlreadyConfirmed : public std::runtime_error {
+public:
+    FeeAlreadyConfirmed();
+    static QString message() { return QStringLiteral("Questa retta risulta già confermata."); }
+};
 
 // The payment columns `updateSchoolFeePayment` writes: only those given.
 // Written as designated initialisers: {.isPaidByParent = true}.
@@ -161,8 +176,9 @@ public:
 
     // Inserts the child without id and registration date (the database sets them).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
-    // Writes every column of the child except its school and registration date.
-    QCoro::Task<> updateChild(ChildProfile child) const;
+    // Writes exactly the given columns: a form sends only the fields it shows, so a change made meanwhile
+    // elsewhere to any other column (a guardian, a photo, the class) is kept.
+    QCoro::Task<> updateChildColumns(QString childId, QJsonObject columns) const;
     // Writes the child's own information that a family edits: names, birth date, allergies and notes,
     // gender, photo and fiscal code. Parent, guardians, class, address, second-parent columns and the
     // therapy flag are not sent, so an edit made from an older copy of the child undoes none of the
@@ -170,11 +186,11 @@ public:
     QCoro::Task<> updateChildInfo(QString childId, ChildInfo info) const;
     // None takes the child out of any class.
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
-    // Writes only the child's `guardian_ids` (the one column of the link a parent may change on their
-    // own children) and asks the row back. When no row comes back (no such child, or the access rules
-    // refused it) throws std::runtime_error with `guardiansNotUpdatedMessage`.
-    QCoro::Task<> updateChildGuardians(QString childId, QStringList guardianIds) const;
-    static const char* const guardiansNotUpdatedMessage;
+    // Adds (`link`) or takes one guardian on the child's current `guardian_ids`, atomically on the server,
+    // so that another person's change of the list made meanwhile stays. A child gone, or one the caller
+    // may not change, throws StaleWriteError.
+    QCoro::Task<> changeChildGuardian(QString childId, QString guardianId, bool link) const;
+    // Deleting a child already gone is no error.
     QCoro::Task<> deleteChild(QString childId) const;
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
@@ -189,8 +205,8 @@ public:
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
-    // Reads the event's attachment list (no row, or several, throws), appends the assets in order and
-    // writes the whole list back. Two appends at once are not serialised: the later write wins.
+    // Appends the assets in order to the event's attachment list as the server holds it (one atomic
+    // step, so two appends at once keep both); an event gone throws StaleWriteError.
     QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
     // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
     // "activities/<school>/<event>_<ms>.jpg" (<ms> the upload's moment, always later than the event's
@@ -321,7 +337,11 @@ public:
     // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
     // A new booking is stored with the id the caller made.
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
-    QCoro::Task<> deleteLunchBooking(QString bookingId) const;
+    // Cancels the child's booking of that day, whichever row holds it now; none there is no error.
+    QCoro::Task<> cancelLunchBooking(QString childId, QDate day) const;
+    // Books the day only when the child has no booking of it: true when this call booked it, false when
+    // a booking was there (it is left as it is, note included).
+    QCoro::Task<bool> insertLunchBookingIfFree(QString schoolId, LunchBooking booking) const;
     // The plans valid on any day of the window, latest `valid_from` first.
     QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
@@ -343,10 +363,17 @@ public:
     // The school's fees due on the window's days, earliest first, read once (not followed): a month the
     // live list no longer holds, or the fees a run checks itself against.
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
-    // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
-    // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
-    // `feeNotUpdatedMessage`.
+    // Every fee in its own request, skipping one the school already has (same child, description and due
+    // month: the backend's unique rule): the count of fees this call really inserted.
+    QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
+    // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
+    // The fee's invoice number, given atomically by the server when it has none yet (a number it has is
+    // kept). A fee confirmed already throws FeeAlreadyConfirmed.
+    QCoro::Task<InvoiceNumber> numberSchoolFee(QString feeId) const;
+    // Confirms the fee with its invoice only where it is still unconfirmed and holds `number`: false when
+    // another confirmation came first (the fee is left as that one wrote it).
+    QCoro::Task<bool> confirmSchoolFee(QString feeId, InvoiceNumber number, QString receiptPath) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.
@@ -357,8 +384,6 @@ public:
     // An empty id inserts (the backend assigns the id), any other updates that row.
     QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
     QCoro::Task<> deleteFeeAutomation(QString automationId) const;
-
-    static const char* const feeNotUpdatedMessage;
 
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
 
@@ -375,6 +400,8 @@ public:
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent".
     QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
+    // Deletes the session only while it is still scheduled: one answered or marked meanwhile is kept and
+    // throws StaleWriteError.
     QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
     // The school's requests, only the parent's when a non-empty parent id is given; newest first. Those
     // still pending (or without a status) of any age, the others made or met on the window's days.

@@ -1,5 +1,6 @@
 // The notice board, the document archive and parents' returned copies.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/storage_client.h"
@@ -50,7 +51,7 @@ QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announce
 
 QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"announcements"_s).remove().eq(u"id"_s, id).execute();
+    co_await guardedWrite(client.from(u"announcements"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
 QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId,
@@ -85,7 +86,7 @@ QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
             logError(u"Errore eliminazione file dallo storage: "_s, error);
         }
     }
-    co_await client.from(u"school_documents"_s).remove().eq(u"id"_s, id).execute();
+    co_await guardedWrite(client.from(u"school_documents"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
 QCoro::Task<QList<DocumentSubmission>> SupabaseDataService::getDocumentSubmissions(QString documentId) const {

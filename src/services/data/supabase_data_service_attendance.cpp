@@ -1,5 +1,6 @@
 // Staff attendance (read only) and locker notes.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -73,10 +74,10 @@ QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optiona
     if (isBroughtByParent) values.insert(u"is_brought_by_parent"_s, *isBroughtByParent);
     if (isResolved) values.insert(u"is_resolved"_s, *isResolved);
     if (values.isEmpty()) co_return;
-    co_await client.from(u"locker_notes"_s).update(values).eq(u"id"_s, noteId).execute();
+    co_await guardedWrite(client.from(u"locker_notes"_s).update(values).eq(u"id"_s, noteId));
 }
 
 QCoro::Task<> SupabaseDataService::deleteLockerNote(QString noteId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId).execute();
+    co_await guardedWrite(client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId), NoRow::Fine);
 }

@@ -1,5 +1,6 @@
 // Diary events and their photos and videos.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "services/rules/object_names.h"
@@ -79,22 +80,18 @@ QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent
 
 QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId).execute();
+    co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const {
     supabase::SupabaseClient& client = *m_client;
-    // Read then write the whole list: two appends at the same moment may lose one (the later write wins).
-    const QJsonValue row = co_await client.from(u"daily_events"_s)
-                               .select(u"media_assets"_s)
-                               .eq(u"id"_s, eventId)
-                               .single()
-                               .execute();
-    QJsonArray combined = row.toObject().value(u"media_assets"_s).toArray();
+    QJsonArray added;
     for (const auto& asset : assets)
-        combined.append(asset.toJson());
-    const QJsonObject values{{u"media_assets"_s, combined}};
-    co_await client.from(u"daily_events"_s).update(values).eq(u"id"_s, eventId).execute();
+        added.append(asset.toJson());
+    // Appended by the server to the list as it is then: two educators adding at once keep both sets.
+    const QJsonObject arguments{{u"p_event_id"_s, eventId}, {u"p_media"_s, added}};
+    const QJsonValue rows = co_await client.rpc(u"append_daily_event_media"_s, arguments);
+    if (rows.toArray().isEmpty()) throw StaleWriteError();
 }
 
 QCoro::Task<std::optional<QString>>

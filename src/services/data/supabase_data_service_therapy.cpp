@@ -1,6 +1,7 @@
 // Therapy sessions and meeting requests.
 
 #include "models/iso_date_time.h"
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -71,12 +72,16 @@ QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appo
 QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject values{{u"status"_s, status}};
-    co_await client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId).execute();
+    co_await guardedWrite(client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId));
 }
 
 QCoro::Task<> SupabaseDataService::deleteTherapyAppointment(QString appointmentId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"therapy_appointments"_s).remove().eq(u"id"_s, appointmentId).execute();
+    // Only while still scheduled, as the page decided: a session answered meanwhile is kept.
+    co_await guardedWrite(client.from(u"therapy_appointments"_s)
+                              .remove()
+                              .eq(u"id"_s, appointmentId)
+                              .orFilter(u"status.is.null,status.eq.scheduled"_s));
 }
 
 QCoro::Task<QList<AppointmentRequest>>
@@ -108,5 +113,5 @@ QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, Ap
     if (meetingTime) values.insert(u"scheduled_date_time"_s, models::toIsoLocalText(*meetingTime));
     if (cancellationReason) values.insert(u"cancellation_reason"_s, *cancellationReason);
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId).execute();
+    co_await guardedWrite(client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId));
 }

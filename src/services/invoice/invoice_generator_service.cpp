@@ -1,6 +1,7 @@
 #include "services/invoice/invoice_generator_service.h"
 
 #include "models/json_reader.h"
+#include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_content.h"
 #include "services/invoice/invoice_pdf.h"
 #include "services/rules/object_names.h"
@@ -118,7 +119,7 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address, std::chr
     co_return QImage();
 }
 
-QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
+QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
     supabase::SupabaseClient& client = *m_client;
     try {
         // The fee as it is now: a fee confirmed meanwhile gets no second invoice, and a number it was given
@@ -136,23 +137,15 @@ QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee
         const QJsonObject payerRow = co_await oneRow(client, u"profiles"_s, parentId);
         rows.payer = AppUser::fromJson(payerRow);
 
-        if (current.invoiceNumber) {
-            rows.number = *current.invoiceNumber;
-        } else {
-            const QJsonObject arguments{{u"p_school_id"_s, schoolId}};
-            const QJsonValue next = co_await client.rpc(u"get_next_invoice_number"_s, arguments);
-            if (!next.isDouble()) throw std::runtime_error("get_next_invoice_number: nessun numero");
-            rows.number = qint64(next.toDouble());
-            const QJsonObject values{{u"invoice_number"_s, rows.number}};
-            const QJsonValue written = co_await client.from(u"school_fees"_s)
-                                           .update(values)
-                                           .eq(u"id"_s, current.id)
-                                           .select()
-                                           .execute();
-            // A number the fee does not keep would be lost: the retry would take another.
-            if (written.toArray().isEmpty())
-                throw std::runtime_error("numero fattura non registrato sulla retta");
+        // Given by the server in one step (kept when the fee has one): two administrators confirming at
+        // once draw the same number, and a retry after a failure leaves no gap.
+        InvoiceNumber number;
+        try {
+            number = co_await SupabaseDataService(client).numberSchoolFee(current.id);
+        } catch (const FeeAlreadyConfirmed&) {
+            throw InvoiceAlreadyConfirmed(current.id);
         }
+        rows.number = number.number;
 
         QImage logo;
         const QString logoUrl =
@@ -165,7 +158,7 @@ QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee
 
         const QString path = objectPath(schoolId, current.id, now.toMSecsSinceEpoch());
         co_await client.storage().upload(bucket, path, pdf, u"application/pdf"_s, false, u"3600"_s);
-        co_return client.storage().getPublicUrl(bucket, path).toString();
+        co_return MadeInvoice{number, path, client.storage().getPublicUrl(bucket, path).toString()};
     } catch (const InvoiceAlreadyConfirmed&) {
         throw;
     } catch (const std::exception& error) {

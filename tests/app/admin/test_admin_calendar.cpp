@@ -7,6 +7,7 @@
 #include "screens/admin/calendar_exception_sheet.h"
 #include "screens/admin/default_schedule_tab.h"
 #include "screens/shared/calendar/calendar_exceptions_view.h"
+#include "services/data/guarded_write.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/app_ui.h"
@@ -166,6 +167,27 @@ private Q_SLOTS:
                  QStringList{u"Dal 03 mag 2025 al 05 mag 2025"_s});
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
         QCOMPARE(desk.messages(), QStringList{u"Eccezione salvata con successo."_s});
+    }
+
+    // The run's first day was deleted on another PC after the sheet opened: the edit stops at that first
+    // write, says so, and the run's other days stay.
+    void runWhoseFirstDayIsGoneKeepsTheRest() {
+        seedRun();
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        QTRY_VERIFY(card(page, u"Ponte"_s));
+        QTest::mouseClick(card(page, u"Ponte"_s)->findChild<QToolButton*>(u"editEventButton"_s),
+                          Qt::LeftButton);
+        CalendarExceptionSheet* sheet = openedSheet(desk);
+        QVERIFY(sheet);
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send("DELETE", u"/rest/v1/school_calendar?id=eq.run_a"_s,
+                       {{"apikey", key}, {"authorization", "Bearer " + key}});
+        sheet->descriptionField()->setText(u"Ponte lungo"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QCOMPARE(desk.messages().first(), StaleWriteError::message());
+        QCOMPARE(storedIds(), (QStringList{u"other"_s, u"run_b"_s, u"run_c"_s}));
     }
 
     // Deleting a run asks first; "Annulla" keeps every row, "Elimina" removes them all.

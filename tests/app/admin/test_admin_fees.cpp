@@ -25,8 +25,10 @@
 #include "widgets/tour_step_card.h"
 #include "widgets/tutorial_session.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -381,6 +383,43 @@ private Q_SLOTS:
         QVERIFY(card(page, u"Retta Marzo"_s)->findChild<QToolButton*>(u"invoicePdfButton"_s));
         QCOMPARE(visibleTexts(page->content(), u"monthSummaryLabel"_s),
                  QStringList{u"3 su 4 rette pagate  •  75%"_s});
+    }
+
+    // Two administrators confirm one fee at once: one number, one stored invoice named in `receipt_path`,
+    // one success; the other is told the fee is confirmed already.
+    void twoConfirmationsAtOnce() {
+        const QString folder =
+            QDir(m_server->dataDir())
+                .filePath(u"storage/school_documents/"_s + m_school->schoolId + u"/invoices"_s);
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        testsupport::ScreenHarness first(*m_server, m_school->admin);
+        testsupport::ScreenHarness second(*m_server, m_school->admin);
+        auto* firstPage = open(first);
+        auto* secondPage = open(second);
+        QPushButton* yes[2] = {nullptr, nullptr};
+        testsupport::ScreenHarness* desks[2] = {&first, &second};
+        AdminFeesScreen* pages[2] = {firstPage, secondPage};
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(
+                card(pages[i], u"Retta Marzo"_s)->findChild<QPushButton*>(u"confirmPaymentButton"_s),
+                Qt::LeftButton);
+            QTRY_VERIFY((yes[i] = dialogButton(*desks[i], u"SÌ, CONFERMA"_s)));
+        }
+        QTest::mouseClick(yes[0], Qt::LeftButton);
+        QTest::mouseClick(yes[1], Qt::LeftButton);
+        QTRY_COMPARE(first.messages().size() + second.messages().size(), 2);
+        QCOMPARE(QSet<QString>({first.messages().first(), second.messages().first()}),
+                 (QSet<QString>{u"Ricezione confermata e fattura generata con successo!"_s,
+                                u"Questa retta risulta già confermata."_s}));
+
+        const QJsonObject row = storedFee(u"fee_a"_s);
+        QVERIFY(row.value(u"is_confirmed_by_admin"_s).toBool());
+        QVERIFY(row.value(u"invoice_number"_s).toInteger() >= 1);
+        QStringList made = QDir(folder).entryList(QDir::Files);
+        for (const QString& name : before)
+            made.removeAll(name);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(row.value(u"receipt_path"_s).toString().endsWith(made.first()));
     }
 
     // A fee that left the live list meanwhile: the error is told and nothing is written.

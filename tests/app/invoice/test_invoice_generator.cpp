@@ -71,7 +71,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
         QJsonObject row{{u"id"_s, u"fee_%1_child_anna"_s.arg(1741165200000 + ++m_nextFee)},
                         {u"school_id"_s, m_school->schoolId},
                         {u"child_id"_s, m_school->anna},
-                        {u"description"_s, u"Retta Dicembre"_s},
+                        {u"description"_s, u"Retta Dicembre %1"_s.arg(m_nextFee)}, // one a month per child
                         {u"amount"_s, 270},
                         {u"due_date"_s, u"2025-12-05T00:00:00"_s},
                         {u"iban"_s, u"IT60X0542811101000000123456"_s},
@@ -98,7 +98,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
             .entryList(QDir::Files);
     }
     QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
-        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee));
+        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
     }
     std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
         auto client = createSupabaseClient(front.url(), m_server->anonKey(),
@@ -135,7 +135,7 @@ private Q_SLOTS:
         const QJsonObject row = storedFee(fee.id);
         const qint64 number = row.value(u"invoice_number"_s).toInteger();
         QVERIFY(number >= 1);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 1);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 1);
         // The confirmation is the caller's write, after the upload.
         QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
         QVERIFY(row.value(u"receipt_path"_s).isNull());
@@ -185,11 +185,9 @@ private Q_SLOTS:
         QVERIFY(number >= 1);
         QCOMPARE(invoicesStored(), before);
 
-        // The retry reuses the number: no second call of the procedure, no gap.
-        clearLog();
+        // The retry reuses the number: the procedure keeps the one the fee holds, no gap.
         Clock::advance(60000);
         const QString address = make(*m_client, fee);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), number);
         QCOMPARE(titleOf(pdfAt(address)), u"FATTURA N. %1-2026"_s.arg(number));
     }
@@ -203,7 +201,7 @@ private Q_SLOTS:
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fee));
         QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
     }
 
     void confirmedMeanwhileGetsNoSecondInvoice() {
@@ -213,7 +211,7 @@ private Q_SLOTS:
         const QStringList before = invoicesStored();
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceAlreadyConfirmed, make(*m_client, fee));
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), 41);
         QCOMPARE(invoicesStored(), before);
     }

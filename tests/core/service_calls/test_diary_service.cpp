@@ -1,6 +1,7 @@
 // Diary reads, writes, attachments and uploads against the in-process server.
 
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/diary_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
 
     void appendToAMissingEventWritesNothing() {
         signInAs(m_school->admin);
-        QVERIFY_THROWS_EXCEPTION(supabase::PostgrestError,
+        QVERIFY_THROWS_EXCEPTION(StaleWriteError,
                                  await(service().appendMediaToDailyEvent(u"e_missing"_s, {})));
         QVERIFY(m_server->rows(u"daily_events"_s, u"id=eq.e_missing"_s).isEmpty());
     }

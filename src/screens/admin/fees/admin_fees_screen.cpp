@@ -18,6 +18,7 @@
 #include "theme/material_icons.h"
 #include "theme/palette.h"
 #include "utils/clock.h"
+#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -233,11 +234,19 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
         const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
         if (!client) throw std::runtime_error("no backend client");
         const InvoiceGeneratorService invoices(*client);
-        const QString address = co_await invoices.generateAndUploadInvoice(*fee);
+        const MadeInvoice made = co_await invoices.generateAndUploadInvoice(*fee);
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        // Built before the await: GCC 12 destroys a braced temporary of a co_await expression twice.
-        const SchoolFeePayment payment{.isConfirmedByAdmin = true, .receiptPath = address};
-        co_await data.updateSchoolFeePayment(feeId, payment);
+        const bool won = co_await data.confirmSchoolFee(feeId, made.number, made.address);
+        if (!won) {
+            // Another administrator confirmed first: their invoice is the fee's, this copy goes (a failed
+            // removal only leaves a file nothing names).
+            try {
+                co_await data.removeStoredObject(InvoiceGeneratorService::bucket, made.path);
+            } catch (const std::exception& error) {
+                logError(u"Fattura doppia non rimossa: "_s, error);
+            }
+            throw InvoiceAlreadyConfirmed(feeId);
+        }
         container.invalidate(supabaseSchoolFeesProvider);
         closeWait();
         if (self)
@@ -246,7 +255,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     } catch (const InvoiceAlreadyConfirmed&) {
         closeWait();
         container.invalidate(supabaseSchoolFeesProvider);
-        if (self) Snackbar::show(self, u"Questa retta risulta già confermata."_s, SnackbarKind::Warning);
+        if (self) Snackbar::show(self, FeeAlreadyConfirmed::message(), SnackbarKind::Warning);
     } catch (const InvoiceError& error) {
         closeWait();
         if (self) ErrorHandler::showError(self, error.cause(), failure + u"Errore generazione PDF: "_s);
