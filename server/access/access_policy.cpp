@@ -583,6 +583,21 @@ bool AccessPolicy::referencesInSchool(const QJsonObject& row, const QSet<QString
     return true;
 }
 
+// A family links as guardian only people of its own family, or accounts it made itself for the purpose
+// (a delegate, a second parent): never another family's account found by its e-mail or id.
+bool AccessPolicy::mayLinkAsGuardian(const QString& profileId) {
+    if (profileId == m_userId) return true;
+    const auto madeByMe = m_store.query(
+        u"SELECT 1 FROM auth_account_creators WHERE profile_id = ? AND created_by = ? LIMIT 1"_s,
+        {profileId, m_userId});
+    if (!madeByMe.isEmpty()) return true;
+    const auto inMyFamily = m_store.query(
+        u"SELECT 1 FROM children WHERE school_id = ? AND id IN (SELECT value FROM json_each(?)) AND "
+        "(parent_id = ? OR EXISTS (SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?)) LIMIT 1"_s,
+        {m_schoolId, idSetJson(myChildren()), profileId, profileId});
+    return !inMyFamily.isEmpty();
+}
+
 // ---- updates ----
 
 AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJsonObject& oldRow,
@@ -680,9 +695,13 @@ AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJ
             return broken;
         if (changed.contains(u"is_approved"_s) && !newRow.value(u"is_approved"_s).toBool()) return broken;
     } else if (t == u"children"_s) {
-        if (changed.contains(u"guardian_ids"_s))
-            for (const auto& g : newRow.value(u"guardian_ids"_s).toArray())
+        if (changed.contains(u"guardian_ids"_s)) {
+            const QJsonArray before = oldRow.value(u"guardian_ids"_s).toArray();
+            for (const auto& g : newRow.value(u"guardian_ids"_s).toArray()) {
                 if (!isFamilyProfileOfSchool(g)) return broken;
+                if (!admin && !before.contains(g) && !mayLinkAsGuardian(g.toString())) return broken;
+            }
+        }
         if (admin && changed.contains(u"parent_id"_s) && !newRow.value(u"parent_id"_s).isNull() &&
             !isFamilyProfileOfSchool(newRow.value(u"parent_id"_s)))
             return broken;

@@ -99,6 +99,7 @@ private:
     // Whether every row `row` names (a child, a class, a template, people; of `onlyColumns` when
     // given) is a row of the caller's school: nothing written may point into another school.
     bool referencesInSchool(const QJsonObject& row, const QSet<QString>* onlyColumns = nullptr);
+    bool mayLinkAsGuardian(const QString& profileId);
     void loadFamilySets();
     void loadEducatorSets();
 

@@ -76,7 +76,7 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
     container.listen(supabaseDailyEventsProvider(wholeSchool), this,
                      [this](const state::AsyncValue<QList<DailyEvent>>& events) {
                          if (events.isLoading() || m_bodyDay == QDate() || inSchoolList(m_bodyDay)) return;
-                         m_context.container().invalidate(supabaseSchoolDayEventsProvider, m_bodyDay);
+                         m_context.container().invalidate(supabaseSchoolDayMovementsProvider, m_bodyDay);
                      });
     showDay();
 }
@@ -115,7 +115,7 @@ void ParentAttendanceScreen::showDay() {
                                build, options);
     else
         m_body =
-            new AsyncBody(m_context, watchAll(supabaseSchoolDayEventsProvider(day), supabaseChildrenProvider),
+            new AsyncBody(m_context, watchAll(supabaseSchoolDayMovementsProvider(day), supabaseChildrenProvider),
                           build, options);
     m_body->setObjectName(u"attendanceDayBody"_s);
     m_slot->addWidget(m_body);
@@ -185,7 +185,7 @@ QCoro::Task<> ParentAttendanceScreen::scheduleAbsenceOrExit() {
         co_return;
     }
     container.invalidate(supabaseDailyEventsProvider);
-    container.invalidate(supabaseSchoolDayEventsProvider);
+    container.invalidate(supabaseSchoolDayMovementsProvider);
     if (self && isVisible())
         Snackbar::show(this, u"Evento programmato con successo!"_s, SnackbarKind::Success);
 }

@@ -7,6 +7,7 @@
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/edit_child_dialog.h"
+#include "services/data/guarded_write.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
