@@ -114,9 +114,9 @@ void ParentAttendanceScreen::showDay() {
                                watchAll(supabaseDailyEventsProvider(wholeSchool), supabaseChildrenProvider),
                                build, options);
     else
-        m_body =
-            new AsyncBody(m_context, watchAll(supabaseSchoolDayMovementsProvider(day), supabaseChildrenProvider),
-                          build, options);
+        m_body = new AsyncBody(m_context,
+                               watchAll(supabaseSchoolDayMovementsProvider(day), supabaseChildrenProvider),
+                               build, options);
     m_body->setObjectName(u"attendanceDayBody"_s);
     m_slot->addWidget(m_body);
 }
