@@ -4,10 +4,12 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QDir>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace testsupport {
@@ -87,6 +89,15 @@ server::BackendServer& TestServer::backend() {
 }
 QString TestServer::dataDir() const {
     return m_dir.path();
+}
+
+QStringList TestServer::storedObjects(const QString& bucket) const {
+    static const QRegularExpression versionSuffix(QStringLiteral("\\.[0-9a-f]{32}\\.v$"));
+    QStringList names;
+    const QDir folder(QDir(dataDir()).filePath(QStringLiteral("storage/") + bucket));
+    for (QString name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        names.append(name.remove(versionSuffix));
+    return names;
 }
 
 QString TestServer::createSchool(const QString& name, const QString& id) {

@@ -47,6 +47,9 @@ public:
     QString serviceKey() const;
     server::BackendServer& backend(); // a new object after restart()
     QString dataDir() const;
+    // The objects of `bucket` on the server's disk, one name per stored file: a version file
+    // ("<name>.<random>.v") counts under its object's name, so a left-behind version shows twice.
+    QStringList storedObjects(const QString& bucket) const;
 
     QString createSchool(const QString& name, const QString& id = {}); // school_tenants row; returns its id
     SeededUser createUser(const QString& schoolId, const QString& role, const QString& email,

@@ -10,7 +10,6 @@
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
 
-#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -64,9 +63,7 @@ protected:
         testsupport::await(LocalStorageService::init(path, std::make_shared<MemoryCredentialStore>()));
     }
 
-    QStringList objectsIn(const QString& bucket) const {
-        return QDir(QDir(m_server->dataDir()).filePath(u"storage/"_s + bucket)).entryList(QDir::Files);
-    }
+    QStringList objectsIn(const QString& bucket) const { return m_server->storedObjects(bucket); }
     QString picture(const QString& name, const QColor& colour) {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(colour);

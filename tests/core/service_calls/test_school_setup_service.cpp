@@ -7,7 +7,6 @@
 #include "test_registry.h"
 #include "utils/clock.h"
 
-#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -29,10 +28,7 @@ private:
         if (!image.save(path)) qFatal("cannot write the test picture");
         return path;
     }
-    // The object names a bucket holds on the server's disk.
-    QStringList objectsIn(const QString& bucket) const {
-        return QDir(QDir(m_server->dataDir()).filePath(u"storage/"_s + bucket)).entryList(QDir::Files);
-    }
+    QStringList objectsIn(const QString& bucket) const { return m_server->storedObjects(bucket); }
     SchoolTenant storedSchool() {
         return SchoolTenant::fromJson(await(service().getSchoolTenant(m_school->schoolId)));
     }

@@ -95,7 +95,7 @@ struct StreamRecorder {
 QJsonObject fee(const QString& id, const QString& schoolId, double amount) {
     return {{u"id"_s, id},
             {u"school_id"_s, schoolId},
-            {u"child_id"_s, u"c_"_s + id},
+            {u"child_id"_s, u"c_"_s + schoolId},
             {u"description"_s, u"Retta "_s + id},
             {u"iban"_s, u"IT60X0542811101000000123456"_s},
             {u"amount"_s, amount},
@@ -120,6 +120,9 @@ class RealtimeStreamTest : public QObject {
         m_server->createSchool(u"Scuola Uno"_s, u"S1"_s);
         m_server->createSchool(u"Scuola Due"_s, u"S2"_s);
         m_admin = m_server->createUser(u"S1"_s, u"ADMIN"_s, u"admin@example.it"_s);
+        // A fee names a child of its own school.
+        m_server->seed(u"children"_s, {QJsonObject{{u"id"_s, u"c_S1"_s}, {u"school_id"_s, u"S1"_s}},
+                                       QJsonObject{{u"id"_s, u"c_S2"_s}, {u"school_id"_s, u"S2"_s}}});
         m_server->seed(u"school_fees"_s,
                        {fee(u"f1"_s, u"S1"_s, 100), fee(u"f2"_s, u"S1"_s, 50), fee(u"x1"_s, u"S2"_s, 70)});
     }
