@@ -64,21 +64,6 @@ void dismissAfterAsking(ModalOverlay* overlay) {
     });
 }
 
-// The control that had the focus before an overlay opened: it has it again once the overlay closes.
-class Opener : public QObject {
-public:
-    Opener(QWidget* widget, QObject* overlay)
-        : QObject(overlay)
-        , m_widget(widget) {}
-    void takeFocusBack() {
-        if (m_widget && m_widget->isVisible() && m_widget->isEnabled())
-            m_widget->setFocus(Qt::PopupFocusReason);
-    }
-
-private:
-    QPointer<QWidget> m_widget;
-};
-
 // The panel paints its own rounded fill and keeps clicks from reaching the scrim.
 class ModalPanel : public QWidget {
 public:
@@ -193,7 +178,7 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
     }
     if (QWidget* focused = QApplication::focusWidget();
         focused && m_window && m_window->isAncestorOf(focused))
-        new Opener(focused, this);
+        m_opener = focused;
     if (m_window) {
         m_window->installEventFilter(this);
         setGeometry(m_window->rect());
@@ -306,7 +291,7 @@ void ModalOverlay::finish(std::optional<QVariant> value) {
     m_result->finish(std::move(value));
     hide();
     // The keyboard goes on where it was before the overlay opened.
-    if (auto* opener = findChild<Opener*>(QString(), Qt::FindDirectChildrenOnly)) opener->takeFocusBack();
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) m_opener->setFocus(Qt::PopupFocusReason);
     Q_EMIT closed();
     deleteLater();
 }
