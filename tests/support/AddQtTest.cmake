@@ -49,6 +49,5 @@ function(add_qt_test name)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    # A crash fails at once: the stack dump's debugger can hang until the timeout on some machines.
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -37,11 +37,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Every class's run would add its own crash handler over the last one's, and a crash then goes
+    // round them all; without them a crash ends the run at once and the test runner names the signal.
+    QStringList runArgs = only.isEmpty() ? QStringList{args.first()} : args;
+    runArgs.append(QStringLiteral("-nocrashhandler"));
     int failures = 0;
     for (const auto& entry : testsupport::testClasses()) {
         if (!only.isEmpty() && only != QLatin1String(entry.name)) continue;
         auto test = entry.create();
-        failures += QTest::qExec(test.get(), only.isEmpty() ? QStringList{args.first()} : args);
+        failures += QTest::qExec(test.get(), runArgs);
     }
     return failures == 0 ? 0 : 1;
 }
