@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -339,7 +340,7 @@ int ModalOverlay::panelHeight(int width) const {
     if (m_content) {
         wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                 : m_content->sizeHint().height();
-        wanted = qMax(wanted, m_content->minimumSizeHint().height());
+        wanted = std::max({wanted, m_content->minimumSizeHint().height(), m_content->minimumHeight()});
     }
     const int maxHeight = m_options.placement == Placement::Centered
                               ? windowHeight - 2 * kDialogMargin

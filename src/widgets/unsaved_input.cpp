@@ -2,6 +2,7 @@
 
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/modal_overlay.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,9 +39,7 @@ QCoro::Task<> ask(QPointer<QWidget> root, std::function<void()> leave) {
                .text = u"Quello che hai scritto non è ancora salvato e andrà perso."_s,
                .confirmLabel = u"Esci"_s,
                .cancelLabel = u"Resta"_s});
-    if (!root) co_return;
-    root->setProperty(kAsking, false);
-    if (!confirmed) co_return;
+    if (!root || !confirmed) co_return;
     forget(root);
     leave();
 }
@@ -97,6 +96,13 @@ void leaveAfterAsking(QWidget* root, std::function<void()> leave) {
     if (root->property(kAsking).toBool()) return;
     root->setProperty(kAsking, true);
     runDetached(root, ask(root, std::move(leave)));
+    // The question is open now. A press may ask again as soon as it closes, not only once its answer is read
+    // back from the event loop.
+    if (ModalOverlay* question = ModalOverlay::topmost(root))
+        QObject::connect(question, &ModalOverlay::closed, root,
+                         [root] { root->setProperty(kAsking, false); });
+    else
+        root->setProperty(kAsking, false);
 }
 
 } // namespace unsaved_input

@@ -107,7 +107,11 @@ private Q_SLOTS:
         QFETCH(QString, how);
         auto task = AppUI::showModalBottomSheet(m_window.get(), childSheet);
         QPointer<ModalOverlay> sheet = overlay();
-        if (!typedInto.isEmpty()) QTest::keyClicks(inOverlay(typedInto), u"Anna"_s);
+        if (!typedInto.isEmpty()) {
+            QWidget* field = inOverlay(typedInto);
+            field->setFocus(Qt::MouseFocusReason); // a person clicks into a field before typing
+            QTest::keyClicks(field, u"Anna"_s);
+        }
         const auto close = [&] {
             if (how == u"escape"_s)
                 press(m_window.get(), Qt::Key_Escape);
