@@ -278,7 +278,7 @@ private Q_SLOTS:
     }
 
     // A second parent (among Luca's guardians) schedules for Luca as the main parent would: one child, so no
-    // drop-down; an absence left at its default day is stored tomorrow at the time the sheet opened.
+    // drop-down; an absence left at its default day is stored as the whole of tomorrow.
     void secondParentSchedulesAnAbsence() {
         testsupport::ScreenHarness desk(*m_server, m_dad);
         ParentAttendanceScreen* page = logPage(desk, 2);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().type, EventType::absence);
         QCOMPARE(stored.first().childId, std::optional<QString>(m_luca));
-        QCOMPARE(stored.first().date, opened.addDays(1));
+        QCOMPARE(stored.first().date, opened.date().addDays(1).startOfDay());
         QCOMPARE(stored.first().description, u"Il genitore ha programmato un assenza per intera giornata."_s);
         QCOMPARE(stored.first().id,
                  u"ev_"_s + QString::number(opened.addSecs(90).toMSecsSinceEpoch()) + u"_"_s + m_luca);
