@@ -5,8 +5,9 @@ using namespace Qt::StringLiterals;
 namespace server::profileColumns {
 
 const QStringList& shared() {
-    static const QStringList columns{u"id"_s,   u"school_id"_s,   u"first_name"_s, u"last_name"_s,
-                                     u"role"_s, u"is_approved"_s, u"created_at"_s};
+    // The gender too: a chat names an educator sender "Educatore" or "Educatrice" by it.
+    static const QStringList columns{u"id"_s,   u"school_id"_s, u"first_name"_s,  u"last_name"_s,
+                                     u"role"_s, u"gender"_s,    u"is_approved"_s, u"created_at"_s};
     return columns;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a family reads of a profile outside the family (a person linked to none of its children): the
-// columns its pages show of other people (names, role), the rest hidden. A hidden optional column reads
-// null; a hidden required one reads as its kind's empty value ("" for the e-mail, false for a flag), so
+// columns its pages show of other people (names, role, gender), the rest hidden. A hidden optional column
+// reads null; a hidden required one reads as its kind's empty value ("" for the e-mail, false for a flag), so
 // that a client reading a list of people keeps reading every row.
 
 #include <QJsonObject>

@@ -39,8 +39,9 @@ bool keptInChatRoom(const QJsonObject& row, const QString& schoolId, ChatScope s
 QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoolId, ChatScope scope,
                                     const std::optional<QString>& targetId, const QDateTime& cutoff) {
     QList<ChatMessage> messages;
-    for (const auto& value : rows) {
-        const QJsonObject row = value.toObject();
+    // Read back to front: a newest-first delivery lists messages of one moment last written first.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const QJsonObject row = rows.at(i).toObject();
         if (keptInChatRoom(row, schoolId, scope, targetId, cutoff))
             messages.append(ChatMessage::fromJson(row));
     }

@@ -23,7 +23,8 @@ class RealtimeStream;
 namespace services {
 
 // The rows of one chat (school, scope, target; no target matches only rows without one) created at or
-// after `cutoff`, read and sorted oldest first. A row without `created_at` text, or one that cannot be
+// after `cutoff`, read and sorted oldest first; `rows` come newest first, so messages of one moment
+// end up in the reverse of their delivery order. A row without `created_at` text, or one that cannot be
 // read, throws models::ReadError; a `created_at` that does not parse passes the cut-off and then fails
 // the reading.
 // Whether one row belongs to that chat and window (the same rule, for a row that arrives live).

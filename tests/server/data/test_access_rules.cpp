@@ -140,7 +140,8 @@ private Q_SLOTS:
                                             {u"address"_s, u"Via P2"_s},
                                             {u"phone_number"_s, u"333"_s},
                                             {u"billing_name"_s, u"P2 srl"_s},
-                                            {u"vat_number"_s, u"IT-P2"_s}})
+                                            {u"vat_number"_s, u"IT-P2"_s},
+                                            {u"gender"_s, u"M"_s}})
             p2.insert(column, value);
         f->seed(u"profiles"_s, {p2});
         const auto stored = [&](const QString& id) {
@@ -161,7 +162,9 @@ private Q_SLOTS:
                 QCOMPARE(row, original);
                 continue;
             }
-            for (const QString& column : {u"first_name"_s, u"last_name"_s, u"role"_s, u"school_id"_s})
+            // The gender names a chat's sender "Educatore" or "Educatrice".
+            for (const QString& column :
+                 {u"first_name"_s, u"last_name"_s, u"role"_s, u"school_id"_s, u"gender"_s})
                 QCOMPARE(row.value(column), original.value(column));
             QCOMPARE(row.value(u"email"_s).toString(), QString());
             for (const QString& column : {u"fiscal_code"_s, u"address"_s, u"phone_number"_s,
