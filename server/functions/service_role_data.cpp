@@ -107,10 +107,12 @@ QString ServiceRoleData::creatorOf(const QString& profileId) {
 }
 
 bool ServiceRoleData::isLinkedOutside(const QString& profileId, const QString& familyOf) {
+    // An empty family binds as NULL: the IFNULL makes its unknown comparison "not the family's child"
+    // instead of letting NOT NULL drop every row.
     return internalValue(
-               u"SELECT 1 FROM children WHERE (IFNULL(parent_id, '') = ? OR EXISTS "
-               "(SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) AND NOT (IFNULL(parent_id, '') = ? "
-               "OR EXISTS (SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) LIMIT 1"_s,
+               u"SELECT 1 FROM children WHERE (parent_id = ? OR EXISTS "
+               "(SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) AND NOT IFNULL(parent_id = ? "
+               "OR EXISTS (SELECT 1 FROM json_each(guardian_ids) WHERE value = ?), 0) LIMIT 1"_s,
                {profileId, profileId, familyOf, familyOf})
         .isValid();
 }

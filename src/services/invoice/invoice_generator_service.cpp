@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <memory>
+#include <qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +105,9 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address, std::chr
         timer.start(deadline);
         co_await raw;
         timer.stop();
+        // The reply's own signal (inside abort(), for the two ends above) resumed this: let it return
+        // before the manager takes the reply down with it.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (late) throw std::runtime_error("il logo non è arrivato in tempo");
         if (tooLarge) throw std::runtime_error("il logo è troppo grande");
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -97,6 +98,18 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
                         .filePath(u"storage/school_documents/"_s + m_school->schoolId + u"/invoices"_s))
             .entryList(QDir::Files);
     }
+    // The object paths the server holds for a fee's invoices.
+    QStringList storedInvoicesOf(const QString& feeId) const {
+        QSqlQuery query(m_server->backend().database().connection());
+        query.prepare(
+            u"SELECT path FROM storage_objects WHERE bucket = 'school_documents' AND path LIKE ?"_s);
+        query.addBindValue(m_school->schoolId + u"/invoices/inv_"_s + feeId + u"_%"_s);
+        QStringList paths;
+        if (!query.exec()) qFatal("storage_objects unreadable");
+        while (query.next())
+            paths << query.value(0).toString();
+        return paths;
+    }
     QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
         return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
     }
@@ -130,7 +143,8 @@ private Q_SLOTS:
     void wholePath() {
         const SchoolFee fee = seedFee();
         clearLog();
-        const QString address = make(*m_client, fee);
+        const MadeInvoice made = await(InvoiceGeneratorService(*m_client).generateAndUploadInvoice(fee));
+        const QString address = made.address;
 
         const QJsonObject row = storedFee(fee.id);
         const qint64 number = row.value(u"invoice_number"_s).toInteger();
@@ -140,8 +154,9 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
         QVERIFY(row.value(u"receipt_path"_s).isNull());
 
-        const QString path =
-            InvoiceGeneratorService::objectPath(m_school->schoolId, fee.id, confirmedAt.toMSecsSinceEpoch());
+        // The name's random part is the one really stored: the fee's one object, at the path given back.
+        const QString path = made.path;
+        QCOMPARE(storedInvoicesOf(fee.id), QStringList{path});
         QVERIFY(
             QRegularExpression(u"^school_girasoli/invoices/inv_%1_%2_[0-9a-f]{32}\\.pdf$"_s.arg(fee.id).arg(
                                    confirmedAt.toMSecsSinceEpoch()))
