@@ -9,6 +9,7 @@
 #include "services/rules/child_edit.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 #include <functional>
@@ -134,6 +135,18 @@ private Q_SLOTS:
         if (kind == u"familyRemove"_s) {
             await(familyMembers::unlink(service(), family, grandma.id));
             expected.removeAll(grandma.id);
+        } else if (kind == u"familyAdd"_s) {
+            // A family links only an account it made itself: the sheet makes the uncle's, then links it.
+            const FamilyMemberRequest uncle{.role = u"DELEGATE"_s,
+                                            .firstName = u"Ugo"_s,
+                                            .lastName = u"Verdi"_s,
+                                            .email = u"zio.%1@verdi.it"_s.arg(kind),
+                                            .password = u"segreta1"_s,
+                                            .phone = u"3330000000"_s,
+                                            .documentId = u"AB1234567"_s,
+                                            .relation = u"Zio/a"_s};
+            expected.append(await(familyMembers::add(SupabaseAuthService(*m_client), service(),
+                                                     m_school->schoolId, family, uncle)));
         } else {
             const SeededUser uncle =
                 m_server->createUser(m_school->schoolId, u"DELEGATE"_s, u"zio.%1@verdi.it"_s.arg(kind));
@@ -255,6 +268,7 @@ private Q_SLOTS:
     // An extra meal added after the parent booked the day keeps the parent's booking and note.
     void extraMealKeepsTheParentsBooking() {
         serviceDelete(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0))); // the evening before, as booked
         signInAs(m_school->admin);
         otherSignsInAs(m_school->parent);
         LunchBooking parents;
@@ -278,6 +292,7 @@ private Q_SLOTS:
     // by child and day, so the day ends without a booking.
     void lunchCancelIsByChildAndDay() {
         serviceDelete(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0))); // the evening before, as booked
         signInAs(m_school->parent);
         otherSignsInAs(m_school->parent);
         LunchBooking booking;

@@ -234,17 +234,19 @@ private Q_SLOTS:
         f->seed(u"children"_s, {child(u"y1"_s, u"S2"_s, u"q9"_s, QJsonArray{u"q9"_s}),
                                 child(u"c7"_s, u"S1"_s, u"q9"_s, QJsonArray{u"q9"_s, u"p1"_s}),
                                 child(u"c6"_s, u"S1"_s, u"p1"_s, QJsonArray{u"q9"_s})});
-        const auto fee = [](const QString& id, const QString& school, const QString& childId) {
+        const auto fee = [](const QString& id, const QString& school, const QString& childId,
+                            const QString& description) {
             return QJsonObject{{u"id"_s, id},
                                {u"school_id"_s, school},
                                {u"child_id"_s, childId},
-                               {u"description"_s, u"Retta"_s},
+                               {u"description"_s, description},
                                {u"iban"_s, u"IT00"_s},
                                {u"amount"_s, 1},
                                {u"due_date"_s, u"2025-03-10T00:00:00"_s}};
         };
-        // S1's fee naming the id of S2's child.
-        f->seed(u"school_fees"_s, {fee(u"fy1"_s, u"S2"_s, u"y1"_s), fee(u"fy1-s1"_s, u"S1"_s, u"y1"_s)});
+        // S1's fee naming the id of S2's child (another description: one child has one fee a month of each).
+        f->seed(u"school_fees"_s, {fee(u"fy1"_s, u"S2"_s, u"y1"_s, u"Retta"_s),
+                                   fee(u"fy1-s1"_s, u"S1"_s, u"y1"_s, u"Mensa"_s)});
 
         const Reply r = rpc(u"b1"_s, u"delete_user_completely"_s, R"({"target_user_id":"q9"})");
         QCOMPARE(r.status, 204);
