@@ -363,8 +363,9 @@ public:
     // The school's fees due on the window's days, earliest first, read once (not followed): a month the
     // live list no longer holds, or the fees a run checks itself against.
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
-    // Every fee in its own request, skipping one the school already has (same child, description and due
-    // month: the backend's unique rule): the count of fees this call really inserted.
+    // All fees in one request; when the school has one of them already (same child, description and due
+    // month: the backend's unique rule) the batch writes nothing and every fee goes in its own request,
+    // skipping those held. Answers the count of fees this call really inserted.
     QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
     // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;

@@ -41,7 +41,16 @@ QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<Scho
 }
 
 QCoro::Task<int> SupabaseDataService::insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const {
+    if (fees.isEmpty()) co_return 0;
     supabase::SupabaseClient& client = *m_client;
+    try {
+        // The batch is one transaction on the server: it lands whole or not at all.
+        auto batch = insertSchoolFees(schoolId, fees);
+        co_await std::move(batch);
+        co_return int(fees.size());
+    } catch (const supabase::Error& error) {
+        if (error.code() != u"23505"_s) throw;
+    }
     int inserted = 0;
     for (const SchoolFee& fee : fees) {
         const QJsonObject row = fee.toInsertJson(schoolId);

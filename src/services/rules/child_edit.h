@@ -48,7 +48,8 @@ struct Edit {
 ChildProfile editedChild(const ChildProfile& child, const Edit& edit);
 
 // The columns a save writes: only those the editor shows, of `editedChild` (the birth date once picked,
-// the class once its chips are touched), so a change made elsewhere to any other column stays.
+// the class once its chips are touched, the fiscal code once trimming changes it), so a change made
+// elsewhere to any other column stays.
 QJsonObject editedColumns(const ChildProfile& child, const Edit& edit);
 
 } // namespace childEdit

@@ -25,7 +25,6 @@
 #include "widgets/tour_step_card.h"
 #include "widgets/tutorial_session.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -388,10 +387,9 @@ private Q_SLOTS:
     // Two administrators confirm one fee at once: one number, one stored invoice named in `receipt_path`,
     // one success; the other is told the fee is confirmed already.
     void twoConfirmationsAtOnce() {
-        const QString folder =
-            QDir(m_server->dataDir())
-                .filePath(u"storage/school_documents/"_s + m_school->schoolId + u"/invoices"_s);
-        const QStringList before = QDir(folder).entryList(QDir::Files);
+        // The school's invoice folder of the bucket, each stored version under its object's name.
+        const QString folder = u"school_documents/"_s + m_school->schoolId + u"/invoices"_s;
+        const QStringList before = m_server->storedObjects(folder);
         testsupport::ScreenHarness first(*m_server, m_school->admin);
         testsupport::ScreenHarness second(*m_server, m_school->admin);
         auto* firstPage = open(first);
@@ -415,7 +413,7 @@ private Q_SLOTS:
         const QJsonObject row = storedFee(u"fee_a"_s);
         QVERIFY(row.value(u"is_confirmed_by_admin"_s).toBool());
         QVERIFY(row.value(u"invoice_number"_s).toInteger() >= 1);
-        QStringList made = QDir(folder).entryList(QDir::Files);
+        QStringList made = m_server->storedObjects(folder);
         for (const QString& name : before)
             made.removeAll(name);
         QCOMPARE(made.size(), 1);
