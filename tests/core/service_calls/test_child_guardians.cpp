@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 #include <QJsonArray>
+#include <QSqlQuery>
 
 using namespace testsupport;
 
@@ -78,6 +79,12 @@ private Q_SLOTS:
         m_giulia = person(u"PARENT"_s, u"giulia@verdi.it"_s);
         m_paolo = person(u"PARENT"_s, u"paolo@verdi.it"_s);
         m_neri = person(u"PARENT"_s, u"marta@neri.it"_s);
+        // A family links only its own people or accounts it made: the school's delegate is Giulia's.
+        QSqlQuery made(m_server->backend().database().connection());
+        if (!made.exec(
+                u"INSERT INTO auth_account_creators (profile_id, created_by) VALUES ('%1', '%2')"_s.arg(
+                    m_school->delegate.id, m_giulia.id)))
+            qFatal("cannot record who made the delegate's account");
     }
     void init() {
         newClient();
@@ -124,6 +131,9 @@ private Q_SLOTS:
                                                 {u"delegate"_s, m_school->delegate},
                                                 {u"educator"_s, m_school->educator}};
         if (caller == u"delegate"_s) seedChild(u"g_lia"_s, m_giulia.id, {m_giulia.id, m_school->delegate.id});
+        // The second parent links a person the family already has on another of its children.
+        if (caller == u"paolo"_s)
+            seedChild(u"g_teo"_s, m_giulia.id, {m_giulia.id, m_paolo.id, m_school->delegate.id});
         const QStringList before = guardiansOf(childId);
         signInAs(people.value(caller));
         const QStringList wanted = before + QStringList{people.value(listed).id};
