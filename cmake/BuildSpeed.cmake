@@ -16,6 +16,10 @@ if(PIMBROOK_CCACHE_PROGRAM AND NOT "$ENV{PIMBROOK_CCACHE}" STREQUAL "0")
     ${PIMBROOK_CCACHE_PROGRAM})
 endif()
 
+# A target's moc step reads the headers of the libraries it uses, not the built libraries, so it need not
+# wait for them: a test's files compile while the libraries are still being built.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 option(PIMBROOK_PCH "Precompile the heavy third-party headers" ON)
 
 # Four header sets, each compiled once by a small owner target and reused by every target of its kind.
@@ -74,3 +78,12 @@ function(pimbrook_use_pch target kind)
     target_precompile_headers(${target} REUSE_FROM pimbrook_pch_${kind})
   endif()
 endfunction()
+
+# Linking is a large share of a build: some thirty test executables each take in the libraries with
+# their debug information. lld links them several times faster than the default linker; without it the
+# default one is used. PIMBROOK_LLD=OFF keeps the default linker.
+find_program(PIMBROOK_LLD_PROGRAM ld.lld)
+option(PIMBROOK_LLD "Link with lld when it is installed" ON)
+if(PIMBROOK_LLD AND PIMBROOK_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()

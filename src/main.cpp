@@ -1,6 +1,8 @@
+#include "services/platform/backend_client.h"
 #include "services/platform/local_storage_service.h"
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
+#include "utils/app_logging.h"
 #include "utils/dotenv.h"
 #include "widgets/scroll_area_accessible.h"
 #include "widgets/window_placement.h"
@@ -38,6 +40,7 @@ int failStart(const QString& message) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app_logging::quietDebugOutput();
     QApplication::setApplicationName(u"Pimbrook"_s);
     QApplication::setApplicationVersion(QStringLiteral(PIMBROOK_VERSION));
 
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
                          "Pimbrook non può avviarsi senza l'indirizzo del server e la chiave di accesso "
                          "(SUPABASE_URL e SUPABASE_ANON_KEY)."_s.arg(QDir::toNativeSeparators(envPath)));
     }
+
+    if (const QString problem = backendSettingsProblem(environment); !problem.isEmpty())
+        return failStart(
+            u"Il file di configurazione \"%1\" non è valido: %2\n\nPimbrook non può avviarsi."_s.arg(
+                QDir::toNativeSeparators(envPath), problem));
 
     TumbleweftApp::Options options;
     options.environment = environment;

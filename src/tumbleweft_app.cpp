@@ -14,7 +14,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The allocator keeps what a closed page freed for the process's next allocations; handing the free
+// pages back lets the system see the memory return once the page has gone.
+void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     : QWidget(parent)
@@ -37,6 +53,13 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     // After the navigation settles: the new page is built and shown by then.
     connect(m_router.get(), &Router::locationChanged, this,
             [this] { QTimer::singleShot(0, this, &TumbleweftApp::followPageTitle); });
+    // A page that closed is deleted in the next turns of the event loop; its memory is returned once the
+    // navigation has been still for a moment.
+    m_memoryTrim = new QTimer(this);
+    m_memoryTrim->setSingleShot(true);
+    m_memoryTrim->setInterval(1000);
+    connect(m_memoryTrim, &QTimer::timeout, this, &returnFreedMemory);
+    connect(m_router.get(), &Router::locationChanged, m_memoryTrim, qOverload<>(&QTimer::start));
 
     // Runs whatever page is shown and whether or not anyone is signed in; the first tick comes one
     // interval after start.

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<Router> m_router;
     RouterView* m_view = nullptr;
     QTimer* m_refreshTimer = nullptr;
+    QTimer* m_memoryTrim = nullptr;
     Refresh m_refresh;
     Qt::ApplicationState m_lastState;
     bool m_seenActive = false;

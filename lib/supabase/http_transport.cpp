@@ -1,6 +1,7 @@
 #include "supabase/http_transport.h"
 
 #include "supabase/supabase_error.h"
+#include "supabase/tls_trust.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -53,7 +54,12 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 HttpTransport::HttpTransport(QUrl baseUrl, QString anonKey)
     : m_baseUrl(std::move(baseUrl))
     , m_anonKey(std::move(anonKey))
-    , m_network(std::make_unique<QNetworkAccessManager>()) {}
+    , m_network(std::make_unique<QNetworkAccessManager>()) {
+    QObject::connect(m_network.get(), &QNetworkAccessManager::sslErrors, m_network.get(),
+                     [](QNetworkReply* reply, const QList<QSslError>& errors) {
+                         if (TlsTrust::application().accepts(errors)) reply->ignoreSslErrors(errors);
+                     });
+}
 
 HttpTransport::~HttpTransport() = default;
 
@@ -90,6 +96,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
         const auto error = reply->error();
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw NetworkError(u"The server did not answer in time"_s, u"timeout"_s);
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            throw NetworkError(reply->errorString(), u"tls"_s);
         throw NetworkError(reply->errorString());
     }
 

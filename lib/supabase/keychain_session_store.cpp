@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <memory>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace supabase {
 
@@ -16,6 +17,15 @@ QCoro::Task<> run(QKeychain::Job* job) {
     auto finished = qCoro(job, &QKeychain::Job::finished);
     job->start();
     co_await std::move(finished);
+}
+
+// Said once per run: a desktop without a credential store fails every job alike ("Unknown error").
+void reportFailure(const QKeychain::Job& job) {
+    static bool reported = false;
+    if (std::exchange(reported, true)) return;
+    qCInfo(lcKeychain).noquote() << "The desktop's credential store does not answer: the session will not be "
+                                    "remembered after the app closes."
+                                 << job.errorString();
 }
 
 } // namespace
@@ -31,7 +41,7 @@ QCoro::Task<QByteArray> KeychainSessionStore::load() {
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound) co_return QByteArray();
     if (job->error() != QKeychain::NoError) {
-        qCWarning(lcKeychain) << "could not read the stored session:" << job->errorString();
+        reportFailure(*job);
         co_return QByteArray();
     }
     co_return job->binaryData();
@@ -43,8 +53,7 @@ QCoro::Task<> KeychainSessionStore::save(QByteArray blob) {
     job->setKey(m_key);
     job->setBinaryData(blob);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError)
-        qCWarning(lcKeychain) << "could not store the session:" << job->errorString();
+    if (job->error() != QKeychain::NoError) reportFailure(*job);
 }
 
 QCoro::Task<> KeychainSessionStore::clear() {
@@ -52,8 +61,7 @@ QCoro::Task<> KeychainSessionStore::clear() {
     job->setAutoDelete(false);
     job->setKey(m_key);
     co_await run(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        qCWarning(lcKeychain) << "could not remove the stored session:" << job->errorString();
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) reportFailure(*job);
 }
 
 } // namespace supabase

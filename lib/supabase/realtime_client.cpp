@@ -4,6 +4,7 @@
 #include "supabase/query_encoding.h"
 #include "supabase/realtime_stream.h"
 #include "supabase/supabase_client.h"
+#include "supabase/tls_trust.h"
 
 #include <QLoggingCategory>
 #include <QWebSocket>
@@ -110,6 +111,7 @@ void RealtimeClient::openSocket() {
     if (m_socket) return;
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    TlsTrust::application().attach(*socket);
     connect(socket, &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketLost(socket); });

@@ -1,5 +1,6 @@
 #include "access/access_policy.h"
 
+#include "access/profile_columns.h"
 #include "schema/value_codec.h"
 
 #include <QDateTime>
@@ -238,6 +239,7 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const 
     else if (!filtersPin(filters, u"school_id"_s, school))
         scope = {u"\"school_id\" = ?"_s, {school}};
     if (m_standing == Standing::Anon || isAdmin()) return scope;
+    if (delegateDenied(t, nullptr)) return std::nullopt;
 
     // Narrow by the caller's role where the rule is a plain set, so large tables are not scanned.
     SqlFragment narrow;
@@ -269,6 +271,8 @@ std::optional<SqlFragment> AccessPolicy::readScope(const TableDef& table, const 
 bool AccessPolicy::readScopeIsExact(const TableDef& table) const {
     const QString& t = table.name;
     if (m_standing != Standing::Approved) return true;
+    // Rows are written as stored only when no column of them is hidden.
+    if (!readsWholeRows(t)) return false;
     if (t == u"chat_messages"_s) return m_role == u"ADMIN"_s;
     if (t == u"announcements"_s || t == u"school_documents"_s || t == u"document_submissions"_s)
         return m_role == u"ADMIN"_s || m_role == u"EDUCATOR"_s;
@@ -283,7 +287,7 @@ bool AccessPolicy::canRead(const QString& table, const QJsonObject& row) {
     case Standing::Unapproved:
         return table == u"profiles"_s && str(row, u"id"_s) == m_userId;
     case Standing::Approved:
-        return schoolOf(table, row) == m_schoolId && readApproved(table, row);
+        return schoolOf(table, row) == m_schoolId && !delegateDenied(table, &row) && readApproved(table, row);
     default:
         return false;
     }
@@ -328,6 +332,45 @@ bool AccessPolicy::readApproved(const QString& t, const QJsonObject& row) {
         return !family || audienceVisibleToFamily(row, myChildrenClasses());
     if (t == u"document_submissions"_s) return !family || str(row, u"parent_id"_s) == m_userId;
     return false;
+}
+
+bool AccessPolicy::delegateDenied(const QString& t, const QJsonObject* row) const {
+    if (!isApproved() || m_role != u"DELEGATE"_s) return false;
+    if (t == u"school_fees"_s || t == u"daily_events"_s || kChildScopedTables.contains(t)) return true;
+    // Chat: the school-wide thread only (rows without one are judged row by row).
+    if (t != u"chat_messages"_s || !row) return false;
+    return str(*row, u"scope"_s) != u"GLOBAL"_s;
+}
+
+bool AccessPolicy::readsWholeRows(const QString& table) const {
+    return table != u"profiles"_s || !isFamily();
+}
+
+QJsonObject AccessPolicy::readableRow(const QString& table, const QJsonObject& row) {
+    if (readsWholeRows(table) || myFamilyPeople().contains(str(row, u"id"_s))) return row;
+    return profileColumns::hidePrivate(row);
+}
+
+bool AccessPolicy::canReadWhole(const QString& table, const QJsonObject& row) {
+    return canRead(table, row) && (readsWholeRows(table) || myFamilyPeople().contains(str(row, u"id"_s)));
+}
+
+const QSet<QString>& AccessPolicy::myFamilyPeople() {
+    if (m_familyPeople) return *m_familyPeople;
+    QSet<QString> people{m_userId};
+    const QSet<QString>& children = myChildren();
+    if (!children.isEmpty()) {
+        const auto rows = m_store.query(
+            u"SELECT parent_id, guardian_ids FROM children WHERE id IN (SELECT value FROM json_each(?))"_s,
+            {idSetJson(children)});
+        for (const auto& r : rows) {
+            if (!r.at(0).isNull()) people.insert(r.at(0).toString());
+            for (const auto& g : QJsonDocument::fromJson(r.at(1).toString().toUtf8()).array())
+                people.insert(g.toString());
+        }
+    }
+    m_familyPeople = std::move(people);
+    return *m_familyPeople;
 }
 
 // ---- inserts ----
@@ -540,6 +583,21 @@ bool AccessPolicy::referencesInSchool(const QJsonObject& row, const QSet<QString
     return true;
 }
 
+// A family links as guardian only people of its own family, or accounts it made itself for the purpose
+// (a delegate, a second parent): never another family's account found by its e-mail or id.
+bool AccessPolicy::mayLinkAsGuardian(const QString& profileId) {
+    if (profileId == m_userId) return true;
+    const auto madeByMe = m_store.query(
+        u"SELECT 1 FROM auth_account_creators WHERE profile_id = ? AND created_by = ? LIMIT 1"_s,
+        {profileId, m_userId});
+    if (!madeByMe.isEmpty()) return true;
+    const auto inMyFamily = m_store.query(
+        u"SELECT 1 FROM children WHERE school_id = ? AND id IN (SELECT value FROM json_each(?)) AND "
+        "(parent_id = ? OR EXISTS (SELECT 1 FROM json_each(children.guardian_ids) WHERE value = ?)) LIMIT 1"_s,
+        {m_schoolId, idSetJson(myChildren()), profileId, profileId});
+    return !inMyFamily.isEmpty();
+}
+
 // ---- updates ----
 
 AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJsonObject& oldRow,
@@ -637,9 +695,13 @@ AccessPolicy::UpdateVerdict AccessPolicy::checkUpdate(const QString& t, const QJ
             return broken;
         if (changed.contains(u"is_approved"_s) && !newRow.value(u"is_approved"_s).toBool()) return broken;
     } else if (t == u"children"_s) {
-        if (changed.contains(u"guardian_ids"_s))
-            for (const auto& g : newRow.value(u"guardian_ids"_s).toArray())
+        if (changed.contains(u"guardian_ids"_s)) {
+            const QJsonArray before = oldRow.value(u"guardian_ids"_s).toArray();
+            for (const auto& g : newRow.value(u"guardian_ids"_s).toArray()) {
                 if (!isFamilyProfileOfSchool(g)) return broken;
+                if (!admin && !before.contains(g) && !mayLinkAsGuardian(g.toString())) return broken;
+            }
+        }
         if (admin && changed.contains(u"parent_id"_s) && !newRow.value(u"parent_id"_s).isNull() &&
             !isFamilyProfileOfSchool(newRow.value(u"parent_id"_s)))
             return broken;

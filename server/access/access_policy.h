@@ -55,6 +55,12 @@ public:
     bool readScopeIsExact(const TableDef& table) const;
 
     bool canRead(const QString& table, const QJsonObject& row);
+    // A readable row as this caller may see it: a family member reads of people outside the family only
+    // the columns every page shows (profile_columns.h). readsWholeRows tells whether it never changes one.
+    QJsonObject readableRow(const QString& table, const QJsonObject& row);
+    bool readsWholeRows(const QString& table) const;
+    // canRead, for a row that is delivered as it is (change events): only when no column of it is hidden.
+    bool canReadWhole(const QString& table, const QJsonObject& row);
     bool canInsert(const QString& table, const QJsonObject& row);
     UpdateVerdict checkUpdate(const QString& table, const QJsonObject& oldRow, const QJsonObject& newRow);
     bool canDelete(const QString& table, const QJsonObject& row);
@@ -70,6 +76,8 @@ public:
     const QSet<QString>& myClasses();
     const QSet<QString>& classChildren();
     const QSet<QString>& myChildrenClasses();
+    // The caller and everyone linked to one of myChildren (parent or guardian).
+    const QSet<QString>& myFamilyPeople();
 
     // The school a row belongs to (empty when it belongs to none or cannot be told).
     QString schoolOf(const QString& table, const QJsonObject& row);
@@ -78,6 +86,9 @@ private:
     std::optional<QJsonObject> lookup(QHash<QString, std::optional<QJsonObject>>& cache, const QString& table,
                                       const QString& id);
     bool readApproved(const QString& table, const QJsonObject& row);
+    // A delegate brings and collects the children: the family's fees, diary, notes, bookings, therapy
+    // and chat are not theirs to read.
+    bool delegateDenied(const QString& table, const QJsonObject* row) const;
     bool insertApproved(const QString& table, const QJsonObject& row);
     bool deleteApproved(const QString& table, const QJsonObject& row);
     bool isFamilyProfileOfSchool(const QJsonValue& profileId);
@@ -88,6 +99,7 @@ private:
     // Whether every row `row` names (a child, a class, a template, people; of `onlyColumns` when
     // given) is a row of the caller's school: nothing written may point into another school.
     bool referencesInSchool(const QJsonObject& row, const QSet<QString>* onlyColumns = nullptr);
+    bool mayLinkAsGuardian(const QString& profileId);
     void loadFamilySets();
     void loadEducatorSets();
 
@@ -102,6 +114,7 @@ private:
     std::optional<QSet<QString>> m_myChildrenClasses;
     std::optional<QSet<QString>> m_myClasses;
     std::optional<QSet<QString>> m_classChildren;
+    std::optional<QSet<QString>> m_familyPeople;
     QHash<QString, std::optional<QJsonObject>> m_profiles;
     QHash<QString, std::optional<QJsonObject>> m_children;
     QHash<QString, std::optional<QJsonObject>> m_classes;

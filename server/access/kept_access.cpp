@@ -6,7 +6,7 @@ bool KeptAccess::canRead(RowStore& store, const Caller& caller, quint64 generati
                          const QString& table, const QJsonObject& row) {
     if (!keep) {
         AccessPolicy fresh(store, caller);
-        return fresh.canRead(table, row);
+        return fresh.canReadWhole(table, row);
     }
     // The caller is compared too, so a context never answers for anyone but whom it was built for.
     if (!m_policy || m_generation != generation || m_role != caller.role || m_userId != caller.userId) {
@@ -17,7 +17,7 @@ bool KeptAccess::canRead(RowStore& store, const Caller& caller, quint64 generati
         m_generation = generation;
     }
     try {
-        return m_policy->canRead(table, row);
+        return m_policy->canReadWhole(table, row);
     } catch (...) {
         // A set that failed half-way through loading must not be kept.
         m_policy.reset();

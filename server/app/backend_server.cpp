@@ -100,7 +100,8 @@ BackendServer::~BackendServer() {
     m_hashers.waitForDone();
 }
 
-quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
+quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
+                              const std::optional<QSslConfiguration>& tls) {
     stop();
     if (!m_readers && m_settings.readWorkers > 0)
         m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(), dataSettings(),
@@ -136,7 +137,7 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port) {
         m_http->setLogSink(m_logSink);
     else if (!m_settings.logRequests)
         m_http->setLogSink({});
-    m_port = m_http->listen(host, port);
+    m_port = m_http->listen(host, port, tls);
     if (m_port == 0) m_http.reset();
     return m_port;
 }

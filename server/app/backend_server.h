@@ -26,9 +26,11 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace server {
@@ -42,8 +44,10 @@ public:
     explicit BackendServer(const QString& dataDir, ServerSettings settings = {}, QObject* parent = nullptr);
     ~BackendServer() override;
 
-    // Starts answering HTTP; returns the port actually bound (`port` 0 picks a free one), 0 on failure.
-    quint16 listen(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0);
+    // Starts answering HTTP (HTTPS with `tls`); returns the port actually bound (`port` 0 picks a free
+    // one), 0 on failure.
+    quint16 listen(const QHostAddress& host = QHostAddress::LocalHost, quint16 port = 0,
+                   const std::optional<QSslConfiguration>& tls = std::nullopt);
     // Stops listening and drops the open connections; the services stay usable in-process.
     void stop();
     quint16 port() const { return m_port; }

@@ -13,18 +13,23 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "        [--io-threads 2]\n"
+    "        [--io-threads 2] [--tls] [--tls-cert FILE --tls-key FILE]\n"
+    "        (HTTPS whenever --host is not a loopback address; without --tls-cert, with the data folder's\n"
+    "        self-signed certificate, made on first use)\n"
     "  create-school --data DIR --name NAME --admin-email EMAIL (--admin-password PASSWORD | "
     "--generate-password)\n"
     "                [--id ID] [--if-no-school] [--url URL] [--env FILE]\n"
     "  seed --data DIR FILE.json\n"
-    "  keys --data DIR [--url URL] [--service]\n";
+    "  keys --data DIR [--url URL] [--service] [--tls-cert FILE --tls-key FILE]\n"
+    "        (an https URL adds the certificate's fingerprint, SUPABASE_CERT_SHA256)\n"
+    "  backup --data DIR --to DIR   (a consistent copy, also while the server runs)\n";
 
 } // namespace
 
 const QStringList& flagOptions() {
     static const QStringList flags{QStringLiteral("service"), QStringLiteral("help"),
-                                   QStringLiteral("generate-password"), QStringLiteral("if-no-school")};
+                                   QStringLiteral("generate-password"), QStringLiteral("if-no-school"),
+                                   QStringLiteral("tls")};
     return flags;
 }
 
@@ -53,6 +58,7 @@ int run(int argc, char** argv) {
         if (line->command == QLatin1String("create-school")) return createSchool(*line, out, err);
         if (line->command == QLatin1String("seed")) return seed(*line, out, err);
         if (line->command == QLatin1String("keys")) return keys(*line, out, err);
+        if (line->command == QLatin1String("backup")) return backup(*line, out, err);
     } catch (const std::exception& exception) {
         err << "error: " << exception.what() << "\n";
         return 1;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "tls/tls_identity.h"
 
 #include <QTextStream>
+#include <optional>
 
 namespace server::cli {
 
@@ -14,5 +16,10 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err);
 int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err);
 int seed(const CommandLine& line, QTextStream& out, QTextStream& err);
 int keys(const CommandLine& line, QTextStream& out, QTextStream& err);
+int backup(const CommandLine& line, QTextStream& out, QTextStream& err);
+
+// The identity `--tls-cert FILE --tls-key FILE` name, else the data folder's self-signed one (made when
+// missing). Throws std::runtime_error (one of the two files named without the other, unreadable files).
+TlsIdentity tlsIdentity(const CommandLine& line);
 
 } // namespace server::cli

@@ -132,11 +132,26 @@ int seed(const CommandLine& line, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-int keys(const CommandLine& line, QTextStream& out, QTextStream&) {
+TlsIdentity tlsIdentity(const CommandLine& line) {
+    const bool certificate = line.has(QStringLiteral("tls-cert"));
+    if (certificate != line.has(QStringLiteral("tls-key")))
+        throw std::runtime_error("--tls-cert and --tls-key go together");
+    if (certificate)
+        return loadTlsIdentity(line.value(QStringLiteral("tls-cert")), line.value(QStringLiteral("tls-key")));
+    return loadOrCreateSelfSigned(line.value(QStringLiteral("data")));
+}
+
+int keys(const CommandLine& line, QTextStream& out, QTextStream& err) {
+    const QUrl url(line.value(QStringLiteral("url"), QStringLiteral("http://127.0.0.1:54321")));
+    if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s) || url.host().isEmpty()) {
+        err << "--url must be an http:// or https:// address\n";
+        return 2;
+    }
     BackendServer backend(line.value(QStringLiteral("data")), quiet());
-    out << "SUPABASE_URL=" << line.value(QStringLiteral("url"), QStringLiteral("http://127.0.0.1:54321"))
-        << "\n";
+    out << "SUPABASE_URL=" << url.toString(QUrl::StripTrailingSlash) << "\n";
     out << "SUPABASE_ANON_KEY=" << backend.anonKey() << "\n";
+    // The certificate the server presents, so that the app trusts it without a certificate authority.
+    if (url.scheme() == u"https"_s) out << "SUPABASE_CERT_SHA256=" << tlsIdentity(line).fingerprint() << "\n";
     // The service key only on request: it must never end up in an application's .env by default.
     if (line.has(QStringLiteral("service")))
         out << "SUPABASE_SERVICE_ROLE_KEY=" << backend.serviceKey() << "\n";

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QSslSocket>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,16 +65,32 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
         return 2;
     }
 
+    // Passwords and children's data never cross a network in clear: plain HTTP only on this computer.
+    const bool useTls = line.has(QStringLiteral("tls")) || line.has(QStringLiteral("tls-cert")) ||
+                        line.has(QStringLiteral("tls-key")) || !host.isLoopback();
+    std::optional<TlsIdentity> identity;
+    if (useTls) {
+        if (!QSslSocket::supportsSsl()) {
+            err << "TLS is not available (Qt's OpenSSL backend is missing)\n";
+            return 1;
+        }
+        identity = tlsIdentity(line);
+    }
+
     BackendServer backend(line.value(QStringLiteral("data")), settings);
     ensureVersionRow(backend);
-    const quint16 bound = backend.listen(host, static_cast<quint16>(port));
+    const quint16 bound = backend.listen(
+        host, static_cast<quint16>(port),
+        identity ? std::optional<QSslConfiguration>(identity->serverConfiguration()) : std::nullopt);
     if (bound == 0) {
         err << "cannot listen on " << hostText << ":" << port << "\n";
         return 1;
     }
     const QString shownHost =
         host.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + hostText + u']' : hostText;
-    out << "pimbrook-server listening on http://" << shownHost << ":" << bound << Qt::endl;
+    out << "pimbrook-server listening on " << (identity ? "https://" : "http://") << shownHost << ":" << bound
+        << Qt::endl;
+    if (identity) out << "certificate SHA-256 fingerprint: " << identity->fingerprint() << Qt::endl;
 
     if (!installSignalHandlers()) {
         err << "cannot install signal handlers\n";

@@ -55,12 +55,6 @@ QString str(const QJsonObject& row, const QString& column) {
     return row.value(column).toString();
 }
 
-// Columns an administrator may rewrite on an existing family profile found by e-mail.
-const QStringList kRewritableFamilyColumns{
-    u"first_name"_s, u"last_name"_s, u"phone_number"_s, u"document_id"_s, u"fiscal_code"_s,
-    u"address"_s,    u"gender"_s,    u"role"_s,         u"relation"_s,    u"billing_name"_s,
-    u"vat_number"_s, u"sdi_code"_s,  u"pec"_s,          u"is_approved"_s};
-
 const QStringList kOptionalFamilyColumns{u"address"_s,    u"fiscal_code"_s, u"gender"_s, u"relation"_s,
                                          u"vat_number"_s, u"sdi_code"_s,    u"pec"_s};
 
@@ -104,18 +98,43 @@ private:
         return *target;
     }
 
-    // A new confirmed account; never one without a password.
-    QString createAccount(const QString& failurePrefix) {
+    // The account the e-mail will sign in to, with the typed password. An account without a profile
+    // (left by an attempt that failed after creating it, or by a deletion of older days) is taken over:
+    // its password becomes the typed one and its sessions end, so nobody who knew the old one keeps it.
+    // An e-mail whose account has a profile is taken: `taken` is thrown.
+    QString accountFor(const QString& failurePrefix, const FunctionError& taken) {
         try {
+            const QString password = field(u"password"_s);
+            if (password.isEmpty()) throw AuthError::weakPassword();
+            if (const auto account = m_accounts.findByEmail(field(u"email"_s))) {
+                if (m_data.profileById(account->id)) throw taken;
+                m_accounts.setPassword(account->id, password);
+                m_accounts.endSessions(account->id, {}, LogoutScope::Global);
+                return account->id;
+            }
             NewAccount account;
             account.email = field(u"email"_s);
-            account.password = field(u"password"_s);
+            account.password = password;
             account.emailConfirmed = true;
-            if (account.password.isEmpty()) throw AuthError::weakPassword();
             return m_accounts.createAccount(account).id;
         } catch (const AuthError& error) {
             throw accountFailure(failurePrefix, error);
         }
+    }
+
+    // A profile found by e-mail is reused only for the same caller's retry of the request that made it:
+    // made by this signed-in caller, in the school asked for, linked to no child yet (for a parent, to
+    // none but the parent's own), and, for a parent (who only makes unapproved accounts), not approved
+    // since. Anything else would hand another person's account to the caller.
+    bool isOwnRetry(const QJsonObject& existing, const QString& schoolId) {
+        const QString id = str(existing, u"id"_s);
+        if (!m_caller.hasSession || str(existing, u"school_id"_s) != schoolId ||
+            !isFamilyRole(str(existing, u"role"_s)))
+            return false;
+        // A parent's retry may find the account already linked to some of the parent's own children.
+        const QString family = m_caller.role == u"PARENT"_s ? m_caller.userId : QString();
+        if (m_data.creatorOf(id) != m_caller.userId || m_data.isLinkedOutside(id, family)) return false;
+        return m_caller.role == u"ADMIN"_s || !existing.value(u"is_approved"_s).toBool();
     }
 
     QJsonObject signUpFamily() {
@@ -131,25 +150,18 @@ private:
             throw forbidden();
         }
 
-        const QString email = field(u"email"_s);
-        if (const auto existing = m_data.profileByEmail(email)) {
-            // Only a signed-in caller may take over a family profile, and only of their own school.
-            if (!m_caller.hasSession || !isFamilyRole(str(*existing, u"role"_s)) ||
-                str(*existing, u"school_id"_s) != m_caller.schoolId)
-                throw emailTaken();
-            const QString id = str(*existing, u"id"_s);
-            if (m_caller.role == u"ADMIN"_s)
-                m_data.updateProfile(id, m_request.given(kRewritableFamilyColumns));
-            return {{u"id"_s, id}};
-        }
-
-        // An account without a profile (e.g. left by an earlier failed attempt) is reused.
         QString id;
-        if (const auto account = m_accounts.findByEmail(email)) {
-            id = account->id;
-            if (m_data.profileById(id)) throw emailTaken();
+        if (const auto existing = m_data.profileByEmail(field(u"email"_s))) {
+            if (!isOwnRetry(*existing, schoolId)) throw emailTaken();
+            id = str(*existing, u"id"_s);
+            try {
+                // The retry's password is the one the person was given this time.
+                m_accounts.setPassword(id, field(u"password"_s));
+            } catch (const AuthError& error) {
+                throw accountFailure(u"Signup failed: "_s, error);
+            }
         } else {
-            id = createAccount(u"Signup failed: "_s);
+            id = accountFor(u"Signup failed: "_s, emailTaken());
         }
 
         QJsonObject profile{
@@ -157,7 +169,7 @@ private:
             {u"school_id"_s, schoolId},
             {u"first_name"_s, field(u"first_name"_s)},
             {u"last_name"_s, field(u"last_name"_s)},
-            {u"email"_s, email},
+            {u"email"_s, field(u"email"_s)},
             {u"phone_number"_s, field(u"phone_number"_s)},
             {u"document_id"_s, field(u"document_id"_s)},
             {u"role"_s, role},
@@ -171,14 +183,19 @@ private:
             profile.insert(column, m_request.has(column) ? QJsonValue(field(column)) : QJsonValue());
         m_data.upsertProfile(profile);
 
-        if (!m_caller.hasSession) m_data.recordPublicRegistration(id);
+        if (m_caller.hasSession)
+            m_data.recordCreator(id, m_caller.userId);
+        else
+            m_data.recordPublicRegistration(id);
         return {{u"id"_s, id}};
     }
 
     QJsonObject signUpEducator() {
         const QString schoolId = requireSchool();
         if (!m_caller.isAdminOf(schoolId)) throw forbidden();
-        const QString id = createAccount(u"Educator Signup failed: "_s);
+        const QString id =
+            accountFor(u"Educator Signup failed: "_s,
+                       accountFailure(u"Educator Signup failed: "_s, AuthError::emailExists()));
         m_data.insertProfile({
             {u"id"_s, id},
             {u"school_id"_s, schoolId},

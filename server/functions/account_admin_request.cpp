@@ -106,11 +106,4 @@ bool AccountAdminRequest::flag(const QString& field, bool fallback) const {
     return m_fields.value(field).toBool(fallback);
 }
 
-QJsonObject AccountAdminRequest::given(const QStringList& names) const {
-    QJsonObject row;
-    for (const QString& name : names)
-        if (m_fields.contains(name)) row.insert(name, m_fields.value(name));
-    return row;
-}
-
 } // namespace server

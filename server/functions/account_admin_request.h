@@ -23,8 +23,6 @@ public:
     bool has(const QString& field) const { return m_fields.contains(field); }
     QString text(const QString& field) const;
     bool flag(const QString& field, bool fallback) const;
-    // The given non-null fields among `names`, as they would be written to a row.
-    QJsonObject given(const QStringList& names) const;
 
 private:
     Op m_op = Op::SignUpFamily;

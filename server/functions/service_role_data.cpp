@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QVariant>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -76,16 +77,44 @@ void ServiceRoleData::updateProfile(const QString& id, const QJsonObject& column
     call("PATCH", u"profiles"_s, eq("id", id), columns, "return=minimal");
 }
 
-void ServiceRoleData::recordPublicRegistration(const QString& profileId) {
+// Internal state the data API never shows; the first column of the first row, or null.
+QVariant ServiceRoleData::internalValue(const QString& sql, const QVariantList& values) {
     QSqlQuery query(m_db.connection());
-    if (!query.prepare(u"INSERT OR REPLACE INTO auth_public_registrations (profile_id, created_at) "
-                       "VALUES (?, ?)"_s))
+    if (!query.prepare(sql))
         throw std::runtime_error("prepare failed: " + query.lastError().text().toStdString());
-    query.addBindValue(profileId);
-    query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
     if (!query.exec())
-        throw std::runtime_error("recording a registration failed: " +
-                                 query.lastError().text().toStdString());
+        throw std::runtime_error("internal query failed: " + query.lastError().text().toStdString());
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void ServiceRoleData::recordPublicRegistration(const QString& profileId) {
+    internalValue(
+        u"INSERT OR REPLACE INTO auth_public_registrations (profile_id, created_at) VALUES (?, ?)"_s,
+        {profileId, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+}
+
+void ServiceRoleData::recordCreator(const QString& profileId, const QString& creatorId) {
+    internalValue(u"INSERT OR REPLACE INTO auth_account_creators (profile_id, created_by, created_at) "
+                  "VALUES (?, ?, ?)"_s,
+                  {profileId, creatorId, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+}
+
+QString ServiceRoleData::creatorOf(const QString& profileId) {
+    return internalValue(u"SELECT created_by FROM auth_account_creators WHERE profile_id = ?"_s, {profileId})
+        .toString();
+}
+
+bool ServiceRoleData::isLinkedOutside(const QString& profileId, const QString& familyOf) {
+    // An empty family binds as NULL: the IFNULL makes its unknown comparison "not the family's child"
+    // instead of letting NOT NULL drop every row.
+    return internalValue(
+               u"SELECT 1 FROM children WHERE (parent_id = ? OR EXISTS "
+               "(SELECT 1 FROM json_each(guardian_ids) WHERE value = ?)) AND NOT IFNULL(parent_id = ? "
+               "OR EXISTS (SELECT 1 FROM json_each(guardian_ids) WHERE value = ?), 0) LIMIT 1"_s,
+               {profileId, profileId, familyOf, familyOf})
+        .isValid();
 }
 
 } // namespace server

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace server {
@@ -31,10 +32,19 @@ public:
     // registration of its first child for a short while.
     void recordPublicRegistration(const QString& profileId);
 
+    // Who made a profile through the key holder (a signed-in caller's id), so that only the same
+    // caller's retry may reuse it; empty when unknown.
+    void recordCreator(const QString& profileId, const QString& creatorId);
+    QString creatorOf(const QString& profileId);
+    // Whether a child names the profile as its parent or among its guardians, other than the children
+    // `familyOf` is parent or guardian of (none when empty).
+    bool isLinkedOutside(const QString& profileId, const QString& familyOf);
+
 private:
     ApiResponse call(const QByteArray& method, const QString& table, const QByteArray& rawQuery,
                      const QJsonObject& body = {}, const QByteArray& prefer = {});
     std::optional<QJsonObject> firstRow(const QString& table, const QByteArray& rawQuery);
+    QVariant internalValue(const QString& sql, const QVariantList& values);
 
     RestApi& m_rest;
     Database& m_db;

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
@@ -131,7 +132,8 @@ HttpConnection::HttpConnection(HttpFrame& frame, QTcpSocket* socket, ConnectionH
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // While a request is being answered nothing more is read, so a client can make us keep
     // no more than this of what it sends ahead.
-    m_socket->setReadBufferSize(qMax<qint64>(256 * 1024, frame.limits().maxHeaderBytes + kReadChunk));
+    if (!qobject_cast<QSslSocket*>(m_socket))
+        m_socket->setReadBufferSize(qMax<qint64>(256 * 1024, frame.limits().maxHeaderBytes + kReadChunk));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimeout);
     connect(m_socket, &QIODevice::readyRead, this, &HttpConnection::process);
@@ -487,6 +489,11 @@ void HttpConnection::written() {
 
 void HttpConnection::shutdownWrite() {
     m_shutdownPending = false;
+    // Under TLS the encrypted bytes may still be queued below, and the end must be TLS's own close.
+    if (qobject_cast<QSslSocket*>(m_socket)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
 #ifdef Q_OS_UNIX
     // Half-close: the client sees the end of the answer while we still drain its body.
     ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);

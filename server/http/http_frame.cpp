@@ -3,6 +3,7 @@
 #include "http/http_connection.h"
 
 #include <QJsonObject>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -56,10 +57,25 @@ void HttpFrame::setLaneStage(const std::function<LaneStage()>& make) {
         m_lanes[i]->runAndWait([&make, stage = &m_stages[i]] { *stage = make(); });
 }
 
-quint16 HttpFrame::listen(const QHostAddress& host, quint16 port) {
+quint16 HttpFrame::listen(const QHostAddress& host, quint16 port,
+                          const std::optional<QSslConfiguration>& tls) {
     close();
-    m_server = std::make_unique<QTcpServer>();
-    connect(m_server.get(), &QTcpServer::newConnection, this, &HttpFrame::acceptConnections);
+    if (tls) {
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(*tls);
+        server->setHandshakeTimeout(m_limits.headerTimeoutMs);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    // A TLS connection is pending only once its handshake is over, well after newConnection; and it is
+    // taken once the socket's own signal that ended the handshake has returned, or it could not move to an
+    // I/O thread.
+    if (tls)
+        connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpFrame::acceptConnections,
+                Qt::QueuedConnection);
+    else
+        connect(m_server.get(), &QTcpServer::newConnection, this, &HttpFrame::acceptConnections);
     if (!m_server->listen(host, port)) {
         m_server.reset();
         return 0;

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
@@ -70,8 +71,10 @@ public:
     explicit HttpFrame(SyncHandler handler, QObject* parent = nullptr);
     ~HttpFrame() override;
 
-    // Returns the port bound (`port` 0 picks one), 0 on failure.
-    quint16 listen(const QHostAddress& host, quint16 port);
+    // Returns the port bound (`port` 0 picks one), 0 on failure. With a TLS configuration every
+    // connection is TLS (the handshake bounded by the header timeout) before its first request is read.
+    quint16 listen(const QHostAddress& host, quint16 port,
+                   const std::optional<QSslConfiguration>& tls = std::nullopt);
     // Stops accepting connections and drops the open ones.
     void close();
 

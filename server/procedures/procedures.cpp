@@ -1,5 +1,6 @@
 #include "procedures/procedures.h"
 
+#include "procedures/item_procedures.h"
 #include "rest/api_error.h"
 
 #include <QDate>
@@ -54,9 +55,12 @@ Procedures::Procedures(RowStore& store, AccessPolicy& access, AccountDirectory& 
 ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     static const QHash<QString, QStringList> signatures{{u"delete_my_account"_s, {}},
                                                         {u"delete_user_completely"_s, {u"target_user_id"_s}},
-                                                        {u"get_next_invoice_number"_s, {u"p_school_id"_s}}};
+                                                        {u"get_next_invoice_number"_s, {u"p_school_id"_s}},
+                                                        {u"chat_unread_counts"_s, {u"p_school_id"_s}}};
     QStringList given = args.keys();
     std::sort(given.begin(), given.end());
+    if (ItemProcedures::signatures().value(name) == given && !given.isEmpty())
+        return ItemProcedures(m_store, m_access).call(name, args);
     const auto it = signatures.find(name);
     if (it == signatures.end() || it.value() != given) {
         const QString shown = given.isEmpty() ? u"public.%1 without parameters"_s.arg(name)
@@ -67,6 +71,7 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     if (name == u"delete_my_account"_s) return deleteMyAccount();
     if (name == u"delete_user_completely"_s)
         return deleteUserCompletely(textArgument(args, u"target_user_id"_s));
+    if (name == u"chat_unread_counts"_s) return chatUnreadCounts(textArgument(args, u"p_school_id"_s));
     return nextInvoiceNumber(textArgument(args, u"p_school_id"_s));
 }
 
@@ -177,13 +182,32 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
 ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {
     if (!m_access.isAdmin() || schoolId.isEmpty() || schoolId != m_access.schoolId())
         throw refused(u"get_next_invoice_number"_s);
-    const int year = QDate::currentDate().year();
-    m_store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
-                    "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
-                    {schoolId, year});
-    const auto rows = m_store.query(
-        u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s, {schoolId, year});
-    return ApiResponse::json(200, QJsonValue(rows.first().first().toLongLong()));
+    return ApiResponse::json(200, QJsonValue(takeInvoiceNumber(m_store, schoolId)));
+}
+
+// Per chat of the school, the messages others sent that the caller has not read, for the chats the caller
+// may read: the counters a chat list shows, without sending every message of the school's history.
+ApiResponse Procedures::chatUnreadCounts(const QString& schoolId) {
+    if (!m_access.isApproved() || schoolId.isEmpty() || schoolId != m_access.schoolId())
+        throw refused(u"chat_unread_counts"_s);
+    const QString me = m_access.userId();
+    const auto groups = m_store.query(
+        u"SELECT scope, target_id, count(*) FROM chat_messages WHERE school_id = ? AND sender_id IS NOT ? "
+        "AND NOT EXISTS (SELECT 1 FROM json_each(read_by) WHERE value = ?) GROUP BY scope, target_id"_s,
+        {schoolId, me, me});
+    QJsonArray out;
+    for (const auto& group : groups) {
+        const QJsonValue target = group.at(1).isNull() ? QJsonValue() : QJsonValue(group.at(1).toString());
+        // Who may read a chat depends on its scope and target alone, so one row stands for the group.
+        const QJsonObject chat{
+            {u"school_id"_s, schoolId}, {u"scope"_s, group.at(0).toString()}, {u"target_id"_s, target}};
+        if (!m_access.canRead(u"chat_messages"_s, chat)) continue;
+        QJsonObject counted = chat;
+        counted.remove(u"school_id"_s);
+        counted.insert(u"count"_s, group.at(2).toLongLong());
+        out.append(counted);
+    }
+    return ApiResponse::json(200, out);
 }
 
 } // namespace server

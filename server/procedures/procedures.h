@@ -23,6 +23,7 @@ private:
     ApiResponse deleteMyAccount();
     ApiResponse deleteUserCompletely(const QString& targetId);
     ApiResponse nextInvoiceNumber(const QString& schoolId);
+    ApiResponse chatUnreadCounts(const QString& schoolId);
 
     void deleteChildWithRows(const QJsonObject& child);
     void deleteWhere(const QString& table, const SqlFragment& where);

@@ -113,7 +113,15 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request, AnswerSink* sink)
     }
     if (method == "POST") return inTransaction([&] { return handler.insert(request.body); });
     if (method == "PATCH") return inTransaction([&] { return handler.update(request.body); });
-    if (method == "DELETE") return inTransaction([&] { return handler.remove(); });
+    if (method == "DELETE")
+        return inTransaction([&] {
+            ApiResponse response = handler.remove();
+            // A person deleted is deleted whole: no sign-in, session or refresh token outlives the profile.
+            if (table->name == u"profiles"_s)
+                for (const auto& row : handler.removedRows())
+                    accounts.deleteAccount(row.value(u"id"_s).toString());
+            return response;
+        });
     throw ApiError(ApiErrorKind::MethodNotAllowed,
                    u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(method)));
 }

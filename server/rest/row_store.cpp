@@ -279,6 +279,41 @@ void RowStore::checkUnique(const TableDef& table, const QJsonObject& row, const 
                        u"duplicate key value violates unique constraint \"%1\""_s.arg(constraint),
                        u"Key (%1)=(%2) already exists."_s.arg(names.join(u", "_s), shown.join(u", "_s)));
     }
+    for (const QStringList& names : table.monthUniques)
+        checkMonthUnique(table, names, row, exceptRow);
+}
+
+void RowStore::checkMonthUnique(const TableDef& table, const QStringList& names, const QJsonObject& row,
+                                const QJsonObject* exceptRow) {
+    const auto monthOf = [](const QJsonValue& v) { return v.toString().left(7); };
+    bool changed = exceptRow == nullptr;
+    QStringList parts;
+    QVariantList binds;
+    for (const auto& name : names) {
+        const QJsonValue v = row.value(name);
+        if (v.isNull() || v.isUndefined()) return;
+        const bool isMonth = name == names.last();
+        if (exceptRow &&
+            (isMonth ? monthOf(exceptRow->value(name)) != monthOf(v) : exceptRow->value(name) != v))
+            changed = true;
+        parts.append(isMonth ? u"substr(%1, 1, 7) = ?"_s.arg(quoteIdentifier(name))
+                             : quoteIdentifier(name) + u" = ?"_s);
+        binds.append(isMonth ? QVariant(monthOf(v)) : ValueCodec::toStorage(*table.column(name), v));
+    }
+    if (!changed) return;
+    QString sql =
+        u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(quoteIdentifier(table.name), parts.join(u" AND "_s));
+    if (exceptRow) {
+        const SqlFragment pk = primaryKeyCondition(table, *exceptRow);
+        sql += u" AND NOT ("_s + pk.sql + u')';
+        binds += pk.binds;
+    }
+    const auto found = query(sql, binds);
+    if (found.isEmpty() || found.first().first().toLongLong() == 0) return;
+    throw ApiError(ApiErrorKind::UniqueViolation,
+                   u"duplicate key value violates unique constraint \"%1_%2_month_key\""_s.arg(
+                       table.name, names.join(u'_')),
+                   u"Key (%1) already exists for that month."_s.arg(names.join(u", "_s)));
 }
 
 void RowStore::insert(const TableDef& table, const QJsonObject& row) {

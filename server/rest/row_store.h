@@ -68,6 +68,8 @@ private:
         QList<QString> taken; // per key set (primary key first): is this value already taken?
     };
     const TableTexts& texts(const TableDef& table);
+    void checkMonthUnique(const TableDef& table, const QStringList& names, const QJsonObject& row,
+                          const QJsonObject* exceptRow);
 
     Database& m_db;
     QHash<const TableDef*, TableTexts> m_texts;

@@ -76,7 +76,8 @@ QHash<QString, QJsonObject> SelectPlan::embeddedRows(const Embed& e, const QJson
                             {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))}};
     for (const auto& target : store.select(*e.target, where))
         if (access.canRead(e.target->name, target))
-            byKey.insert(target.value(e.relation.toColumn).toString(), project(target, e.columns));
+            byKey.insert(target.value(e.relation.toColumn).toString(),
+                         project(access.readableRow(e.target->name, target), e.columns));
     return byKey;
 }
 

@@ -1,5 +1,6 @@
 #include "rest/table_handler.h"
 
+#include "access/lunch_deadline.h"
 #include "rest/api_error.h"
 #include "rest/read_where.h"
 #include "rest/select_plan.h"
@@ -111,7 +112,7 @@ ApiResponse TableHandler::read() {
     if (scope) {
         QList<QJsonObject> visible;
         for (const auto& row : m_store.select(m_table, SqlFragment::conjunction({where, *scope}), order))
-            if (m_access.canRead(m_table.name, row)) visible.append(row);
+            if (m_access.canRead(m_table.name, row)) visible.append(m_access.readableRow(m_table.name, row));
         total = visible.size();
         rows = visible.mid(offset, limit < 0 ? -1 : limit);
     }
@@ -184,7 +185,8 @@ ApiResponse TableHandler::anonymousEmailCheck() {
 ApiResponse TableHandler::respondRows(int status, const QList<QJsonObject>& rows, bool filterReadable) {
     QList<QJsonObject> visible;
     for (const auto& row : rows)
-        if (!filterReadable || m_access.canRead(m_table.name, row)) visible.append(row);
+        if (!filterReadable || m_access.canRead(m_table.name, row))
+            visible.append(m_access.readableRow(m_table.name, row));
     const SelectPlan plan = SelectPlan::plan(m_table, m_query.select);
     const QJsonArray shaped = plan.shape(visible, m_store, m_access);
     if (m_prefer.singleObject) {
@@ -224,8 +226,10 @@ ApiResponse TableHandler::insert(const QByteArray& body) {
     QList<QJsonObject> rows;
     for (const auto& p : payloads)
         rows.append(RowValidator::prepareInsert(m_table, p));
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+    }
     for (const auto& row : rows)
         m_store.insert(m_table, row);
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(201);
@@ -255,6 +259,7 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
         const auto existing = m_store.select(m_table, SqlFragment::conjunction(parts));
         if (existing.isEmpty()) {
             if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
+            refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
             m_store.insert(m_table, row);
             inserted = true;
             written.append(row);
@@ -276,6 +281,8 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
             judged.insert(key, old.value(key));
         if (m_access.checkUpdate(m_table.name, old, judged) != AccessPolicy::UpdateVerdict::Allowed)
             throw ApiError::rowSecurity(m_table.name);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, merged);
         m_store.update(m_table, old, merged);
         written.append(merged);
     }
@@ -317,6 +324,8 @@ ApiResponse TableHandler::update(const QByteArray& body) {
         case AccessPolicy::UpdateVerdict::Allowed:
             break;
         }
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
         RowValidator::checkRow(m_table, row);
         m_store.update(m_table, old, row);
         updated.append(row);
@@ -329,14 +338,15 @@ ApiResponse TableHandler::remove() {
     if (m_query.filters.isEmpty())
         throw ApiError(ApiErrorKind::MissingWhere, u"DELETE requires a WHERE clause"_s);
     SelectPlan::plan(m_table, m_query.select);
-    QList<QJsonObject> deleted;
+    m_removed.clear();
     for (const auto& row : matchingRows()) {
         if (!m_access.canDelete(m_table.name, row)) continue;
+        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
         m_store.remove(m_table, row);
-        deleted.append(row);
+        m_removed.append(row);
     }
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(204);
-    return respondRows(200, deleted, false);
+    return respondRows(200, m_removed, false);
 }
 
 } // namespace server

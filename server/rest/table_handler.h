@@ -26,6 +26,8 @@ public:
     ApiResponse insert(const QByteArray& body);
     ApiResponse update(const QByteArray& body);
     ApiResponse remove();
+    // The rows the last remove() deleted.
+    const QList<QJsonObject>& removedRows() const { return m_removed; }
 
 private:
     ApiResponse upsert(const QList<QJsonObject>& payloads);
@@ -45,6 +47,7 @@ private:
     Preferences m_prefer;
     int m_maxRows;
     AnswerSink* m_sink = nullptr;
+    QList<QJsonObject> m_removed;
 };
 
 } // namespace server

@@ -73,6 +73,10 @@ void SchemaInstaller::install(Database& db) {
         // registration.
         db.exec(
             u"CREATE TABLE IF NOT EXISTS auth_public_registrations (profile_id TEXT PRIMARY KEY, created_at TEXT)"_s);
+        // Filled by the account holder with the signed-in caller who made a family profile: only that
+        // caller's retry may reuse it.
+        db.exec(u"CREATE TABLE IF NOT EXISTS auth_account_creators (profile_id TEXT PRIMARY KEY, created_by "
+                "TEXT NOT NULL, created_at TEXT)"_s);
         db.exec(
             u"CREATE TABLE IF NOT EXISTS invoice_counters (school_id TEXT NOT NULL, year INTEGER NOT NULL, "
             "last_number INTEGER NOT NULL, PRIMARY KEY (school_id, year))"_s);

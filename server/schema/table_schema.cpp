@@ -214,6 +214,8 @@ QList<TableDef> buildTables() {
                      col(u"is_confirmed_by_admin"_s, K::Bool).def(false),
                      col(u"receipt_path"_s, K::Text),
                      col(u"invoice_number"_s, K::Int)};
+        // One fee per child, description and month: a run repeated (two at once, or twice) charges once.
+        d.monthUniques = {{u"child_id"_s, u"description"_s, u"due_date"_s}};
         t.append(d);
     }
     {

@@ -81,6 +81,8 @@ struct TableDef {
     QStringList primaryKey;
     QList<QStringList> uniques;
     QList<QStringList> indexes;
+    // Unique rules whose last column, a date or timestamp, counts by its calendar month.
+    QList<QStringList> monthUniques = {};
 
     const ColumnDef* column(const QString& columnName) const;
     int columnIndex(const QString& columnName) const; // -1 when unknown

@@ -19,17 +19,20 @@ struct Pattern {
     QRegularExpression regex; // capture 1, when present, is the school
 };
 
-// Extensions are lower-case letters and digits; T is a time in milliseconds.
+// Extensions are lower-case letters and digits; T is a time in milliseconds, followed in the names of
+// new uploads by "_" and a random part of 32 hex digits (names without it are of older uploads).
 const std::vector<Pattern>& patterns() {
     static const std::vector<Pattern> all = [] {
         const auto re = [](const char* text) { return QRegularExpression(QString::fromLatin1(text)); };
         return std::vector<Pattern>{
-            {"daily_events_media", Kind::ActivityMedia, re(R"(^activities/([^/]+)/[^/]+_\d+\.[a-z0-9]+$)")},
-            {"documents", Kind::Attachment, re(R"(^([^/]+)/\d+\.[a-z0-9]+$)")},
-            {"school_documents", Kind::SchoolDocument, re(R"(^([^/]+)/\d+\.[a-z0-9]+$)")},
-            {"school_documents", Kind::Invoice, re(R"(^([^/]+)/invoices/inv_[^/]+_\d+\.pdf$)")},
-            {"document_submissions", Kind::Submission, re(R"(^([^/]+)/\d+\.[a-z0-9]+$)")},
-            {"avatars", Kind::ChildPhoto, re(R"(^child_\d+\.jpg$)")},
+            {"daily_events_media", Kind::ActivityMedia,
+             re(R"(^activities/([^/]+)/[^/]+_\d+(?:_[0-9a-f]{32})?\.[a-z0-9]+$)")},
+            {"documents", Kind::Attachment, re(R"(^([^/]+)/\d+(?:_[0-9a-f]{32})?\.[a-z0-9]+$)")},
+            {"school_documents", Kind::SchoolDocument, re(R"(^([^/]+)/\d+(?:_[0-9a-f]{32})?\.[a-z0-9]+$)")},
+            {"school_documents", Kind::Invoice,
+             re(R"(^([^/]+)/invoices/inv_[^/]+_\d+(?:_[0-9a-f]{32})?\.pdf$)")},
+            {"document_submissions", Kind::Submission, re(R"(^([^/]+)/\d+(?:_[0-9a-f]{32})?\.[a-z0-9]+$)")},
+            {"avatars", Kind::ChildPhoto, re(R"(^child_\d+(?:_[0-9a-f]{32})?\.jpg$)")},
             // The extension has no dot, so the school is everything up to the last one.
             {"avatars", Kind::SetupLogo, re(R"(^logo_([^/]+)\.[a-z0-9]+$)")},
             // The time has no underscore, so the school is everything up to the last one.

@@ -35,12 +35,20 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text) {
         const int offset = sign * (number(10) * 3600 + minutes * 60);
         return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
     }
-    const QDateTime local(date, time);
-    if (local.isValid()) return local;
-    // A wall-clock time skipped by a daylight-saving change: take it with the offset in force just
-    // before the change, which lands the same distance past the gap.
-    const int offsetBefore = QDateTime(date.addDays(-1), time).offsetFromUtc();
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
+    return localMoment(date, time);
+}
+
+QDateTime localMoment(QDate day, QTime time) {
+    if (!day.isValid() || !time.isValid()) return QDateTime(day, time);
+    // Qt's own pick for a repeated time follows the C library's last guess, so both are tried here: the
+    // offset in force the day before first, then the one the day after (they differ across a change).
+    const QDateTime wall(day, time, Qt::UTC);
+    const QDateTime first = wall.addSecs(-QDateTime(day.addDays(-1), time).offsetFromUtc()).toLocalTime();
+    if (first.date() == day && first.time() == time) return first;
+    const QDateTime second = wall.addSecs(-QDateTime(day.addDays(1), time).offsetFromUtc()).toLocalTime();
+    if (second.date() == day && second.time() == time) return second;
+    // A time the spring change skips: with the offset before the change it lands as far past the gap.
+    return first;
 }
 
 QString toIsoLocalText(const QDateTime& dateTime) {

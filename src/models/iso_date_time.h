@@ -14,6 +14,12 @@ namespace models {
 // marks a moment in another zone; it is converted to local time. Anything else gives nullopt.
 std::optional<QDateTime> parseIsoDateTime(QStringView text);
 
+// The local moment of a day at a wall-clock time. A time the clocks skip on the spring-forward day moves
+// forward past the gap by as much as it lay inside it (02:30 becomes 03:30 in Rome); a time that occurs
+// twice on the fall-back day is its first occurrence (summer time). Every (day, time) pair becomes a
+// moment here: Qt alone gives an invalid date-time inside the gap, which travels as an empty date.
+QDateTime localMoment(QDate day, QTime time);
+
 // Local wall-clock date-time without offset, milliseconds included: "2025-03-05T14:30:00.000".
 QString toIsoLocalText(const QDateTime& dateTime);
 

@@ -222,6 +222,12 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                  GoRoute{u"child/:childId/history"_s, childHistory},
                                  GoRoute{u"attendance_log"_s, screen<ParentAttendanceScreen>(c)},
                                  GoRoute{u"calendar"_s, screen<SharedCalendarScreen>(c)},
+                                 GoRoute{u"communications"_s,
+                                         [c](const RouteState& s) -> QWidget* {
+                                             return new CommunicationsScreen(
+                                                 c.screen(), AppPaths::readAutoStartTutorial(s.extra));
+                                         }},
+                                 GoRoute{u"documents"_s, screen<DocumentsScreen>(c)},
                                  GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
                                  GoRoute{u"billing"_s, screen<BillingInfoScreen>(c)},
                              }}}},

@@ -2,13 +2,23 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
 namespace EuroFormat {
 
+qint64 cents(double amount) {
+    // Fifteen significant digits drop the binary noise first (2.675 is stored as 2.67499…), so the half cent
+    // the amount was written with rounds away from zero as a person would round it.
+    return std::llround(QString::number(amount * 100.0, 'g', 15).toDouble());
+}
+
 QString plain(double amount) {
-    return QString::number(amount, 'f', 2);
+    const qint64 c = cents(amount);
+    return (c < 0 ? u"-"_s : QString()) + QString::number(std::llabs(c) / 100) + u'.' +
+           u"%1"_s.arg(std::llabs(c) % 100, 2, 10, QChar(u'0'));
 }
 
 QString prefixed(double amount) {
@@ -23,7 +33,7 @@ QString compactSuffix(double amount) {
 
 QString italian(double amount) {
     const QLocale it(QLocale::Italian, QLocale::Italy);
-    return it.toString(amount, 'f', 2) + u" €"_s;
+    return it.toString(double(cents(amount)) / 100.0, 'f', 2) + u" €"_s;
 }
 
 double parse(const QString& text, bool* ok) {

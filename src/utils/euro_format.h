@@ -1,11 +1,14 @@
 #pragma once
 
-// The one place amounts in euro are written.
+// The one place amounts in euro are written. Every text rounds the amount once, to whole cents first, so a
+// stored amount that is not whole cents reads the same on every page and on the invoice.
 
 #include <QString>
 
 namespace EuroFormat {
 
+// The amount in whole cents, half a cent away from zero.
+qint64 cents(double amount);
 // "€270.00": the sign first, two decimals, a point as separator, no grouping.
 QString prefixed(double amount);
 // "270€", "85.50€": two decimals with ".00" dropped, the sign after.

@@ -28,6 +28,11 @@ QDate BirthDateButton::firstDay() {
     return QDate(2010, 1, 1);
 }
 
+QDate BirthDateButton::firstShownDay() {
+    // A child of the school's age, not a newborn of today: the picker opens three years back.
+    return Clock::today().addYears(-3);
+}
+
 void BirthDateButton::setDate(std::optional<QDate> date) {
     m_date = date;
     const QString text = date ? registration::birthDateText(*date) : u"Seleziona la data"_s;
@@ -37,7 +42,7 @@ void BirthDateButton::setDate(std::optional<QDate> date) {
 
 QCoro::Task<> BirthDateButton::pick() {
     QPointer<BirthDateButton> self(this);
-    auto picking = DatePicker::pick(this, m_date.value_or(Clock::today()), firstDay(), Clock::today());
+    auto picking = DatePicker::pick(this, m_date.value_or(firstShownDay()), firstDay(), Clock::today());
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     setDate(*picked);

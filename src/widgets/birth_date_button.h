@@ -21,6 +21,8 @@ public:
 
     // The first day offered (the last is today).
     static QDate firstDay();
+    // Where the picker opens while no date is set.
+    static QDate firstShownDay();
 
     // Opens the picker; what a click does.
     QCoro::Task<> pick();

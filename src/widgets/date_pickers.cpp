@@ -9,6 +9,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,6 +82,46 @@ QDate clamp(QDate date, QDate first, QDate last) {
     return date;
 }
 
+// A year typed into the calendar's year field becomes the selected date's year; Enter there applies it
+// and stays in the picker (the dialog's OK is for the whole date), where Qt would only turn the page.
+class YearEntry : public QObject {
+public:
+    YearEntry(QCalendarWidget* calendar, QDate first, QDate last)
+        : QObject(calendar)
+        , m_calendar(calendar)
+        , m_first(first)
+        , m_last(last) {
+        m_edit = calendar->findChild<QSpinBox*>(u"qt_calendar_yearedit"_s);
+        if (!m_edit) return;
+        m_edit->installEventFilter(this);
+        connect(m_edit, &QSpinBox::editingFinished, this, &YearEntry::apply);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        apply();
+        m_calendar->setFocus(Qt::OtherFocusReason); // the field closes as it loses the focus
+        return true;
+    }
+
+private:
+    void apply() {
+        const QDate selected = m_calendar->selectedDate();
+        const int year = m_edit->value();
+        if (!selected.isValid() || year == selected.year()) return;
+        QDate moved(year, selected.month(), 1);
+        moved = moved.addDays(qMin(selected.day(), moved.daysInMonth()) - 1);
+        m_calendar->setSelectedDate(clamp(moved, m_first, m_last));
+    }
+
+    QCalendarWidget* m_calendar;
+    QSpinBox* m_edit = nullptr;
+    QDate m_first, m_last;
+};
+
 // Hours and minutes always show two digits ("07").
 class TwoDigitSpinBox : public QSpinBox {
 public:
@@ -113,6 +154,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* context, QDate initi
             column->addWidget(title);
             auto* calendar = makeCalendar(first, last, box);
             calendar->setSelectedDate(clamp(initial, first, last));
+            new YearEntry(calendar, first, last);
             column->addWidget(calendar);
             auto show = [calendar, title] {
                 title->setText(

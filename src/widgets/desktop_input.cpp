@@ -1,6 +1,7 @@
 #include "widgets/desktop_input.h"
 
 #include "widgets/modal_overlay.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -58,6 +60,7 @@ protected:
         case QEvent::ToolTip:
             return plainToolTip(widget, static_cast<QHelpEvent*>(event));
         case QEvent::Polish:
+            unsaved_input::track(widget);
             // Qt gives combo and spin boxes the focus on a wheel turn, which would let the next turn change
             // them: they take it from a click or Tab only.
             if (takesTheWheel(widget) && widget->focusPolicy() == Qt::WheelFocus)
@@ -81,6 +84,7 @@ private:
     static bool keyPress(QWidget* widget, QKeyEvent* event) {
         // Acts once, where the key arrives first (the focused widget), not again as it goes to the parents.
         if (widget != QApplication::focusWidget()) return false;
+        unsaved_input::noteKey(widget, event->key(), event->text());
         const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
         switch (event->key()) {
         case Qt::Key_Escape:
@@ -93,6 +97,11 @@ private:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (modifiers != Qt::NoModifier) return false;
+            // A closed combo box opens its list: Enter picks there, and never submits the form around it.
+            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
+                if (!event->isAutoRepeat()) combo->showPopup();
+                return true;
+            }
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && pressesOnEnter(button)) {
                 // Held down, the key would press it again and again.
                 if (!event->isAutoRepeat() && button->isEnabled()) button->click();
@@ -142,6 +151,35 @@ void install() {
 
 bool isInstalled() {
     return !theFilter().isNull();
+}
+
+void focusOnFirstShow(QWidget* page, QWidget* target) {
+    if (!page || !target) return;
+    // Once the page has settled on screen: the router shows it before the window holds it for good.
+    class FirstShow : public QObject {
+    public:
+        FirstShow(QWidget* page, QWidget* target)
+            : QObject(page)
+            , m_target(target) {
+            page->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Show) return false;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this, page = static_cast<QWidget*>(watched)] {
+                QWidget* focused = QApplication::focusWidget();
+                if (m_target && m_target->isVisible() && !(focused && page->isAncestorOf(focused)) &&
+                    !ModalOverlay::topmost(page))
+                    m_target->setFocus(Qt::TabFocusReason);
+                deleteLater();
+            });
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> m_target;
+    };
+    new FirstShow(page, target);
 }
 
 void markBackArrow(QAbstractButton* arrow) {

@@ -25,4 +25,8 @@ void markBackArrow(QAbstractButton* arrow);
 // The shown, enabled back arrow in the window of `anyWidgetInWindow`, or nullptr.
 QAbstractButton* backArrowOf(QWidget* anyWidgetInWindow);
 
+// The first time `page` is shown, `target` takes the keyboard focus (unless something in the page already
+// has it): typing and Tab then act on the page at once, with the focus ring where they act.
+void focusOnFirstShow(QWidget* page, QWidget* target);
+
 } // namespace desktop_input

@@ -1,14 +1,30 @@
 #include "widgets/error_handler.h"
 
+#include "services/data/guarded_write.h"
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
+#include "widgets/account_errors.h"
 #include "widgets/snackbar.h"
 
 #include <QDebug>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isStale(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const StaleWriteError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
 
 QString ErrorHandler::unexpectedErrorMessage() {
     return u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
@@ -26,8 +42,7 @@ QString ErrorHandler::authMessage(const QString& message) {
         return u"Esiste già un account con questa email."_s;
     if (m.contains(u"email not confirmed"_s))
         return u"Email non confermata. Controlla la tua casella di posta."_s;
-    if (m.contains(u"password should be at least 6 characters"_s))
-        return u"La password deve avere almeno 6 caratteri."_s;
+    if (m.contains(u"password should be at least 6 characters"_s)) return accountErrors::shortPassword();
     return u"Errore di autenticazione: "_s + message;
 }
 
@@ -36,6 +51,8 @@ QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
     // A missing column means the client is newer than the database: checked before the codes.
     if (m.contains(u"could not find the"_s) && m.contains(u"column"_s))
         return u"Stiamo aggiornando il sistema, per favore riprova più tardi (manca una colonna nel database)."_s;
+    if (code == u"P0001"_s && m.contains(u"lunch booking deadline passed"_s))
+        return u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s;
     if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
     if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
     if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))
@@ -56,6 +73,7 @@ QString ErrorHandler::getMessage(const QString& text) {
 }
 
 QString ErrorHandler::getMessage(const std::exception& error) {
+    if (dynamic_cast<const StaleWriteError*>(&error)) return StaleWriteError::message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
         switch (e->kind()) {
         case supabase::Error::Kind::Auth:
@@ -63,10 +81,16 @@ QString ErrorHandler::getMessage(const std::exception& error) {
         case supabase::Error::Kind::Data:
             return dataMessage(e->message(), e->code());
         case supabase::Error::Kind::Network:
+            // A server whose certificate is neither the school's nor one the system trusts.
+            if (e->code() == u"tls"_s)
+                return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere "
+                       u"i tuoi "
+                       "dati. Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
             // No answer at all: the same sentence as a refused connection or a failed lookup.
             return noConnectionMessage();
-        case supabase::Error::Kind::Storage:
         case supabase::Error::Kind::Functions:
+            return accountErrors::message(e->message(), e->status());
+        case supabase::Error::Kind::Storage:
         case supabase::Error::Kind::Realtime:
             break;
         }
@@ -95,13 +119,15 @@ void ErrorHandler::showMessage(QWidget* context, const QString& message) {
 void ErrorHandler::showError(QWidget* context, const std::exception& error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
-    showMessage(context, prefix + getMessage(error));
+    // A stale write's sentence stands alone: the page's "Errore durante…" lead-in would misname it.
+    const bool stale = dynamic_cast<const StaleWriteError*>(&error) != nullptr;
+    showMessage(context, (stale ? QString() : prefix) + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, std::exception_ptr error, const QString& prefix) {
     if (!context || !context->isVisible()) return;
     logError(u"Errore mostrato all'utente: "_s, error);
-    showMessage(context, prefix + getMessage(error));
+    showMessage(context, (isStale(error) ? QString() : prefix) + getMessage(error));
 }
 
 void ErrorHandler::showError(QWidget* context, const QString& text) {

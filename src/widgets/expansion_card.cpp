@@ -8,10 +8,47 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tool button sizes itself from its text and icon, which the header has none of: its size is its row's.
+// It paints only its hover and press tint (a style sheet per card costs a style of its own per card).
+class HeaderButton final : public QToolButton {
+public:
+    explicit HeaderButton(QWidget* parent)
+        : QToolButton(parent) {
+        setAttribute(Qt::WA_Hover);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QToolButton::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        return layout() ? layout()->minimumSize() : QToolButton::minimumSizeHint();
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        return layout() ? layout()->totalHeightForWidth(width) : QToolButton::heightForWidth(width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!underMouse() && !isDown() && !hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        p.fillPath(path, AppTheme::withOpacity(AppTheme::primary, isDown() ? 0.12 : 0.05));
+    }
+
+private:
+    static constexpr qreal radius = 24;
+};
+
+} // namespace
 
 ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent) {
@@ -23,15 +60,12 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
     m_column->setSpacing(0);
 
     // The whole header is one button, so keyboard and screen readers reach it.
-    m_header = new QToolButton(content);
+    m_header = new HeaderButton(content);
     m_header->setObjectName(u"expansionHeaderButton"_s);
     m_header->setAccessibleName(title);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_header->setStyleSheet(u"QToolButton { border-radius: 24px; padding: 0; } "
-                            "QToolButton:hover { background: %1; }"_s.arg(
-                                AppTheme::css(AppTheme::withOpacity(AppTheme::primary, 0.05))));
-    auto* row = new QHBoxLayout(m_header);
+    auto* row = m_row = new QHBoxLayout(m_header);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
     m_leadingHolder = new QWidget(m_header);
@@ -40,7 +74,7 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
     leadingLayout->setContentsMargins(0, 0, 0, 0);
     m_leadingHolder->hide();
     row->addWidget(m_leadingHolder);
-    auto* texts = new QVBoxLayout;
+    auto* texts = m_texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new QLabel(title, m_header);
     m_title->setTextFormat(Qt::PlainText);
@@ -72,9 +106,27 @@ void ExpansionCard::setBody(QWidget* body) {
     }
 }
 
+void ExpansionCard::setBodyMaker(std::function<QWidget*()> maker) {
+    m_maker = std::move(maker);
+    // A closed card lets its old content go; the next opening makes the new one.
+    setBody(m_expanded && m_maker ? m_maker() : nullptr);
+}
+
 void ExpansionCard::setLeading(QWidget* leading) {
     m_leadingHolder->layout()->addWidget(leading);
     m_leadingHolder->show();
+}
+
+void ExpansionCard::setBelowSubtitle(QWidget* below) {
+    delete m_below;
+    m_below = below;
+    if (!below) return;
+    below->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_texts->addWidget(below);
+}
+
+void ExpansionCard::setHeaderTrailing(QWidget* trailing) {
+    m_row->insertWidget(m_row->indexOf(m_chevron), trailing);
 }
 
 void ExpansionCard::setTitle(const QString& title) {
@@ -90,6 +142,7 @@ void ExpansionCard::setSubtitle(const QString& subtitle) {
 void ExpansionCard::setExpanded(bool expanded) {
     const bool changed = expanded != m_expanded;
     m_expanded = expanded;
+    if (expanded && !m_body && m_maker) setBody(m_maker());
     if (m_body) m_body->setVisible(expanded);
     m_chevron->setPixmap(UniversalIcon::pixmap(
         IconData::material(expanded ? MaterialIcons::expand_less : MaterialIcons::expand_more), 24,

@@ -4,6 +4,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
+#include "widgets/unsaved_input.h"
 
 #include <QWidget>
 #include <exception>
@@ -41,6 +42,7 @@ QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
         ErrorHandler::showError(m_page, failure, options.errorPrefix);
         co_return false;
     }
+    unsaved_input::forget(m_page);
     if (!options.success.isEmpty()) Snackbar::show(m_page, options.success, SnackbarKind::Success);
     if (options.popAfter) context.pop();
     co_return true;

@@ -7,6 +7,7 @@
 #include "widgets/network_image.h"
 #include "widgets/universal_icon.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
@@ -16,11 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int badgeSize = 30;
-
-const QStringList& imageFilters() {
-    static const QStringList filters{u"Immagini (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"_s};
-    return filters;
-}
 
 // The small pencil on the circle's bottom right, drawn over the image.
 class PencilBadge : public QWidget {
@@ -44,6 +40,18 @@ protected:
 };
 
 } // namespace
+
+QStringList ImagePicker::nameFilters() {
+    // Only what this build's image plugins decode: a format offered and then refused would fail later.
+    static const QStringList filters = [] {
+        QStringList patterns;
+        for (const char* format : {"png", "jpg", "jpeg", "webp", "heic", "heif", "gif", "bmp"})
+            if (QImageReader::supportedImageFormats().contains(format))
+                patterns.append(u"*."_s + QString::fromLatin1(format));
+        return QStringList{u"Immagini ("_s + patterns.join(u' ') + u')'};
+    }();
+    return filters;
+}
 
 ImagePicker::ImagePicker(Shape shape, int size, const QString& name, const QString& dialogTitle,
                          QWidget* parent)
@@ -88,7 +96,7 @@ void ImagePicker::clear() {
 QCoro::Task<> ImagePicker::pick() {
     if (!isEnabled()) co_return;
     QPointer<ImagePicker> self(this);
-    const auto file = co_await FilePicker::pickFile(window(), m_dialogTitle, imageFilters());
+    const auto file = co_await FilePicker::pickFile(window(), m_dialogTitle, nameFilters());
     // Disabled while the dialog was open (a save started): the choice would not be saved.
     if (!self || !file || !isEnabled()) co_return;
     m_picked = *file;

@@ -36,6 +36,9 @@ public:
     bool hasImage() const { return m_picked || m_currentUrl; }
     NetworkImage* image() const { return m_image; }
 
+    // The file dialog's filter: the picture formats this build can read.
+    static QStringList nameFilters();
+
     // Opens the image picker; what the click does.
     QCoro::Task<> pick();
 

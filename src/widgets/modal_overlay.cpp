@@ -5,6 +5,7 @@
 #include "widgets/accessible_role.h"
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -22,6 +23,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +51,18 @@ QWidget* focusTarget(QWidget* widget) {
     while (widget && widget->focusProxy())
         widget = widget->focusProxy();
     return widget;
+}
+
+// Where unsaved input of an overlay would be.
+QWidget* holder(ModalOverlay* overlay) {
+    return overlay->content() ? overlay->content() : overlay->panel();
+}
+
+// What the close button, a tap on the scrim and Escape do: dismiss, after asking over unsaved input.
+void dismissAfterAsking(ModalOverlay* overlay) {
+    unsaved_input::leaveAfterAsking(holder(overlay), [overlay = QPointer(overlay)] {
+        if (overlay) overlay->dismiss();
+    });
 }
 
 // The panel paints its own rounded fill and keeps clicks from reaching the scrim.
@@ -146,15 +160,26 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
     nameAfterContent();
     setAccessibleDescription(
         m_options.escapeCloses.value_or(m_options.dismissible) ? u"Premi Esc per chiudere"_s : QString());
-    const QColor fill = m_options.backgroundColor.value_or(AppTheme::color(AppTheme::surface));
+    // Nothing of the page beneath shows through a sheet or dialog: a see-through fill lies on the surface.
+    const QColor surface = AppTheme::color(AppTheme::surface);
+    QColor fill = m_options.backgroundColor.value_or(surface);
+    if (fill.alphaF() < 1.0) {
+        const float a = fill.alphaF();
+        fill = QColor::fromRgbF(fill.redF() * a + surface.redF() * (1 - a),
+                                fill.greenF() * a + surface.greenF() * (1 - a),
+                                fill.blueF() * a + surface.blueF() * (1 - a));
+    }
     const qreal radius = m_options.cornerRadius.value_or(sheet ? 28.0 : 20.0);
     m_panel = new ModalPanel(fill, radius, sheet, this);
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     if (sheet && m_options.closeButton) {
         m_closeButton = new SheetCloseButton(m_panel);
-        connect(m_closeButton, &QToolButton::clicked, this, [this] { dismiss(); });
+        connect(m_closeButton, &QToolButton::clicked, this, [this] { dismissAfterAsking(this); });
     }
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && m_window && m_window->isAncestorOf(focused))
+        m_opener = focused;
     if (m_window) {
         m_window->installEventFilter(this);
         setGeometry(m_window->rect());
@@ -245,10 +270,13 @@ void ModalOverlay::escape() {
     const auto buttons = m_panel->findChildren<QAbstractButton*>();
     for (QAbstractButton* button : buttons) {
         if (!button->property(kCancelButtonProperty).toBool() || !button->isVisibleTo(m_panel)) continue;
-        if (button->isEnabled()) button->click();
+        if (button->isEnabled())
+            unsaved_input::leaveAfterAsking(holder(this), [button = QPointer(button)] {
+                if (button && button->isEnabled()) button->click();
+            });
         return;
     }
-    if (m_options.escapeCloses.value_or(m_options.dismissible)) dismiss();
+    if (m_options.escapeCloses.value_or(m_options.dismissible)) dismissAfterAsking(this);
 }
 
 void ModalOverlay::closeWith(const QVariant& value) {
@@ -263,6 +291,8 @@ void ModalOverlay::finish(std::optional<QVariant> value) {
     if (m_result->isDone()) return;
     m_result->finish(std::move(value));
     hide();
+    // The keyboard goes on where it was before the overlay opened.
+    if (m_opener && m_opener->isVisible() && m_opener->isEnabled()) m_opener->setFocus(Qt::PopupFocusReason);
     Q_EMIT closed();
     deleteLater();
 }
@@ -310,7 +340,7 @@ int ModalOverlay::panelHeight(int width) const {
     if (m_content) {
         wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                 : m_content->sizeHint().height();
-        wanted = qMax(wanted, m_content->minimumSizeHint().height());
+        wanted = std::max({wanted, m_content->minimumSizeHint().height(), m_content->minimumHeight()});
     }
     const int maxHeight = m_options.placement == Placement::Centered
                               ? windowHeight - 2 * kDialogMargin
@@ -344,7 +374,8 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (m_options.dismissible && !m_panel->geometry().contains(event->position().toPoint())) dismiss();
+    if (m_options.dismissible && !m_panel->geometry().contains(event->position().toPoint()))
+        dismissAfterAsking(this);
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {

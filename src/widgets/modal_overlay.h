@@ -128,6 +128,7 @@ private:
 
     Options m_options;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_opener; // had the focus before the overlay opened; has it again once it closes
     QWidget* m_panel = nullptr;
     QWidget* m_content = nullptr;
     QToolButton* m_closeButton = nullptr;

@@ -1,5 +1,6 @@
 #include "widgets/network_image.h"
 
+#include "supabase/tls_trust.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/universal_icon.h"
@@ -71,7 +72,10 @@ void ImageCache::load(const QUrl& url, QObject* receiver, Callback callback) {
         QTimer::singleShot(0, this, [this, key] { finish(key, {}, false); });
         return;
     }
-    if (!m_manager) m_manager = new QNetworkAccessManager(this);
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        supabase::TlsTrust::application().attach(*m_manager);
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = m_manager->get(request);

@@ -5,6 +5,7 @@
 #include "widgets/desktop_input.h"
 #include "widgets/screen_context.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/unsaved_input.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -29,7 +30,9 @@ PageScaffold::PageScaffold(QWidget* page, const QString& title, const ScreenCont
             m_back = headerActionButton(MaterialIcons::arrow_back, u"Indietro"_s, m_header);
             m_back->setObjectName(u"backButton"_s);
             desktop_input::markBackArrow(m_back);
-            QObject::connect(m_back, &QToolButton::clicked, m_page, [context] { context.pop(); });
+            QObject::connect(m_back, &QToolButton::clicked, m_page, [page = m_page, context] {
+                unsaved_input::leaveAfterAsking(page, [context] { context.pop(); });
+            });
             m_header->setLeading(m_back);
         }
         m_column->addWidget(m_header);
@@ -37,7 +40,9 @@ PageScaffold::PageScaffold(QWidget* page, const QString& title, const ScreenCont
     }
     m_bar = new PageBar(title, options.look, m_page);
     if (options.backArrow) {
-        m_bar->setBackAction([context] { context.pop(); });
+        m_bar->setBackAction([page = m_page, context] {
+            unsaved_input::leaveAfterAsking(page, [context] { context.pop(); });
+        });
         m_back = m_bar->backButton();
     }
     m_column->addWidget(m_bar);

@@ -8,7 +8,6 @@
 ProgressButton::ProgressButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
     , m_text(text) {
-    setAccessibleName(text);
     m_circle = new ProgressCircle(20, this);
     m_circle->setColor(Qt::white);
     m_circle->setStrokeWidth(2.5);
@@ -34,7 +33,9 @@ void ProgressButton::setBusy(bool busy) {
         setText(m_text);
         setMinimumWidth(0);
     }
-    setAccessibleName(m_text);
+    // Only while the text is hidden does the button need a name of its own; otherwise it reads its text, so
+    // a count in it ("Aggiungi 3 Selezionati") is spoken as it is shown.
+    setAccessibleName(busy ? m_text : QString());
     setEnabled(!busy);
     m_circle->setVisible(busy);
     Q_EMIT busyChanged(busy);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A button whose action is awaited: while it runs the button is disabled and shows a small
-// progress circle instead of its text, so a save cannot be submitted twice.
+// progress circle instead of its text, so a save cannot be submitted twice. Its spoken name is its text,
+// also while busy.
 
 #include <QCoroTask>
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "theme/material_icons.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,6 +49,12 @@ TextField::TextField(const QString& label, const QString& editName, QWidget* par
     column->addWidget(m_error);
 
     connect(m_edit, &QLineEdit::textChanged, this, &TextField::textChanged);
+    // An error shown goes as soon as the text is right again (checked afresh; a page's own error, with no
+    // validator to ask, goes at the first edit).
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!m_error->isVisible()) return;
+        if (!m_validator || m_validator(text).isEmpty()) setErrorText({});
+    });
     connect(m_edit, &QLineEdit::returnPressed, this, &TextField::returnPressed);
     m_edit->installEventFilter(this);
 }
@@ -169,6 +176,7 @@ TextField* TextField::searchBox(const QString& editName, const QString& hint, QW
     field->lineEdit()->setAccessibleName(spoken);
     field->setPrefixIcon(MaterialIcons::search);
     field->setClearable(QStringLiteral("Cancella ricerca"));
+    unsaved_input::ignore(field->lineEdit());
     return field;
 }
 

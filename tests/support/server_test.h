@@ -12,6 +12,7 @@
 //       void fees() { signInAs(m_school->parent); QCOMPARE(value(supabaseSchoolFeesProvider).size(), 0); }
 //   };
 
+#include "access/lunch_deadline.h"
 #include "school_fixture.h"
 #include "services/providers/providers.h"
 #include "state/provider.h"
@@ -38,6 +39,8 @@ protected:
 
     void startServer() {
         m_server = std::make_unique<TestServer>();
+        // The school's deadlines are the tests' clock.
+        server::setLunchDeadlineClock([] { return Clock::now(); });
         m_school = std::make_unique<FixtureSchool>(*m_server);
         m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
     }

@@ -1,6 +1,7 @@
 #include "screens/admin/add_educator_dialog.h"
 
 #include "config/installation_settings.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -10,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
 #include "widgets/error_handler.h"
@@ -43,7 +45,8 @@ QList<FormField<Typed>> fieldTable(bool editing) {
     if (!editing) {
         table.append(FormField<Typed>{u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Typed::phone});
         table.append(FormField<Typed>{u"password"_s, u"Password Temporanea"_s, MaterialIcons::lock, true,
-                                      &Typed::password, TextField::filled(u"Inserisci una password"_s)});
+                                      &Typed::password,
+                                      accountErrors::newPassword(u"Inserisci una password"_s)});
     }
     return table;
 }
@@ -201,7 +204,10 @@ QCoro::Task<> AddEducatorDialog::save() {
                 throw;
             }
         } else {
-            co_await data.updateEducator(educator->id, name.firstName, name.lastName, classes);
+            std::function<void()> reload = [container] { container->invalidate(supabaseEducatorsProvider); };
+            auto updating = reloadOnStale(
+                data.updateEducator(educator->id, name.firstName, name.lastName, classes), reload);
+            co_await std::move(updating);
             if (email != educator->email) {
                 try {
                     co_await auth.adminUpdateUserEmail(educator->id, email);

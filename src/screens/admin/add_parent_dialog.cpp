@@ -10,12 +10,12 @@
 #include "services/providers/signed_in_school.h"
 #include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
-#include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
@@ -83,8 +83,6 @@ QLabel* note(const QString& text, QRgb colour, const QString& name) {
     label->setObjectName(name);
     return label;
 }
-
-const QString emailTakenMessage = QStringLiteral("email già registrata");
 
 // The typed local part with the installation's domain; a typed full address is taken as it is.
 QString accountEmail(const QString& typed, const QString& domain) {
@@ -288,8 +286,8 @@ QCoro::Task<> AddParentDialog::save() {
         QString accountId;
         try {
             accountId = co_await std::move(signingUp);
-        } catch (const supabase::FunctionsError& refusal) {
-            *emailTaken = refusal.message() == emailTakenMessage;
+        } catch (const std::exception& refusal) {
+            *emailTaken = accountErrors::isEmailTaken(refusal);
             throw;
         }
         if (!accountId.isEmpty() && child) {
@@ -307,5 +305,5 @@ QCoro::Task<> AddParentDialog::save() {
     if (saved)
         ModalOverlay::closeWith(this, true);
     else if (*emailTaken)
-        field(u"email"_s)->setErrorText(emailTakenMessage);
+        field(u"email"_s)->setErrorText(accountErrors::emailTakenForOffice());
 }

@@ -1,5 +1,6 @@
 #include "screens/admin/admin_approvals_screen.h"
 
+#include "services/data/guarded_write.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
@@ -185,8 +186,10 @@ QCoro::Task<> AdminApprovalsScreen::approve(AppUser user) {
     const ScreenContext context = m_context;
     try {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        co_await service.approveUser(user.id);
-        invalidateWaiting(context.container());
+        std::function<void()> reload = [context] { invalidateWaiting(context.container()); };
+        auto approving = reloadOnStale(service.approveUser(user.id), reload);
+        co_await std::move(approving);
+        reload();
     } catch (...) {
         if (self)
             ErrorHandler::showError(self, std::current_exception(), u"Errore durante l'approvazione: "_s);

@@ -24,6 +24,8 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_circle.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
+#include "widgets/text_field.h" // complete type for the list's QPointer member
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -41,8 +43,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const std::optional<QString> wholeSchool = std::nullopt;
 
 // Loading and failure sit a little below the bars, not in the middle of an empty page.
 QWidget* belowGap(QWidget* content) {
@@ -72,15 +72,31 @@ QWidget* emptyTab(char32_t icon, const QString& text) {
     return empty;
 }
 
-QWidget* rowsOf(const QList<ListTile*>& tiles) {
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 8, 16, 24);
-    rows->setSpacing(0);
-    for (ListTile* tile : tiles)
-        rows->addWidget(tile);
-    rows->addStretch(1);
-    return scrollingColumn(list);
+// One row of a tab: the record, its person's name, and whether that person is in the building now.
+template <typename Record> struct RegisterItem {
+    Record record;
+    QString name;
+    bool inBuilding = false;
+    bool operator==(const RegisterItem&) const = default;
+};
+
+// The tab's rows, made as they scroll into view; the list on screen is kept, so a reading that changes
+// nothing rebuilds nothing and a changed row is made again alone.
+template <typename Record>
+QWidget* registerRows(QWidget* shown, const QList<RegisterItem<Record>>& items,
+                      ListTile* (*makeRow)(const Record&, const QString&, bool, QWidget*)) {
+    using List = SearchableList<RegisterItem<Record>>;
+    auto* list = dynamic_cast<List*>(shown);
+    if (!list) {
+        list = new List({.id = [](const RegisterItem<Record>& item) { return item.record.id; },
+                         .makeRow = [makeRow](const RegisterItem<Record>& item) -> QWidget* {
+                             return makeRow(item.record, item.name, item.inBuilding, nullptr);
+                         },
+                         .look = {.ownScroll = true}});
+        list->setContentsMargins(16, 8, 16, 24);
+    }
+    list->setItems(items);
+    return list;
 }
 
 } // namespace
@@ -88,7 +104,8 @@ QWidget* rowsOf(const QList<ListTile*>& tiles) {
 AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_day(Clock::today()) {
+    , m_day(Clock::today())
+    , m_today(m_day) {
     PageScaffold scaffold(this, u"Registro Presenze"_s, context);
     m_refresh = iconButton(MaterialIcons::refresh, u"Aggiorna"_s, AppTheme::color(AppTheme::textDark), 24,
                            scaffold.bar());
@@ -177,12 +194,8 @@ AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidg
     state::ProviderContainer& container = context.container();
     listenValue(container, supabaseChildrenProvider, this, &AdminAttendanceScreen::setChildren);
     listenValue(container, supabaseEducatorsProvider, this, &AdminAttendanceScreen::setEducators);
+    followToday();
     // Every arrival counts again, also of equal rows: "now" has moved since the last one.
-    container.listen(supabaseDailyEventsProvider(wholeSchool), this, [this](const auto& events) {
-        if (!events.hasValue()) return;
-        m_todayEvents = events.value();
-        recount();
-    });
     container.listen(supabaseAllEducatorAttendanceProvider, this, [this](const auto& records) {
         if (!records.hasValue()) return;
         m_todayRecords = records.value();
@@ -229,8 +242,15 @@ void AdminAttendanceScreen::rebuildTabs() {
     if (m_staffBody) m_staffBody->rebuild();
 }
 
-bool AdminAttendanceScreen::readsOwnDay() const {
-    return !DateWindow::schoolLists(Clock::today()).contains(m_day);
+void AdminAttendanceScreen::followToday() {
+    m_today = Clock::today();
+    m_todayMovements.cancel();
+    m_todayMovements = m_context.container().listen(supabaseSchoolDayMovementsProvider(m_today), this,
+                                                    [this](const auto& events) {
+                                                        if (!events.hasValue()) return;
+                                                        m_todayEvents = events.value();
+                                                        recount();
+                                                    });
 }
 
 void AdminAttendanceScreen::stepDay(int days) {
@@ -259,19 +279,20 @@ void AdminAttendanceScreen::showDay() {
     };
     retire(m_childrenBody);
     retire(m_staffBody);
-    m_bodiesReadOwnDay = readsOwnDay();
-    const auto movements = [this](const QList<DailyEvent>& events) { return buildMovements(events); };
-    const auto records = [this](const QList<AttendanceRecord>& list) { return buildClockRecords(list); };
-    if (m_bodiesReadOwnDay) {
-        m_childrenBody =
-            new AsyncBody(m_context, supabaseSchoolDayEventsProvider(m_day), movements, tabOptions());
+    const auto movements = [this](const QList<DailyEvent>& events, QWidget* shown) {
+        return buildMovements(events, shown);
+    };
+    const auto records = [this](const QList<AttendanceRecord>& list, QWidget* shown) {
+        return buildClockRecords(list, shown);
+    };
+    m_childrenBody =
+        new AsyncBody(m_context, supabaseSchoolDayMovementsProvider(m_day), movements, tabOptions());
+    // Today's staff records are the school's list, which the counts read too.
+    if (m_day == m_today)
+        m_staffBody = new AsyncBody(m_context, supabaseAllEducatorAttendanceProvider, records, tabOptions());
+    else
         m_staffBody =
             new AsyncBody(m_context, supabaseDayEducatorAttendanceProvider(m_day), records, tabOptions());
-    } else {
-        m_childrenBody =
-            new AsyncBody(m_context, supabaseDailyEventsProvider(wholeSchool), movements, tabOptions());
-        m_staffBody = new AsyncBody(m_context, supabaseAllEducatorAttendanceProvider, records, tabOptions());
-    }
     m_childrenBody->setObjectName(u"childrenTab"_s);
     m_staffBody->setObjectName(u"staffTab"_s);
     m_childrenSlot->addWidget(m_childrenBody);
@@ -280,32 +301,36 @@ void AdminAttendanceScreen::showDay() {
 
 void AdminAttendanceScreen::invalidateDay() {
     state::ProviderContainer& container = m_context.container();
-    container.invalidate(supabaseDailyEventsProvider, wholeSchool);
-    if (m_bodiesReadOwnDay) {
-        container.invalidate(supabaseSchoolDayEventsProvider, m_day);
+    container.invalidate(supabaseAllEducatorAttendanceProvider);
+    container.invalidate(supabaseSchoolDayMovementsProvider, m_today);
+    if (m_day != m_today) {
+        container.invalidate(supabaseSchoolDayMovementsProvider, m_day);
         container.invalidate(supabaseDayEducatorAttendanceProvider, m_day);
     }
 }
 
 void AdminAttendanceScreen::tick() {
-    // Past midnight the day on show may have left the school's lists: it is then read for itself.
-    if (readsOwnDay() != m_bodiesReadOwnDay) showDay();
-    state::ProviderContainer& container = m_context.container();
-    container.invalidate(supabaseAllEducatorAttendanceProvider);
+    // Past midnight the counts follow the new day, and the day on show is no longer today's lists.
+    if (Clock::today() != m_today) {
+        followToday();
+        showDay();
+    }
     invalidateDay();
     recount();
 }
 
 void AdminAttendanceScreen::refresh() {
-    if (readsOwnDay() != m_bodiesReadOwnDay) showDay();
-    state::ProviderContainer& container = m_context.container();
-    container.invalidate(supabaseAllEducatorAttendanceProvider);
+    if (Clock::today() != m_today) {
+        followToday();
+        showDay();
+    }
     invalidateDay();
+    state::ProviderContainer& container = m_context.container();
     container.invalidate(supabaseEducatorsProvider);
     container.invalidate(supabaseChildrenProvider);
 }
 
-QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events) {
+QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events, QWidget* shown) {
     const bool isToday = m_day == Clock::today();
     const QList<DailyEvent> movements = attendanceregister::movementsOn(
         events, m_day, m_onlyPresent ? std::optional(m_presentChildren) : std::nullopt);
@@ -313,16 +338,21 @@ QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events) 
         return emptyTab(MaterialIcons::face, m_onlyPresent
                                                  ? u"Nessun bambino presente in struttura al momento."_s
                                                  : u"Nessuna presenza bambini in questa data."_s);
-    QList<ListTile*> tiles;
+    QHash<QString, QString> names;
+    for (const ChildProfile& child : m_children)
+        names.insert(child.id, child.childInfo.fullName());
+    QList<RegisterItem<DailyEvent>> items;
+    items.reserve(movements.size());
     for (const DailyEvent& event : movements) {
         const bool inBuilding = isToday && event.childId && m_presentChildren.contains(*event.childId);
-        tiles.append(attendanceregister::movementRow(
-            event, attendanceregister::childName(m_children, event.childId), inBuilding));
+        const QString name = event.childId ? names.value(*event.childId) : QString();
+        items.append(
+            {event, name.isEmpty() ? attendanceregister::childName({}, std::nullopt) : name, inBuilding});
     }
-    return rowsOf(tiles);
+    return registerRows(shown, items, &attendanceregister::movementRow);
 }
 
-QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>& records) {
+QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>& records, QWidget* shown) {
     const bool isToday = m_day == Clock::today();
     const QList<AttendanceRecord> onDay = attendanceregister::clockRecordsOn(
         records, m_day, m_onlyPresent ? std::optional(m_presentEducators) : std::nullopt);
@@ -330,11 +360,11 @@ QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>&
         return emptyTab(MaterialIcons::badge, m_onlyPresent
                                                   ? u"Nessun educatore presente in struttura al momento."_s
                                                   : u"Nessuna presenza staff in questa data."_s);
-    QList<ListTile*> tiles;
+    QList<RegisterItem<AttendanceRecord>> items;
+    items.reserve(onDay.size());
     for (const AttendanceRecord& record : onDay) {
         const bool inBuilding = isToday && m_presentEducators.contains(record.educatorId);
-        tiles.append(attendanceregister::clockRow(
-            record, attendanceregister::educatorName(m_educators, record.educatorId), inBuilding));
+        items.append({record, attendanceregister::educatorName(m_educators, record.educatorId), inBuilding});
     }
-    return rowsOf(tiles);
+    return registerRows(shown, items, &attendanceregister::clockRow);
 }

@@ -2,14 +2,17 @@
 
 // The administrator's attendance register ("/admin/attendance", "Registro Presenze"): who is in the
 // building now (the live card, always about today) and every movement of a chosen day, children and
-// staff in two tabs, optionally only those of the people in the building now. Today and the days ahead
-// come from the school's lists; a day before today is read for itself. Every 15 seconds the day's lists
-// are read again; the refresh button and F5 read the people too.
+// staff in two tabs, optionally only those of the people in the building now. The children's movements
+// are read for the day shown alone (the attendance kinds, not the rest of the diary); today's staff
+// records come from the school's list, another day's are read for itself. Rows are made as they scroll
+// into view and kept while the day's lists are read again, every 15 seconds; the refresh button and F5
+// read the people too.
 
 #include "models/attendance_record.h"
 #include "models/child_profile.h"
 #include "models/daily_event.h"
 #include "models/educator_profile.h"
+#include "state/provider_container.h"
 #include "widgets/screen_context.h"
 
 #include <QDate>
@@ -65,15 +68,16 @@ private:
     void recount();
     void showDay();
     void rebuildTabs();
-    bool readsOwnDay() const;
+    void followToday();
     void invalidateDay();
-    QWidget* buildMovements(const QList<DailyEvent>& events);
-    QWidget* buildClockRecords(const QList<AttendanceRecord>& records);
+    QWidget* buildMovements(const QList<DailyEvent>& events, QWidget* shown);
+    QWidget* buildClockRecords(const QList<AttendanceRecord>& records, QWidget* shown);
 
     ScreenContext m_context;
     QDate m_day;
+    QDate m_today; // the day the counts follow
     bool m_onlyPresent = false;
-    bool m_bodiesReadOwnDay = false;
+    state::Subscription m_todayMovements;
     QList<ChildProfile> m_children;
     QList<EducatorProfile> m_educators;
     QList<DailyEvent> m_todayEvents;

@@ -1,5 +1,6 @@
 #include "screens/admin/admin_canteen_screen.h"
 
+#include "models/iso_date_time.h"
 #include "router/router.h"
 #include "screens/admin/admin_canteen_menus_screen.h"
 #include "screens/admin/canteen_day_summary.h"
@@ -122,7 +123,7 @@ QDate AdminCanteenScreen::selectedDay() const {
 }
 
 QDateTime AdminCanteenScreen::selectedMoment() const {
-    return QDateTime(selectedDay(), m_openedAt);
+    return models::localMoment(selectedDay(), m_openedAt);
 }
 
 void AdminCanteenScreen::stepDay(int days) {

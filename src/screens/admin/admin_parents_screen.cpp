@@ -7,8 +7,10 @@
 #include "screens/admin/edit_child_dialog.h"
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/family_card.h"
+#include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/parent/enrollment_form_screen.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -29,52 +31,13 @@
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
-#include "widgets/themed_label.h"
 
-#include <QLabel>
-#include <QSet>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-enum Tab { familiesTabIndex, unlinkedTabIndex, duplicatesTabIndex };
-
-QLabel* emptyText(const QString& text) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(u"emptyTabLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QLabel* redHeading(const QString& text) {
-    auto* label = themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), Palette::red500);
-    label->setObjectName(u"duplicatesHeading"_s);
-    return label;
-}
-
-// The duplicates tab's red frame on a light red ground.
-QWidget* inRedFrame(QWidget* tile) {
-    QColor ground = AppTheme::color(Palette::red500);
-    ground.setAlphaF(0.08f);
-    Style::surface(tile, {.background = ground, .radius = 14, .border = Palette::red500});
-    return tile;
-}
-
-QVBoxLayout* tabColumn(QWidget* content) {
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 96);
-    column->setSpacing(12);
-    return column;
-}
-
-} // namespace
 
 AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
@@ -90,8 +53,8 @@ AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* pa
     m_tabs->addCountTab(u"Famiglie"_s);
     m_tabs->addCountTab(u"Non associati"_s);
     m_tabs->addCountTab(u"Duplicati"_s);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
-        if (m_body) m_body->rebuild();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (FamilyTabs* tabs = shownTabs()) tabs->setCurrentIndex(index);
     });
     stripColumn->addWidget(m_tabs);
     m_search = TextField::searchBox(u"familySearchLineEdit"_s,
@@ -105,8 +68,8 @@ AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* pa
 
     m_body = new AsyncBody(
         context, watchAll(supabaseParentsProvider, supabaseChildrenProvider),
-        [this](const QList<AppUser>& accounts, const QList<ChildProfile>& children) {
-            return build(accounts, children);
+        [this](const QList<AppUser>& accounts, const QList<ChildProfile>& children, QWidget* shown) {
+            return build(accounts, children, qobject_cast<FamilyTabs*>(shown));
         },
         {.errorPrefix = QString()}, this);
     scaffold.setBody(m_body);
@@ -120,25 +83,27 @@ AdminParentsScreen::~AdminParentsScreen() = default;
 
 void AdminParentsScreen::setClasses(const QList<SchoolClass>& classes) {
     m_classes = classes;
-    if (m_body) m_body->rebuild();
+    if (FamilyTabs* tabs = shownTabs()) tabs->setClasses(classes);
 }
 
 void AdminParentsScreen::search(const QString& typed) {
-    const QString term = familyRegister::searchTerm(typed);
-    if (term == m_term) return;
-    m_term = term;
-    if (m_body) m_body->rebuild();
+    if (FamilyTabs* tabs = shownTabs()) tabs->setSearch(typed);
 }
 
-QWidget* AdminParentsScreen::build(const QList<AppUser>& accounts, const QList<ChildProfile>& children) {
-    switch (m_tabs->currentIndex()) {
-    case unlinkedTabIndex:
-        return unlinkedTab(accounts, children);
-    case duplicatesTabIndex:
-        return duplicatesTab(accounts, children);
-    default:
-        return familiesTab(accounts, children);
+FamilyTabs* AdminParentsScreen::shownTabs() const {
+    return m_body ? qobject_cast<FamilyTabs*>(m_body->view()) : nullptr;
+}
+
+QWidget* AdminParentsScreen::build(const QList<AppUser>& accounts, const QList<ChildProfile>& children,
+                                   FamilyTabs* shown) {
+    if (!shown) {
+        shown = new FamilyTabs(actions());
+        shown->setCurrentIndex(m_tabs->currentIndex());
+        shown->setSearch(m_search->text());
+        shown->setClasses(m_classes);
     }
+    shown->setLists(accounts, children);
+    return shown;
 }
 
 FamilyCardActions AdminParentsScreen::actions(QPointer<QWidget> sheet) {
@@ -155,67 +120,6 @@ FamilyCardActions AdminParentsScreen::actions(QPointer<QWidget> sheet) {
         runDetached(this, deleteFamily(f, sheet));
     };
     return actions;
-}
-
-QWidget* AdminParentsScreen::familiesTab(const QList<AppUser>& accounts,
-                                         const QList<ChildProfile>& children) {
-    auto* content = new QWidget;
-    auto* column = tabColumn(content);
-    const FamilyCardActions cardActions = actions();
-    int shown = 0;
-    for (const familyRegister::Family& family : familyRegister::familiesOf(children, accounts)) {
-        if (!familyRegister::familyMatches(family, m_term)) continue;
-        column->addWidget(familyCard(family, m_classes, cardActions));
-        ++shown;
-    }
-    if (shown == 0) column->addWidget(emptyText(u"Nessun nucleo familiare trovato."_s));
-    column->addStretch(1);
-    return scrollingColumn(content);
-}
-
-QWidget* AdminParentsScreen::unlinkedTab(const QList<AppUser>& accounts,
-                                         const QList<ChildProfile>& children) {
-    auto* content = new QWidget;
-    auto* column = tabColumn(content);
-    const FamilyCardActions cardActions = actions();
-    int shown = 0;
-    for (const AppUser& account : familyRegister::unlinkedAccounts(accounts, children)) {
-        if (!familyRegister::nameMatches(account.firstName, account.lastName, m_term)) continue;
-        column->addWidget(accountTile(account, false, true, cardActions.account));
-        ++shown;
-    }
-    if (shown == 0) column->addWidget(emptyText(u"Nessun utente non associato trovato."_s));
-    column->addStretch(1);
-    return scrollingColumn(content);
-}
-
-QWidget* AdminParentsScreen::duplicatesTab(const QList<AppUser>& accounts,
-                                           const QList<ChildProfile>& children) {
-    auto* content = new QWidget;
-    auto* column = tabColumn(content);
-    const FamilyCardActions cardActions = actions();
-    QList<ChildProfile> twins;
-    for (const ChildProfile& child : familyRegister::duplicateChildren(children))
-        if (familyRegister::nameMatches(child.childInfo.firstName, child.childInfo.lastName, m_term))
-            twins.append(child);
-    QList<AppUser> namesakes;
-    for (const AppUser& account : familyRegister::duplicateAccounts(accounts))
-        if (familyRegister::nameMatches(account.firstName, account.lastName, m_term))
-            namesakes.append(account);
-    if (!twins.isEmpty()) {
-        column->addWidget(redHeading(u"Bambini Duplicati"_s));
-        for (const ChildProfile& child : twins)
-            column->addWidget(inRedFrame(childTile(child, m_classes, cardActions.child)));
-        column->addSpacing(16);
-    }
-    if (!namesakes.isEmpty()) {
-        column->addWidget(redHeading(u"Genitori/Delegati Duplicati"_s));
-        for (const AppUser& account : namesakes)
-            column->addWidget(inRedFrame(accountTile(account, false, true, cardActions.account)));
-    }
-    if (twins.isEmpty() && namesakes.isEmpty()) column->addWidget(emptyText(u"Nessun duplicato rilevato."_s));
-    column->addStretch(1);
-    return scrollingColumn(content);
 }
 
 QCoro::Task<> AdminParentsScreen::chooseNew() {
@@ -265,6 +169,7 @@ QCoro::Task<> AdminParentsScreen::approve(AppUser account) {
     try {
         co_await data.approveUser(account.id);
     } catch (const std::exception& error) {
+        if (dynamic_cast<const StaleWriteError*>(&error)) container.invalidate(supabaseParentsProvider);
         if (self) ErrorHandler::showError(this, error);
         co_return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The administrator's families ("/admin/parents"). No family is stored: each render groups the children
-// by their parent id and gathers the accounts they name (familyRegister). Three tabs: the families,
-// the accounts linked to no child, the likely duplicates; one search over every name shown. The account
+// The administrator's families ("/admin/parents"). No family is stored: each change of the lists groups
+// the children by their parent id and gathers the accounts they name (familyRegister). Three tabs
+// (FamilyTabs): the families, the accounts linked to no child, the likely duplicates; one search over
+// every name shown. The account
 // and child menus and the family deletion act here and reload the lists they changed.
 
 #include "models/app_user.h"
@@ -17,6 +18,7 @@
 
 class AsyncBody;
 class CountTabBar;
+class FamilyTabs;
 class FloatingActionButton;
 class TextField;
 struct FamilyCardActions;
@@ -47,10 +49,9 @@ public:
     QCoro::Task<> deleteFamily(familyRegister::Family family, QPointer<QWidget> sheet = {});
 
 private:
-    QWidget* build(const QList<AppUser>& accounts, const QList<ChildProfile>& children);
-    QWidget* familiesTab(const QList<AppUser>& accounts, const QList<ChildProfile>& children);
-    QWidget* unlinkedTab(const QList<AppUser>& accounts, const QList<ChildProfile>& children);
-    QWidget* duplicatesTab(const QList<AppUser>& accounts, const QList<ChildProfile>& children);
+    // The tabs made once and then given each new pair of lists.
+    QWidget* build(const QList<AppUser>& accounts, const QList<ChildProfile>& children, FamilyTabs* shown);
+    FamilyTabs* shownTabs() const;
     FamilyCardActions actions(QPointer<QWidget> sheet = {});
     void setClasses(const QList<SchoolClass>& classes);
     void search(const QString& typed);
@@ -60,6 +61,5 @@ private:
     CountTabBar* m_tabs = nullptr;
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_add = nullptr;
-    QString m_term;
     QList<SchoolClass> m_classes;
 };

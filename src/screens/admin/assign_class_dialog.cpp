@@ -7,6 +7,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
 #include "widgets/themed_label.h"
+#include "widgets/user_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -40,9 +41,9 @@ AssignClassDialog::AssignClassDialog(const ChildProfile& child, const QList<Scho
     const auto addChoice = [this, column](const QString& text, const QString& id, const QColor& dot,
                                           bool grey) {
         auto* row = new QHBoxLayout;
-        auto* radio = new QRadioButton(text, this);
+        auto* radio = new QRadioButton(this);
+        setUserText(radio, text);
         radio->setObjectName(u"classRadioButton"_s);
-        radio->setAccessibleName(text);
         radio->setFont(AppTheme::font(TextStyle::bodyLarge, grey ? QFont::Normal : QFont::DemiBold));
         if (grey) Style::textColour(radio, AppTheme::color(AppTheme::textGrey));
         radio->setChecked(id == m_selected);

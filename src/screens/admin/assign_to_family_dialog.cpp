@@ -1,5 +1,6 @@
 #include "screens/admin/assign_to_family_dialog.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -14,8 +15,10 @@
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/progress_button.h"
+#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/user_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -23,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -49,7 +51,8 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
                                      AppTheme::font(TextStyle::body), AppTheme::textGrey);
              }},
         this);
-    m_list->setMinimumSize(420, 320);
+    // As wide as the dialog (400, capped by the window): a wider minimum ran the list past its edge.
+    m_list->setMinimumHeight(320);
     column->addWidget(m_list, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -90,7 +93,8 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
         auto* body = new QWidget;
         auto* rows = new QVBoxLayout(body);
         for (const ChildProfile& child : family) {
-            auto* box = new QCheckBox(child.childInfo.fullName(), body);
+            auto* box = new QCheckBox(body);
+            setUserText(box, child.childInfo.fullName());
             box->setObjectName(u"childCheckBox"_s);
             box->setChecked(linked || m_selected.contains(child.id));
             box->setEnabled(!linked);
@@ -111,11 +115,8 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
         column->addWidget(card);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
+    // Scrolls up and down only: the cards take the dialog's width.
+    return scrollingColumn(content, 0);
 }
 
 void AssignToFamilyDialog::updateConfirm() {
@@ -129,20 +130,17 @@ QCoro::Task<> AssignToFamilyDialog::confirm() {
     m_saving = true;
     updateConfirm();
     state::ProviderContainer& container = m_context.container();
-    const QList<ChildProfile> children = container.read(supabaseChildrenProvider).valueOr({});
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const QStringList selected = m_selected;
     const QString accountId = m_account.id;
     try {
+        // One guardian added on each child's current list: a link or a change made meanwhile stays.
         for (const QString& id : selected) {
-            const auto found = std::find_if(children.begin(), children.end(),
-                                            [&id](const ChildProfile& c) { return c.id == id; });
-            if (found == children.end()) throw std::runtime_error("Bambino non trovato");
-            const ChildProfile linked =
-                found->copyWith(std::nullopt, std::nullopt, found->guardianIds + QStringList{accountId});
-            co_await data.updateChild(linked);
+            auto linking = data.changeChildGuardian(id, accountId, true);
+            co_await std::move(linking);
         }
     } catch (const std::exception& error) {
+        if (dynamic_cast<const StaleWriteError*>(&error)) container.invalidate(supabaseChildrenProvider);
         if (self) {
             ErrorHandler::showError(this, error);
             m_saving = false;

@@ -1,6 +1,7 @@
 #include "screens/admin/calendar_exception_sheet.h"
 
 #include "screens/shared/calendar/calendar_event_card.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -251,6 +252,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
             if (run) {
                 const calendarview::RunEdit edit = calendarview::planRunEdit(*run, event);
+                // A first day gone meanwhile throws here: the run's other days are not touched.
                 co_await service.updateCalendarEvent(edit.update);
                 wrote = true;
                 for (const QString& id : edit.removedIds)
@@ -263,6 +265,9 @@ QCoro::Task<> CalendarExceptionSheet::save() {
         } else {
             noProfile = true;
         }
+    } catch (const StaleWriteError&) {
+        failure = std::current_exception();
+        wrote = true; // nothing written, but the list is stale: it is read again
     } catch (...) {
         failure = std::current_exception();
     }

@@ -30,7 +30,10 @@ QWidget* faceBadge(bool withoutClass) {
 }
 
 void lookAsPill(QLabel* label, const childrenRegister::ClassPill& pill) {
-    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    // One line as wide as its text: wrapped, the label guessed a height for a width it did not get and cut
+    // the text off.
+    label->setWordWrap(false);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     const QMargins padding(10, 3, 10, 3);
     switch (pill.kind) {
     case childrenRegister::ClassPill::Kind::none:

@@ -1,6 +1,7 @@
 #include "screens/admin/class_sheet.h"
 
 #include "screens/admin/class_appearance_picker.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -102,11 +103,14 @@ QCoro::Task<> ClassSheet::save() {
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const bool isNew = !m_editing;
     std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, &container]() -> QCoro::Task<> {
-        if (isNew)
+        std::function<void()> reload = [&container] { container.invalidate(supabaseClassesProvider); };
+        if (isNew) {
             co_await data.addClass(schoolClass, schoolClass.schoolId);
-        else
-            co_await data.updateClass(schoolClass);
-        container.invalidate(supabaseClassesProvider);
+        } else {
+            auto updating = reloadOnStale(data.updateClass(schoolClass), reload);
+            co_await std::move(updating);
+        }
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);

@@ -9,13 +9,17 @@
 #include "theme/button_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/weekly_hours_editor.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +46,8 @@ DefaultScheduleTab::DefaultScheduleTab(const ScreenContext& context, QWidget* pa
     m_editor->setObjectName(u"weeklyHoursEditor"_s);
     dayColumn->addWidget(m_editor);
     dayColumn->addStretch(1);
-    column->addWidget(scrollingColumn(days, readableColumnWidth, this), 1);
+    m_days = scrollingColumn(days, readableColumnWidth, this);
+    column->addWidget(m_days, 1);
 
     auto* footer = new QWidget(this);
     auto* footerRow = new QVBoxLayout(footer);
@@ -51,8 +56,11 @@ DefaultScheduleTab::DefaultScheduleTab(const ScreenContext& context, QWidget* pa
     m_save->setObjectName(u"saveScheduleButton"_s);
     Style::button(m_save, ButtonVariant::primary);
     m_save->setAction([this] { return save(); });
+    // Off until the stored week is read: the default week saved would overwrite it.
+    m_save->setEnabled(false);
     footerRow->addWidget(m_save);
     column->addWidget(footer);
+    m_column = column;
 
     // The editor stays open during a save: a change made meanwhile is kept for the next one.
     m_saving = new FormSave(this, context, {.success = u"Orario salvato con successo!"_s});
@@ -63,6 +71,7 @@ DefaultScheduleTab::DefaultScheduleTab(const ScreenContext& context, QWidget* pa
 QCoro::Task<> DefaultScheduleTab::load() {
     QPointer<DefaultScheduleTab> self(this);
     const ScreenContext context = m_context;
+    std::exception_ptr failure;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
         if (!self || !school) co_return;
@@ -72,12 +81,34 @@ QCoro::Task<> DefaultScheduleTab::load() {
         const QJsonValue stored = row.value(u"weekly_schedule"_s);
         if (stored.isObject()) m_editor->setValue(WeeklySchedule::fromJson(stored.toObject()));
     } catch (const std::exception& error) {
-        // The default week stays on screen: the administrator can still set and save the hours.
         logError(u"Orario standard non letto: "_s, error);
+        failure = std::current_exception();
     }
     if (!self) co_return;
+    if (failure) {
+        showReadError(failure);
+        co_return;
+    }
+    m_save->setEnabled(true);
     m_loaded = true;
     Q_EMIT loaded();
+}
+
+void DefaultScheduleTab::showReadError(std::exception_ptr failure) {
+    // Neither the default week nor a save: only the school's own week may be edited and saved.
+    m_days->hide();
+    m_save->setEnabled(false);
+    m_error = new SchoolErrorWidget(
+        u"Orario standard non caricato: "_s + ErrorHandler::getMessage(failure),
+        [this] {
+            m_error->deleteLater();
+            m_error = nullptr;
+            m_days->show();
+            runDetached(this, load());
+        },
+        this);
+    m_error->setObjectName(u"scheduleReadError"_s);
+    m_column->insertWidget(m_column->indexOf(m_days), m_error, 1);
 }
 
 QCoro::Task<> DefaultScheduleTab::save() {

@@ -1,17 +1,21 @@
 #pragma once
 
 // The "Orario Standard" tab of the administrator's calendar: the school's usual week in the weekly-hours
-// editor, read once from the school's row (the default week while it loads, or when the row has none or
-// cannot be read) and saved whole under "weekly_schedule" with "SALVA ORARIO PREDEFINITO". Edits made
-// while a save runs stay on screen for the next save.
+// editor, read once from the school's row (the default week when the row has none) and saved whole under
+// "weekly_schedule" with "SALVA ORARIO PREDEFINITO". Saving stays off until the stored week is read; a
+// failed read shows its error with a retry in place of the week. Edits made while a save runs stay on
+// screen for the next save.
 
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QWidget>
+#include <exception>
 
 class FormSave;
 class ProgressButton;
+class QVBoxLayout;
+class SchoolErrorWidget;
 class WeeklyHoursEditor;
 
 class DefaultScheduleTab : public QWidget {
@@ -23,6 +27,8 @@ public:
     WeeklyHoursEditor* editor() const { return m_editor; }
     ProgressButton* saveButton() const { return m_save; }
     bool isLoaded() const { return m_loaded; }
+    // The error shown in place of the week after a failed read; null otherwise.
+    SchoolErrorWidget* readError() const { return m_error; }
 
     QCoro::Task<> save();
 
@@ -31,9 +37,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load();
+    void showReadError(std::exception_ptr failure);
 
     ScreenContext m_context;
     WeeklyHoursEditor* m_editor = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_days = nullptr;
+    SchoolErrorWidget* m_error = nullptr;
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
     bool m_loaded = false;

@@ -1,5 +1,6 @@
 #include "screens/admin/edit_child_dialog.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -241,12 +242,15 @@ QCoro::Task<> EditChildDialog::save() {
                          .notes = texts.notes,
                          .requiresTherapy = m_therapy->isChecked(),
                          .classChoice = m_classChoice};
-    const ChildProfile edited = childEdit::editedChild(m_child, edit);
+    const QJsonObject columns = childEdit::editedColumns(m_child, edit);
+    const QString childId = m_child.id;
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    std::function<QCoro::Task<>()> write = [data, edited, &container]() -> QCoro::Task<> {
-        co_await data.updateChild(edited);
-        container.invalidate(supabaseChildrenProvider);
+    std::function<QCoro::Task<>()> write = [data, childId, columns, &container]() -> QCoro::Task<> {
+        std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
+        auto saving = reloadOnStale(data.updateChildColumns(childId, columns), reload);
+        co_await std::move(saving);
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);

@@ -1,5 +1,6 @@
 #include "screens/admin/edit_parent_dialog.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -129,8 +130,10 @@ QCoro::Task<> EditParentDialog::save() {
     std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, &container]() -> QCoro::Task<> {
         // The sign-in e-mail first: a refused one leaves the profile as it was.
         if (newEmail) co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
-        co_await data.updateUserProfile(update);
-        container.invalidate(supabaseParentsProvider);
+        std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
+        auto updating = reloadOnStale(data.updateUserProfile(update), reload);
+        co_await std::move(updating);
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);

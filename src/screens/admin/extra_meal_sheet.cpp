@@ -48,7 +48,8 @@ const SchoolClass* classOf(const ChildProfile& child, const QList<SchoolClass>& 
 }
 
 // Books the lunch of `childId` on the moment's day and writes the meal in the diary, unless the child
-// has a booking of that day already: that one stays as it is, note included. Nobody signed in: nothing.
+// has a booking of that day already, read here or made by a parent a moment later: that one stays as it
+// is, note included, and the child shows as booked. Nobody signed in: nothing.
 QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
     const DateWindow day = DateWindow::day(moment.date());
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
@@ -63,7 +64,9 @@ QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId
     booking.childId = childId;
     booking.date = moment;
     booking.bookedAt = Clock::now();
-    co_await service.upsertLunchBooking(schoolId, booking);
+    // Inserted only when still free: a parent's booking made since the read above is not overwritten.
+    const bool booked = co_await service.insertLunchBookingIfFree(schoolId, booking);
+    if (!booked) co_return;
 
     DailyEvent meal;
     meal.id = newUuid();

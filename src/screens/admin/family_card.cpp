@@ -147,27 +147,15 @@ ListTile* childTile(const ChildProfile& child, const QList<SchoolClass>& classes
     return tile;
 }
 
-ExpansionCard* familyCard(const familyRegister::Family& family, const QList<SchoolClass>& classes,
-                          const FamilyCardActions& actions, bool expanded) {
-    auto* card = new ExpansionCard(familyRegister::familyTitle(family), familyRegister::childrenLine(family));
-    card->setObjectName(u"familyCard"_s);
-    card->setLeading(
-        new TintedIconCircle(MaterialIcons::family_restroom, AppTheme::color(Palette::blue500), 40));
+namespace {
 
+// The card's content, made when it is first opened.
+QWidget* familyBody(const familyRegister::Family& family, const QList<SchoolClass>& classes,
+                    const FamilyCardActions& actions) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(12, 4, 12, 12);
     column->setSpacing(8);
-    auto* badges = new QHBoxLayout;
-    QLabel* parents = badge(QString::number(family.parents.size()) + u" Genitori"_s, Palette::blue500);
-    parents->setObjectName(u"parentsCountBadge"_s);
-    QLabel* delegates = badge(QString::number(family.delegates.size()) + u" Delegati"_s, Palette::purple500);
-    delegates->setObjectName(u"delegatesCountBadge"_s);
-    badges->addWidget(parents);
-    badges->addWidget(delegates);
-    badges->addStretch(1);
-    column->addLayout(badges);
-
     if (!family.children.isEmpty()) {
         column->addWidget(sectionHeader(u"Bambini"_s, Palette::pink500));
         for (const ChildProfile& child : family.children)
@@ -193,8 +181,41 @@ ExpansionCard* familyCard(const familyRegister::Family& family, const QList<Scho
     QObject::connect(remove, &QPushButton::clicked, remove,
                      [run = actions.removeFamily, family] { run(family); });
     column->addWidget(remove);
+    return body;
+}
 
-    card->setBody(body);
+QWidget* countBadges(const familyRegister::Family& family) {
+    auto* badges = new QWidget;
+    auto* row = new QHBoxLayout(badges);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(8);
+    QLabel* parents = badge(QString::number(family.parents.size()) + u" Genitori"_s, Palette::blue500);
+    parents->setObjectName(u"parentsCountBadge"_s);
+    QLabel* delegates = badge(QString::number(family.delegates.size()) + u" Delegati"_s, Palette::purple500);
+    delegates->setObjectName(u"delegatesCountBadge"_s);
+    row->addWidget(parents);
+    row->addWidget(delegates);
+    row->addStretch(1);
+    return badges;
+}
+
+} // namespace
+
+void showFamily(ExpansionCard* card, const familyRegister::Family& family, const QList<SchoolClass>& classes,
+                const FamilyCardActions& actions) {
+    card->setTitle(familyRegister::familyTitle(family));
+    card->setSubtitle(familyRegister::childrenLine(family));
+    card->setBelowSubtitle(countBadges(family));
+    card->setBodyMaker([family, classes, actions] { return familyBody(family, classes, actions); });
+}
+
+ExpansionCard* familyCard(const familyRegister::Family& family, const QList<SchoolClass>& classes,
+                          const FamilyCardActions& actions, bool expanded) {
+    auto* card = new ExpansionCard(QString());
+    card->setObjectName(u"familyCard"_s);
+    card->setLeading(
+        new TintedIconCircle(MaterialIcons::family_restroom, AppTheme::color(Palette::blue500), 40));
     card->setExpanded(expanded);
+    showFamily(card, family, classes, actions);
     return card;
 }

@@ -42,5 +42,9 @@ ListTile* accountTile(const AppUser& account, bool head, bool unlinked, const Ac
 ListTile* childTile(const ChildProfile& child, const QList<SchoolClass>& classes,
                     const ChildActions& actions);
 
+// The header shows the title, the children and the member counts; the content is made when the card opens.
 ExpansionCard* familyCard(const familyRegister::Family& family, const QList<SchoolClass>& classes,
                           const FamilyCardActions& actions, bool expanded = false);
+// Shows another state of the family on its card: an open card stays open, its content made again.
+void showFamily(ExpansionCard* card, const familyRegister::Family& family, const QList<SchoolClass>& classes,
+                const FamilyCardActions& actions);

@@ -1,5 +1,6 @@
 #include "screens/admin/menu_plan_bottom_sheet.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/canteen_providers.h"
 #include "services/providers/providers.h"
@@ -197,10 +198,13 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
         if (!school) co_return;
         stored.schoolId = school->schoolId;
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        if (isNew)
+        if (isNew) {
             co_await data.createMenuPlan(stored);
-        else
-            co_await data.updateMenuPlan(stored);
+        } else {
+            std::function<void()> reload = [&container] { container.invalidate(supabaseMenuPlansProvider); };
+            auto updating = reloadOnStale(data.updateMenuPlan(stored), reload);
+            co_await std::move(updating);
+        }
         *wrote = true;
         container.invalidate(supabaseMenuPlansProvider);
     };

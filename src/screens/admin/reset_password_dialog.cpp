@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
+#include "widgets/account_errors.h"
 #include "widgets/app_ui.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
@@ -30,6 +31,8 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
 
     m_password = new TextField(texts.fieldLabel, u"temporaryPasswordLineEdit"_s, this);
     m_password->setPassword(true);
+    // Checked here as the account service would: its refusal would only come after the dialog closed.
+    m_password->setValidator(accountErrors::newPassword());
     column->addWidget(m_password);
     column->addSpacing(8);
 
@@ -51,7 +54,7 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         // An empty field leaves the dialog open; blanks are a password like any other.
         const QString password = m_password->text();
-        if (!password.isEmpty()) Q_EMIT confirmed(password);
+        if (!password.isEmpty() && m_password->validate()) Q_EMIT confirmed(password);
     });
 }
 

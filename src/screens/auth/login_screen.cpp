@@ -10,12 +10,14 @@
 #include "services/providers/providers.h"
 #include "services/rules/account_landing.h"
 #include "state/provider_container.h"
+#include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -200,6 +202,7 @@ QWidget* LoginScreen::buildForm() {
     m_email->setPrefixIcon(MaterialIcons::email);
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     column->addWidget(m_email);
+    desktop_input::focusOnFirstShow(this, m_email->lineEdit());
 
     m_password = new TextField(u"PASSWORD"_s, u"passwordLineEdit"_s, form);
     m_password->setPassword(true);
@@ -396,6 +399,7 @@ void LoginScreen::setLoading(bool loading) {
 
 QCoro::Task<> LoginScreen::handleLogin() {
     QPointer<LoginScreen> self(this);
+    QString refusal = failedSignIn;
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (email.isEmpty() || password.isEmpty()) {
@@ -462,10 +466,13 @@ QCoro::Task<> LoginScreen::handleLogin() {
     } catch (const std::exception& error) {
         // The detail goes to the debug log only; the user sees one sentence.
         logError(u"Accesso non riuscito: "_s, error);
+        // A server the app does not trust says so, as a wrong password would not.
+        if (const auto* e = dynamic_cast<const supabase::Error*>(&error); e && e->code() == u"tls"_s)
+            refusal = ErrorHandler::getMessage(error);
     }
     if (!self) co_return;
     setLoading(false);
-    Snackbar::show(this, failedSignIn, SnackbarKind::Error);
+    Snackbar::show(this, refusal, SnackbarKind::Error);
 }
 
 QCoro::Task<> LoginScreen::handleDemoLogin(UserRole role) {

@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/desktop_input.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/system_opener.h"
 #include "widgets/themed_label.h"
@@ -110,6 +111,7 @@ WelcomeScreen::WelcomeScreen(const ScreenContext& context, QWidget* parent)
     Style::button(login, ButtonVariant::pill,
                   {.colour = AppTheme::color(darkBlue), .gradientTo = AppTheme::color(cyan)});
     connect(login, &QPushButton::clicked, this, [this] { m_context.go(u"/login"_s); });
+    desktop_input::focusOnFirstShow(this, login);
     column->addWidget(login);
     column->addSpacing(12);
 

@@ -8,6 +8,7 @@
 #include "utils/run_detached.h"
 #include "widgets/file_picker.h"
 #include "widgets/icon_button.h"
+#include "widgets/image_picker.h"
 #include "widgets/network_image.h"
 #include "widgets/universal_icon.h"
 
@@ -26,9 +27,8 @@ namespace {
 constexpr int tileSize = 100;
 constexpr int removeSize = 24;
 
-const QStringList& photoFilters() {
-    static const QStringList filters{u"Immagini (*.jpg *.jpeg *.png *.webp *.heic *.gif *.bmp)"_s};
-    return filters;
+QStringList photoFilters() {
+    return ImagePicker::nameFilters();
 }
 
 const QStringList& videoFilters() {

@@ -3,6 +3,7 @@
 #include "screens/educator/activity_media_picker.h"
 #include "screens/educator/activity_uploads.h"
 #include "screens/educator/child_diary_writes.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -86,6 +87,12 @@ QCoro::Task<> AddAttachmentsSheet::add() {
             co_return;
         }
         co_await service.appendMediaToDailyEvent(entryId, uploaded.assets);
+    } catch (const StaleWriteError& error) {
+        // The entry was deleted meanwhile: the list shows it gone.
+        container.invalidate(supabaseDailyEventsProvider(childId));
+        QWidget* const reporter = diary_writes::isShown(page) ? page.data() : self.data();
+        if (reporter) ErrorHandler::showError(reporter, error);
+        co_return;
     } catch (...) {
         QWidget* const reporter = diary_writes::isShown(page) ? page.data() : self.data();
         if (reporter) ErrorHandler::showError(reporter, std::current_exception());

@@ -1,5 +1,6 @@
 #include "screens/educator/educator_appointments_screen.h"
 
+#include "models/iso_date_time.h"
 #include "screens/educator/appointment_request_card.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
@@ -134,7 +135,7 @@ QCoro::Task<> EducatorAppointmentsScreen::confirmRequest(AppointmentRequest requ
     const std::optional<QTime> time = co_await std::move(pickingTime);
     if (!self || !time) co_return;
 
-    const QDateTime meeting(*day, QTime(time->hour(), time->minute()));
+    const QDateTime meeting = models::localMoment(*day, QTime(time->hour(), time->minute()));
     auto writing = writeStatus(request.id, AppointmentStatus::confirmed, meeting, std::nullopt);
     const bool written = co_await std::move(writing);
     if (!self || !written) co_return;

@@ -2,16 +2,23 @@
 
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
+#include "services/rules/date_window.h"
 #include "theme/app_theme.h"
+#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "utils/clock.h"
 #include "utils/italian_date.h"
+#include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -56,7 +63,8 @@ QWidget* recordCard(const AttendanceRecord& record, QWidget* parent) {
 } // namespace
 
 MyAttendanceLogScreen::MyAttendanceLogScreen(const ScreenContext& context, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_context(context) {
     PageScaffold scaffold(this, shortTitle, context);
     m_bar = scaffold.bar();
     // The provider's own errors and states, under the short title until the records arrive.
@@ -80,19 +88,78 @@ QWidget* MyAttendanceLogScreen::build(const std::optional<QList<AttendanceRecord
         return centredText(u"Errore: educatore non loggato."_s, u"notSignedInLabel"_s, AppTheme::textDark);
     }
     m_bar->setTitle(listTitle);
-    if (records->isEmpty())
-        return centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s, AppTheme::textGrey,
-                           true);
     return buildRecords(*records);
 }
 
 QWidget* MyAttendanceLogScreen::buildRecords(const QList<AttendanceRecord>& records) {
+    m_shownFrom = DateWindow::fromLastMonthStart(Clock::today()).first;
     auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(20, 20, 20, 32);
-    rows->setSpacing(0);
-    for (const AttendanceRecord& record : newestFirst(records))
-        rows->addWidget(recordCard(record, list));
-    rows->addStretch(1);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(20, 20, 20, 32);
+    column->setSpacing(0);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    column->addLayout(m_rows);
+    if (records.isEmpty()) {
+        // Older months may still hold some: the button stays under the note.
+        m_noRecords =
+            centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s, AppTheme::textGrey, true);
+        m_rows->addWidget(m_noRecords);
+    }
+    m_older = new QPushButton(olderText, list);
+    m_older->setObjectName(u"olderMonthButton"_s);
+    m_older->setAccessibleName(olderText);
+    Style::button(m_older, ButtonVariant::text);
+    connect(m_older, &QPushButton::clicked, this, [this] { runDetached(this, showOlderMonth()); });
+    column->addWidget(m_older, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    addRecords(records);
     return scrollingColumn(list);
+}
+
+void MyAttendanceLogScreen::addRecords(const QList<AttendanceRecord>& records) {
+    QWidget* list = m_older->parentWidget();
+    if (m_noRecords && !records.isEmpty()) m_noRecords->hide();
+    for (const AttendanceRecord& record : newestFirst(records))
+        m_rows->addWidget(recordCard(record, list));
+}
+
+QCoro::Task<> MyAttendanceLogScreen::showOlderMonth() {
+    if (!m_older || !m_older->isEnabled()) co_return;
+    m_older->setEnabled(false);
+    const QPointer<MyAttendanceLogScreen> self(this);
+    const QDate before = m_shownFrom;
+    QList<AttendanceRecord> records;
+    std::optional<QDate> month;
+    std::exception_ptr failure;
+    try {
+        const std::optional<SignedInSchool> me = co_await signedInSchool(m_context.container());
+        if (me) {
+            const SupabaseDataService service = m_context.container().read(supabaseDataServiceProvider);
+            // The month of the newest record before: a month without records is passed over.
+            const std::optional<QDate> day =
+                co_await service.getEducatorAttendanceDayBefore(me->schoolId, me->profileId, before);
+            if (day) {
+                const DateWindow window{DateWindow::month(*day).first, before.addDays(-1)};
+                records = co_await service.getEducatorAttendance(me->schoolId, me->profileId, window);
+                month = window.first;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !m_older || m_shownFrom != before) co_return;
+    m_older->setEnabled(true);
+    if (failure) {
+        ErrorHandler::showError(this, failure, u"Errore nel caricamento delle timbrature: "_s);
+        co_return;
+    }
+    if (!month) {
+        m_older->setText(noOlderText);
+        m_older->setAccessibleName(noOlderText);
+        m_older->setEnabled(false);
+        co_return;
+    }
+    m_shownFrom = *month;
+    addRecords(records);
 }

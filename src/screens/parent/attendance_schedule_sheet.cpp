@@ -43,7 +43,7 @@ AttendanceScheduleSheet::AttendanceScheduleSheet(const QList<ChildProfile>& chil
                                                  QWidget* parent)
     : QWidget(parent)
     , m_profile(profile)
-    // Tomorrow at the present time of day: an absence left at that day is stored at that moment.
+    // Tomorrow: a timed event takes its time from the time picker, an absence the whole day.
     , m_date(Clock::now().addDays(1)) {
     setObjectName(u"AttendanceScheduleSheet"_s);
     if (!children.isEmpty()) m_childId = children.constFirst().id;

@@ -77,10 +77,11 @@ QCoro::Task<> writeBooking(ScreenContext context, QString childId, QDate day, QS
     container.invalidate(supabaseLunchBookingsProvider);
 }
 
-QCoro::Task<> deleteBooking(ScreenContext context, QString bookingId) {
+// By child and day: the other parent may have booked the day again meanwhile, under another id.
+QCoro::Task<> cancelBooking(ScreenContext context, QString childId, QDate day) {
     state::ProviderContainer& container = context.container();
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-    co_await service.deleteLunchBooking(bookingId);
+    co_await service.cancelLunchBooking(childId, day);
     container.invalidate(supabaseLunchBookingsProvider);
 }
 
@@ -321,9 +322,11 @@ QCoro::Task<> CanteenBookingSheet::act() {
         };
     } else {
         kind = LunchDialog::Kind::cancel;
-        write = [context, bookingId = m_booking->id](QString) { return deleteBooking(context, bookingId); };
+        write = [context, childId = m_child.id, day = selectedDay()](QString) {
+            return cancelBooking(context, childId, day);
+        };
     }
-    auto asking = LunchDialog::ask(this, kind, deadline(), std::move(write));
+    auto asking = LunchDialog::ask(this, kind, selectedDay(), deadline(), std::move(write));
     const bool done = co_await std::move(asking);
     if (!self || !done) co_return;
     // A day outside the lists does not come back with them.

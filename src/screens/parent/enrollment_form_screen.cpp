@@ -7,6 +7,7 @@
 #include "services/providers/signed_in_school.h"
 #include "services/rules/child_edit.h"
 #include "services/rules/child_enrollment.h"
+#include "services/rules/object_names.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -329,7 +330,8 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
         enrollment::Typed values = typed;
         if (pickedPhoto) {
-            const QString name = u"child_"_s + QString::number(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
+            const QString name =
+                u"child_"_s + objectNames::timedUnguessable(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
             auto uploading = data.uploadCompressedImage(u"avatars"_s, name, *pickedPhoto);
             values.photoUrl = co_await std::move(uploading);
         }

@@ -7,12 +7,12 @@
 #include "services/rules/family_management.h"
 #include "services/rules/registration_rules.h"
 #include "state/provider_container.h"
-#include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/account_errors.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
@@ -35,8 +35,6 @@ namespace {
 
 using Texts = FamilyMemberTexts;
 using Kind = FamilyMemberSheet::Kind;
-
-const QString emailTakenMessage = QStringLiteral("email già registrata");
 
 TextField::Validator requiredTrimmed() {
     return TextField::required(u"Campo obbligatorio"_s);
@@ -234,8 +232,8 @@ QCoro::Task<> FamilyMemberSheet::send() {
         auto adding = familyMembers::add(auth, data, school->schoolId, family, request);
         try {
             co_await std::move(adding);
-        } catch (const supabase::FunctionsError& refusal) {
-            *emailTaken = refusal.message() == emailTakenMessage;
+        } catch (const std::exception& refusal) {
+            *emailTaken = accountErrors::isEmailTaken(refusal);
             throw;
         }
         if (draft) *draft = emptyDelegateDraft();
@@ -249,5 +247,5 @@ QCoro::Task<> FamilyMemberSheet::send() {
     if (sent)
         ModalOverlay::closeWith(this, QVariant(t.firstName));
     else if (*emailTaken)
-        field(u"email"_s)->setErrorText(u"Email già registrata"_s);
+        field(u"email"_s)->setErrorText(accountErrors::emailTakenForParent());
 }

@@ -3,11 +3,13 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
+#include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -33,9 +35,12 @@ QString bookingText(const BookingDeadline& deadline) {
 
 } // namespace
 
-LunchDialog::LunchDialog(Kind kind, const BookingDeadline& deadline, Action action, QWidget* parent)
+LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, Action action,
+                         QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
+    , m_day(day)
+    , m_deadline(deadline)
     , m_action(std::move(action)) {
     const bool booking = kind == Kind::book;
     const QString titleText = booking ? u"Conferma Pasto"_s : u"Annulla Pasto"_s;
@@ -97,9 +102,10 @@ LunchDialog::LunchDialog(Kind kind, const BookingDeadline& deadline, Action acti
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
 }
 
-QCoro::Task<bool> LunchDialog::ask(QWidget* context, Kind kind, BookingDeadline deadline, Action action) {
-    AppUI::Builder build = [kind, deadline, action = std::move(action)](ModalOverlay&) -> QWidget* {
-        return new LunchDialog(kind, deadline, action);
+QCoro::Task<bool> LunchDialog::ask(QWidget* context, Kind kind, QDate day, BookingDeadline deadline,
+                                   Action action) {
+    AppUI::Builder build = [kind, day, deadline, action = std::move(action)](ModalOverlay&) -> QWidget* {
+        return new LunchDialog(kind, day, deadline, action);
     };
     // Refused by a tap beside it while the write runs: only its buttons close it.
     auto asking = AppUI::showDialog(context, std::move(build),
@@ -115,8 +121,21 @@ void LunchDialog::setBusy(bool busy) {
     if (m_notes) m_notes->setReadOnly(busy);
 }
 
+QString LunchDialog::deadlinePassedText(const BookingDeadline& deadline) {
+    return u"Il termine delle "_s + deadline.displayText() +
+           u" è passato: il pasto di questo giorno non può più essere prenotato né annullato."_s;
+}
+
 QCoro::Task<> LunchDialog::confirm() {
     if (m_busy) co_return;
+    // The dialog may have stayed open past the deadline: the kitchen's list is closed by then.
+    if (m_deadline.locksDay(m_day, Clock::now())) {
+        QWidget* window = this->window();
+        ModalOverlay::closeWith(this, false);
+        Snackbar::show(window, deadlinePassedText(m_deadline), SnackbarKind::Error,
+                       Snackbar::defaultDurationMs, MaterialIcons::error_outline);
+        co_return;
+    }
     QPointer<LunchDialog> self(this);
     setBusy(true);
     const QString notes = m_notes ? m_notes->toPlainText() : QString();

@@ -12,9 +12,9 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
@@ -56,17 +56,10 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
     column->setSpacing(12);
     m_dayRow = new DaySwitchRow(Clock::today(), content);
     column->addWidget(m_dayRow);
-    connect(m_dayRow, &DaySwitchRow::dayChanged, this, [this] {
-        readDayIfNeeded();
-        refresh();
-    });
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    column->addLayout(m_rows);
-    m_empty = new EmptyState(IconData::material(MaterialIcons::event_note),
-                             u"Nessun evento in questa data."_s, QString(), content);
-    m_empty->setObjectName(u"noEventsState"_s);
-    column->addWidget(m_empty);
+    connect(m_dayRow, &DaySwitchRow::dayChanged, this, &ParentAttendanceScreen::showDay);
+    m_slot = new QVBoxLayout;
+    m_slot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_slot);
     // Room below the last row for the floating button.
     column->addSpacing(72);
     column->addStretch(1);
@@ -77,66 +70,75 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
     connect(m_schedule, &QPushButton::clicked, this, [this] { runDetached(this, scheduleAbsenceOrExit()); });
 
     state::ProviderContainer& container = context.container();
+    // The profile only decides whose children are shown: it never holds the page back.
     listenValue(container, currentUserProfileProvider, this, &ParentAttendanceScreen::setProfile);
-    listenValue(container, supabaseChildrenProvider, this, &ParentAttendanceScreen::setChildren);
-    // Every delivery, an unchanged one too: each reload of the list also reads a day outside it again.
+    // An earlier day is read again whenever the school's list reloads (the minute's refresh, a write).
     container.listen(supabaseDailyEventsProvider(wholeSchool), this,
                      [this](const state::AsyncValue<QList<DailyEvent>>& events) {
-                         if (events.isLoading()) return;
-                         if (events.hasValue()) setEvents(events.value());
-                         readDayIfNeeded();
+                         if (events.isLoading() || m_bodyDay == QDate() || inSchoolList(m_bodyDay)) return;
+                         m_context.container().invalidate(supabaseSchoolDayMovementsProvider, m_bodyDay);
                      });
-    refresh();
+    showDay();
 }
 
 QList<ListTile*> ParentAttendanceScreen::rows() const {
-    QList<ListTile*> found;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto* tile = qobject_cast<ListTile*>(m_rows->itemAt(i)->widget())) found.append(tile);
-    return found;
+    return m_body && m_body->view() ? m_body->view()->findChildren<ListTile*>(u"attendanceRow"_s)
+                                    : QList<ListTile*>();
 }
 
 bool ParentAttendanceScreen::isEmptyShown() const {
-    return !m_empty->isHidden();
-}
-
-void ParentAttendanceScreen::setEvents(const QList<DailyEvent>& events) {
-    m_events = events;
-    refresh();
-}
-
-void ParentAttendanceScreen::setChildren(const QList<ChildProfile>& children) {
-    m_children = children;
-    refresh();
+    return m_body && m_body->view() && m_body->view()->findChild<EmptyState*>(u"noEventsState"_s);
 }
 
 void ParentAttendanceScreen::setProfile(const std::optional<AppUser>& profile) {
+    if (profile == m_profile) return;
     m_profile = profile;
-    refresh();
+    if (m_body) m_body->rebuild();
 }
 
-QList<ChildProfile> ParentAttendanceScreen::myChildren() const {
-    return attendanceschedule::childrenOf(m_children, m_profile ? m_profile->id : QString());
-}
-
-void ParentAttendanceScreen::refresh() {
+void ParentAttendanceScreen::showDay() {
     const QDate day = m_dayRow->day();
-    // Later, not now, as the other lists do.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
     }
-    QList<DailyEvent> source;
+    m_bodyDay = day;
+    const auto build = [this, day](const QList<DailyEvent>& events, const QList<ChildProfile>& children) {
+        return dayView(events, children, day);
+    };
+    const AsyncBodyOptions options{
+        .error = AsyncBody::errorCard(u"Impossibile caricare il registro di questo giorno."_s)};
+    // The school's list holds today and the year ahead; an earlier day is read for itself.
     if (inSchoolList(day))
-        source = m_events;
-    else if (m_read && m_read->first == day)
-        source = m_read->second;
-    const QList<ChildProfile> children = myChildren();
-    const QList<DailyEvent> shown = attendanceschedule::logOfDay(source, children, day);
+        m_body = new AsyncBody(m_context,
+                               watchAll(supabaseDailyEventsProvider(wholeSchool), supabaseChildrenProvider),
+                               build, options);
+    else
+        m_body = new AsyncBody(m_context,
+                               watchAll(supabaseSchoolDayMovementsProvider(day), supabaseChildrenProvider),
+                               build, options);
+    m_body->setObjectName(u"attendanceDayBody"_s);
+    m_slot->addWidget(m_body);
+}
+
+QWidget* ParentAttendanceScreen::dayView(const QList<DailyEvent>& events,
+                                         const QList<ChildProfile>& allChildren, QDate day) {
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QList<ChildProfile> children =
+        attendanceschedule::childrenOf(allChildren, m_profile ? m_profile->id : QString());
+    const QList<DailyEvent> shown = attendanceschedule::logOfDay(events, children, day);
     for (const DailyEvent& event : shown)
-        m_rows->addWidget(row(event, children));
-    m_empty->setVisible(shown.isEmpty());
+        column->addWidget(row(event, children));
+    if (shown.isEmpty()) {
+        auto* empty = new EmptyState(IconData::material(MaterialIcons::event_note),
+                                     u"Nessun evento in questa data."_s, QString(), view);
+        empty->setObjectName(u"noEventsState"_s);
+        column->addWidget(empty);
+    }
+    return view;
 }
 
 ListTile* ParentAttendanceScreen::row(const DailyEvent& event, const QList<ChildProfile>& children) {
@@ -144,8 +146,8 @@ ListTile* ParentAttendanceScreen::row(const DailyEvent& event, const QList<Child
     const auto child = std::find_if(children.cbegin(), children.cend(),
                                     [&event](const ChildProfile& c) { return c.id == event.childId; });
     if (child != children.cend()) firstName = child->childInfo.firstName;
-    auto* tile = new ListTile(firstName + u" - "_s + EventTypeExtension::displayName(event.type),
-                              {event.description}, this);
+    auto* tile =
+        new ListTile(firstName + u" - "_s + EventTypeExtension::displayName(event.type), {event.description});
     tile->setObjectName(u"attendanceRow"_s);
     const attendanceregister::RowMark mark = attendanceregister::movementMark(event);
     tile->setLeadingIcon(mark.icon, mark.color);
@@ -154,31 +156,6 @@ ListTile* ParentAttendanceScreen::row(const DailyEvent& event, const QList<Child
     time->setObjectName(u"attendanceTimeLabel"_s);
     tile->setTrailing(time);
     return tile;
-}
-
-void ParentAttendanceScreen::readDayIfNeeded() {
-    const QDate day = m_dayRow->day();
-    // Read again for the same day, it keeps what it shows until the answer.
-    if (m_read && m_read->first != day) m_read.reset();
-    if (!inSchoolList(day)) runDetached(this, readDay(day));
-}
-
-QCoro::Task<> ParentAttendanceScreen::readDay(QDate day) {
-    QPointer<ParentAttendanceScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
-    QList<DailyEvent> events;
-    try {
-        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!self || m_dayRow->day() != day || !school) co_return;
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        events = co_await service.getDailyEvents(school->schoolId, DateWindow::day(day));
-    } catch (const std::exception& error) {
-        // Shown as a day without entries, as a list that never loaded.
-        logError(u"Registro del giorno non letto: "_s, error);
-    }
-    if (!self || m_dayRow->day() != day) co_return;
-    m_read = std::make_pair(day, events);
-    refresh();
 }
 
 QCoro::Task<> ParentAttendanceScreen::scheduleAbsenceOrExit() {
@@ -208,6 +185,7 @@ QCoro::Task<> ParentAttendanceScreen::scheduleAbsenceOrExit() {
         co_return;
     }
     container.invalidate(supabaseDailyEventsProvider);
+    container.invalidate(supabaseSchoolDayMovementsProvider);
     if (self && isVisible())
         Snackbar::show(this, u"Evento programmato con successo!"_s, SnackbarKind::Success);
 }

@@ -7,8 +7,8 @@
 // and reports it.
 //
 // The school's diary list holds today and the year ahead; an earlier day is read for itself, and read again
-// whenever that list reloads (the minute's refresh, a write). The lists read as empty until they have
-// loaded, or when they cannot: the page has no loading or error view.
+// whenever that list reloads (the minute's refresh, a write). Each day is an AsyncBody over its list and
+// the children: loading, an error with a retry, the day without entries, or the entries.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -20,10 +20,9 @@
 #include <QList>
 #include <QWidget>
 #include <optional>
-#include <utility>
 
+class AsyncBody;
 class DaySwitchRow;
-class EmptyState;
 class FloatingActionButton;
 class ListTile;
 class QVBoxLayout;
@@ -42,24 +41,20 @@ public:
     // "Programma Assenza": the sheet, then the write and its report.
     QCoro::Task<> scheduleAbsenceOrExit();
 
+    AsyncBody* body() const { return m_body; }
+
 private:
-    void setEvents(const QList<DailyEvent>& events);
-    void setChildren(const QList<ChildProfile>& children);
     void setProfile(const std::optional<AppUser>& profile);
-    QList<ChildProfile> myChildren() const;
-    void refresh();
-    void readDayIfNeeded();
-    QCoro::Task<> readDay(QDate day);
+    void showDay();
+    QWidget* dayView(const QList<DailyEvent>& events, const QList<ChildProfile>& allChildren, QDate day);
     ListTile* row(const DailyEvent& event, const QList<ChildProfile>& children);
 
     ScreenContext m_context;
     std::optional<AppUser> m_profile;
-    QList<ChildProfile> m_children;
-    QList<DailyEvent> m_events;
-    std::optional<std::pair<QDate, QList<DailyEvent>>> m_read; // a day before the list's, as read
 
     DaySwitchRow* m_dayRow = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    EmptyState* m_empty = nullptr;
+    QVBoxLayout* m_slot = nullptr;
+    AsyncBody* m_body = nullptr;
+    QDate m_bodyDay;
     FloatingActionButton* m_schedule = nullptr;
 };

@@ -282,9 +282,9 @@ void ParentDashboard::onTile(const ChildProfile& child, const QString& id) {
     } else if (id == u"armadietto"_s) {
         runDetached(this, openSheet<FamilyLockerSheet>(this, m_context, child));
     } else if (id == u"avvisi"_s) {
-        m_context.push(AppPaths::educatorCommunications);
+        m_context.push(AppPaths::parentCommunications);
     } else if (id == u"documenti"_s) {
-        m_context.push(AppPaths::educatorDocuments);
+        m_context.push(AppPaths::parentDocuments);
     } else if (id == u"calendario"_s) {
         m_context.push(AppPaths::parentCalendar);
     } else if (id == u"presenze"_s) {

@@ -14,8 +14,13 @@ namespace {
 
 const QString table = u"chat_messages"_s;
 
-bool keptInRoom(const QJsonObject& row, const QString& schoolId, const QString& storedScope,
-                const std::optional<QString>& targetId, const QDateTime& cutoff) {
+} // namespace
+
+namespace services {
+
+bool keptInChatRoom(const QJsonObject& row, const QString& schoolId, ChatScope scope,
+                    const std::optional<QString>& targetId, const QDateTime& cutoff) {
+    const QString storedScope = storedName(scope);
     if (row.value(u"school_id"_s) != QJsonValue(schoolId)) return false;
     if (row.value(u"scope"_s) != QJsonValue(storedScope)) return false;
     const QJsonValue target = row.value(u"target_id"_s);
@@ -31,17 +36,13 @@ bool keptInRoom(const QJsonObject& row, const QString& schoolId, const QString& 
     return !created || *created >= cutoff;
 }
 
-} // namespace
-
-namespace services {
-
 QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoolId, ChatScope scope,
                                     const std::optional<QString>& targetId, const QDateTime& cutoff) {
-    const QString storedScope = storedName(scope);
     QList<ChatMessage> messages;
-    for (const auto& value : rows) {
-        const QJsonObject row = value.toObject();
-        if (keptInRoom(row, schoolId, storedScope, targetId, cutoff))
+    // Read back to front: a newest-first delivery lists messages of one moment last written first.
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        const QJsonObject row = rows.at(i).toObject();
+        if (keptInChatRoom(row, schoolId, scope, targetId, cutoff))
             messages.append(ChatMessage::fromJson(row));
     }
     std::stable_sort(messages.begin(), messages.end(),
@@ -51,19 +52,36 @@ QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoo
 
 QMap<QString, int> unreadChatCounts(const QJsonArray& rows, const QString& userId) {
     QMap<QString, int> counts;
-    for (const auto& value : rows) {
-        const QJsonObject row = value.toObject();
-        if (row.value(u"sender_id"_s) == QJsonValue(userId)) continue;
-        const QJsonValue readBy = row.value(u"read_by"_s);
-        if (!readBy.isNull() && !readBy.isUndefined() && !readBy.isArray())
-            throw models::ReadError(table, u"read_by"_s, u"not a list"_s);
-        if (readBy.toArray().contains(QJsonValue(userId))) continue;
-        const QJsonValue scope = row.value(u"scope"_s);
+    for (const auto& value : rows)
+        if (const auto key = unreadChatKey(value.toObject(), userId)) ++counts[*key];
+    return counts;
+}
+
+std::optional<QString> unreadChatKey(const QJsonObject& row, const QString& userId) {
+    if (row.value(u"sender_id"_s) == QJsonValue(userId)) return std::nullopt;
+    const QJsonValue readBy = row.value(u"read_by"_s);
+    if (!readBy.isNull() && !readBy.isUndefined() && !readBy.isArray())
+        throw models::ReadError(table, u"read_by"_s, u"not a list"_s);
+    if (readBy.toArray().contains(QJsonValue(userId))) return std::nullopt;
+    const QJsonValue scope = row.value(u"scope"_s);
+    if (!scope.isString()) throw models::ReadError(table, u"scope"_s, u"missing or not text"_s);
+    const QJsonValue target = row.value(u"target_id"_s);
+    return chatKey(scope.toString(), target.isString() ? std::optional(target.toString()) : std::nullopt);
+}
+
+QMap<QString, int> readUnreadChatCounts(const QJsonValue& groups) {
+    if (!groups.isArray()) throw models::ReadError(table, u"count"_s, u"not a list of counts"_s);
+    QMap<QString, int> counts;
+    for (const auto& value : groups.toArray()) {
+        const QJsonObject group = value.toObject();
+        const QJsonValue scope = group.value(u"scope"_s);
+        const QJsonValue count = group.value(u"count"_s);
         if (!scope.isString()) throw models::ReadError(table, u"scope"_s, u"missing or not text"_s);
-        const QJsonValue target = row.value(u"target_id"_s);
-        const std::optional<QString> targetId =
-            target.isString() ? std::optional<QString>(target.toString()) : std::nullopt;
-        ++counts[chatKey(scope.toString(), targetId)];
+        if (!count.isDouble()) throw models::ReadError(table, u"count"_s, u"missing or not a number"_s);
+        const QJsonValue target = group.value(u"target_id"_s);
+        const QString key =
+            chatKey(scope.toString(), target.isString() ? std::optional(target.toString()) : std::nullopt);
+        if (count.toInt() > 0) counts[key] += count.toInt();
     }
     return counts;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The live message list of one chat, and the in-memory rules that turn the school's chat rows into a
-// chat room's list or into the unread counters. Every delivery of the realtime stream holds all of the
-// school's chat rows; each is filtered, read and sorted from scratch.
+// The live message list of one chat (its newest page), and the in-memory rules that check the school's
+// chat rows for a chat room and for the unread counters. The backend narrows the room's select to its
+// chat and window; the changes of the school's chats that arrive are checked here.
 
 #include "models/chat_message.h"
 
@@ -23,9 +23,13 @@ class RealtimeStream;
 namespace services {
 
 // The rows of one chat (school, scope, target; no target matches only rows without one) created at or
-// after `cutoff`, read and sorted oldest first. A row without `created_at` text, or one that cannot be
+// after `cutoff`, read and sorted oldest first; `rows` come newest first, so messages of one moment
+// end up in the reverse of their delivery order. A row without `created_at` text, or one that cannot be
 // read, throws models::ReadError; a `created_at` that does not parse passes the cut-off and then fails
 // the reading.
+// Whether one row belongs to that chat and window (the same rule, for a row that arrives live).
+bool keptInChatRoom(const QJsonObject& row, const QString& schoolId, ChatScope scope,
+                    const std::optional<QString>& targetId, const QDateTime& cutoff);
 QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoolId, ChatScope scope,
                                     const std::optional<QString>& targetId, const QDateTime& cutoff);
 
@@ -34,11 +38,17 @@ QList<ChatMessage> chatRoomMessages(const QJsonArray& rows, const QString& schoo
 // text. Zero counts are absent. A `scope` that is not text or a `read_by` that is not a list throws
 // models::ReadError.
 QMap<QString, int> unreadChatCounts(const QJsonArray& rows, const QString& userId);
+// The chat key one row counts under for `userId` by the rule above; none when it does not count.
+std::optional<QString> unreadChatKey(const QJsonObject& row, const QString& userId);
+
+// The backend's counts ([{scope, target_id, count}]) as the map above; a group that cannot be read
+// throws models::ReadError.
+QMap<QString, int> readUnreadChatCounts(const QJsonValue& groups);
 
 } // namespace services
 
-// One chat room's messages of the last 30 days, oldest first, delivered whole on every change of the
-// school's chat rows. The cut-off is fixed when the stream is made and never moves, so messages that
+// One chat room's newest page of messages of the last 30 days, oldest first, delivered whole on every
+// change of the room. The cut-off is fixed when the stream is made and never moves, so messages that
 // age past it while the room is open stay listed. Deleting the object ends the subscription.
 class ChatMessageStream : public QObject {
     Q_OBJECT

@@ -1,7 +1,5 @@
 #include "services/data/family_members.h"
 
-#include "services/rules/family_management.h"
-
 // Every call is made into a local before it is awaited: GCC 12 destroys the temporaries of a co_await
 // expression twice.
 
@@ -20,19 +18,17 @@ QCoro::Task<QString> add(SupabaseAuthService auth, SupabaseDataService data, QSt
         options);
     const QString id = co_await std::move(signingUp);
     for (const ChildProfile& child : family) {
-        if (child.guardianIds.contains(id)) continue;
-        auto linking =
-            data.updateChildGuardians(child.id, familyManagement::withGuardian(child.guardianIds, id));
+        auto linking = data.changeChildGuardian(child.id, id, true);
         co_await std::move(linking);
     }
     co_return id;
 }
 
 QCoro::Task<> unlink(SupabaseDataService data, QList<ChildProfile> family, QString guardianId) {
+    // Every child of the family, not only those the page's list showed linked: a link made meanwhile
+    // elsewhere goes too.
     for (const ChildProfile& child : family) {
-        if (!child.guardianIds.contains(guardianId)) continue;
-        auto unlinking = data.updateChildGuardians(
-            child.id, familyManagement::withoutGuardian(child.guardianIds, guardianId));
+        auto unlinking = data.changeChildGuardian(child.id, guardianId, false);
         co_await std::move(unlinking);
     }
 }

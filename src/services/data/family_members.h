@@ -3,11 +3,12 @@
 // The adults a parent adds to or takes from their own family: a second parent or a pick-up delegate gets
 // an account through the key holder (unapproved, so the school's administrator lets them in, with a
 // password to change at the first sign-in) and is then linked to every child of the family; a delegate
-// removed is taken off every child. Only the children's `guardian_ids` are written, one child at a time.
+// removed is taken off every child. Only the children's `guardian_ids` change, one item on the server's
+// current list of one child at a time, so a link another person made meanwhile stays.
 //
 // The account is made before the children are written. When a child write fails, asking again with the
 // same e-mail links the same account: the key holder answers a parent with the id of the family profile
-// that already holds the e-mail, and a child listing it already is left as it is.
+// that already holds the e-mail, and adding a guardian a child lists already changes nothing.
 
 #include "models/child_profile.h"
 #include "services/data/supabase_auth_service.h"
@@ -40,7 +41,7 @@ namespace familyMembers {
 QCoro::Task<QString> add(SupabaseAuthService auth, SupabaseDataService data, QString schoolId,
                          QList<ChildProfile> family, FamilyMemberRequest request);
 
-// Takes `guardianId` off each of `family` that lists it.
+// Takes `guardianId` off each of `family`.
 QCoro::Task<> unlink(SupabaseDataService data, QList<ChildProfile> family, QString guardianId);
 
 } // namespace familyMembers

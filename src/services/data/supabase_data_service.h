@@ -1,9 +1,10 @@
 #pragma once
 
 // The one data-access object: every table read and write the screens need goes through one of its
-// operations. It holds only the process-wide backend client; every operation is a coroutine, and the
-// backend's errors (supabase::Error) and unreadable rows (models::ReadError) reach the caller unless an
-// operation says otherwise.
+// operations. Every update and delete asks its rows back (guarded_write.h): one that matched no row
+// throws StaleWriteError, unless the operation says that no row is a normal outcome. It holds only the
+// process-wide backend client; every operation is a coroutine, and the backend's errors (supabase::Error) and
+// unreadable rows (models::ReadError) reach the caller unless an operation says otherwise.
 //
 // The implementation is split by area (supabase_data_service_<area>.cpp); an area adds its operations
 // under its own labelled section below.
@@ -17,7 +18,8 @@
 //   reads DateWindow::day / DateWindow::month of the day shown;
 // - one child's diary: DateWindow::childList, from the start of the previous month to a year ahead; an
 //   older month or day of that child is read for itself (DateWindow::month / day);
-// - one educator's clock records: the per-educator read, bounded by that educator rather than by days;
+// - one educator's clock records: DateWindow::fromLastMonthStart (this month and the last); an older
+//   month is read for itself (DateWindow::month of the newest record before the months shown);
 // - fees: every fee the school has not confirmed (unpaid, or paid and awaiting its check) of any age,
 //   and those due from the start of the school year on (DateWindow::fromSchoolYear);
 // - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
@@ -30,6 +32,8 @@
 //   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
 // - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
 //   those valid on a day from the start of the school year on;
+// - a chat room: its newest page (chatPageSize) of the last 30 days, live, and older pages of that window
+//   as the list is scrolled up; the unread counters are counted by the backend, never read row by row;
 // - fee templates and automations are the school's settings (a few rows per child), not history.
 
 #include "models/announcement.h"
@@ -56,10 +60,13 @@
 #include "services/rules/date_window.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace supabase {
 class SupabaseClient;
@@ -93,6 +100,19 @@ struct BillingDetails {
 };
 
 class SchoolFeeStream;
+
+// A fee's invoice number as the server gave it (an object, so that more of it can be added).
+struct InvoiceNumber {
+    qint64 number = 0;
+    static InvoiceNumber fromJson(const QJsonObject& answer);
+};
+
+// The fee was confirmed meanwhile (another administrator, another window).
+class FeeAlreadyConfirmed : public std::runtime_error {
+public:
+    FeeAlreadyConfirmed();
+    static QString message() { return QStringLiteral("Questa retta risulta già confermata."); }
+};
 
 // The payment columns `updateSchoolFeePayment` writes: only those given.
 // Written as designated initialisers: {.isPaidByParent = true}.
@@ -156,8 +176,9 @@ public:
 
     // Inserts the child without id and registration date (the database sets them).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
-    // Writes every column of the child except its school and registration date.
-    QCoro::Task<> updateChild(ChildProfile child) const;
+    // Writes exactly the given columns: a form sends only the fields it shows, so a change made meanwhile
+    // elsewhere to any other column (a guardian, a photo, the class) is kept.
+    QCoro::Task<> updateChildColumns(QString childId, QJsonObject columns) const;
     // Writes the child's own information that a family edits: names, birth date, allergies and notes,
     // gender, photo and fiscal code. Parent, guardians, class, address, second-parent columns and the
     // therapy flag are not sent, so an edit made from an older copy of the child undoes none of the
@@ -165,11 +186,11 @@ public:
     QCoro::Task<> updateChildInfo(QString childId, ChildInfo info) const;
     // None takes the child out of any class.
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
-    // Writes only the child's `guardian_ids` (the one column of the link a parent may change on their
-    // own children) and asks the row back. When no row comes back (no such child, or the access rules
-    // refused it) throws std::runtime_error with `guardiansNotUpdatedMessage`.
-    QCoro::Task<> updateChildGuardians(QString childId, QStringList guardianIds) const;
-    static const char* const guardiansNotUpdatedMessage;
+    // Adds (`link`) or takes one guardian on the child's current `guardian_ids`, atomically on the server,
+    // so that another person's change of the list made meanwhile stays. A child gone, or one the caller
+    // may not change, throws StaleWriteError.
+    QCoro::Task<> changeChildGuardian(QString childId, QString guardianId, bool link) const;
+    // Deleting a child already gone is no error.
     QCoro::Task<> deleteChild(QString childId) const;
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
@@ -178,11 +199,14 @@ public:
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, QString childId, DateWindow window) const;
     // The school's events on the days of the window (those about no child included), newest first.
     QCoro::Task<QList<DailyEvent>> getDailyEvents(QString schoolId, DateWindow window) const;
+    // The school's events of the attendance kinds (presence, absence, early exit, late entry) on the days
+    // of the window, newest first: the attendance register's movements, without the rest of the diary.
+    QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
-    // Reads the event's attachment list (no row, or several, throws), appends the assets in order and
-    // writes the whole list back. Two appends at once are not serialised: the later write wins.
+    // Appends the assets in order to the event's attachment list as the server holds it (one atomic
+    // step, so two appends at once keep both); an event gone throws StaleWriteError.
     QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
     // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
     // "activities/<school>/<event>_<ms>.jpg" (<ms> the upload's moment, always later than the event's
@@ -199,8 +223,12 @@ public:
 
     // The school's clock records on the days of the window, newest first.
     QCoro::Task<QList<AttendanceRecord>> getAllEducatorAttendances(QString schoolId, DateWindow window) const;
-    // One educator's clock records, newest first.
-    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId) const;
+    // One educator's clock records on the days of the window, newest first.
+    QCoro::Task<QList<AttendanceRecord>> getEducatorAttendance(QString schoolId, QString educatorId,
+                                                               DateWindow window) const;
+    // The local day of that educator's newest clock record before `day`; none when there is none.
+    QCoro::Task<std::optional<QDate>> getEducatorAttendanceDayBefore(QString schoolId, QString educatorId,
+                                                                     QDate day) const;
     // The school's locker notes, or with a child only that child's, newest first: those not resolved, of
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
@@ -215,10 +243,25 @@ public:
 
     // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
     QCoro::Task<> sendChatMessage(ChatMessage message) const;
-    // The live list of one chat's messages of the 30 days before this call, oldest first; the caller
-    // owns the stream (or gives it a parent) and ends the subscription by deleting it.
+    // How many messages a chat room reads at a time.
+    static constexpr int chatPageSize = 50;
+    // The first moment a chat room lists when opened at `now`: 30 days before.
+    static QDateTime chatWindowStart(const QDateTime& now) { return now.addSecs(-30LL * 24 * 60 * 60); }
+    // The live list of one chat's newest page (chatPageSize) of messages of the 30 days before this call,
+    // oldest first; the caller owns the stream (or gives it a parent) and ends the subscription by
+    // deleting it. Older pages: getOlderChatMessages.
     ChatMessageStream* streamChatMessages(QString schoolId, ChatScope scope, std::optional<QString> targetId,
                                           QObject* parent = nullptr) const;
+    // The page of the chat's messages of the window (created at or after `cutoff`) that follows the newest
+    // `held` ones, oldest first: newest first on the backend, the same order the live page has, so a
+    // room that holds its newest messages reads on from there.
+    QCoro::Task<QList<ChatMessage>> getOlderChatMessages(QString schoolId, ChatScope scope,
+                                                         std::optional<QString> targetId, QDateTime cutoff,
+                                                         int held) const;
+    // Per chat key, the messages of the school that others sent and whose read list lacks `userId`, of
+    // the chats the user may read; zero counts are absent. Counted by the backend, so the school's history
+    // never travels.
+    QCoro::Task<QMap<QString, int>> getUnreadChatCounts(QString schoolId) const;
 
     // ---- Announcements and documents (supabase_data_service_announcements.cpp) ----
 
@@ -229,12 +272,9 @@ public:
     QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
     // Deletes the row; an attachment stays in storage.
     QCoro::Task<> deleteAnnouncement(QString id) const;
-    // The documents uploaded on the window's days, newest upload first, authors by name when their
-    // profile is joined. Given a parent, also every older document asking for a copy back that this
-    // parent has not returned (one more read, of their copies of those documents).
-    QCoro::Task<QList<SchoolDocument>>
-    getSchoolDocuments(QString schoolId, DateWindow window,
-                       std::optional<QString> awaitingReturnFrom = {}) const;
+    // The documents uploaded on the window's days and every document asking for copies back whatever its
+    // age, newest upload first, authors by name when their profile is joined.
+    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
     // Removes the document's file when its address points into "school_documents" (a failed removal is
     // only logged), then deletes the row.
@@ -297,7 +337,11 @@ public:
     // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
     // A new booking is stored with the id the caller made.
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
-    QCoro::Task<> deleteLunchBooking(QString bookingId) const;
+    // Cancels the child's booking of that day, whichever row holds it now; none there is no error.
+    QCoro::Task<> cancelLunchBooking(QString childId, QDate day) const;
+    // Books the day only when the child has no booking of it: true when this call booked it, false when
+    // a booking was there (it is left as it is, note included).
+    QCoro::Task<bool> insertLunchBookingIfFree(QString schoolId, LunchBooking booking) const;
     // The plans valid on any day of the window, latest `valid_from` first.
     QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
@@ -319,10 +363,18 @@ public:
     // The school's fees due on the window's days, earliest first, read once (not followed): a month the
     // live list no longer holds, or the fees a run checks itself against.
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
-    // Writes only the given columns and asks the row back; with none given nothing is sent. When no row
-    // comes back (no such fee, or the access rules refused it) throws std::runtime_error with
-    // `feeNotUpdatedMessage`.
+    // All fees in one request; when the school has one of them already (same child, description and due
+    // month: the backend's unique rule) the batch writes nothing and every fee goes in its own request,
+    // skipping those held. Answers the count of fees this call really inserted.
+    QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
+    // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
+    // The fee's invoice number, given atomically by the server when it has none yet (a number it has is
+    // kept). A fee confirmed already throws FeeAlreadyConfirmed.
+    QCoro::Task<InvoiceNumber> numberSchoolFee(QString feeId) const;
+    // Confirms the fee with its invoice only where it is still unconfirmed and holds `number`: false when
+    // another confirmation came first (the fee is left as that one wrote it).
+    QCoro::Task<bool> confirmSchoolFee(QString feeId, InvoiceNumber number, QString receiptPath) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.
@@ -334,12 +386,11 @@ public:
     QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
     QCoro::Task<> deleteFeeAutomation(QString automationId) const;
 
-    static const char* const feeNotUpdatedMessage;
-
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
 
     // The school's sessions, only the child's when a non-empty child id is given; latest first. Those
-    // still "scheduled" (or without a status) of any day, the others on the window's days.
+    // still "scheduled" (or without a status) from the start of the previous school year on, the others
+    // on the window's days.
     QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId, DateWindow window,
                                                                   std::optional<QString> childId = {}) const;
     // The sessions of the children the user heads or guards, latest first, kept as above; with no such
@@ -350,6 +401,8 @@ public:
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent".
     QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
+    // Deletes the session only while it is still scheduled: one answered or marked meanwhile is kept and
+    // throws StaleWriteError.
     QCoro::Task<> deleteTherapyAppointment(QString appointmentId) const;
     // The school's requests, only the parent's when a non-empty parent id is given; newest first. Those
     // still pending (or without a status) of any age, the others made or met on the window's days.

@@ -1,5 +1,6 @@
 // The notice board, the document archive and parents' returned copies.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/storage_client.h"
@@ -50,42 +51,20 @@ QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announce
 
 QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"announcements"_s).remove().eq(u"id"_s, id).execute();
+    co_await guardedWrite(client.from(u"announcements"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
-QCoro::Task<QList<SchoolDocument>>
-SupabaseDataService::getSchoolDocuments(QString schoolId, DateWindow window,
-                                        std::optional<QString> awaitingReturnFrom) const {
+QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId,
+                                                                           DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query = client.from(u"school_documents"_s).select(withAuthor);
     query.eq(u"school_id"_s, schoolId);
-    if (awaitingReturnFrom)
-        query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
-    else
-        services::filterDays(query, u"upload_date"_s, window);
+    // A document asking for copies back stays whatever its age: the office still collects and may delete
+    // it, and a parent keeps their card, their returned copy on it.
+    query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
     query.order(u"upload_date"_s, false);
     const QJsonValue rows = co_await query.execute();
-    QList<SchoolDocument> documents = services::readRows(rows, &SchoolDocument::fromJson);
-    if (!awaitingReturnFrom) co_return documents;
-
-    // Of the older documents asking for a copy back, only those this parent has not returned yet.
-    QStringList older;
-    for (const SchoolDocument& document : documents)
-        if (!window.contains(document.uploadDate.date())) older.append(document.id);
-    if (older.isEmpty()) co_return documents;
-    const QString parentId = *awaitingReturnFrom;
-    const QJsonValue returned = co_await client.from(u"document_submissions"_s)
-                                    .select(u"document_id"_s)
-                                    .eq(u"parent_id"_s, parentId)
-                                    .in(u"document_id"_s, older)
-                                    .execute();
-    QSet<QString> done;
-    for (const QJsonValue& row : returned.toArray())
-        done.insert(row.toObject().value(u"document_id"_s).toString());
-    documents.removeIf([&](const SchoolDocument& document) {
-        return done.contains(document.id) && !window.contains(document.uploadDate.date());
-    });
-    co_return documents;
+    co_return services::readRows(rows, &SchoolDocument::fromJson);
 }
 
 QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {
@@ -107,7 +86,7 @@ QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
             logError(u"Errore eliminazione file dallo storage: "_s, error);
         }
     }
-    co_await client.from(u"school_documents"_s).remove().eq(u"id"_s, id).execute();
+    co_await guardedWrite(client.from(u"school_documents"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
 QCoro::Task<QList<DocumentSubmission>> SupabaseDataService::getDocumentSubmissions(QString documentId) const {

@@ -1,5 +1,6 @@
 // Staff attendance (read only) and locker notes.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -20,16 +21,33 @@ QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getAllEducatorAttendan
     co_return services::readRows(rows, &AttendanceRecord::fromJson);
 }
 
-QCoro::Task<QList<AttendanceRecord>> SupabaseDataService::getEducatorAttendance(QString schoolId,
-                                                                                QString educatorId) const {
+QCoro::Task<QList<AttendanceRecord>>
+SupabaseDataService::getEducatorAttendance(QString schoolId, QString educatorId, DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"educator_attendance"_s)
+                     .select()
+                     .eq(u"school_id"_s, schoolId)
+                     .eq(u"educator_id"_s, educatorId);
+    services::filterDays(query, u"timestamp"_s, window);
+    query.order(u"timestamp"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &AttendanceRecord::fromJson);
+}
+
+QCoro::Task<std::optional<QDate>>
+SupabaseDataService::getEducatorAttendanceDayBefore(QString schoolId, QString educatorId, QDate day) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonValue rows = co_await client.from(u"educator_attendance"_s)
                                 .select()
                                 .eq(u"school_id"_s, schoolId)
                                 .eq(u"educator_id"_s, educatorId)
+                                .lt(u"timestamp"_s, day.toString(Qt::ISODate))
                                 .order(u"timestamp"_s, false)
+                                .limit(1)
                                 .execute();
-    co_return services::readRows(rows, &AttendanceRecord::fromJson);
+    const QList<AttendanceRecord> newest = services::readRows(rows, &AttendanceRecord::fromJson);
+    if (newest.isEmpty()) co_return std::nullopt;
+    co_return newest.constFirst().timestamp.toLocalTime().date();
 }
 
 QCoro::Task<QList<LockerNote>> SupabaseDataService::getLockerNotes(QString schoolId, DateWindow window,
@@ -56,10 +74,10 @@ QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optiona
     if (isBroughtByParent) values.insert(u"is_brought_by_parent"_s, *isBroughtByParent);
     if (isResolved) values.insert(u"is_resolved"_s, *isResolved);
     if (values.isEmpty()) co_return;
-    co_await client.from(u"locker_notes"_s).update(values).eq(u"id"_s, noteId).execute();
+    co_await guardedWrite(client.from(u"locker_notes"_s).update(values).eq(u"id"_s, noteId));
 }
 
 QCoro::Task<> SupabaseDataService::deleteLockerNote(QString noteId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId).execute();
+    co_await guardedWrite(client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId), NoRow::Fine);
 }

@@ -1,5 +1,6 @@
 // School calendar exceptions and feedback.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -32,12 +33,12 @@ QCoro::Task<> SupabaseDataService::insertCalendarEvent(SchoolCalendarEvent event
 QCoro::Task<> SupabaseDataService::updateCalendarEvent(SchoolCalendarEvent event) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = event.toJson();
-    co_await client.from(u"school_calendar"_s).update(row).eq(u"id"_s, event.id).execute();
+    co_await guardedWrite(client.from(u"school_calendar"_s).update(row).eq(u"id"_s, event.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteCalendarEvent(QString eventId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_calendar"_s).remove().eq(u"id"_s, eventId).execute();
+    co_await guardedWrite(client.from(u"school_calendar"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
 }
 
 QCoro::Task<QList<SchoolFeedback>> SupabaseDataService::getSchoolFeedbacks(QString schoolId,

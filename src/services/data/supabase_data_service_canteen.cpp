@@ -1,8 +1,11 @@
 // Lunch bookings, menu plans and dated menus.
 
+#include "models/iso_date_time.h"
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +29,28 @@ QCoro::Task<> SupabaseDataService::upsertLunchBooking(QString schoolId, LunchBoo
     co_await client.from(u"lunch_bookings"_s).upsert(row, u"child_id, date"_s).execute();
 }
 
-QCoro::Task<> SupabaseDataService::deleteLunchBooking(QString bookingId) const {
+QCoro::Task<> SupabaseDataService::cancelLunchBooking(QString childId, QDate day) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"lunch_bookings"_s).remove().eq(u"id"_s, bookingId).execute();
+    // By child and day, not by a booking id the other parent's re-booking may have replaced.
+    co_await guardedWrite(client.from(u"lunch_bookings"_s)
+                              .remove()
+                              .eq(u"child_id"_s, childId)
+                              .eq(u"date"_s, models::toDateText(day)),
+                          NoRow::Fine);
+}
+
+QCoro::Task<bool> SupabaseDataService::insertLunchBookingIfFree(QString schoolId,
+                                                                LunchBooking booking) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = booking.toUpsertJson(schoolId);
+    try {
+        co_await client.from(u"lunch_bookings"_s).insert(row).execute();
+    } catch (const supabase::Error& error) {
+        // The (child, day) rule: a booking made meanwhile stays as its author left it.
+        if (error.code() == u"23505"_s) co_return false;
+        throw;
+    }
+    co_return true;
 }
 
 QCoro::Task<QList<MenuPlan>> SupabaseDataService::getMenuPlans(QString schoolId, DateWindow window) const {
@@ -52,12 +74,12 @@ QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan) const {
     supabase::SupabaseClient& client = *m_client;
     // The whole row, so the weekly map is replaced as a whole rather than merged.
     const QJsonObject row = plan.toJson();
-    co_await client.from(u"canteen_menu_plans"_s).update(row).eq(u"id"_s, plan.id).execute();
+    co_await guardedWrite(client.from(u"canteen_menu_plans"_s).update(row).eq(u"id"_s, plan.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteMenuPlan(QString planId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"canteen_menu_plans"_s).remove().eq(u"id"_s, planId).execute();
+    co_await guardedWrite(client.from(u"canteen_menu_plans"_s).remove().eq(u"id"_s, planId), NoRow::Fine);
 }
 
 QCoro::Task<QList<LunchMenu>> SupabaseDataService::getCanteenMenus(QString schoolId,

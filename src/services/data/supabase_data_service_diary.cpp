@@ -1,7 +1,9 @@
 // Diary events and their photos and videos.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
+#include "services/rules/object_names.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
@@ -30,7 +32,7 @@ QString diaryMediaStem(const QString& schoolId, const QString& eventId) {
     const QString stem = u"activities/"_s + schoolId + u'/' + eventId;
     qint64& last = lastMoments[stem];
     last = std::max(Clock::now().toMSecsSinceEpoch(), last + 1);
-    return stem + u'_' + QString::number(last);
+    return stem + u'_' + objectNames::timedUnguessable(last);
 }
 
 } // namespace
@@ -56,6 +58,21 @@ QCoro::Task<QList<DailyEvent>> SupabaseDataService::getDailyEvents(QString schoo
     co_return services::readRows(rows, &DailyEvent::fromJson);
 }
 
+QCoro::Task<QList<DailyEvent>> SupabaseDataService::getSchoolMovements(QString schoolId,
+                                                                       DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto query = client.from(u"daily_events"_s).select().eq(u"school_id"_s, schoolId);
+    QStringList kinds;
+    for (const EventType kind :
+         {EventType::presence, EventType::absence, EventType::earlyExit, EventType::lateEntry})
+        kinds.append(storedName(kind));
+    query.in(u"type"_s, kinds);
+    services::filterDays(query, u"date"_s, window);
+    query.order(u"date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &DailyEvent::fromJson);
+}
+
 QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent event) const {
     supabase::SupabaseClient& client = *m_client;
     co_await client.from(u"daily_events"_s).insert(event.toInsertJson(schoolId)).execute();
@@ -63,22 +80,18 @@ QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent
 
 QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId).execute();
+    co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const {
     supabase::SupabaseClient& client = *m_client;
-    // Read then write the whole list: two appends at the same moment may lose one (the later write wins).
-    const QJsonValue row = co_await client.from(u"daily_events"_s)
-                               .select(u"media_assets"_s)
-                               .eq(u"id"_s, eventId)
-                               .single()
-                               .execute();
-    QJsonArray combined = row.toObject().value(u"media_assets"_s).toArray();
+    QJsonArray added;
     for (const auto& asset : assets)
-        combined.append(asset.toJson());
-    const QJsonObject values{{u"media_assets"_s, combined}};
-    co_await client.from(u"daily_events"_s).update(values).eq(u"id"_s, eventId).execute();
+        added.append(asset.toJson());
+    // Appended by the server to the list as it is then: two educators adding at once keep both sets.
+    const QJsonObject arguments{{u"p_event_id"_s, eventId}, {u"p_media"_s, added}};
+    const QJsonValue rows = co_await client.rpc(u"append_daily_event_media"_s, arguments);
+    if (rows.toArray().isEmpty()) throw StaleWriteError();
 }
 
 QCoro::Task<std::optional<QString>>

@@ -1,9 +1,11 @@
 // Fees, fee templates and fee automations. The live fee list is school_fee_stream.cpp.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/query_builder.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
 
 #include <QJsonArray>
 #include <stdexcept>
@@ -14,8 +16,14 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-const char* const SupabaseDataService::feeNotUpdatedMessage =
-    "Impossibile aggiornare la retta: permesso negato o retta non trovata.";
+InvoiceNumber InvoiceNumber::fromJson(const QJsonObject& answer) {
+    const QJsonValue number = answer.value(u"invoice_number"_s);
+    if (!number.isDouble()) throw std::runtime_error("number_school_fee: nessun numero");
+    return {qint64(number.toDouble())};
+}
+
+FeeAlreadyConfirmed::FeeAlreadyConfirmed()
+    : std::runtime_error(message().toStdString()) {}
 
 QCoro::Task<> SupabaseDataService::insertSchoolFee(QString schoolId, SchoolFee fee) const {
     supabase::SupabaseClient& client = *m_client;
@@ -30,6 +38,31 @@ QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<Scho
     for (const SchoolFee& fee : fees)
         rows.append(fee.toInsertJson(schoolId));
     co_await client.from(u"school_fees"_s).insert(rows).execute();
+}
+
+QCoro::Task<int> SupabaseDataService::insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const {
+    if (fees.isEmpty()) co_return 0;
+    supabase::SupabaseClient& client = *m_client;
+    try {
+        // The batch is one transaction on the server: it lands whole or not at all.
+        auto batch = insertSchoolFees(schoolId, fees);
+        co_await std::move(batch);
+        co_return int(fees.size());
+    } catch (const supabase::Error& error) {
+        if (error.code() != u"23505"_s) throw;
+    }
+    int inserted = 0;
+    for (const SchoolFee& fee : fees) {
+        const QJsonObject row = fee.toInsertJson(schoolId);
+        try {
+            co_await client.from(u"school_fees"_s).insert(row).execute();
+            ++inserted;
+        } catch (const supabase::Error& error) {
+            // Made already: by an earlier run, or by another run at the same moment.
+            if (error.code() != u"23505"_s) throw;
+        }
+    }
+    co_return inserted;
 }
 
 QCoro::Task<QList<SchoolFee>> SupabaseDataService::getSchoolFees(QString schoolId, DateWindow window) const {
@@ -50,16 +83,38 @@ QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolF
     if (values.isEmpty()) co_return;
 
     supabase::SupabaseClient& client = *m_client;
-    // The access rules refuse a change by leaving the row out rather than by an error, so the rows sent
-    // back are the only sign that the fee was written.
-    const QJsonValue rows =
-        co_await client.from(u"school_fees"_s).update(values).eq(u"id"_s, feeId).select().execute();
-    if (rows.toArray().isEmpty()) throw std::runtime_error(feeNotUpdatedMessage);
+    co_await guardedWrite(client.from(u"school_fees"_s).update(values).eq(u"id"_s, feeId));
+}
+
+QCoro::Task<InvoiceNumber> SupabaseDataService::numberSchoolFee(QString feeId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject arguments{{u"p_fee_id"_s, feeId}};
+    try {
+        const QJsonValue answer = co_await client.rpc(u"number_school_fee"_s, arguments);
+        co_return InvoiceNumber::fromJson(answer.toObject());
+    } catch (const supabase::Error& error) {
+        if (error.code() == u"P0001"_s) throw FeeAlreadyConfirmed();
+        throw;
+    }
+}
+
+QCoro::Task<bool> SupabaseDataService::confirmSchoolFee(QString feeId, InvoiceNumber number,
+                                                        QString receiptPath) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject values{{u"is_confirmed_by_admin"_s, true}, {u"receipt_path"_s, receiptPath}};
+    // Decided on "not confirmed, this number": both are conditions of the write itself.
+    auto write = client.from(u"school_fees"_s)
+                     .update(values)
+                     .eq(u"id"_s, feeId)
+                     .eq(u"is_confirmed_by_admin"_s, false)
+                     .eq(u"invoice_number"_s, number.number);
+    const QJsonArray rows = co_await guardedWrite(std::move(write), NoRow::Fine);
+    co_return !rows.isEmpty();
 }
 
 QCoro::Task<> SupabaseDataService::deleteSchoolFee(QString feeId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_fees"_s).remove().eq(u"id"_s, feeId).execute();
+    co_await guardedWrite(client.from(u"school_fees"_s).remove().eq(u"id"_s, feeId), NoRow::Fine);
 }
 
 QCoro::Task<QList<FeeTemplate>> SupabaseDataService::getFeeTemplates(QString schoolId) const {
@@ -78,12 +133,13 @@ QCoro::Task<> SupabaseDataService::addFeeTemplate(FeeTemplate feeTemplate) const
 QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = feeTemplate.toJson();
-    co_await client.from(u"school_fee_templates"_s).update(row).eq(u"id"_s, feeTemplate.id).execute();
+    co_await guardedWrite(client.from(u"school_fee_templates"_s).update(row).eq(u"id"_s, feeTemplate.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeTemplate(QString templateId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_fee_templates"_s).remove().eq(u"id"_s, templateId).execute();
+    co_await guardedWrite(client.from(u"school_fee_templates"_s).remove().eq(u"id"_s, templateId),
+                          NoRow::Fine);
 }
 
 QCoro::Task<QList<FeeAutomation>> SupabaseDataService::getFeeAutomations(QString schoolId) const {
@@ -100,10 +156,12 @@ QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation)
     if (automation.id.isEmpty())
         co_await client.from(u"school_fee_automations"_s).insert(row).execute();
     else
-        co_await client.from(u"school_fee_automations"_s).update(row).eq(u"id"_s, automation.id).execute();
+        co_await guardedWrite(
+            client.from(u"school_fee_automations"_s).update(row).eq(u"id"_s, automation.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeAutomation(QString automationId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_fee_automations"_s).remove().eq(u"id"_s, automationId).execute();
+    co_await guardedWrite(client.from(u"school_fee_automations"_s).remove().eq(u"id"_s, automationId),
+                          NoRow::Fine);
 }

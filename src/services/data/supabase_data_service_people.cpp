@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "models/json_reader.h"
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -87,7 +88,7 @@ QCoro::Task<QList<AppUser>> SupabaseDataService::getParents(QString schoolId) co
 QCoro::Task<> SupabaseDataService::approveUser(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject approved{{u"is_approved"_s, true}};
-    co_await client.from(u"profiles"_s).update(approved).eq(u"id"_s, userId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).update(approved).eq(u"id"_s, userId));
 }
 
 QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
@@ -101,13 +102,13 @@ QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
         logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
     }
     if (removedServerSide) co_return;
-    co_await client.from(u"children"_s).remove().eq(u"parent_id"_s, userId).execute();
-    co_await client.from(u"profiles"_s).remove().eq(u"id"_s, userId).execute();
+    co_await guardedWrite(client.from(u"children"_s).remove().eq(u"parent_id"_s, userId), NoRow::Fine);
+    co_await guardedWrite(client.from(u"profiles"_s).remove().eq(u"id"_s, userId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::deleteParent(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"profiles"_s).remove().eq(u"id"_s, userId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).remove().eq(u"id"_s, userId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) const {
@@ -122,7 +123,7 @@ QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) c
         {u"relation"_s, optionalValue(update.relation)},
     };
     if (update.gender) values.insert(u"gender"_s, *update.gender);
-    co_await client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId));
 }
 
 QCoro::Task<> SupabaseDataService::updateBillingDetails(QString userId, BillingDetails details) const {
@@ -132,20 +133,21 @@ QCoro::Task<> SupabaseDataService::updateBillingDetails(QString userId, BillingD
         {u"vat_number"_s, details.vatNumber},     {u"address"_s, details.address},
         {u"sdi_code"_s, details.sdiCode},         {u"pec"_s, details.pec},
     };
-    co_await client.from(u"profiles"_s).update(values).eq(u"id"_s, userId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).update(values).eq(u"id"_s, userId));
 }
 
 QCoro::Task<> SupabaseDataService::clearRequiresPasswordChange(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject cleared{{u"requires_password_change"_s, false}};
-    co_await client.from(u"profiles"_s).update(cleared).eq(u"id"_s, userId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).update(cleared).eq(u"id"_s, userId));
 }
 
 QCoro::Task<> SupabaseDataService::updateEducatorClasses(QString educatorId,
                                                          QList<SchoolClass> classes) const {
     supabase::SupabaseClient& client = *m_client;
     // Delete before insert: the links are replaced, never merged.
-    co_await client.from(u"educator_classes"_s).remove().eq(u"educator_id"_s, educatorId).execute();
+    co_await guardedWrite(client.from(u"educator_classes"_s).remove().eq(u"educator_id"_s, educatorId),
+                          NoRow::Fine);
     if (classes.isEmpty()) co_return;
     QJsonArray links;
     for (const auto& schoolClass : classes)
@@ -158,7 +160,7 @@ QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId, QString fi
     const SupabaseDataService self = *this;
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject names{{u"first_name"_s, firstName}, {u"last_name"_s, lastName}};
-    co_await client.from(u"profiles"_s).update(names).eq(u"id"_s, educatorId).execute();
+    co_await guardedWrite(client.from(u"profiles"_s).update(names).eq(u"id"_s, educatorId));
     co_await self.updateEducatorClasses(educatorId, classes);
 }
 
@@ -167,9 +169,9 @@ QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId
     co_await client.from(u"children"_s).insert(child.toInsertJson(schoolId)).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateChild(ChildProfile child) const {
+QCoro::Task<> SupabaseDataService::updateChildColumns(QString childId, QJsonObject columns) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"children"_s).update(child.toUpdateJson()).eq(u"id"_s, child.id).execute();
+    co_await guardedWrite(client.from(u"children"_s).update(columns).eq(u"id"_s, childId));
 }
 
 QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo info) const {
@@ -183,29 +185,26 @@ QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo in
         {u"profile_photo_path"_s, optionalValue(info.profilePhotoPath)},
         {u"fiscal_code"_s, optionalValue(info.fiscalCode)},
     };
-    co_await client.from(u"children"_s).update(values).eq(u"id"_s, childId).execute();
+    co_await guardedWrite(client.from(u"children"_s).update(values).eq(u"id"_s, childId));
 }
 
 QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::optional<QString> classId) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject assignment{{u"assigned_class_id"_s, optionalValue(classId)}};
-    co_await client.from(u"children"_s).update(assignment).eq(u"id"_s, childId).execute();
+    co_await guardedWrite(client.from(u"children"_s).update(assignment).eq(u"id"_s, childId));
 }
 
-const char* const SupabaseDataService::guardiansNotUpdatedMessage =
-    "Impossibile aggiornare i familiari del bambino: permesso negato o bambino non trovato.";
-
-QCoro::Task<> SupabaseDataService::updateChildGuardians(QString childId, QStringList guardianIds) const {
+QCoro::Task<> SupabaseDataService::changeChildGuardian(QString childId, QString guardianId, bool link) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject values{{u"guardian_ids"_s, QJsonArray::fromStringList(guardianIds)}};
-    // The access rules skip a child the caller may not change instead of refusing it: the row sent
-    // back is the only sign that it was written.
+    const QJsonObject arguments{{u"p_child_id"_s, childId}, {u"p_guardian_id"_s, guardianId}};
+    // One item added or taken on the server's current list: a guardian linked meanwhile by someone
+    // else stays. The procedure answers no row for a child gone or not the caller's.
     const QJsonValue rows =
-        co_await client.from(u"children"_s).update(values).eq(u"id"_s, childId).select().execute();
-    if (rows.toArray().isEmpty()) throw std::runtime_error(guardiansNotUpdatedMessage);
+        co_await client.rpc(link ? u"add_child_guardian"_s : u"remove_child_guardian"_s, arguments);
+    if (rows.toArray().isEmpty()) throw StaleWriteError();
 }
 
 QCoro::Task<> SupabaseDataService::deleteChild(QString childId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"children"_s).remove().eq(u"id"_s, childId).execute();
+    co_await guardedWrite(client.from(u"children"_s).remove().eq(u"id"_s, childId), NoRow::Fine);
 }

@@ -1,5 +1,6 @@
 // Classes and the school row.
 
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -31,21 +32,20 @@ QCoro::Task<> SupabaseDataService::addClass(SchoolClass schoolClass, QString sch
 
 QCoro::Task<> SupabaseDataService::updateClass(SchoolClass schoolClass) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_classes"_s)
-        .update(schoolClass.toUpdateJson())
-        .eq(u"id"_s, schoolClass.id)
-        .execute();
+    co_await guardedWrite(
+        client.from(u"school_classes"_s).update(schoolClass.toUpdateJson()).eq(u"id"_s, schoolClass.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteClass(QString classId) const {
     supabase::SupabaseClient& client = *m_client;
     // Children first: a failure between the steps must not leave children pointing at a gone class.
     const QJsonObject noClass{{u"assigned_class_id"_s, QJsonValue::Null}};
-    co_await client.from(u"children"_s).update(noClass).eq(u"assigned_class_id"_s, classId).execute();
-    co_await client.from(u"school_classes"_s).remove().eq(u"id"_s, classId).execute();
+    co_await guardedWrite(client.from(u"children"_s).update(noClass).eq(u"assigned_class_id"_s, classId),
+                          NoRow::Fine);
+    co_await guardedWrite(client.from(u"school_classes"_s).remove().eq(u"id"_s, classId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::updateSchoolTenant(QString schoolId, QJsonObject values) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_tenants"_s).update(values).eq(u"id"_s, schoolId).execute();
+    co_await guardedWrite(client.from(u"school_tenants"_s).update(values).eq(u"id"_s, schoolId));
 }

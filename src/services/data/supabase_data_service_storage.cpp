@@ -55,6 +55,11 @@ QByteArray SupabaseDataService::readUploadFile(const QString& filePath) {
 QByteArray SupabaseDataService::compressImage(const QString& filePath) {
     QImageReader reader(filePath);
     reader.setAutoTransform(true); // the stored orientation, so the JPEG (which drops it) is upright
+    // Shrunk while decoding: a camera's full picture decoded first would pass the reader's memory limit
+    // (and take hundreds of megabytes) before it could be made smaller.
+    const QSize stored = reader.size();
+    if (stored.width() > maxImageSide || stored.height() > maxImageSide)
+        reader.setScaledSize(stored.scaled(maxImageSide, maxImageSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     QByteArray jpeg;
     if (!image.isNull()) {

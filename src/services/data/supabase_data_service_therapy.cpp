@@ -1,9 +1,11 @@
 // Therapy sessions and meeting requests.
 
 #include "models/iso_date_time.h"
+#include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
+#include "utils/clock.h"
 
 #include <QJsonArray>
 
@@ -15,9 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A session nobody has marked yet stays, whatever its day; any other only on the window's days.
+// A session nobody has marked yet stays from the start of the previous school year on, whatever its day;
+// any other only on the window's days. Older unmarked ones are history, read a month at a time there.
 QString sessionsTerm(const DateWindow& window) {
-    return u"status.eq.scheduled,status.is.null,"_s + services::daysTerm(u"scheduled_date_time"_s, window);
+    const DateWindow open = DateWindow::from(DateWindow::schoolYear(Clock::today()).first.addYears(-1));
+    return u"and(or(status.eq.scheduled,status.is.null),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, window);
 }
 
 } // namespace
@@ -66,12 +72,16 @@ QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appo
 QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject values{{u"status"_s, status}};
-    co_await client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId).execute();
+    co_await guardedWrite(client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId));
 }
 
 QCoro::Task<> SupabaseDataService::deleteTherapyAppointment(QString appointmentId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"therapy_appointments"_s).remove().eq(u"id"_s, appointmentId).execute();
+    // Only while still scheduled, as the page decided: a session answered meanwhile is kept.
+    co_await guardedWrite(client.from(u"therapy_appointments"_s)
+                              .remove()
+                              .eq(u"id"_s, appointmentId)
+                              .orFilter(u"status.is.null,status.eq.scheduled"_s));
 }
 
 QCoro::Task<QList<AppointmentRequest>>
@@ -103,5 +113,5 @@ QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, Ap
     if (meetingTime) values.insert(u"scheduled_date_time"_s, models::toIsoLocalText(*meetingTime));
     if (cancellationReason) values.insert(u"cancellation_reason"_s, *cancellationReason);
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId).execute();
+    co_await guardedWrite(client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId));
 }

@@ -1,6 +1,7 @@
 #include "services/invoice/invoice_content.h"
 
 #include "models/json_reader.h"
+#include "utils/euro_format.h"
 
 #include <cmath>
 
@@ -89,12 +90,7 @@ QString sanitizedDescription(const QString& description) {
 }
 
 QString euroAmount(double amount) {
-    // Whole cents first, so the printed total is the amount rounded once, half away from zero.
-    const qint64 cents = std::llround(amount * 100.0);
-    const qint64 whole = std::llabs(cents) / 100;
-    const qint64 rest = std::llabs(cents) % 100;
-    return u"€ "_s + (cents < 0 ? u"-"_s : QString()) + QString::number(whole) + u'.' +
-           u"%1"_s.arg(rest, 2, 10, QChar(u'0'));
+    return u"€ "_s + EuroFormat::plain(amount);
 }
 
 InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now) {

@@ -1,10 +1,13 @@
 #include "services/invoice/invoice_generator_service.h"
 
 #include "models/json_reader.h"
+#include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_content.h"
 #include "services/invoice/invoice_pdf.h"
+#include "services/rules/object_names.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
+#include "supabase/tls_trust.h"
 #include "utils/clock.h"
 #include "utils/error_log.h"
 
@@ -14,7 +17,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 #include <memory>
+#include <qcorotimer.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,20 +69,47 @@ QString InvoiceGeneratorService::objectPath(const QString& schoolId, const QStri
     static const QRegularExpression unsafe(u"[^A-Za-z0-9_-]"_s);
     QString safeFee = feeId;
     safeFee.replace(unsafe, u"_"_s);
-    return schoolId + u"/invoices/inv_"_s + safeFee + u'_' + QString::number(msecsSinceEpoch) + u".pdf"_s;
+    return schoolId + u"/invoices/inv_"_s + safeFee + u'_' + objectNames::timedUnguessable(msecsSinceEpoch) +
+           u".pdf"_s;
 }
 
-QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
+QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address, std::chrono::milliseconds deadline,
+                                                       qint64 maxBytes) {
     try {
         const QUrl url(address, QUrl::StrictMode);
         // Only a web address: a file: or other scheme would read whatever the row names.
         if (!url.isValid() || (url.scheme() != u"http"_s && url.scheme() != u"https"_s))
             throw std::runtime_error("indirizzo del logo non valido");
         QNetworkAccessManager network;
+        supabase::TlsTrust::application().attach(network);
         QNetworkRequest request(url);
         request.setTransferTimeout(int(logoTimeout.count()));
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.get(request));
-        co_await reply.get();
+        QNetworkReply* const raw = reply.get();
+        // The transfer timeout only counts silence: a host trickling a byte now and then would hold the
+        // invoice for ever, and one sending without end would fill the memory. Both end the fetch.
+        bool late = false;
+        bool tooLarge = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, raw, [raw, &late] {
+            late = true;
+            raw->abort();
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, &tooLarge, maxBytes](qint64 received, qint64 total) {
+                             if (tooLarge || (received <= maxBytes && total <= maxBytes)) return;
+                             tooLarge = true;
+                             raw->abort();
+                         });
+        timer.start(deadline);
+        co_await raw;
+        timer.stop();
+        // The reply's own signal (inside abort(), for the two ends above) resumed this: let it return
+        // before the manager takes the reply down with it.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (late) throw std::runtime_error("il logo non è arrivato in tempo");
+        if (tooLarge) throw std::runtime_error("il logo è troppo grande");
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());
         if (status.toInt() != 200) co_return QImage();
@@ -91,7 +123,7 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address) {
     co_return QImage();
 }
 
-QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
+QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
     supabase::SupabaseClient& client = *m_client;
     try {
         // The fee as it is now: a fee confirmed meanwhile gets no second invoice, and a number it was given
@@ -109,23 +141,15 @@ QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee
         const QJsonObject payerRow = co_await oneRow(client, u"profiles"_s, parentId);
         rows.payer = AppUser::fromJson(payerRow);
 
-        if (current.invoiceNumber) {
-            rows.number = *current.invoiceNumber;
-        } else {
-            const QJsonObject arguments{{u"p_school_id"_s, schoolId}};
-            const QJsonValue next = co_await client.rpc(u"get_next_invoice_number"_s, arguments);
-            if (!next.isDouble()) throw std::runtime_error("get_next_invoice_number: nessun numero");
-            rows.number = qint64(next.toDouble());
-            const QJsonObject values{{u"invoice_number"_s, rows.number}};
-            const QJsonValue written = co_await client.from(u"school_fees"_s)
-                                           .update(values)
-                                           .eq(u"id"_s, current.id)
-                                           .select()
-                                           .execute();
-            // A number the fee does not keep would be lost: the retry would take another.
-            if (written.toArray().isEmpty())
-                throw std::runtime_error("numero fattura non registrato sulla retta");
+        // Given by the server in one step (kept when the fee has one): two administrators confirming at
+        // once draw the same number, and a retry after a failure leaves no gap.
+        InvoiceNumber number;
+        try {
+            number = co_await SupabaseDataService(client).numberSchoolFee(current.id);
+        } catch (const FeeAlreadyConfirmed&) {
+            throw InvoiceAlreadyConfirmed(current.id);
         }
+        rows.number = number.number;
 
         QImage logo;
         const QString logoUrl =
@@ -138,7 +162,7 @@ QCoro::Task<QString> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee
 
         const QString path = objectPath(schoolId, current.id, now.toMSecsSinceEpoch());
         co_await client.storage().upload(bucket, path, pdf, u"application/pdf"_s, false, u"3600"_s);
-        co_return client.storage().getPublicUrl(bucket, path).toString();
+        co_return MadeInvoice{number, path, client.storage().getPublicUrl(bucket, path).toString()};
     } catch (const InvoiceAlreadyConfirmed&) {
         throw;
     } catch (const std::exception& error) {

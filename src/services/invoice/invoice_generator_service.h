@@ -1,15 +1,17 @@
 #pragma once
 
 // Makes the invoice of a fee whose payment the school is confirming: reads the fee again, its pupil, the
-// school and the paying parent, gives the fee its number (keeping one it already has, so that a retry after
-// a failure leaves no gap), draws the PDF and uploads it to `school_documents`; the caller then writes the
-// confirmation with the address it gets back. A logo that cannot be read leaves it out of the invoice;
-// any other failure is raised as InvoiceError.
+// school and the paying parent, has the server give the fee its number (keeping one it already has, so
+// that a retry after a failure leaves no gap), draws the PDF and uploads it to `school_documents`; the
+// caller then confirms the fee with the number and address it gets back (SupabaseDataService::
+// confirmSchoolFee), and removes the file when another confirmation came first. A logo that cannot be read
+// leaves it out of the invoice; any other failure is raised as InvoiceError.
 //
 //   InvoiceGeneratorService invoices(client);
-//   const QString address = co_await invoices.generateAndUploadInvoice(fee);
+//   const MadeInvoice made = co_await invoices.generateAndUploadInvoice(fee);
 
 #include "models/school_fee.h"
+#include "services/data/supabase_data_service.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -39,25 +41,36 @@ public:
     explicit InvoiceAlreadyConfirmed(const QString& feeId);
 };
 
+// An uploaded invoice: its number, its object path in the bucket and its public address.
+struct MadeInvoice {
+    InvoiceNumber number;
+    QString path;
+    QString address;
+};
+
 class InvoiceGeneratorService {
 public:
     // The client must outlive the service (it is the process-wide one).
     explicit InvoiceGeneratorService(supabase::SupabaseClient& client)
         : m_client(&client) {}
 
-    // The public address of the uploaded PDF. Throws InvoiceAlreadyConfirmed or InvoiceError.
-    QCoro::Task<QString> generateAndUploadInvoice(SchoolFee fee) const;
+    // Throws InvoiceAlreadyConfirmed or InvoiceError.
+    QCoro::Task<MadeInvoice> generateAndUploadInvoice(SchoolFee fee) const;
 
     // The school's logo at `address`, or a null image: an answer other than 200 gives none, and a
-    // failed request, an address that is not http(s) or a body that is not an image are logged and give
-    // none. Never throws.
-    static QCoro::Task<QImage> fetchLogo(QString address);
+    // failed request, an address that is not http(s), an answer not complete within `deadline`, a body
+    // larger than `maxBytes` or one that is not an image are logged and give none. Never throws.
+    static QCoro::Task<QImage> fetchLogo(QString address, std::chrono::milliseconds deadline = logoDeadline,
+                                         qint64 maxBytes = logoMaxBytes);
 
     // The object path of a fee's invoice; characters of the fee id that have no place in a path become "_".
     static QString objectPath(const QString& schoolId, const QString& feeId, qint64 msecsSinceEpoch);
 
     static const QString bucket;
+    // Silence that ends the logo fetch, the whole time it may take, and the largest logo read.
     static constexpr std::chrono::milliseconds logoTimeout{10000};
+    static constexpr std::chrono::milliseconds logoDeadline{10000};
+    static constexpr qint64 logoMaxBytes = 2 * 1024 * 1024;
 
 private:
     supabase::SupabaseClient* m_client;

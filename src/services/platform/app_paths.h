@@ -29,6 +29,9 @@ inline const QString educatorChats = QStringLiteral("/educator/chats");
 
 // The parent's pages reached from the home's tiles.
 inline const QString parentCalendar = QStringLiteral("/parent/calendar");
+// The board and the documents in the parent's own frame, so that its Home is the parent home.
+inline const QString parentCommunications = QStringLiteral("/parent/communications");
+inline const QString parentDocuments = QStringLiteral("/parent/documents");
 inline const QString parentAttendanceLog = QStringLiteral("/parent/attendance_log");
 inline const QString parentChats = QStringLiteral("/parent/chats");
 // Opened with the child of the home's current tab as its extra.

@@ -18,6 +18,15 @@ class SupabaseClient;
 std::shared_ptr<supabase::SupabaseClient> createSupabaseClient(QUrl url, QString anonKey,
                                                                std::unique_ptr<supabase::SessionStore> store);
 
-// From the ".env" values "SUPABASE_URL" and "SUPABASE_ANON_KEY", with the session kept in the operating
-// system's credential store. Throws std::runtime_error naming the key that is missing or empty.
-std::shared_ptr<supabase::SupabaseClient> createSupabaseClientFromEnv(const QHash<QString, QString>& env);
+// What is wrong with the ".env" backend settings, in Italian, or empty: SUPABASE_URL not an http(s) address,
+// plain http:// to another computer, SUPABASE_CERT_SHA256 not a SHA-256 fingerprint.
+QString backendSettingsProblem(const QHash<QString, QString>& env);
+
+// From the ".env" values "SUPABASE_URL", "SUPABASE_ANON_KEY" and, for a school server with its own
+// certificate, "SUPABASE_CERT_SHA256" (the certificate's fingerprint, trusted beside the system's), with the
+// session kept in the operating system's credential store. Throws std::runtime_error naming the key that is
+// missing or empty, or saying what backendSettingsProblem() says. `store`: where the session is kept instead
+// (tests).
+std::shared_ptr<supabase::SupabaseClient>
+createSupabaseClientFromEnv(const QHash<QString, QString>& env,
+                            std::unique_ptr<supabase::SessionStore> store = {});

@@ -19,11 +19,8 @@ QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref) {
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    // Only a parent returns copies: older documents that still await theirs stay on their list.
-    std::optional<QString> returnsFrom;
-    if (profile->role == UserRole::parent) returnsFrom = profile->id;
     co_return co_await service.getSchoolDocuments(profile->schoolId,
-                                                  DateWindow::fromSchoolYear(Clock::today()), returnsFrom);
+                                                  DateWindow::fromSchoolYear(Clock::today()));
 }
 
 QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref,

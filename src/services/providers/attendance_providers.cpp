@@ -29,7 +29,8 @@ QCoro::Task<QList<AttendanceRecord>> computeEducatorAttendance(state::Ref& ref, 
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getEducatorAttendance(profile->schoolId, key);
+    co_return co_await service.getEducatorAttendance(profile->schoolId, key,
+                                                     DateWindow::fromLastMonthStart(Clock::today()));
 }
 
 QCoro::Task<std::optional<QList<AttendanceRecord>>> computeMyEducatorAttendance(state::Ref& ref) {

@@ -35,8 +35,9 @@ inline const state::FutureProviderFamily<QList<AttendanceRecord>, QDate>
     supabaseDayEducatorAttendanceProvider{
         "supabaseDayEducatorAttendance", &services::detail::computeDayEducatorAttendance, state::autoDispose};
 
-// One educator's clock records, newest first; no demo branch (demo mode reads the demo school). The
-// application-wide refresh leaves it alone.
+// One educator's clock records of this month and the last (DateWindow::fromLastMonthStart), newest
+// first; no demo branch (demo mode reads the demo school). The application-wide refresh leaves it alone;
+// an older month is read by the page that shows it.
 inline const state::FutureProviderFamily<QList<AttendanceRecord>, QString> supabaseEducatorAttendanceProvider{
     "supabaseEducatorAttendance", &services::detail::computeEducatorAttendance};
 

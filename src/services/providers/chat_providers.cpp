@@ -1,6 +1,7 @@
 #include "services/providers/chat_providers.h"
 
 #include "services/data/chat_message_stream.h"
+#include "services/data/unread_chat_counter.h"
 #include "services/providers/providers.h"
 #include "supabase/realtime_channel.h" // complete type for the stream's QPointer members
 #include "supabase/realtime_client.h"
@@ -25,13 +26,11 @@ void setUpUnreadChatMap(state::Ref& ref, state::StreamSink<QMap<QString, int>> s
     const QString userId = (*profile)->id;
     supabase::SupabaseClient& client = ref.watch(supabaseDataServiceProvider).client();
     // Parented to the sink's scope: replaced (and its channel left) when this setup runs again.
-    supabase::RealtimeStream* rows = client.realtime().stream(u"chat_messages"_s, QStringList{u"id"_s},
-                                                              u"school_id"_s, (*profile)->schoolId);
-    rows->setParent(sink.scope());
-    sink.connect(rows, &supabase::RealtimeStream::rowsChanged,
-                 [userId](const QJsonArray& delivered) { return unreadChatCounts(delivered, userId); });
-    QObject::connect(rows, &supabase::RealtimeStream::errorOccurred, sink.scope(),
-                     [sink](const supabase::Error& error) { sink.addError(std::make_exception_ptr(error)); });
+    auto* counter =
+        new UnreadChatCounter(client.realtime(), (*profile)->schoolId, (*profile)->id, sink.scope());
+    sink.connect(counter, &UnreadChatCounter::countsChanged);
+    QObject::connect(counter, &UnreadChatCounter::errorOccurred, sink.scope(),
+                     [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
 }
 
 void setUpChatRoomMessages(state::Ref& ref, const ChatRoomKey& room,

@@ -16,12 +16,12 @@ QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::op
     co_return co_await service.getDailyEvents(profile->schoolId, DateWindow::schoolLists(Clock::today()));
 }
 
-QCoro::Task<QList<DailyEvent>> computeSchoolDayEvents(state::Ref& ref, const QDate& day) {
+QCoro::Task<QList<DailyEvent>> computeSchoolDayMovements(state::Ref& ref, const QDate& day) {
     const DateWindow days = DateWindow::day(day);
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return {};
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    co_return co_await service.getDailyEvents(profile->schoolId, days);
+    co_return co_await service.getSchoolMovements(profile->schoolId, days);
 }
 
 } // namespace services::detail

@@ -13,7 +13,7 @@
 
 namespace services::detail {
 QCoro::Task<QList<DailyEvent>> computeDailyEvents(state::Ref& ref, const std::optional<QString>& childId);
-QCoro::Task<QList<DailyEvent>> computeSchoolDayEvents(state::Ref& ref, const QDate& day);
+QCoro::Task<QList<DailyEvent>> computeSchoolDayMovements(state::Ref& ref, const QDate& day);
 } // namespace services::detail
 
 // One list per key: the child's events from the start of the previous month to a year ahead
@@ -24,7 +24,8 @@ QCoro::Task<QList<DailyEvent>> computeSchoolDayEvents(state::Ref& ref, const QDa
 inline const state::FutureProviderFamily<QList<DailyEvent>, std::optional<QString>>
     supabaseDailyEventsProvider{"supabaseDailyEvents", &services::detail::computeDailyEvents};
 
-// The school's events of one day (DateWindow::day), newest first: for a page that shows a day the school's
-// list does not hold (one before today). Empty without a profile; dropped when nothing listens.
-inline const state::FutureProviderFamily<QList<DailyEvent>, QDate> supabaseSchoolDayEventsProvider{
-    "supabaseSchoolDayEvents", &services::detail::computeSchoolDayEvents, state::autoDispose};
+// The school's movements of one day (DateWindow::day): the events of the attendance kinds (presence,
+// absence, early exit, late entry), newest first; what the attendance register lists and counts, without
+// the rest of the day's diary. Empty without a profile; dropped when nothing listens.
+inline const state::FutureProviderFamily<QList<DailyEvent>, QDate> supabaseSchoolDayMovementsProvider{
+    "supabaseSchoolDayMovements", &services::detail::computeSchoolDayMovements, state::autoDispose};

@@ -14,12 +14,13 @@ QCoro::Task<QList<SchoolClass>> computeClasses(state::Ref& ref) {
     switch (profile->role) {
     case UserRole::admin:
         co_return co_await service.getClasses(profile->schoolId);
+    // The lists these are worked out from come from their own providers, so a refresh reads each once.
     case UserRole::educator: {
-        const auto educators = co_await service.getEducators(profile->schoolId);
+        const auto educators = co_await ref.future(supabaseEducatorsProvider);
         co_return visibility::classesOfEducator(educators, profile->id);
     }
     case UserRole::parent: {
-        const auto children = co_await service.getChildren(profile->schoolId);
+        const auto children = co_await ref.future(supabaseChildrenProvider);
         const auto classes = co_await service.getClasses(profile->schoolId);
         co_return visibility::classesOfGuardian(classes, children, profile->id);
     }

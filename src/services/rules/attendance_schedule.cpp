@@ -1,5 +1,6 @@
 #include "services/rules/attendance_schedule.h"
 
+#include "models/iso_date_time.h"
 #include "services/rules/attendance_register.h"
 
 #include <QSet>
@@ -47,8 +48,9 @@ QList<DailyEvent> logOfDay(const QList<DailyEvent>& events, const QList<ChildPro
 }
 
 QDateTime storedMoment(EventType type, const QDateTime& held, QTime time) {
-    if (!hasTimeOfDay(type)) return held;
-    return QDateTime(held.toLocalTime().date(), QTime(time.hour(), time.minute()));
+    // A whole-day absence is the whole day, whatever time the sheet was opened at.
+    if (!hasTimeOfDay(type)) return held.toLocalTime().date().startOfDay();
+    return models::localMoment(held.toLocalTime().date(), QTime(time.hour(), time.minute()));
 }
 
 DailyEvent scheduledEvent(EventType type, const QString& childId, const QString& authorId,

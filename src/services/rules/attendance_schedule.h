@@ -33,8 +33,8 @@ QList<ChildProfile> childrenOf(const QList<ChildProfile>& children, const QStrin
 // The log of a day: the attendance events of those children dated on `day` (local), newest first.
 QList<DailyEvent> logOfDay(const QList<DailyEvent>& events, const QList<ChildProfile>& children, QDate day);
 
-// The moment stored: an absence keeps the sheet's date as held; the other kinds take the held date's
-// day at `time`, local.
+// The moment stored: an absence the start of the held date's day, so it never reads as made later in
+// the day; the other kinds the held date's day at `time`, local.
 QDateTime storedMoment(EventType type, const QDateTime& held, QTime time);
 
 // The event written for the child, its id made from `now`.

@@ -1,13 +1,14 @@
 #include "services/rules/board_files.h"
 
 #include "services/data/supabase_data_service.h"
+#include "services/rules/object_names.h"
 
 using namespace Qt::StringLiterals;
 
 namespace board {
 
 QString storedFilePath(const QString& schoolId, qint64 msSinceEpoch, const QString& filePath) {
-    return schoolId + u'/' + QString::number(msSinceEpoch) + u'.' +
+    return schoolId + u'/' + objectNames::timedUnguessable(msSinceEpoch) + u'.' +
            SupabaseDataService::uploadExtension(filePath);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTime>
 
+using namespace Qt::StringLiterals;
+
 namespace childEdit {
 
 QString notesForField(const QString& stored) {
@@ -26,6 +28,21 @@ ChildProfile editedChild(const ChildProfile& child, const Edit& edit) {
     info.requiresTherapy = edit.requiresTherapy;
     edited.assignedClassId = edit.classChoice.shown(child.assignedClassId);
     return edited;
+}
+
+QJsonObject editedColumns(const ChildProfile& child, const Edit& edit) {
+    const ChildProfile edited = editedChild(child, edit);
+    const QJsonObject all = edited.toUpdateJson();
+    QStringList shown{u"parent_id"_s, u"first_name"_s, u"last_name"_s, u"allergies_and_notes"_s,
+                      u"requires_therapy"_s};
+    if (edit.pickedBirthDate) shown.append(u"date_of_birth"_s);
+    if (edit.classChoice.touched) shown.append(u"assigned_class_id"_s);
+    // The fiscal code is cleaned of blanks, but written only when that changes it.
+    if (child.childInfo.fiscalCode != edited.childInfo.fiscalCode) shown.append(u"fiscal_code"_s);
+    QJsonObject columns;
+    for (const QString& name : shown)
+        columns.insert(name, all.value(name));
+    return columns;
 }
 
 } // namespace childEdit

@@ -1,12 +1,13 @@
 #pragma once
 
-// The administrator's child editor as plain rules: what its fields start from and the record a save
-// writes. Every column the editor does not show is carried over unchanged.
+// The administrator's child editor as plain rules: what its fields start from and what a save writes.
+// Every column the editor does not show is left alone.
 
 #include "models/child_profile.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -45,5 +46,10 @@ struct Edit {
 // names trimmed; notes trimmed or "Nessuna" when blank; the fiscal code trimmed or none when blank; the
 // class of the chips once touched, else the current one.
 ChildProfile editedChild(const ChildProfile& child, const Edit& edit);
+
+// The columns a save writes: only those the editor shows, of `editedChild` (the birth date once picked,
+// the class once its chips are touched, the fiscal code once trimming changes it), so a change made
+// elsewhere to any other column stays.
+QJsonObject editedColumns(const ChildProfile& child, const Edit& edit);
 
 } // namespace childEdit

@@ -65,18 +65,18 @@ bool isAttendanceKind(EventType type) {
 
 QSet<QString> childrenInBuilding(const QList<DailyEvent>& events, const QDateTime& now) {
     const QDate day = now.toLocalTime().date();
+    // Only what was recorded at the door decides: an announced absence, late entry or early exit never
+    // takes out a child whose "Ingresso" was recorded, nor brings in one whose was not.
     QHash<QString, const DailyEvent*> newest;
     for (const DailyEvent& event : events) {
-        if (!isAttendanceKind(event.type) || !event.childId) continue;
+        if (event.type != EventType::presence || !event.childId) continue;
         if (event.date.toLocalTime().date() != day || event.date > now) continue;
         const DailyEvent*& held = newest[*event.childId];
         if (!held || event.date > held->date) held = &event;
     }
     QSet<QString> present;
     for (auto it = newest.cbegin(); it != newest.cend(); ++it)
-        if (it.value()->type == EventType::presence &&
-            it.value()->title.contains(u"ingresso"_s, Qt::CaseInsensitive))
-            present.insert(it.key());
+        if (it.value()->title.contains(u"ingresso"_s, Qt::CaseInsensitive)) present.insert(it.key());
     return present;
 }
 

@@ -34,10 +34,11 @@ QSet<QString> presentChildren(const QList<DailyEvent>& events, QDate day,
 // The four kinds that say whether a child is at school: presence, absence, early exit, late entry.
 bool isAttendanceKind(EventType type);
 
-// The register's reading of who is in the building at `now`: of each child's events of the attendance
-// kinds dated on now's local day and not after now, the newest decides (of two with the same moment, the
-// one listed first); present when it is a presence whose title holds "ingresso" in any letter case. A
-// scheduled exit or absence later today does not count until its time.
+// The register's reading of who is in the building at `now`: of each child's presence entries dated on
+// now's local day and not after now, the newest decides (of two with the same moment, the one listed
+// first); present when its title holds "ingresso" in any letter case. A recorded entry outranks every
+// announcement of the day (absence, late entry, early exit) until an exit is recorded; an announcement
+// alone never counts a child in.
 QSet<QString> childrenInBuilding(const QList<DailyEvent>& events, const QDateTime& now);
 
 } // namespace presence

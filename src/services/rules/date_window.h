@@ -35,6 +35,11 @@ struct DateWindow {
     // The lists of what is settled within weeks (locker notes, meetings, therapy sessions): from the same
     // day a month ago on.
     static DateWindow fromLastMonth(const QDate& today) { return from(today.addMonths(-1)); }
+    // One educator's own clock records: this month and the last, so the log opens on whole months; an
+    // older month is read for itself.
+    static DateWindow fromLastMonthStart(const QDate& today) {
+        return from(month(today).first.addMonths(-1));
+    }
     // Dated canteen menus: from the first day of the current month on, so a view of this month or
     // week is whole.
     static DateWindow fromThisMonth(const QDate& today) { return from(month(today).first); }

@@ -29,18 +29,28 @@ template <typename T> void sortByName(QList<T>& list, auto first, auto last) {
 
 } // namespace
 
-Family familyOf(const QList<ChildProfile>& children, const QList<AppUser>& accounts) {
+namespace {
+
+// The members of the family of `children` among `accounts`, whose positions `positionOf` gives by id.
+Family familyIndexed(const QList<ChildProfile>& children, const QList<AppUser>& accounts,
+                     const QHash<QString, qsizetype>& positionOf) {
     Family family;
     family.children = children;
     if (!children.isEmpty()) family.parentId = children.first().parentId;
-    QSet<QString> ids;
+    QSet<qsizetype> members;
+    const auto take = [&](const QString& id) {
+        const auto at = positionOf.constFind(id);
+        if (at != positionOf.cend()) members.insert(*at);
+    };
     for (const ChildProfile& child : children) {
-        ids.insert(child.parentId);
+        take(child.parentId);
         for (const QString& guardian : child.guardianIds)
-            ids.insert(guardian);
+            take(guardian);
     }
-    for (const AppUser& account : accounts) {
-        if (!ids.contains(account.id)) continue;
+    QList<qsizetype> inOrder(members.cbegin(), members.cend());
+    std::sort(inOrder.begin(), inOrder.end());
+    for (qsizetype at : inOrder) {
+        const AppUser& account = accounts[at];
         if (account.role == UserRole::parent)
             family.parents.append(account);
         else if (account.role == UserRole::delegate)
@@ -52,6 +62,20 @@ Family familyOf(const QList<ChildProfile>& children, const QList<AppUser>& accou
     return family;
 }
 
+QHash<QString, qsizetype> positions(const QList<AppUser>& accounts) {
+    QHash<QString, qsizetype> positionOf;
+    positionOf.reserve(accounts.size());
+    for (qsizetype i = 0; i < accounts.size(); ++i)
+        positionOf.insert(accounts[i].id, i);
+    return positionOf;
+}
+
+} // namespace
+
+Family familyOf(const QList<ChildProfile>& children, const QList<AppUser>& accounts) {
+    return familyIndexed(children, accounts, positions(accounts));
+}
+
 QList<Family> familiesOf(const QList<ChildProfile>& children, const QList<AppUser>& accounts) {
     QStringList order;
     QHash<QString, QList<ChildProfile>> byParent;
@@ -59,9 +83,11 @@ QList<Family> familiesOf(const QList<ChildProfile>& children, const QList<AppUse
         if (!byParent.contains(child.parentId)) order.append(child.parentId);
         byParent[child.parentId].append(child);
     }
+    const QHash<QString, qsizetype> positionOf = positions(accounts);
     QList<Family> families;
+    families.reserve(order.size());
     for (const QString& parentId : order)
-        families.append(familyOf(byParent.value(parentId), accounts));
+        families.append(familyIndexed(byParent.value(parentId), accounts, positionOf));
     return families;
 }
 
@@ -79,33 +105,30 @@ QList<AppUser> unlinkedAccounts(const QList<AppUser>& accounts, const QList<Chil
 }
 
 QList<AppUser> duplicateAccounts(const QList<AppUser>& accounts) {
+    // Each name key counted once: a pair-by-pair comparison is quadratic in the school's accounts.
+    QHash<QString, int> named;
+    for (const AppUser& account : accounts)
+        if (isFamilyRole(account)) ++named[nameKey(account.firstName, account.lastName)];
     QList<AppUser> found;
-    for (const AppUser& account : accounts) {
-        if (!isFamilyRole(account)) continue;
-        const QString key = nameKey(account.firstName, account.lastName);
-        const bool twin = std::any_of(accounts.begin(), accounts.end(), [&](const AppUser& other) {
-            return isFamilyRole(other) && other.id != account.id &&
-                   nameKey(other.firstName, other.lastName) == key;
-        });
-        if (twin) found.append(account);
-    }
+    for (const AppUser& account : accounts)
+        if (isFamilyRole(account) && named.value(nameKey(account.firstName, account.lastName)) > 1)
+            found.append(account);
     sortByName(
         found, [](const AppUser& a) { return a.firstName; }, [](const AppUser& a) { return a.lastName; });
     return found;
 }
 
 QList<ChildProfile> duplicateChildren(const QList<ChildProfile>& children) {
+    const auto key = [](const ChildProfile& child) {
+        return nameKey(child.childInfo.firstName, child.childInfo.lastName) + u'\n' +
+               child.childInfo.dateOfBirth.date().toString(Qt::ISODate);
+    };
+    QHash<QString, int> named;
+    for (const ChildProfile& child : children)
+        ++named[key(child)];
     QList<ChildProfile> found;
-    for (const ChildProfile& child : children) {
-        const QString key = nameKey(child.childInfo.firstName, child.childInfo.lastName);
-        const QDate born = child.childInfo.dateOfBirth.date();
-        const bool twin = std::any_of(children.begin(), children.end(), [&](const ChildProfile& other) {
-            return other.id != child.id &&
-                   nameKey(other.childInfo.firstName, other.childInfo.lastName) == key &&
-                   other.childInfo.dateOfBirth.date() == born;
-        });
-        if (twin) found.append(child);
-    }
+    for (const ChildProfile& child : children)
+        if (named.value(key(child)) > 1) found.append(child);
     sortByName(
         found, [](const ChildProfile& c) { return c.childInfo.firstName; },
         [](const ChildProfile& c) { return c.childInfo.lastName; });

@@ -33,8 +33,7 @@ namespace {
 QCoro::Task<bool> versionIsOutdated(supabase::SupabaseClient& client, QString installed) {
     try {
         const QString minimum = co_await minimumRequiredVersion(client);
-        qDebug().noquote() << u"🔍 Versione app: "_s + installed + u" | Versione minima richiesta: "_s +
-                                  minimum;
+        qDebug().noquote() << u"Versione app: "_s + installed + u" | Versione minima richiesta: "_s + minimum;
         co_return AppVersion::isVersionOutdated(installed, minimum);
     } catch (const std::exception& error) {
         logError(u"⚠️ Controllo versione fallito: "_s, error);

@@ -1,5 +1,7 @@
 #include "services/rules/therapy_sessions.h"
 
+#include "models/iso_date_time.h"
+
 namespace therapy {
 
 QColor statusColour(TherapyStatus status) {
@@ -37,7 +39,7 @@ TherapyAppointment newSession(const QString& schoolId, const ChildProfile& child
     session.schoolId = schoolId;
     session.childId = child.id;
     session.childName = child.childInfo.firstName + u' ' + child.childInfo.lastName;
-    session.scheduledDateTime = QDateTime(day, QTime(time.hour(), time.minute()));
+    session.scheduledDateTime = models::localMoment(day, QTime(time.hour(), time.minute()));
     session.status = TherapyStatus::scheduled;
     session.notes = notes.trimmed();
     session.createdAt = now;

@@ -6,6 +6,8 @@
 #include "admin_fixture.h"
 #include "widgets/menu_button.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -64,11 +66,19 @@ inline QStringList texts(const QWidget* root, const QString& name) {
     return found;
 }
 
+// The name a screen reader says: the one set, or a button's text when its name follows its text.
+inline QString spokenName(QWidget* widget) {
+    if (!widget->accessibleName().isEmpty() || !qobject_cast<QAbstractButton*>(widget))
+        return widget->accessibleName();
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    return spoken ? spoken->text(QAccessible::Name) : QString();
+}
+
 // The first visible widget under `root` whose accessible name is `name`.
 template <typename T = QWidget> T* named(const QWidget* root, const QString& name) {
     if (!root) return nullptr;
     for (T* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name && widget->isVisibleTo(root->window())) return widget;
+        if (spokenName(widget) == name && widget->isVisibleTo(root->window())) return widget;
     return nullptr;
 }
 

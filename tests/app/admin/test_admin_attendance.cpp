@@ -15,8 +15,10 @@
 #include "widgets/list_tile.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace admintest;
 
@@ -97,7 +99,17 @@ class AdminAttendanceTest : public AdminScreenTest {
     static QStringList rows(const AsyncBody* tab) {
         QStringList out;
         if (!tab->view()) return out;
-        for (const auto* tile : tab->view()->findChildren<ListTile*>()) {
+        // In the order shown: rows are kept across readings, so creation order is not the list's.
+        QList<ListTile*> tiles = tab->view()->findChildren<ListTile*>();
+        const auto place = [](const ListTile* tile) {
+            const QLayout* layout = tile->parentWidget() ? tile->parentWidget()->layout() : nullptr;
+            return layout ? layout->indexOf(tile) : -1;
+        };
+        std::stable_sort(tiles.begin(), tiles.end(),
+                         [&](const ListTile* a, const ListTile* b) { return place(a) < place(b); });
+        for (const auto* tile : tiles) {
+            if (place(tile) < 0) continue; // made, not placed
+
             QString line = tile->title() + u'|' + tile->subtitles().join(u'/') + u'|' +
                            qobject_cast<QLabel*>(tile->trailing())->text();
             if (tile->findChild<QWidget*>(u"inBuildingMark"_s)) line += u"|*"_s;
@@ -125,7 +137,8 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::reset(); }
 
-    // At 10:00 Bruno's exit at 15:00 has not happened: he is in. At 15:30 he is not.
+    // At 10:00 Bruno is in, his early exit booked for 15:00. At 15:30 he still is: a booked exit never takes
+    // out a child whose entry was recorded; Anna's exit recorded at 15:10 does.
     void inTheBuildingNow() {
         seedToday();
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
@@ -140,6 +153,10 @@ private Q_SLOTS:
                                   u"Bambino Sconosciuto|Ingresso registrato (Manuale)|08:30|*"_s,
                                   u"Bruno Rossi|INGRESSO anticipato|08:20|*"_s,
                                   u"Anna Rossi|Ingresso registrato (Manuale)|08:10|*"_s}));
+        // The register reads the attendance kinds of the day, not the school's whole diary.
+        for (const QString& line : std::as_const(m_log))
+            if (line.contains(u"GET /rest/v1/daily_events"_s))
+                QVERIFY2(line.contains(u"type=…"_s), qPrintable(line));
         page->tabBar()->setCurrentIndex(1);
         QTRY_COMPARE(rows(page->staffBody()).size(), 3);
         const QStringList staff = rows(page->staffBody());
@@ -149,18 +166,19 @@ private Q_SLOTS:
         QCOMPARE(after(staff.at(2)), u"Timbratura: Entrata|07:55|*"_s);
         QVERIFY(!staff.join(u'\n').contains(u"Educatore Sconosciuto"_s));
 
-        // The timer's reading: Bruno's exit has come, and a new entry was recorded meanwhile.
+        // The timer's reading: Bruno's booked exit has come, and Anna's exit was recorded meanwhile.
         Clock::setNow(at(u"15:30"_s));
         m_server->seed(u"daily_events"_s, QJsonArray{event(u"anna_out"_s, m_school->anna, at(u"15:10"_s),
                                                            u"presence"_s, exitTitle)});
         page->tick();
-        QTRY_COMPARE(counts(page), u"1 / 2 iscritti | 1 / 2 totali"_s);
+        QTRY_COMPARE(counts(page), u"2 / 2 iscritti | 1 / 2 totali"_s);
         QTRY_COMPARE(rows(page->childrenBody()).first(), u"Anna Rossi|Uscita registrata (Manuale)|15:10"_s);
-        QCOMPARE(page->presentChildren(), QSet<QString>{u"child_gone"_s});
+        QCOMPARE(page->presentChildren(), (QSet<QString>{m_school->bruno, u"child_gone"_s}));
     }
 
     // Yesterday is read for itself: its rows without marks, today's counters unchanged; a row added to
-    // yesterday shows after a refresh; the filter keeps the rows of those in the building today.
+    // yesterday shows after a refresh; the filter keeps the rows of those in the building today, and
+    // follows an exit recorded for later today once its time has come.
     void dayBeforeTodayReadForItself() {
         seedToday();
         const QDate yesterday = today.addDays(-1);
@@ -190,7 +208,10 @@ private Q_SLOTS:
         QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
         QTRY_COMPARE(rows(page->childrenBody()).size(), 3);
 
-        // Only those in the building now: Anna is, Bruno is too (his exit is later); the educator is.
+        // Only those in the building now: Anna is, Bruno is too (his exit recorded at 15:00 is later); the
+        // educator is.
+        m_server->seed(u"daily_events"_s, QJsonArray{event(u"bruno_out"_s, m_school->bruno, at(u"15:00"_s),
+                                                           u"presence"_s, exitTitle)});
         QTest::mouseClick(page->filterChip(), Qt::LeftButton);
         QVERIFY(page->showsOnlyPresent());
         QCOMPARE(page->filterChip()->text(), u"Solo Presenti Ora in Struttura"_s);

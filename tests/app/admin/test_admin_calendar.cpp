@@ -7,6 +7,7 @@
 #include "screens/admin/calendar_exception_sheet.h"
 #include "screens/admin/default_schedule_tab.h"
 #include "screens/shared/calendar/calendar_exceptions_view.h"
+#include "services/data/guarded_write.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/app_ui.h"
@@ -14,6 +15,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/weekly_hours_editor.h"
@@ -165,6 +167,27 @@ private Q_SLOTS:
                  QStringList{u"Dal 03 mag 2025 al 05 mag 2025"_s});
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
         QCOMPARE(desk.messages(), QStringList{u"Eccezione salvata con successo."_s});
+    }
+
+    // The run's first day was deleted on another PC after the sheet opened: the edit stops at that first
+    // write, says so, and the run's other days stay.
+    void runWhoseFirstDayIsGoneKeepsTheRest() {
+        seedRun();
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        QTRY_VERIFY(card(page, u"Ponte"_s));
+        QTest::mouseClick(card(page, u"Ponte"_s)->findChild<QToolButton*>(u"editEventButton"_s),
+                          Qt::LeftButton);
+        CalendarExceptionSheet* sheet = openedSheet(desk);
+        QVERIFY(sheet);
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send("DELETE", u"/rest/v1/school_calendar?id=eq.run_a"_s,
+                       {{"apikey", key}, {"authorization", "Bearer " + key}});
+        sheet->descriptionField()->setText(u"Ponte lungo"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QCOMPARE(desk.messages().first(), StaleWriteError::message());
+        QCOMPARE(storedIds(), (QStringList{u"other"_s, u"run_b"_s, u"run_c"_s}));
     }
 
     // Deleting a run asks first; "Annulla" keeps every row, "Elimina" removes them all.
@@ -388,6 +411,40 @@ private Q_SLOTS:
         QCOMPARE(WeeklySchedule::fromJson(stored), expected);
         QCOMPARE(stored.value(u"6"_s).toObject().value(u"start_time"_s), QJsonValue(QJsonValue::Null));
         QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli"_s)); // other columns untouched
+    }
+
+    // A refused read never offers the default week for saving: the error and its retry stand in its place
+    // until the stored week is read.
+    void standardWeekRefusedRead() {
+        const QJsonObject storedWeek{
+            {u"2"_s,
+             QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}}}};
+        resetSchool({{u"weekly_schedule"_s, storedWeek}});
+        bool refusing = true;
+        testsupport::RefusingFront front(*m_server, [&refusing](const server::HttpExchange& e) {
+            return refusing && e.method == "GET" && e.path.endsWith(u"/school_tenants"_s);
+        });
+        const auto desk = adminThrough(front);
+        auto* page = desk->show<AdminCalendarScreen>();
+        QVERIFY(page);
+        page->tabBar()->setCurrentIndex(1);
+        DefaultScheduleTab* tab = page->scheduleTab();
+        QTRY_VERIFY(tab->readError());
+        QVERIFY(tab->readError()->message().startsWith(u"Orario standard non caricato: "_s));
+        QVERIFY(!tab->saveButton()->isEnabled());
+        QVERIFY(!tab->editor()->isVisible());
+        QVERIFY(!tab->isLoaded());
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QCOMPARE(storedRow().value(u"weekly_schedule"_s).toObject(), storedWeek);
+
+        // Retried once the backend answers: the stored week, and saving on.
+        refusing = false;
+        QTest::mouseClick(tab->readError()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->isLoaded());
+        QVERIFY(!tab->readError());
+        QVERIFY(tab->saveButton()->isEnabled());
+        QVERIFY(tab->editor()->daySwitch(2)->isChecked());
+        QCOMPARE(tab->editor()->timeButton(2, true)->text(), u"07:30"_s);
     }
 };
 

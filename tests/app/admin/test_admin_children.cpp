@@ -7,6 +7,7 @@
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/edit_child_dialog.h"
+#include "services/data/guarded_write.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
@@ -256,6 +257,45 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(desk.window()->findChild<EditChildDialog*>());
         QCOMPARE(child(u"k_fede"_s).value(u"parent_id"_s).toString(), waiting.id);
+    }
+
+    // The editor's copy is older than the row: a delegate linked and a photo set meanwhile stay, and a
+    // child deleted meanwhile gets the stale message, no success, and leaves the reloaded list.
+    void editorSavesOverChangesMadeMeanwhile_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("guardian and photo added") << false;
+        QTest::newRow("child deleted") << true;
+    }
+    void editorSavesOverChangesMadeMeanwhile() {
+        QFETCH(bool, deleted);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        EditChildDialog* sheet = openEditor(desk, page, u"Carla Gialli"_s);
+        QTRY_VERIFY(sheet->parentPicker());
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        if (deleted) {
+            m_server->send("DELETE", u"/rest/v1/children?id=eq.k_carla"_s,
+                           {{"apikey", key}, {"authorization", "Bearer " + key}});
+        } else {
+            QJsonObject changed = child(u"k_carla"_s);
+            changed.insert(u"guardian_ids"_s, QJsonArray{m_school->parent.id, m_school->delegate.id});
+            changed.insert(u"profile_photo_path"_s, u"carla.jpg"_s);
+            m_server->seed(u"children"_s, QJsonArray{changed});
+        }
+        sheet->field(u"firstName"_s)->lineEdit()->setText(u"Carlotta"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        if (deleted) {
+            QCOMPARE(desk.messages().first(), StaleWriteError::message());
+            QTRY_VERIFY(!cardNames(page).contains(u"Carla Gialli"_s));
+            QVERIFY(child(u"k_carla"_s).isEmpty());
+            return;
+        }
+        QCOMPARE(desk.messages().first(), u"Bambino aggiornato con successo!"_s);
+        const QJsonObject stored = child(u"k_carla"_s);
+        QCOMPARE(stored.value(u"first_name"_s).toString(), u"Carlotta"_s);
+        QCOMPARE(stored.value(u"profile_photo_path"_s).toString(), u"carla.jpg"_s);
+        QCOMPARE(stored.value(u"guardian_ids"_s).toArray().size(), 2);
     }
 
     void refusedEditKeepsTheSheet() {

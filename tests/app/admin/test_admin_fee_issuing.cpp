@@ -17,11 +17,13 @@
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "widgets/expansion_card.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,10 +54,16 @@ class AdminFeeIssuingTest : public AdminScreenTest {
     }
     FeeGenerationSheet* generationSheet(testsupport::ScreenHarness& desk) {
         auto* sheet = openOver<FeeGenerationSheet>(desk);
-        [&] { QTRY_COMPARE(sheet->recipients()->items().size(), 3); }();
+        [&] { QTRY_COMPARE(sheet->shownChildCount(), 3); }();
         return sheet;
     }
+    // The family tiles opened: their children's rows are made and shown.
+    static void openTiles(QWidget* root) {
+        for (ExpansionCard* tile : root->findChildren<ExpansionCard*>(u"recipientFamilyTile"_s))
+            tile->setExpanded(true);
+    }
     void tick(QWidget* root, const QString& name) {
+        openTiles(root);
         auto* box = named<QCheckBox>(root, name);
         QVERIFY2(box, qPrintable(name));
         box->click();
@@ -158,9 +166,11 @@ private Q_SLOTS:
         QVERIFY(!sheet->ibanNote()->isVisible());
         QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 0 RETTE"_s);
         QCOMPARE(sheet->selectAllButton()->text(), u"Seleziona Tutti"_s);
-        // Two families (headings in capitals), each child with its class by name.
+        // Two family tiles, closed; opened, each child with its class by name.
         QTRY_COMPARE(texts(sheet, u"familyTitleLabel"_s),
-                     (QStringList{u"FAMIGLIA ESPOSITO"_s, u"FAMIGLIA PARENT"_s}));
+                     (QStringList{u"Famiglia Esposito"_s, u"Famiglia Parent"_s}));
+        QVERIFY(texts(sheet, u"recipientClassLabel"_s).isEmpty());
+        openTiles(sheet);
         QTRY_COMPARE(sorted(texts(sheet, u"recipientClassLabel"_s)),
                      (QStringList{u"Classe: Nessuna"_s, u"Classe: Sezione A"_s, u"Classe: Sezione B"_s}));
     }
@@ -172,26 +182,64 @@ private Q_SLOTS:
         auto* sheet = generationSheet(desk);
         QTRY_COMPARE(texts(sheet, u"familyTitleLabel"_s).size(), 2);
         sheet->searchField()->setText(u" ESPO "_s);
-        QTRY_COMPARE(sheet->recipients()->resultCount(), 2);
-        QCOMPARE(texts(sheet, u"familyTitleLabel"_s), QStringList{u"FAMIGLIA ESPOSITO"_s});
+        QTRY_COMPARE(sheet->shownChildCount(), 2);
+        QCOMPARE(texts(sheet, u"familyTitleLabel"_s), QStringList{u"Famiglia Esposito"_s});
+        // Searching, the tiles are open.
+        QCOMPARE(texts(sheet, u"recipientClassLabel"_s).size(), 2);
         sheet->searchField()->setText(u"bru"_s);
-        QTRY_COMPARE(sheet->recipients()->resultCount(), 1);
+        QTRY_COMPARE(sheet->shownChildCount(), 1);
         sheet->searchField()->setText(u"nessuno"_s);
         QTRY_COMPARE(texts(sheet, u"noRecipientsLabel"_s), QStringList{u"Nessun bambino trovato."_s});
 
         sheet->searchField()->setText(u"Ugo"_s);
-        QTRY_COMPARE(sheet->recipients()->resultCount(), 1);
+        QTRY_COMPARE(sheet->shownChildCount(), 1);
         QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
         QCOMPARE(sorted(sheet->selectedIds()), sorted({m_school->anna, m_school->bruno, ugo}));
         QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 3 RETTE"_s);
         QCOMPARE(sheet->selectAllButton()->text(), u"Deseleziona Tutti"_s);
         sheet->searchField()->setText(QString());
-        QTRY_COMPARE(sheet->recipients()->resultCount(), 3);
+        QTRY_COMPARE(sheet->shownChildCount(), 3);
         for (QCheckBox* box : sheet->findChildren<QCheckBox*>(u"recipientCheckBox"_s))
             QVERIFY2(box->isChecked(), qPrintable(box->accessibleName()));
         QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
         QVERIFY(sheet->selectedIds().isEmpty());
         QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 0 RETTE"_s);
+    }
+
+    // A family's tile ticks all the children it shows at once, partly ticked when only some are; the
+    // generation button's spoken name follows its count.
+    void familyTileTicksItsChildren() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* sheet = generationSheet(desk);
+        ExpansionCard* pair = nullptr;
+        for (ExpansionCard* tile : sheet->findChildren<ExpansionCard*>(u"recipientFamilyTile"_s))
+            if (tile->subtitleLabel()->text() == u"2 Bambini - Seleziona singolarmente per importi diversi"_s)
+                pair = tile;
+        QVERIFY(pair);
+        QVERIFY(!pair->isExpanded());
+        QVERIFY(!pair->body());
+        auto* family = pair->findChild<QCheckBox*>(u"familyCheckBox"_s);
+        QCOMPARE(family->accessibleName(), u"Seleziona "_s + pair->titleLabel()->text());
+        family->click();
+        QCOMPARE(sheet->selectedIds().size(), 2);
+        QCOMPARE(family->checkState(), Qt::Checked);
+        QCOMPARE(sheet->generateButton()->text(), u"GENERA E INVIA 2 RETTE"_s);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(sheet->generateButton());
+        QCOMPARE(spoken->text(QAccessible::Name), u"GENERA E INVIA 2 RETTE"_s);
+
+        pair->setExpanded(true);
+        const QList<QCheckBox*> rows = pair->findChildren<QCheckBox*>(u"recipientCheckBox"_s);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0]->isChecked() && rows[1]->isChecked());
+        rows[0]->click();
+        QCOMPARE(family->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(spoken->text(QAccessible::Name), u"GENERA E INVIA 1 RETTE"_s);
+        family->click();
+        QCOMPARE(sheet->selectedIds().size(), 2);
+        QVERIFY(rows[0]->isChecked());
+        family->click();
+        QVERIFY(sheet->selectedIds().isEmpty());
+        QVERIFY(!rows[1]->isChecked());
     }
 
     void generationIssuesOneFeePerChildInOneRequest() {

@@ -12,10 +12,12 @@
 #include "tour_lookup.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/async_body.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
@@ -25,6 +27,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -99,10 +102,11 @@ class AdminFeesTest : public AdminScreenTest {
     QStringList descriptions(AdminFeesScreen* page) {
         QStringList shown;
         QWidget* content = page->content();
+        // Only the rows shown: the rows a search leaves out are kept, hidden.
         for (ListTile* card : content->findChildren<ListTile*>(u"feeCard"_s))
-            shown.append(card->title());
+            if (card->isVisibleTo(content)) shown.append(card->title());
         for (ListTile* card : content->findChildren<ListTile*>(u"monthFeeCard"_s))
-            shown.append(card->subtitles().constFirst());
+            if (card->isVisibleTo(content)) shown.append(card->subtitles().constFirst());
         return shown;
     }
     ListTile* card(AdminFeesScreen* page, const QString& description) {
@@ -284,6 +288,28 @@ private Q_SLOTS:
         }
     }
 
+    // While the lists load, and after a refused read (here the children's), the page says so and offers
+    // a retry: never "no fees". The retry once the refusal ends reads again. (Through this front the live
+    // fee list has no realtime channel, so the retried page shows the lists as they stand.)
+    void refusedReadIsAnErrorWithRetry() {
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/children"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* page = desk->show<AdminFeesScreen>();
+        QCOMPARE(page->body()->state(), AsyncBody::State::loading);
+        QCOMPARE(visibleTexts(page, u"emptyFeesLabel"_s), QStringList());
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QCOMPARE(visibleTexts(page, u"emptyFeesLabel"_s), QStringList());
+        auto* error = qobject_cast<SchoolErrorWidget*>(page->body()->view());
+        QVERIFY(error);
+        QVERIFY(error->isVisibleTo(page));
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::data);
+    }
+
     void monthBar() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = open(desk);
@@ -356,6 +382,42 @@ private Q_SLOTS:
         QVERIFY(card(page, u"Retta Marzo"_s)->findChild<QToolButton*>(u"invoicePdfButton"_s));
         QCOMPARE(visibleTexts(page->content(), u"monthSummaryLabel"_s),
                  QStringList{u"3 su 4 rette pagate  •  75%"_s});
+    }
+
+    // Two administrators confirm one fee at once: one number, one stored invoice named in `receipt_path`,
+    // one success; the other is told the fee is confirmed already.
+    void twoConfirmationsAtOnce() {
+        // The school's invoice folder of the bucket, each stored version under its object's name.
+        const QString folder = u"school_documents/"_s + m_school->schoolId + u"/invoices"_s;
+        const QStringList before = m_server->storedObjects(folder);
+        testsupport::ScreenHarness first(*m_server, m_school->admin);
+        testsupport::ScreenHarness second(*m_server, m_school->admin);
+        auto* firstPage = open(first);
+        auto* secondPage = open(second);
+        QPushButton* yes[2] = {nullptr, nullptr};
+        testsupport::ScreenHarness* desks[2] = {&first, &second};
+        AdminFeesScreen* pages[2] = {firstPage, secondPage};
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(
+                card(pages[i], u"Retta Marzo"_s)->findChild<QPushButton*>(u"confirmPaymentButton"_s),
+                Qt::LeftButton);
+            QTRY_VERIFY((yes[i] = dialogButton(*desks[i], u"SÌ, CONFERMA"_s)));
+        }
+        QTest::mouseClick(yes[0], Qt::LeftButton);
+        QTest::mouseClick(yes[1], Qt::LeftButton);
+        QTRY_COMPARE(first.messages().size() + second.messages().size(), 2);
+        QCOMPARE(QSet<QString>({first.messages().first(), second.messages().first()}),
+                 (QSet<QString>{u"Ricezione confermata e fattura generata con successo!"_s,
+                                u"Questa retta risulta già confermata."_s}));
+
+        const QJsonObject row = storedFee(u"fee_a"_s);
+        QVERIFY(row.value(u"is_confirmed_by_admin"_s).toBool());
+        QVERIFY(row.value(u"invoice_number"_s).toInteger() >= 1);
+        QStringList made = m_server->storedObjects(folder);
+        for (const QString& name : before)
+            made.removeAll(name);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(row.value(u"receipt_path"_s).toString().endsWith(made.first()));
     }
 
     // A fee that left the live list meanwhile: the error is told and nothing is written.

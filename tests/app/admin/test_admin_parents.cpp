@@ -10,9 +10,12 @@
 #include "screens/admin/admin_parents_screen.h"
 #include "screens/admin/assign_to_family_dialog.h"
 #include "screens/admin/edit_parent_dialog.h"
+#include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/parent/enrollment_form_screen.h"
 #include "services/providers/app_environment.h"
+#include "services/providers/people_providers.h"
+#include "state/provider_container.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
@@ -22,10 +25,12 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
+#include "widgets/searchable_list.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace admintest;
@@ -38,19 +43,28 @@ class AdminParentsTest : public AdminScreenTest {
         [&] { QTRY_VERIFY(page->body()->state() == AsyncBody::State::data); }();
         return page;
     }
+    // The cards shown (a search keeps the others, hidden).
+    static QList<ExpansionCard*> shownCards(const QWidget* page) {
+        QList<ExpansionCard*> shown;
+        for (ExpansionCard* card : page->findChildren<ExpansionCard*>(u"familyCard"_s))
+            if (card->isVisibleTo(page->window())) shown.append(card);
+        return shown;
+    }
     static QStringList cardTitles(const QWidget* page) {
         QStringList titles;
-        for (const ExpansionCard* card : page->findChildren<ExpansionCard*>(u"familyCard"_s))
+        for (const ExpansionCard* card : shownCards(page))
             titles.append(card->headerButton()->accessibleName());
         return titles;
     }
-    static ExpansionCard* card(const QWidget* page, const QString& title) {
-        for (ExpansionCard* card : page->findChildren<ExpansionCard*>(u"familyCard"_s))
-            if (card->headerButton()->accessibleName() == title) {
-                card->setExpanded(true);
-                return card;
-            }
+    static ExpansionCard* closedCard(const QWidget* page, const QString& title) {
+        for (ExpansionCard* card : shownCards(page))
+            if (card->headerButton()->accessibleName() == title) return card;
         return nullptr;
+    }
+    static ExpansionCard* card(const QWidget* page, const QString& title) {
+        ExpansionCard* found = closedCard(page, title);
+        if (found) found->setExpanded(true);
+        return found;
     }
     // A profile named as given over an account made for the test.
     testsupport::SeededUser person(const QString& role, const QString& email, const QString& first,
@@ -135,6 +149,94 @@ private Q_SLOTS:
                  (QStringList{u"Bambini Duplicati"_s, u"Genitori/Delegati Duplicati"_s}));
         QCOMPARE(testsupport::sorted(texts(page, u"childNameLabel"_s)),
                  (QStringList{u" bruno  ROSSI"_s, u"Bruno Rossi"_s}));
+    }
+
+    // A closed card draws its header (title, children, counts) and holds no content until it is opened. A
+    // search and a change of the lists keep the view: the same cards, an opened one still open with its
+    // content made again from the change, an unchanged one untouched.
+    void cardsKeepTheirStateThroughChanges() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        ExpansionCard* neri = nullptr;
+        QTRY_VERIFY((neri = closedCard(page, u"Famiglia Neri"_s)));
+        QVERIFY(!neri->isExpanded());
+        QVERIFY(!neri->body());
+        QCOMPARE(texts(neri, u"parentsCountBadge"_s), QStringList{u"1 Genitori"_s});
+        QCOMPARE(texts(neri, u"delegatesCountBadge"_s), QStringList{u"1 Delegati"_s});
+        QTRY_VERIFY(neri->headerButton()->height() > 0);
+        QWidget* header = neri->headerButton();
+        for (QLabel* label : header->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(header) || label->text().isEmpty()) continue;
+            // Drawn whole inside the header: none squeezed to nothing nor cut by its edge.
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
+            QVERIFY2(header->rect().contains(
+                         label->geometry().translated(label->parentWidget()->mapTo(header, QPoint(0, 0)))),
+                     qPrintable(label->text()));
+        }
+
+        ExpansionCard* verdi = card(page, u"Famiglia Verdi"_s);
+        neri->setExpanded(true);
+        QVERIFY(neri->body());
+        const QPointer<MenuButton> verdiMenu = named<MenuButton>(verdi, u"Azioni per Giulia Verdi"_s);
+        QVERIFY(verdiMenu);
+
+        QTest::keyClicks(page->searchField()->lineEdit(), u"ner"_s);
+        QTRY_COMPARE(cardTitles(page), QStringList{u"Famiglia Neri"_s});
+        QVERIFY(neri->isExpanded());
+        page->searchField()->setText(QString());
+        QTRY_COMPARE(closedCard(page, u"Famiglia Verdi"_s), verdi);
+
+        // The Neri child renamed: its card follows, open; the Verdi card is not made again.
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_teo"_s},
+                                                             {u"school_id"_s, schoolId()},
+                                                             {u"first_name"_s, u"Teodoro"_s}}});
+        desk.container().invalidate(supabaseChildrenProvider);
+        QTRY_VERIFY(texts(neri, u"childNameLabel"_s).contains(u"Teodoro Neri"_s));
+        QCOMPARE(closedCard(page, u"Famiglia Neri"_s), neri);
+        QVERIFY(neri->isExpanded());
+        QCOMPARE(neri->subtitleLabel()->text(), u"Bambino: Teodoro"_s);
+        QVERIFY(verdiMenu);
+        QVERIFY(verdi->isExpanded());
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_teo"_s},
+                                                             {u"school_id"_s, schoolId()},
+                                                             {u"first_name"_s, u"Teo"_s}}});
+    }
+
+    // Five hundred families: only the cards near the visible part are made, and the duplicates tab finds
+    // every namesake among them (two parents per surname).
+    void manyFamiliesMakeOnlyWhatShows() {
+        QJsonArray profiles, children;
+        for (int i = 0; i < 500; ++i) {
+            const QString id = u"bulk_parent_%1"_s.arg(i);
+            profiles.append(QJsonObject{{u"id"_s, id},
+                                        {u"school_id"_s, schoolId()},
+                                        {u"first_name"_s, u"Genitore"_s},
+                                        {u"last_name"_s, u"Cognome%1"_s.arg(i / 2)},
+                                        {u"email"_s, id + u"@bulk.it"_s},
+                                        {u"role"_s, u"PARENT"_s},
+                                        {u"is_approved"_s, true}});
+            children.append(
+                kid(u"bulk_kid_%1"_s.arg(i), id, {id}, u"Bimbo%1"_s.arg(i), u"Cognome%1"_s.arg(i)));
+        }
+        m_server->seed(u"profiles"_s, profiles);
+        m_server->seed(u"children"_s, children);
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString& table : {u"children"_s, u"profiles"_s})
+                m_server->send("DELETE", u"/rest/v1/"_s + table + u"?id=like.bulk_*"_s,
+                               m_server->headersFor(m_server->serviceKey()));
+        });
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        auto* tabs = qobject_cast<FamilyTabs*>(page->body()->view());
+        QVERIFY(tabs);
+        QTRY_VERIFY(tabs->familyList()->items().size() > 500);
+        QVERIFY2(tabs->familyList()->madeRowCount() < 100,
+                 qPrintable(QString::number(tabs->familyList()->madeRowCount())));
+        page->tabBar()->setCurrentIndex(2);
+        QTRY_VERIFY(texts(page, u"duplicatesHeading"_s).contains(u"Genitori/Delegati Duplicati"_s));
+        page->searchField()->setText(u"cognome249"_s);
+        QTRY_COMPARE(texts(page, u"accountNameLabel"_s),
+                     (QStringList{u"Genitore Cognome249"_s, u"Genitore Cognome249"_s}));
     }
 
     // "Nuovo Bambino" opens the enrolment form in the administrator's mode over this page: parents only to
@@ -255,9 +357,20 @@ private Q_SLOTS:
         dialog->genderPicker()->setCurrentIndex(0);
         const int before = m_server->rows(u"children"_s).size();
         dialog->saveButton()->click();
-        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), u"email già registrata"_s);
+        const QString taken = u"Esiste già un account con questa e-mail: cercalo tra le famiglie."_s;
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), taken);
         QVERIFY(desk.window()->findChild<AddParentDialog*>());
         QCOMPARE(m_server->rows(u"children"_s).size(), before);
+
+        // A parent of another family is not taken over either: the profile keeps its name and password.
+        const QJsonArray parentBefore = m_server->rows(u"profiles"_s, u"id=eq."_s + m_school->parent.id);
+        dialog->field(u"email"_s)->setText(m_school->parent.email);
+        dialog->field(u"email"_s)->setErrorText({});
+        dialog->saveButton()->click();
+        QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), taken);
+        QCOMPARE(m_server->rows(u"profiles"_s, u"id=eq."_s + m_school->parent.id), parentBefore);
+        QCOMPARE(m_server->rows(u"children"_s).size(), before);
+        QVERIFY(!m_server->signInSession(m_school->parent.email, m_school->parent.password).isEmpty());
     }
 
     void editParentAndResetPassword() {
@@ -346,6 +459,17 @@ private Q_SLOTS:
                 if (box->text() == u"Teo Neri"_s) teo = box;
             return teo != nullptr;
         }());
+        // Every family entry draws its header whole and stays inside the dialog's width.
+        QTRY_VERIFY(teo->window()->isVisible());
+        for (ExpansionCard* entry : dialog->findChildren<ExpansionCard*>(u"assignFamilyCard"_s)) {
+            QLabel* title = entry->titleLabel();
+            QVERIFY(title->isVisibleTo(dialog) && title->text().startsWith(u"Famiglia "_s));
+            QTRY_VERIFY(title->height() >= title->sizeHint().height());
+            QVERIFY(entry->subtitleLabel()->text().endsWith(u" Bambini"_s));
+            const QPoint left = entry->mapTo(dialog, QPoint(0, 0));
+            QVERIFY2(left.x() >= 0 && left.x() + entry->width() <= dialog->width(),
+                     qPrintable(title->text()));
+        }
         QVERIFY(!dialog->confirmButton()->isEnabled());
         teo->click();
         QVERIFY(dialog->confirmButton()->isEnabled());

@@ -187,6 +187,14 @@ private Q_SLOTS:
         QCOMPARE(accountAdminCalls(), 0);
         QVERIFY(!profileRow(giulia.id).value(u"requires_password_change"_s).toBool());
 
+        // Under six characters the dialog says why and sends nothing.
+        dialog->passwordField()->setText(u"12345"_s);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(desk.window()->findChild<ResetPasswordDialog*>(), dialog);
+        QCOMPARE(dialog->passwordField()->errorText(), u"La password deve avere almeno 6 caratteri."_s);
+        QCOMPARE(accountAdminCalls(), 0);
+
         dialog->passwordField()->setText(u" nuova 123 "_s);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(
@@ -302,10 +310,15 @@ private Q_SLOTS:
         QVERIFY(sheet->genderError()->isVisible());
         QCOMPARE(sheet->genderError()->text(), u"Seleziona un sesso"_s);
 
+        // A password under six characters is refused before anything is sent.
+        sheet->field(u"password"_s)->setText(u"x"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QCOMPARE(sheet->field(u"password"_s)->errorText(), u"La password deve avere almeno 6 caratteri."_s);
+
         // Blanks pass the checks; without a class the sheet says so and stays.
         sheet->field(u"name"_s)->setText(u"  "_s);
         sheet->field(u"email"_s)->setText(u" "_s);
-        sheet->field(u"password"_s)->setText(u"x"_s);
+        sheet->field(u"password"_s)->setText(u"      "_s);
         sheet->genderBox()->setCurrentIndex(0);
         QVERIFY(!sheet->genderError()->isVisible());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -458,7 +471,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->classChips());
         sheet->field(u"name"_s)->setText(u"Maria Verdi"_s);
         sheet->field(u"email"_s)->setText(u"maria"_s);
-        sheet->field(u"password"_s)->setText(u"x"_s);
+        sheet->field(u"password"_s)->setText(u"Provvisoria1"_s);
         sheet->genderBox()->setCurrentIndex(2);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Seleziona almeno una classe"_s});

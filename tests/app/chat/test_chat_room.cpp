@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QToolButton>
 
 using namespace chattest;
@@ -114,6 +115,54 @@ private Q_SLOTS:
         QVERIFY(room);
         QCOMPARE(contents(room), listed);
         QCOMPARE(room->areaText(), listed.isEmpty() ? ChatRoomScreen::emptyText : QString());
+    }
+
+    // A long history is read a page at a time: the newest page when the room opens, the page before it
+    // when the list reaches its top, until the first message; other chats never travel.
+    void aRoomOfFiveThousandMessagesReadsOnePageAtATime() {
+        QJsonArray rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append(QJsonObject{{u"school_id"_s, m_school->schoolId},
+                                    {u"sender_id"_s, m_school->educator.id},
+                                    {u"content"_s, u"m%1"_s.arg(i, 4, 10, QChar(u'0'))},
+                                    {u"scope"_s, u"FAMILY"_s},
+                                    {u"target_id"_s, m_school->anna}});
+        m_server->seed(u"chat_messages"_s, rows);
+        const QJsonArray newest = m_server->rows(
+            u"chat_messages"_s,
+            u"school_id=eq.%1&scope=eq.FAMILY&target_id=eq.%2&order=created_at.desc&limit=100"_s.arg(
+                m_school->schoolId, m_school->anna));
+
+        Desk parentDesk(*m_server, m_school->parent);
+        ChatRoomScreen* room = parentDesk.open(ChatScope::family, m_school->anna);
+        QVERIFY(room);
+        const int page = SupabaseDataService::chatPageSize;
+        QCOMPARE(room->model()->rowCount(), page);
+        QCOMPARE(room->model()->messages().constLast().content,
+                 newest.first().toObject().value(u"content"_s).toString());
+        QVERIFY(!room->heldAll());
+
+        await(room->loadOlder());
+        const QList<ChatMessage> held = room->model()->messages();
+        QCOMPARE(held.size(), 2 * page);
+        QSet<QString> ids;
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            ids.insert(held.at(i).id);
+            if (i > 0) QVERIFY(held.at(i - 1).createdAt <= held.at(i).createdAt);
+        }
+        QSet<QString> expected;
+        for (const auto& row : newest)
+            expected.insert(row.toObject().value(u"id"_s).toString());
+        QCOMPARE(ids, expected);
+
+        // A new message still arrives at the bottom, and the older pages stay.
+        Desk educatorDesk(*m_server, m_school->educator);
+        ChatRoomScreen* educator = educatorDesk.open(ChatScope::family, m_school->anna);
+        QVERIFY(educator);
+        type(educator, u"ultimo"_s);
+        pressSend(educator);
+        QTRY_COMPARE(room->model()->messages().constLast().content, u"ultimo"_s);
+        QCOMPARE(room->model()->rowCount(), 2 * page + 1);
     }
 
     void blankTextAndSecondPressSendNothing() {

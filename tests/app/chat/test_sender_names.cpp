@@ -139,8 +139,9 @@ private Q_SLOTS:
         QCOMPARE(profileReads(), 1);
     }
 
-    // Hundreds of messages: the list opens at the newest, only senders scrolled into view are read,
-    // and new messages keep the view at the bottom only while the user is there.
+    // Hundreds of messages: the list opens at its newest page, only senders scrolled into view are read,
+    // scrolling to the top reads the older pages, and new messages keep the view at the bottom only while
+    // the user is there.
     void onlySendersInViewAreReadAndTheListFollowsTheBottom() {
         QJsonArray older;
         for (int i = 0; i < 150; ++i)
@@ -158,7 +159,8 @@ private Q_SLOTS:
         m_log.clear();
         ChatRoomScreen* room = desk.open(ChatScope::global, std::nullopt);
         QVERIFY(room);
-        QCOMPARE(room->model()->rowCount(), 300);
+        const int page = SupabaseDataService::chatPageSize;
+        QCOMPARE(room->model()->rowCount(), page); // the newest page: own messages only
         QScrollBar* bar = room->messageList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
         QTest::qWait(300);
@@ -167,9 +169,18 @@ private Q_SLOTS:
 
         // While at the bottom, a new message keeps the view there.
         post(m_school->educator.id, u"Ultimo"_s);
-        QTRY_COMPARE(room->model()->rowCount(), 301);
+        QTRY_COMPARE(room->model()->rowCount(), page + 1);
         QTRY_VERIFY(bar->value() == bar->maximum());
 
+        // Each time the view reaches the top, the page before it is put above, until the first message.
+        while (!room->heldAll()) {
+            const int held = room->model()->rowCount();
+            bar->setValue(0);
+            QTRY_VERIFY(room->model()->rowCount() > held || room->heldAll());
+            QVERIFY(room->model()->rowCount() == held || bar->value() > 0); // the view kept its place
+        }
+        QCOMPARE(room->model()->rowCount(), 301);
+        QCOMPARE(room->model()->index(0).data().toString(), u"Avviso 0"_s);
         bar->setValue(0);
         QTRY_COMPARE(senderLine(room, 0), u"Test Admin (Scuola)"_s);
         QCOMPARE(profileReads(), 1);

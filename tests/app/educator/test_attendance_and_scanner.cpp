@@ -6,9 +6,11 @@
 #include "screens/educator/scanner_screen.h"
 #include "server_test.h"
 #include "test_registry.h"
+#include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -42,8 +44,14 @@ private Q_SLOTS:
                 clockRow(u"a3"_s, school, educator, QDateTime(QDate(2025, 3, 5), QTime(7, 58)), u"entry"_s),
                 clockRow(u"a1"_s, school, educator, QDateTime(QDate(2025, 3, 4), QTime(8, 1)), u"entry"_s),
                 clockRow(u"other"_s, school, m_school->idleEducator.id,
-                         QDateTime(QDate(2025, 3, 5), QTime(9, 0)), u"entry"_s)});
+                         QDateTime(QDate(2025, 3, 5), QTime(9, 0)), u"entry"_s),
+                // Months before the log's window, one of them (January) without records.
+                clockRow(u"d1"_s, school, educator, QDateTime(QDate(2024, 12, 10), QTime(8, 0)), u"entry"_s),
+                clockRow(u"n1"_s, school, educator, QDateTime(QDate(2024, 11, 20), QTime(17, 0)),
+                         u"exit"_s)});
     }
+    void init() { Clock::setNow(QDateTime(QDate(2025, 3, 10), QTime(12, 0))); }
+    void cleanup() { Clock::reset(); }
 
     void ownRecordsNewestFirst() {
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
@@ -55,6 +63,30 @@ private Q_SLOTS:
         QCOMPARE(texts(page, u"attendanceTimeLabel"_s), (QStringList{u"07:58"_s, u"16:05"_s, u"08:01"_s}));
         QCOMPARE(texts(page, u"attendanceDateLabel"_s),
                  (QStringList{u"05 marzo 2025"_s, u"04 marzo 2025"_s, u"04 marzo 2025"_s}));
+    }
+
+    // The log opens on this month and the last; older months come one at a time, each the month of the
+    // newest record before those shown (an empty month is passed over), until there are none.
+    void olderMonthsOnRequest() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* page = desk.show<MyAttendanceLogScreen>();
+        QTRY_COMPARE(texts(page, u"attendanceTimeLabel"_s).size(), 3);
+        QCOMPARE(page->shownFrom(), QDate(2025, 2, 1));
+        QVERIFY(page->olderButton());
+        QCOMPARE(page->olderButton()->accessibleName(), MyAttendanceLogScreen::olderText);
+
+        QTest::mouseClick(page->olderButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->shownFrom(), QDate(2024, 12, 1));
+        QCOMPARE(texts(page, u"attendanceDateLabel"_s).constLast(), u"10 dicembre 2024"_s);
+        QTest::mouseClick(page->olderButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->shownFrom(), QDate(2024, 11, 1));
+        QCOMPARE(texts(page, u"attendanceTimeLabel"_s),
+                 (QStringList{u"07:58"_s, u"16:05"_s, u"08:01"_s, u"08:00"_s, u"17:00"_s}));
+
+        QTest::mouseClick(page->olderButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->olderButton()->text(), MyAttendanceLogScreen::noOlderText);
+        QVERIFY(!page->olderButton()->isEnabled());
+        QCOMPARE(texts(page, u"attendanceTimeLabel"_s).size(), 5);
     }
 
     void statesBeforeTheList_data() {

@@ -1,5 +1,6 @@
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
+#include "widgets/account_errors.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
@@ -18,7 +19,8 @@ std::exception_ptr makeError(const QString& kind, const QString& message, const 
     if (kind == u"network"_s) return std::make_exception_ptr(supabase::NetworkError(message));
     if (kind == u"storage"_s) return std::make_exception_ptr(supabase::StorageError(400, code, message));
     if (kind == u"functions"_s)
-        return std::make_exception_ptr(supabase::FunctionsError(500, message, message));
+        return std::make_exception_ptr(
+            supabase::FunctionsError(code.isEmpty() ? 500 : code.toInt(), message, message));
     if (kind == u"runtime"_s) return std::make_exception_ptr(std::runtime_error(message.toStdString()));
     if (kind == u"unknown"_s) return std::make_exception_ptr(42);
     return {};
@@ -119,8 +121,42 @@ private Q_SLOTS:
         QTest::newRow("storage error is not a data error")
             << u"storage"_s << u"jwt expired"_s << u"403"_s << kGeneric;
         QTest::newRow("functions error") << u"functions"_s << u"boom"_s << QString() << kGeneric;
+        // The account service's refusals, as it words them (status in the code column).
+        const QString weak =
+            uR"({"code":422,"error_code":"weak_password","msg":"Password should be at least 6 characters."})"_s;
+        const QString taken = u"Questa e-mail appartiene già a un altro account."_s;
+        QTest::newRow("account service: short password, family")
+            << u"functions"_s << u"Signup failed: "_s + weak << u"422"_s
+            << u"La password deve avere almeno 6 caratteri."_s;
+        QTest::newRow("account service: short password, reset")
+            << u"functions"_s << u"Reset password failed: "_s + weak << u"422"_s
+            << u"La password deve avere almeno 6 caratteri."_s;
+        QTest::newRow("account service: e-mail of a profile")
+            << u"functions"_s << u"email già registrata"_s << u"409"_s << taken;
+        QTest::newRow("account service: e-mail of an account")
+            << u"functions"_s
+            << uR"(Educator Signup failed: {"code":422,"error_code":"email_exists","msg":"A user"})"_s
+            << u"422"_s << taken;
+        QTest::newRow("account service: account gone")
+            << u"functions"_s
+            << uR"(Update email failed: {"code":404,"error_code":"user_not_found","msg":"User not found"})"_s
+            << u"404"_s << u"Account non trovato."_s;
+        QTest::newRow("account service: refused caller") << u"functions"_s << u"operazione non consentita"_s
+                                                         << u"403"_s << u"Operazione non consentita."_s;
+        QTest::newRow("account service: expired session")
+            << u"functions"_s << u"Invalid JWT"_s << u"401"_s << kSession;
         QTest::newRow("not an exception") << u"unknown"_s << QString() << QString() << kGeneric;
     }
+    void emailTakenIsToldApart() {
+        QVERIFY(accountErrors::isEmailTaken(makeError(u"functions"_s, u"email già registrata"_s, u"409"_s)));
+        QVERIFY(accountErrors::isEmailTaken(
+            makeError(u"functions"_s, uR"(Signup failed: {"error_code":"email_exists"})"_s, u"422"_s)));
+        QVERIFY(!accountErrors::isEmailTaken(makeError(u"functions"_s, u"boom"_s, u"500"_s)));
+        // An authentication refusal of the user's own sign-up is not the account service's.
+        QVERIFY(!accountErrors::isEmailTaken(makeError(u"auth"_s, u"email già registrata"_s, QString())));
+        QVERIFY(!accountErrors::isEmailTaken(std::exception_ptr()));
+    }
+
     void messageForEachErrorKind() {
         QFETCH(QString, kind);
         QFETCH(QString, message);

@@ -1,7 +1,7 @@
 // The invoice of a fee against the in-process server: the whole path (number, number written on the fee,
 // PDF in school_documents at the fee's path, its public address), a failed upload that keeps the number
 // for the retry, a failed payer read that takes no number, a fee confirmed meanwhile, and logos that
-// cannot be read leaving the invoice without one.
+// cannot be read, or arrive too slowly or too large, leaving the invoice without one.
 
 #include "pdf_text.h"
 #include "refusing_front.h"
@@ -14,9 +14,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using testsupport::await;
@@ -24,6 +29,36 @@ using testsupport::await;
 namespace {
 
 const QDateTime confirmedAt(QDate(2026, 1, 8), QTime(9, 30));
+
+// A web host on loopback that answers every request with `head` and then sends `chunk` every `every`
+// milliseconds, `chunks` times: a slow or an endless logo.
+class TricklingHost : public QObject {
+public:
+    TricklingHost(QByteArray head, QByteArray chunk, int chunks, int every)
+        : m_head(std::move(head))
+        , m_chunk(std::move(chunk))
+        , m_chunks(chunks) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this, every] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            socket->write(m_head);
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+                if ((*sent)++ >= m_chunks) return timer->stop();
+                socket->write(m_chunk);
+            });
+            timer->start(every);
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/logo.png"_s.arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_chunk;
+    int m_chunks;
+};
 
 } // namespace
 
@@ -37,7 +72,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
         QJsonObject row{{u"id"_s, u"fee_%1_child_anna"_s.arg(1741165200000 + ++m_nextFee)},
                         {u"school_id"_s, m_school->schoolId},
                         {u"child_id"_s, m_school->anna},
-                        {u"description"_s, u"Retta Dicembre"_s},
+                        {u"description"_s, u"Retta Dicembre %1"_s.arg(m_nextFee)}, // one a month per child
                         {u"amount"_s, 270},
                         {u"due_date"_s, u"2025-12-05T00:00:00"_s},
                         {u"iban"_s, u"IT60X0542811101000000123456"_s},
@@ -63,8 +98,20 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
                         .filePath(u"storage/school_documents/"_s + m_school->schoolId + u"/invoices"_s))
             .entryList(QDir::Files);
     }
+    // The object paths the server holds for a fee's invoices.
+    QStringList storedInvoicesOf(const QString& feeId) const {
+        QSqlQuery query(m_server->backend().database().connection());
+        query.prepare(
+            u"SELECT path FROM storage_objects WHERE bucket = 'school_documents' AND path LIKE ?"_s);
+        query.addBindValue(m_school->schoolId + u"/invoices/inv_"_s + feeId + u"_%"_s);
+        QStringList paths;
+        if (!query.exec()) qFatal("storage_objects unreadable");
+        while (query.next())
+            paths << query.value(0).toString();
+        return paths;
+    }
     QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
-        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee));
+        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
     }
     std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
         auto client = createSupabaseClient(front.url(), m_server->anonKey(),
@@ -96,20 +143,25 @@ private Q_SLOTS:
     void wholePath() {
         const SchoolFee fee = seedFee();
         clearLog();
-        const QString address = make(*m_client, fee);
+        const MadeInvoice made = await(InvoiceGeneratorService(*m_client).generateAndUploadInvoice(fee));
+        const QString address = made.address;
 
         const QJsonObject row = storedFee(fee.id);
         const qint64 number = row.value(u"invoice_number"_s).toInteger();
         QVERIFY(number >= 1);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 1);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 1);
         // The confirmation is the caller's write, after the upload.
         QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
         QVERIFY(row.value(u"receipt_path"_s).isNull());
 
-        const QString path =
-            InvoiceGeneratorService::objectPath(m_school->schoolId, fee.id, confirmedAt.toMSecsSinceEpoch());
-        QCOMPARE(path, u"school_girasoli/invoices/inv_%1_%2.pdf"_s.arg(fee.id).arg(
-                           confirmedAt.toMSecsSinceEpoch()));
+        // The name's random part is the one really stored: the fee's one object, at the path given back.
+        const QString path = made.path;
+        QCOMPARE(storedInvoicesOf(fee.id), QStringList{path});
+        QVERIFY(
+            QRegularExpression(u"^school_girasoli/invoices/inv_%1_%2_[0-9a-f]{32}\\.pdf$"_s.arg(fee.id).arg(
+                                   confirmedAt.toMSecsSinceEpoch()))
+                .match(path)
+                .hasMatch());
         QCOMPARE(address, m_client->storage().getPublicUrl(u"school_documents"_s, path).toString());
         const auto served = fetchPublic(address);
         QCOMPARE(served.status, 200);
@@ -148,11 +200,9 @@ private Q_SLOTS:
         QVERIFY(number >= 1);
         QCOMPARE(invoicesStored(), before);
 
-        // The retry reuses the number: no second call of the procedure, no gap.
-        clearLog();
+        // The retry reuses the number: the procedure keeps the one the fee holds, no gap.
         Clock::advance(60000);
         const QString address = make(*m_client, fee);
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), number);
         QCOMPARE(titleOf(pdfAt(address)), u"FATTURA N. %1-2026"_s.arg(number));
     }
@@ -166,7 +216,7 @@ private Q_SLOTS:
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fee));
         QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
     }
 
     void confirmedMeanwhileGetsNoSecondInvoice() {
@@ -176,7 +226,7 @@ private Q_SLOTS:
         const QStringList before = invoicesStored();
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceAlreadyConfirmed, make(*m_client, fee));
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), 41);
         QCOMPARE(invoicesStored(), before);
     }
@@ -211,6 +261,50 @@ private Q_SLOTS:
         const QByteArray pdf = pdfAt(make(*m_client, fee));
         QCOMPARE(pdftest::imageCount(pdf) > 0 ? 1 : 0, pictures);
         QVERIFY(pdftest::text(pdf).contains(u"ASILO DELL'ORSO"_s));
+    }
+
+    // The silence timeout never fires on a host sending a byte every few hundred milliseconds, nor the
+    // size on a body with no length: the fetch's own deadline and cap end both, in their time.
+    void slowOrLargeLogoIsDropped_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<int>("chunks");
+        QTest::addColumn<int>("every");
+        const QByteArray announced =
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
+        QTest::newRow("a byte at a time") << announced << QByteArray("x") << 1000 << 300;
+        QTest::newRow("announced too large")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 999999999\r\n\r\n") << QByteArray(16, 'x')
+            << 1000 << 50;
+        QTest::newRow("endless without a length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n")
+            << QByteArray(64 * 1024, 'x') << 1000 << 5;
+    }
+    void slowOrLargeLogoIsDropped() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, chunk);
+        QFETCH(int, chunks);
+        QFETCH(int, every);
+        TricklingHost host(head, chunk, chunks, every);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QImage logo = await(
+            InvoiceGeneratorService::fetchLogo(host.url(), std::chrono::milliseconds(1500), 256 * 1024));
+        QVERIFY(logo.isNull());
+        QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    }
+
+    // The whole invoice is made, without the logo, when the school's logo host trickles.
+    void invoiceWithTricklingLogo() {
+        TricklingHost host("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", 100000, 1000);
+        setLogo(host.url());
+        const SchoolFee fee = seedFee();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QByteArray pdf = pdfAt(make(*m_client, fee));
+        QVERIFY(elapsed.elapsed() < InvoiceGeneratorService::logoDeadline.count() + 5000);
+        QCOMPARE(pdftest::imageCount(pdf), 0);
+        QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isDouble());
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace parenttest;
@@ -240,6 +241,48 @@ private Q_SLOTS:
         QCOMPARE(dialog->notesEdit()->toPlainText(), u"Senza glutine"_s);
         QCOMPARE(m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->bruno).size(), 0);
         QCOMPARE(sheet->titleText(), u"Menu Mensa"_s);
+    }
+
+    // Opened before the deadline, confirmed after it: nothing is written, and the parent is told why.
+    void deadlinePassesWhileTheDialogIsOpen_data() {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("booking") << false;
+        QTest::newRow("cancellation") << true;
+    }
+    void deadlinePassesWhileTheDialogIsOpen() {
+        QFETCH(bool, booked);
+        if (booked)
+            m_server->seed(u"lunch_bookings"_s,
+                           QJsonArray{bookingRow(u"b1"_s, m_school->schoolId, m_school->anna, monday)});
+        Clock::setNow(QDateTime(monday, QTime(9, 29)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_COMPARE(sheet->actionButton()->text(), booked ? u"ANNULLA PRENOTAZIONE"_s : u"PRENOTA PASTO"_s);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        Clock::setNow(QDateTime(monday, QTime(9, 31)));
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<LunchDialog*>());
+        QTRY_COMPARE(desk.messages(), QStringList{LunchDialog::deadlinePassedText(BookingDeadline{})});
+        QCOMPARE(annasBookings().size(), booked ? 1 : 0);
+        if (booked) QCOMPARE(annasBookings().first()[u"id"_s].toString(), u"b1"_s);
+    }
+
+    // The server holds the parent to the deadline by its own clock: a write it refuses as late is said in
+    // Italian, and nothing is written.
+    void serverRefusesALateBooking() {
+        Clock::setNow(QDateTime(monday, QTime(9, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        server::setLunchDeadlineClock([] { return QDateTime(monday, QTime(9, 45)); });
+        const auto restore = qScopeGuard([] { server::setLunchDeadlineClock([] { return Clock::now(); }); });
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(
+            desk.messages(),
+            QStringList{u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s});
+        QVERIFY(!dialog->isBusy());
+        QCOMPARE(annasBookings().size(), 0);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace parenttest;
@@ -128,7 +129,11 @@ private Q_SLOTS:
         QCOMPARE(added.assignedClassId, std::nullopt);
         QCOMPARE(added.guardianIds, family);
         const QString photo = added.childInfo.profilePhotoPath.value_or(QString());
-        QVERIFY2(photo.endsWith(u"/avatars/child_%1.jpg"_s.arg(now.toMSecsSinceEpoch())), qPrintable(photo));
+        // The time of the upload and a random part: no other family finds the photo by trying times.
+        QVERIFY2(QRegularExpression(u"/avatars/child_%1_[0-9a-f]{32}\\.jpg$"_s.arg(now.toMSecsSinceEpoch()))
+                     .match(photo)
+                     .hasMatch(),
+                 qPrintable(photo));
         QCOMPARE(fetchPublic(photo).status, 200);
 
         const QList<ChildProfile> mine =

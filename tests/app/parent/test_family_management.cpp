@@ -294,10 +294,21 @@ private Q_SLOTS:
 
         // A staff member's e-mail is refused: the sheet stays open with everything typed.
         sheet->sendButton()->click();
-        QTRY_COMPARE(sheet->field(u"email"_s)->errorText(), u"Email già registrata"_s);
+        const QString taken = u"Questa e-mail appartiene già a un altro account: chiedi alla segreteria."_s;
+        QTRY_COMPARE(sheet->field(u"email"_s)->errorText(), taken);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->field(u"firstName"_s)->text(), u"Zoe"_s);
         QCOMPARE(guardiansOf(u"fk_eva"_s), QStringList{carla.id});
+
+        // So is another family's parent: nobody's account is linked to Carla's child.
+        const auto other = person(u"PARENT"_s, u"Anna"_s, u"Conti"_s);
+        sheet->field(u"email"_s)->setText(other.email);
+        sheet->field(u"email"_s)->setErrorText({});
+        sheet->sendButton()->click();
+        QTRY_COMPARE(sheet->field(u"email"_s)->errorText(), taken);
+        QCOMPARE(guardiansOf(u"fk_eva"_s), QStringList{carla.id});
+        QCOMPARE(m_server->rows(u"profiles"_s, u"select=first_name&id=eq."_s + other.id),
+                 (QJsonArray{QJsonObject{{u"first_name"_s, u"Anna"_s}}}));
 
         sheet->field(u"email"_s)->setText(u"zoe.bassi@famiglia.it"_s);
         sheet->sendButton()->click();

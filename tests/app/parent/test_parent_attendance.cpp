@@ -15,10 +15,12 @@
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 
 #include <QCalendarWidget>
@@ -188,6 +190,32 @@ private Q_SLOTS:
                        m_server->headersFor(m_server->serviceKey()));
     }
 
+    // An earlier day that cannot be read is an error with a retry, never a day without entries; the retry
+    // once the refusal ends shows its entry.
+    void refusedEarlierDayIsAnError() {
+        auto refusing = std::make_shared<bool>(false);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/daily_events"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
+        testsupport::ScreenHarness desk(client);
+        ParentAttendanceScreen* page = logPage(desk, 5);
+        *refusing = true;
+        QTest::mouseClick(page->dayRow()->previousButton(), Qt::LeftButton);
+        QCOMPARE(page->body()->state(), AsyncBody::State::loading);
+        QVERIFY(!page->isEmptyShown());
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QVERIFY(!page->isEmptyShown());
+        QVERIFY(page->rows().isEmpty());
+        auto* error = qobject_cast<SchoolErrorWidget*>(page->body()->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(rowTitles(page), QStringList{u"Luca - Entrata in Ritardo"_s});
+    }
+
     // Two children: the drop-down names them; an early exit picked for a day at 11:30 is stored at that
     // moment, reported by the page, listed on that day, and seen by the school.
     void scheduledEarlyExitReachesTheSchool() {
@@ -250,7 +278,7 @@ private Q_SLOTS:
     }
 
     // A second parent (among Luca's guardians) schedules for Luca as the main parent would: one child, so no
-    // drop-down; an absence left at its default day is stored tomorrow at the time the sheet opened.
+    // drop-down; an absence left at its default day is stored as the whole of tomorrow.
     void secondParentSchedulesAnAbsence() {
         testsupport::ScreenHarness desk(*m_server, m_dad);
         ParentAttendanceScreen* page = logPage(desk, 2);
@@ -265,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().type, EventType::absence);
         QCOMPARE(stored.first().childId, std::optional<QString>(m_luca));
-        QCOMPARE(stored.first().date, opened.addDays(1));
+        QCOMPARE(stored.first().date, opened.date().addDays(1).startOfDay());
         QCOMPARE(stored.first().description, u"Il genitore ha programmato un assenza per intera giornata."_s);
         QCOMPARE(stored.first().id,
                  u"ev_"_s + QString::number(opened.addSecs(90).toMSecsSinceEpoch()) + u"_"_s + m_luca);

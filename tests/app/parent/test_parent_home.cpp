@@ -223,8 +223,8 @@ private Q_SLOTS:
     void tilesLeadToTheirPages_data() {
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("location");
-        QTest::newRow("Avvisi") << u"avvisi"_s << u"/educator/communications"_s;
-        QTest::newRow("Documenti") << u"documenti"_s << u"/educator/documents"_s;
+        QTest::newRow("Avvisi") << u"avvisi"_s << u"/parent/communications"_s;
+        QTest::newRow("Documenti") << u"documenti"_s << u"/parent/documents"_s;
         QTest::newRow("Calendario") << u"calendario"_s << u"/parent/calendar"_s;
         QTest::newRow("Presenze") << u"presenze"_s << u"/parent/attendance_log"_s;
         QTest::newRow("Messaggistica") << u"chat"_s << u"/parent/chats"_s;
@@ -240,7 +240,7 @@ private Q_SLOTS:
         RouteTable table{GoRoute{u"/parent"_s, desk.pageBuilder([](const ScreenContext& c) -> QWidget* {
                                      return new ParentDashboard(c);
                                  })}};
-        for (const QString& path : {u"/educator/communications"_s, u"/educator/documents"_s,
+        for (const QString& path : {u"/parent/communications"_s, u"/parent/documents"_s,
                                     u"/parent/calendar"_s, u"/parent/attendance_log"_s, u"/parent/chats"_s,
                                     u"/parent/child/:childId/history"_s, u"/parent/appointments"_s})
             table.push_back(GoRoute{path, [extra](const RouteState& state) -> QWidget* {

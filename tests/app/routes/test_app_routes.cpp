@@ -170,10 +170,11 @@ private Q_SLOTS:
             u"ChangePasswordScreen"_s, noArgs, u"root"_s);
         row("onboarding over a shell", u"/admin_settings"_s, true, u"/admin_onboarding"_s, QVariant(),
             u"AdminOnboardingScreen"_s, noArgs, u"root"_s);
-        row("parent opens the board in the educator frame", u"/parent"_s, true, u"/educator/communications"_s,
-            QVariant(), u"CommunicationsScreen"_s, tut(false), u"/educator#0"_s);
-        row("parent opens the documents in the educator frame", u"/parent"_s, true, u"/educator/documents"_s,
-            QVariant(), u"DocumentsScreen"_s, noArgs, u"/educator#0"_s);
+        // In the parent's own frame: its Home then goes back to the parent home.
+        row("parent opens the board", u"/parent"_s, true, u"/parent/communications"_s, QVariant(),
+            u"CommunicationsScreen"_s, tut(false), u"/parent#0"_s);
+        row("parent opens the documents", u"/parent"_s, true, u"/parent/documents"_s, QVariant(),
+            u"DocumentsScreen"_s, noArgs, u"/parent#0"_s);
 
         // No route.
         go("root after start", u"/"_s, u"NotFoundPage"_s, noArgs, u"root"_s);

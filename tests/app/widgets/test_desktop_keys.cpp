@@ -2,6 +2,7 @@
 // starts in an overlay, the time picker's Tab order, the back key and mouse button on a pushed page, and the
 // wheel over combo and spin boxes that do not have the focus.
 
+#include "overlay_window.h"
 #include "router/router.h"
 #include "router/router_view.h"
 #include "state/provider_container.h"
@@ -32,6 +33,7 @@
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
+using testsupport::press;
 
 namespace {
 
@@ -54,12 +56,6 @@ QWidget* noteSheet(ModalOverlay& sheet) {
     QObject::connect(other, &QPushButton::clicked, &sheet, [&sheet] { sheet.closeWith(u"other"_s); });
     QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.closeWith(u"saved"_s); });
     return box;
-}
-
-// Sends the key where a person's key goes: to the focused widget, or to the window without one.
-void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused ? focused : window, key, modifiers);
 }
 
 // A wheel turn (one notch towards the bottom) over `widget`, as the window system delivers it.
@@ -89,15 +85,8 @@ public:
 
 } // namespace
 
-class DesktopKeysTest : public QObject {
+class DesktopKeysTest : public testsupport::OverlayWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<QWidget> m_window;
-
-    ModalOverlay* overlay() const { return AppUI::topmostOverlay(m_window.get()); }
-    template <typename T = QWidget> T* inOverlay(const QString& name) const {
-        return overlay() ? overlay()->findChild<T*>(name) : nullptr;
-    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -105,17 +94,8 @@ private Q_SLOTS:
         desktop_input::install(); // a second call changes nothing
         QVERIFY(desktop_input::isInstalled());
     }
-    void init() {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(480, 800);
-        m_window->show();
-        QApplication::setActiveWindow(m_window.get());
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    }
-    void cleanup() {
-        m_window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
 
     void confirmDialogKeys_data() {
         QTest::addColumn<QString>("focus");

@@ -4,9 +4,13 @@
 #include "widgets/progress_button.h"
 #include "widgets/progress_circle.h"
 #include "widgets/text_field.h"
+#include "widgets/user_text.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QCoroTimer>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +47,45 @@ private Q_SLOTS:
         QVERIFY(button.isEnabled());
         QCOMPARE(button.text(), u"Salva"_s);
         QVERIFY(!button.progressCircle()->isVisible());
+    }
+
+    // A button's spoken name is its text: a count changed later is read as shown, also while the button is
+    // busy and its text hidden.
+    void progressButtonSpeaksItsCurrentText() {
+        ProgressButton button(u"Aggiungi 0 Selezionati"_s);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&button);
+        button.setText(u"Aggiungi 3 Selezionati"_s);
+        QCOMPARE(spoken->text(QAccessible::Name), u"Aggiungi 3 Selezionati"_s);
+        button.setBusy(true);
+        QCOMPARE(spoken->text(QAccessible::Name), u"Aggiungi 3 Selezionati"_s);
+        button.setBusy(false);
+        button.setText(u"Aggiungi 4 Selezionati"_s);
+        QCOMPARE(spoken->text(QAccessible::Name), u"Aggiungi 4 Selezionati"_s);
+    }
+
+    // A person's text on a tick box, a radio button or a push button keeps its "&", shown and spoken.
+    void userTextKeepsItsAmpersand_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("tick box") << u"check"_s;
+        QTest::newRow("radio button") << u"radio"_s;
+        QTest::newRow("push button") << u"push"_s;
+    }
+    void userTextKeepsItsAmpersand() {
+        QFETCH(QString, kind);
+        std::unique_ptr<QAbstractButton> button;
+        if (kind == u"check"_s)
+            button = std::make_unique<QCheckBox>();
+        else if (kind == u"radio"_s)
+            button = std::make_unique<QRadioButton>();
+        else
+            button = std::make_unique<QPushButton>();
+        button->setAccessibleName(u"vecchio"_s);
+        setUserText(button.get(), u"Iscrizione A&B.pdf"_s);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button.get());
+        QCOMPARE(spoken->text(QAccessible::Name), u"Iscrizione A&B.pdf"_s);
+        // No shortcut: Alt+B does not press it.
+        QVERIFY(button->shortcut().isEmpty());
+        QCOMPARE(buttonText(u"Rossi && Figli"_s), u"Rossi &&&& Figli"_s);
     }
 
     void progressButtonRecoversFromAThrowingAction() {

@@ -2,12 +2,15 @@
 #include "services/platform/local_storage_service.h"
 #include "test_registry.h"
 #include "widgets/file_picker.h"
+#include "widgets/image_picker.h"
 #include "widgets/system_opener.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +116,19 @@ private Q_SLOTS:
 
         QVERIFY(QDir(root.filePath(u"Documenti"_s)).removeRecursively());
         QCOMPARE(FilePicker::startFolder(), pictures);
+    }
+
+    // The picture picker offers what this build decodes, and nothing it would refuse after the pick.
+    void imagePickerOffersOnlyReadableFormats() {
+        const QStringList filters = ImagePicker::nameFilters();
+        QCOMPARE(filters.size(), 1);
+        static const QRegularExpression pattern(u"\\*\\.(\\w+)"_s);
+        QStringList offered;
+        for (auto match = pattern.globalMatch(filters.first()); match.hasNext();)
+            offered.append(match.next().captured(1));
+        QVERIFY(offered.contains(u"png"_s) && offered.contains(u"jpg"_s));
+        for (const QString& format : offered)
+            QVERIFY2(QImageReader::supportedImageFormats().contains(format.toLatin1()), qPrintable(format));
     }
 
     void filePickerAnswersFromTheTestHook() {

@@ -172,6 +172,52 @@ private Q_SLOTS:
         QCOMPARE(card->headerButton()->accessibleName(), u"Famiglia Rossi"_s);
     }
 
+    // The header is as tall as its texts and badges (a tool button sized from its own empty text drew a
+    // thin strip with the texts cut away); a body given as a maker is made on the first opening only, made
+    // again when the maker changes while open.
+    void expansionCardDrawsItsHeaderAndMakesItsBodyOnOpening() {
+        auto* card = new ExpansionCard(u"Famiglia Bianchi"_s, u"2 Bambini"_s, m_window.get());
+        card->setBelowSubtitle(new QLabel(u"1 Genitori"_s));
+        int made = 0;
+        card->setBodyMaker([&made] {
+            ++made;
+            return new QLabel(u"Dettagli"_s);
+        });
+        m_window->resize(360, 600);
+        card->resize(340, card->sizeHint().height());
+        card->show();
+        QTRY_VERIFY(card->headerButton()->isVisible());
+        QWidget* header = card->headerButton();
+        QVERIFY(header->height() >= header->layout()->sizeHint().height());
+        for (QLabel* label : header->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->text()));
+            const QRect inHeader(label->mapTo(header, QPoint(0, 0)), label->size());
+            QVERIFY2(header->rect().contains(inHeader), qPrintable(label->text()));
+        }
+        QCOMPARE(made, 0);
+        QVERIFY(!card->body());
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(made, 1);
+        QVERIFY(card->body()->isVisible());
+        QTest::mouseClick(header, Qt::LeftButton);
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(made, 1);
+        card->setBodyMaker([&made] {
+            made += 10;
+            return new QLabel(u"Altri dettagli"_s);
+        });
+        QCOMPARE(made, 11);
+        QVERIFY(card->isExpanded());
+        QCOMPARE(qobject_cast<QLabel*>(card->body())->text(), u"Altri dettagli"_s);
+        // Closed, a new maker drops the content until the next opening.
+        QTest::mouseClick(header, Qt::LeftButton);
+        card->setBodyMaker([] { return new QLabel(u"Ultimi dettagli"_s); });
+        QVERIFY(!card->body());
+        QTest::mouseClick(header, Qt::LeftButton);
+        QCOMPARE(qobject_cast<QLabel*>(card->body())->text(), u"Ultimi dettagli"_s);
+    }
+
     void fabStaysInTheBottomRightCorner() {
         auto* fab = new FloatingActionButton(MaterialIcons::add, {}, m_window.get(), u"Aggiungi"_s);
         QCOMPARE(fab->accessibleName(), u"Aggiungi"_s);

@@ -50,6 +50,52 @@ private Q_SLOTS:
         QCOMPARE(parsed->time(), expected.time());
     }
 
+    // Both clock-change days in Rome: every (day, time) is a valid moment that travels as a full text; a
+    // time inside the spring gap lands as far past it as it lay inside it.
+    void momentsOfDayAndTime_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("localText");
+        QTest::addColumn<QString>("utcText");
+        const QDate spring(2026, 3, 29);
+        const QDate autumn(2026, 10, 25);
+        QTest::newRow("spring, just before the gap")
+            << spring << QTime(1, 59) << u"2026-03-29T01:59"_s << u"2026-03-29T00:59"_s;
+        QTest::newRow("spring, gap opens")
+            << spring << QTime(2, 0) << u"2026-03-29T03:00"_s << u"2026-03-29T01:00"_s;
+        QTest::newRow("spring, inside the gap")
+            << spring << QTime(2, 30) << u"2026-03-29T03:30"_s << u"2026-03-29T01:30"_s;
+        QTest::newRow("spring, end of the gap")
+            << spring << QTime(2, 59) << u"2026-03-29T03:59"_s << u"2026-03-29T01:59"_s;
+        QTest::newRow("spring, after the gap")
+            << spring << QTime(3, 0) << u"2026-03-29T03:00"_s << u"2026-03-29T01:00"_s;
+        QTest::newRow("spring, lunch")
+            << spring << QTime(12, 0) << u"2026-03-29T12:00"_s << u"2026-03-29T10:00"_s;
+        QTest::newRow("spring, midnight")
+            << spring << QTime(0, 0) << u"2026-03-29T00:00"_s << u"2026-03-28T23:00"_s;
+        QTest::newRow("autumn, midnight")
+            << autumn << QTime(0, 0) << u"2026-10-25T00:00"_s << u"2026-10-24T22:00"_s;
+        QTest::newRow("autumn, repeated hour")
+            << autumn << QTime(2, 30) << u"2026-10-25T02:30"_s << u"2026-10-25T00:30"_s;
+        QTest::newRow("autumn, after the change")
+            << autumn << QTime(3, 0) << u"2026-10-25T03:00"_s << u"2026-10-25T02:00"_s;
+        QTest::newRow("autumn, lunch")
+            << autumn << QTime(12, 0) << u"2026-10-25T12:00"_s << u"2026-10-25T11:00"_s;
+    }
+    void momentsOfDayAndTime() {
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(QString, localText);
+        QFETCH(QString, utcText);
+        const QDateTime moment = models::localMoment(day, time);
+        QVERIFY(moment.isValid());
+        QCOMPARE(moment.toString(u"yyyy-MM-dd'T'HH:mm"_s), localText);
+        QCOMPARE(moment.toUTC().toString(u"yyyy-MM-dd'T'HH:mm"_s), utcText);
+        QCOMPARE(models::toIsoLocalText(moment), localText + u":00.000"_s);
+        // What travels reads back as the same moment.
+        QCOMPARE(models::parseIsoDateTime(models::toIsoLocalText(moment)), std::optional(moment));
+    }
+
     void rejectsOtherText_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();

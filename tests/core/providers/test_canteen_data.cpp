@@ -69,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()[u"school_id"_s].toString(), m_school->schoolId);
 
-        await(service().deleteLunchBooking(onMonday->id));
-        await(service().deleteLunchBooking(u"no_such_booking"_s)); // nothing to delete is no error
+        await(service().cancelLunchBooking(m_school->anna, QDate(2025, 3, 10)));
+        await(service().cancelLunchBooking(m_school->anna, QDate(2025, 3, 10))); // already gone: no error
         QCOMPARE(bookingsOf(m_school->anna).size(), 1);
         QCOMPARE(bookingsOf(m_school->anna).first().date, tuesday);
     }

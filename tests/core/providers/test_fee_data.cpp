@@ -1,4 +1,5 @@
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/fee_providers.h"
 #include "supabase/realtime_client.h"
 #include "test_registry.h"
@@ -12,7 +13,7 @@ class FeeDataTest : public ServerTest {
         SchoolFee f;
         f.id = id;
         f.childId = childId;
-        f.description = u"Retta di marzo"_s;
+        f.description = u"Retta di marzo "_s + id; // one fee per child, description and month
         f.amount = amount;
         f.dueDate = QDateTime(QDate(2025, 3, 5), QTime(9, 30));
         f.iban = u"IT60X0542811101000000123456"_s;
@@ -127,8 +128,7 @@ private Q_SLOTS:
                                        : m_school->educator);
         const std::exception_ptr error =
             errorOf(service().updateSchoolFeePayment(feeId, {.isPaidByParent = true}));
-        QCOMPARE(messageOf(error),
-                 u"Impossibile aggiornare la retta: permesso negato o retta non trovata."_s);
+        QCOMPARE(messageOf(error), StaleWriteError::message());
         QVERIFY(
             !m_server->rows(u"school_fees"_s, u"id=eq.fee_bruno"_s).first()[u"is_paid_by_parent"_s].toBool());
     }

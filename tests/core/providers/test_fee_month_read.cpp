@@ -14,7 +14,7 @@ class FeeMonthReadTest : public ServerTest {
         SchoolFee fee;
         fee.id = id;
         fee.childId = child;
-        fee.description = u"Retta"_s;
+        fee.description = u"Retta "_s + id; // one fee per child, description and month
         fee.amount = 270;
         fee.dueDate = QDateTime::fromString(due, Qt::ISODate);
         fee.iban = u"IT60X0542811101000000123456"_s;

@@ -200,10 +200,13 @@ private Q_SLOTS:
                                               {u"submission_date"_s, u"2024-05-10T08:00:00"_s}}});
         m_server->seed(
             u"therapy_appointments"_s,
-            QJsonArray{session(u"marked_in_december"_s, u"2024-12-01T10:00:00"_s, u"present"_s),
-                       session(u"unmarked_in_december"_s, u"2024-12-02T10:00:00"_s, u"scheduled"_s),
-                       session(u"marked_a_month_ago"_s, u"2025-02-05T10:00:00"_s, u"absent"_s),
-                       session(u"ahead"_s, u"2025-04-01T10:00:00"_s, u"scheduled"_s)});
+            QJsonArray{
+                session(u"marked_in_december"_s, u"2024-12-01T10:00:00"_s, u"present"_s),
+                session(u"unmarked_in_december"_s, u"2024-12-02T10:00:00"_s, u"scheduled"_s),
+                session(u"marked_a_month_ago"_s, u"2025-02-05T10:00:00"_s, u"absent"_s),
+                session(u"ahead"_s, u"2025-04-01T10:00:00"_s, u"scheduled"_s),
+                session(u"unmarked_last_school_year"_s, u"2023-09-04T10:00:00"_s, u"scheduled"_s),
+                session(u"unmarked_two_school_years_ago"_s, u"2023-08-31T10:00:00"_s, u"scheduled"_s)});
         m_server->seed(
             u"appointment_requests"_s,
             QJsonArray{meeting(u"pending_since_october"_s, parent, u"2024-10-01T08:00:00Z"_s, u"pending"_s),
@@ -248,12 +251,15 @@ private Q_SLOTS:
             << QStringList{u"open_last_year"_s, u"resolved_a_month_ago"_s};
         QTest::newRow("announcements: this school year")
             << u"parent"_s << u"announcements"_s << QStringList{u"this_year"_s};
-        QTest::newRow("documents for a parent: this school year and what awaits their copy")
-            << u"parent"_s << u"documents"_s << QStringList{u"last_year_awaiting"_s, u"this_year"_s};
-        QTest::newRow("documents for the staff: this school year")
-            << u"admin"_s << u"documents"_s << QStringList{u"this_year"_s};
-        const QStringList sessions{u"ahead"_s, u"marked_a_month_ago"_s, u"unmarked_in_december"_s};
-        QTest::newRow("therapy sessions: unmarked of any day, others from a month ago")
+        // A document asking for copies back stays whatever its age: the office still collects it, and the
+        // parent who returned theirs keeps its card.
+        const QStringList documents{u"last_year_awaiting"_s, u"last_year_returned"_s, u"this_year"_s};
+        QTest::newRow("documents for a parent: this school year and every one asking for copies")
+            << u"parent"_s << u"documents"_s << documents;
+        QTest::newRow("documents for the staff: the same") << u"admin"_s << u"documents"_s << documents;
+        const QStringList sessions{u"ahead"_s, u"marked_a_month_ago"_s, u"unmarked_in_december"_s,
+                                   u"unmarked_last_school_year"_s};
+        QTest::newRow("therapy sessions: unmarked since last school year, others from a month ago")
             << u"admin"_s << u"therapySessions"_s << sessions;
         QTest::newRow("one child's sessions") << u"admin"_s << u"childTherapies(anna)"_s << sessions;
         QTest::newRow("a parent's sessions") << u"parent"_s << u"parentTherapies"_s << sessions;
@@ -326,22 +332,15 @@ private Q_SLOTS:
             << QStringList{
                    u"select=*,profiles(first_name,last_name)&"_s + s +
                    u"&or=(upload_date.gte.2024-09-01,requires_submission.is.true)&order=upload_date.desc"_s};
-        QTest::newRow("a parent's copies of the older documents asking for one")
-            << u"document_submissions"_s
-            << QStringList{
-                   u"select=document_id&parent_id=eq.%1&document_id=in.(\"last_year_awaiting\",\"last_year_returned\")"_s
-                       .arg(m_school->parent.id)};
+        // Unmarked sessions are bounded too: from the start of the previous school year.
+        const QString sessionTerms =
+            u"or=(and(or(status.eq.scheduled,status.is.null),scheduled_date_time.gte.2023-09-01),"_s
+            u"scheduled_date_time.gte.2025-02-05)&order=scheduled_date_time.desc"_s;
         QTest::newRow("therapy sessions: the school's, a child's, the parent's")
             << u"therapy_appointments"_s
-            << QStringList{
-                   u"select=*&"_s + s +
-                       u"&or=(status.eq.scheduled,status.is.null,scheduled_date_time.gte.2025-02-05)"_s
-                       u"&order=scheduled_date_time.desc"_s,
-                   u"select=*&"_s + s +
-                       u"&child_id=eq.child_anna&or=(status.eq.scheduled,status.is.null,"_s
-                       u"scheduled_date_time.gte.2025-02-05)&order=scheduled_date_time.desc"_s,
-                   u"select=*&child_id=in.(\"child_anna\")&or=(status.eq.scheduled,status.is.null,"_s
-                   u"scheduled_date_time.gte.2025-02-05)&order=scheduled_date_time.desc"_s};
+            << QStringList{u"select=*&"_s + s + u'&' + sessionTerms,
+                           u"select=*&"_s + s + u"&child_id=eq.child_anna&"_s + sessionTerms,
+                           u"select=*&child_id=in.(\"child_anna\")&"_s + sessionTerms};
         const QString requestTerms =
             u"or=(status.eq.pending,status.is.null,created_at.gte.2025-02-05,scheduled_date_time.gte.2025-02-05)"_s;
         QTest::newRow("meeting requests: the school's and the parent's")

@@ -120,7 +120,7 @@ private Q_SLOTS:
         takeStatements();
         signInAs(user);
 
-        // Every list of the application-wide refresh, a child's page and an educator's log.
+        // Every list of the application-wide refresh, a child's page, an educator's log and the register.
         keepAlive(currentSchoolTenantProvider);
         keepAlive(supabaseParentsProvider);
         keepAlive(supabasePendingUsersProvider);
@@ -158,7 +158,14 @@ private Q_SLOTS:
             await(service().getDailyEvents(school, window));
             await(service().getDailyEvents(school, m_school->anna, window));
             await(service().getLunchBookings(school, window));
+            await(service().getSchoolMovements(school, window));
             if (role != u"parent"_s) await(service().getAllEducatorAttendances(school, window));
+        }
+        // The older months of an educator's log.
+        if (role == u"educator"_s) {
+            const QString me = m_school->educator.id;
+            await(service().getEducatorAttendanceDayBefore(school, me, QDate(2025, 2, 1)));
+            await(service().getEducatorAttendance(school, me, DateWindow::month(QDate(2025, 1, 10))));
         }
 
         QSet<QString> tablesRead;

@@ -51,6 +51,19 @@ class SchoolDataRefreshTest : public ServerTest {
         return count;
     }
 
+    // Waits for every tracked provider to settle (lists that took the profile before it had arrived
+    // settle once more after it), forgets the reloads and the log so far, and runs one refresh.
+    bool settleThenRefresh() {
+        if (!QTest::qWaitFor([this] { return allSettled(); }, 10000)) return false;
+        QTest::qWait(300);
+        if (!QTest::qWaitFor([this] { return allSettled(); }, 5000)) return false;
+        for (auto& t : m_tracks)
+            t.reloads = 0;
+        clearLog();
+        invalidateAllSupabaseData(*m_container);
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase() { startServer(); }
     void init() { newClient(); }
@@ -124,15 +137,7 @@ private Q_SLOTS:
         track(u"educatorAttendance(own)"_s, supabaseEducatorAttendanceProvider(m_school->educator.id));
         track(u"unreadChatMap"_s, unreadChatMapProvider);
         track(u"hasUnreadChats"_s, hasUnreadChatsProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
-        // Lists that took the profile before it had arrived settle once more after it.
-        QTest::qWait(300);
-        QTRY_VERIFY(allSettled());
-        for (auto& t : m_tracks)
-            t.reloads = 0;
-        clearLog();
-
-        invalidateAllSupabaseData(*m_container);
+        QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() >= refreshed.size(), 10000);
         QTest::qWait(200);
         QCOMPARE(reloaded(), sorted(refreshed));
@@ -149,6 +154,36 @@ private Q_SLOTS:
                                      u"school_calendar"_s,      u"appointment_requests"_s,
                                      u"therapy_appointments"_s, u"school_feedbacks"_s})
             QVERIFY2(requests(u"GET"_s, table) > 0, qPrintable(table));
+    }
+
+    // One refresh reads each list once, also where one role's list is worked out from another's (an
+    // educator's classes from the staff list, a parent's from the children).
+    void oneTickReadsEachListOnce_data() {
+        QTest::addColumn<QString>("role");
+        // The staff list attaches each educator's classes from a read of its own; an administrator's and a
+        // parent's class list is a second provider reading them.
+        QTest::addColumn<int>("classReads");
+        QTest::newRow("educator") << u"educator"_s << 1;
+        QTest::newRow("parent") << u"parent"_s << 2;
+        QTest::newRow("admin") << u"admin"_s << 2;
+    }
+    void oneTickReadsEachListOnce() {
+        QFETCH(QString, role);
+        QFETCH(int, classReads);
+        signInAs(role == u"educator"_s ? m_school->educator
+                 : role == u"parent"_s ? m_school->parent
+                                       : m_school->admin);
+        track(u"children"_s, supabaseChildrenProvider);
+        track(u"classes"_s, supabaseClassesProvider);
+        track(u"educators"_s, supabaseEducatorsProvider);
+        QVERIFY(settleThenRefresh());
+        QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() == 3, 10000);
+        QTest::qWait(300);
+        for (const QString& table : {u"children"_s, u"profiles"_s, u"educator_classes"_s})
+            QVERIFY2(requests(u"GET"_s, table) == 1, qPrintable(table + u": "_s + m_log.join(u"\n"_s)));
+        QCOMPARE(requests(u"GET"_s, u"school_classes"_s), classReads);
+        for (auto it = m_tracks.cbegin(); it != m_tracks.cend(); ++it)
+            QVERIFY2(it->reloads == 1, qPrintable(it.key()));
     }
 };
 

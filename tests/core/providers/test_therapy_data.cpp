@@ -55,7 +55,11 @@ private Q_SLOTS:
                 session(u"t_anna_new"_s, m_school->schoolId, m_school->anna, u"2025-03-17T10:00:00"_s),
                 session(u"t_carlo"_s, m_school->otherSchoolId, m_school->carlo, u"2025-03-20T10:00:00"_s)});
     }
-    void init() { newClient(); }
+    void init() {
+        newClient();
+        // The sessions lie in the spring of 2025: the lists' windows are taken from a few days later.
+        Clock::setNow(QDateTime(QDate(2025, 3, 24), QTime(10, 0)));
+    }
     void cleanup() { dropClient(); }
 
     void schoolAndChildSessionsLatestFirst() {
@@ -77,13 +81,14 @@ private Q_SLOTS:
         QCOMPARE(read.scheduledDateTime, QDateTime(QDate(2025, 3, 17), QTime(10, 0)));
     }
 
-    // Sessions of the children the user heads or guards; only one lookup when there are none.
+    // Sessions of the children the user heads or guards; only one lookup when there are none. A delegate,
+    // though Anna's guardian, is shown none: the server keeps therapy to the family's parents.
     void parentSessions_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("sessions");
         QTest::addColumn<int>("sessionReads");
         QTest::newRow("parent") << u"parent"_s << QStringList{u"t_anna_new"_s, u"t_anna_old"_s} << 1;
-        QTest::newRow("guardian only") << u"delegate"_s << QStringList{u"t_anna_new"_s, u"t_anna_old"_s} << 1;
+        QTest::newRow("delegate, a guardian") << u"delegate"_s << QStringList{} << 1;
         QTest::newRow("other family") << u"parentWithoutClass"_s << QStringList{u"t_bruno"_s} << 1;
         QTest::newRow("no children of their own") << u"admin"_s << QStringList{} << 0;
     }
@@ -125,11 +130,21 @@ private Q_SLOTS:
                      .status,
                  TherapyStatus::absent);
 
+        // A session answered meanwhile is kept: only a still scheduled one is deleted.
         signInAs(m_school->admin);
-        await(service().deleteTherapyAppointment(stored.id));
+        QVERIFY_THROWS_EXCEPTION(StaleWriteError, await(service().deleteTherapyAppointment(stored.id)));
+        QCOMPARE(m_server->rows(u"therapy_appointments"_s, u"id=eq."_s + stored.id).size(), 1);
+        added.scheduledDateTime = added.scheduledDateTime.addDays(7);
+        await(service().addTherapyAppointment(added));
+        const QString next =
+            await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->bruno))
+                .first()
+                .id;
+        QVERIFY(next != stored.id);
+        await(service().deleteTherapyAppointment(next));
         QCOMPARE(
             idsOf(await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->bruno))),
-            QStringList{u"t_bruno"_s});
+            (QStringList{stored.id, u"t_bruno"_s}));
     }
 
     void requestLifecycle() {

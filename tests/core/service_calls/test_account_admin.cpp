@@ -113,23 +113,34 @@ private Q_SLOTS:
         QVERIFY(canSignIn(email, u"segreta1"_s));
     }
 
-    void familySignUpReusesAProfileOfTheSchool() {
-        const auto existing =
-            m_server->createUser(m_school->schoolId, u"PARENT"_s, u"gia.qui@girasoli.it"_s, u"vecchia1"_s);
+    // A retry of the administrator's own sign-up returns the same account with the password typed now;
+    // another family's e-mail is refused and its account stays as it was.
+    void familySignUpRetriesOnlyItsOwnAccount() {
         signInAs(m_school->admin);
         FamilyAccountOptions options;
         options.relation = u"Padre"_s;
+        const QString first = await(auth().adminSignUpUserWithoutLogout(
+            u"CB9"_s, u"gia.qui@girasoli.it"_s, u"Luca"_s, u"Bianchi"_s, u"prima12"_s, u"335"_s, u"PARENT"_s,
+            m_school->schoolId, options));
         const QString id = await(auth().adminSignUpUserWithoutLogout(
             u"CB9"_s, u"gia.qui@girasoli.it"_s, u"Luca"_s, u"Bianchi"_s, u"nuova12"_s, u"335"_s,
             u"DELEGATE"_s, m_school->schoolId, options));
-        QCOMPARE(id, existing.id);
+        QCOMPARE(id, first);
         const QJsonObject row = profile(id);
-        QCOMPARE(row.value(u"first_name"_s), QJsonValue(u"Luca"_s));
         QCOMPARE(row.value(u"role"_s), QJsonValue(u"DELEGATE"_s));
         QCOMPARE(row.value(u"relation"_s), QJsonValue(u"Padre"_s));
-        // No account was made: the password stays the old one.
-        QVERIFY(canSignIn(u"gia.qui@girasoli.it"_s, u"vecchia1"_s));
-        QVERIFY(!canSignIn(u"gia.qui@girasoli.it"_s, u"nuova12"_s));
+        QVERIFY(canSignIn(u"gia.qui@girasoli.it"_s, u"nuova12"_s));
+        QVERIFY(!canSignIn(u"gia.qui@girasoli.it"_s, u"prima12"_s));
+
+        const auto other =
+            m_server->createUser(m_school->schoolId, u"PARENT"_s, u"altra@girasoli.it"_s, u"vecchia1"_s);
+        const QJsonObject before = profile(other.id);
+        const QString refusal = failureOf(auth().adminSignUpUserWithoutLogout(
+            u"CB9"_s, u"altra@girasoli.it"_s, u"Luca"_s, u"Bianchi"_s, u"nuova12"_s, u"335"_s, u"PARENT"_s,
+            m_school->schoolId, options));
+        QCOMPARE(refusal, u"email già registrata"_s);
+        QCOMPARE(profile(other.id), before);
+        QVERIFY(canSignIn(u"altra@girasoli.it"_s, u"vecchia1"_s));
     }
 
     void emailChangeAndPasswordReset() {

@@ -84,6 +84,18 @@ private Q_SLOTS:
                  (QStringList{u"first"_s, u"second"_s, u"third"_s}));
     }
 
+    // The backend delivers the newest first; of one moment, the message written last comes first.
+    void messagesOfOneMomentKeepTheOrderTheyWereWritten() {
+        const QJsonArray rows{
+            row(u"newest"_s, u"S"_s, u"GLOBAL"_s, QJsonValue::Null, u"2025-03-05T10:31:00Z"_s),
+            row(u"written_last"_s, u"S"_s, u"GLOBAL"_s, QJsonValue::Null, u"2025-03-05T10:30:00.123Z"_s),
+            row(u"written_first"_s, u"S"_s, u"GLOBAL"_s, QJsonValue::Null, u"2025-03-05T10:30:00.123Z"_s),
+            row(u"oldest"_s, u"S"_s, u"GLOBAL"_s, QJsonValue::Null, u"2025-03-05T10:29:00Z"_s),
+        };
+        QCOMPARE(idsOf(services::chatRoomMessages(rows, u"S"_s, ChatScope::global, std::nullopt, cutoff)),
+                 (QStringList{u"oldest"_s, u"written_first"_s, u"written_last"_s, u"newest"_s}));
+    }
+
     void unreadableDeliveries_data() {
         QTest::addColumn<QJsonValue>("createdAt");
         QTest::addColumn<QString>("column");

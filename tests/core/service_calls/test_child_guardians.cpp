@@ -4,12 +4,14 @@
 
 #include "server_test.h"
 #include "services/data/family_members.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 
 #include <QJsonArray>
+#include <QSqlQuery>
 
 using namespace testsupport;
 
@@ -77,6 +79,12 @@ private Q_SLOTS:
         m_giulia = person(u"PARENT"_s, u"giulia@verdi.it"_s);
         m_paolo = person(u"PARENT"_s, u"paolo@verdi.it"_s);
         m_neri = person(u"PARENT"_s, u"marta@neri.it"_s);
+        // A family links only its own people or accounts it made: the school's delegate is Giulia's.
+        QSqlQuery made(m_server->backend().database().connection());
+        if (!made.exec(
+                u"INSERT INTO auth_account_creators (profile_id, created_by) VALUES ('%1', '%2')"_s.arg(
+                    m_school->delegate.id, m_giulia.id)))
+            qFatal("cannot record who made the delegate's account");
     }
     void init() {
         newClient();
@@ -90,7 +98,7 @@ private Q_SLOTS:
         await(service().updateChildClass(u"g_teo"_s, m_school->classB));
         newClient();
         signInAs(m_giulia);
-        await(service().updateChildGuardians(u"g_teo"_s, {m_giulia.id, m_paolo.id, m_school->delegate.id}));
+        await(service().changeChildGuardian(u"g_teo"_s, m_school->delegate.id, true));
         QCOMPARE(guardiansOf(u"g_teo"_s), (QStringList{m_giulia.id, m_paolo.id, m_school->delegate.id}));
         QCOMPARE(child(u"g_teo"_s).value(u"assigned_class_id"_s).toString(), m_school->classB);
         QCOMPARE(child(u"g_teo"_s).value(u"parent_id"_s).toString(), m_giulia.id);
@@ -123,19 +131,25 @@ private Q_SLOTS:
                                                 {u"delegate"_s, m_school->delegate},
                                                 {u"educator"_s, m_school->educator}};
         if (caller == u"delegate"_s) seedChild(u"g_lia"_s, m_giulia.id, {m_giulia.id, m_school->delegate.id});
+        // The second parent links a person the family already has on another of its children.
+        if (caller == u"paolo"_s)
+            seedChild(u"g_teo"_s, m_giulia.id, {m_giulia.id, m_paolo.id, m_school->delegate.id});
         const QStringList before = guardiansOf(childId);
         signInAs(people.value(caller));
         const QStringList wanted = before + QStringList{people.value(listed).id};
-        const std::exception_ptr error = errorOf(service().updateChildGuardians(childId, wanted));
+        const std::exception_ptr error =
+            errorOf(service().changeChildGuardian(childId, people.value(listed).id, true));
         QCOMPARE(bool(error), !written);
         QCOMPARE(guardiansOf(childId), written ? wanted : before);
     }
 
-    // A row the rules skip is an error of its own, not a silent success.
+    // A row the rules skip, or one gone, is the stale error, not a silent success.
     void skippedRowIsAnError() {
         signInAs(m_neri);
-        const std::exception_ptr error = errorOf(service().updateChildGuardians(u"g_lia"_s, {m_neri.id}));
-        QCOMPARE(messageOf(error), QString::fromUtf8(SupabaseDataService::guardiansNotUpdatedMessage));
+        QCOMPARE(messageOf(errorOf(service().changeChildGuardian(u"g_lia"_s, m_neri.id, true))),
+                 StaleWriteError::message());
+        QCOMPARE(messageOf(errorOf(service().changeChildGuardian(u"g_gone"_s, m_neri.id, false))),
+                 StaleWriteError::message());
     }
 
     // The new adult is linked to every child of the family, once, as an unapproved account.

@@ -1,6 +1,7 @@
 // Diary reads, writes, attachments and uploads against the in-process server.
 
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/diary_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
 
     void appendToAMissingEventWritesNothing() {
         signInAs(m_school->admin);
-        QVERIFY_THROWS_EXCEPTION(supabase::PostgrestError,
+        QVERIFY_THROWS_EXCEPTION(StaleWriteError,
                                  await(service().appendMediaToDailyEvent(u"e_missing"_s, {})));
         QVERIFY(m_server->rows(u"daily_events"_s, u"id=eq.e_missing"_s).isEmpty());
     }
@@ -234,8 +235,11 @@ private Q_SLOTS:
         const auto address = await(service().uploadDailyEventImage(file, u"ev1"_s, m_school->schoolId));
 
         QVERIFY(address);
-        const QString path = u"activities/"_s + m_school->schoolId + u"/ev1_1741170000123.jpg"_s;
-        QCOMPARE(*address, m_client->storage().getPublicUrl(u"daily_events_media"_s, path).toString());
+        const QString stem = u"activities/"_s + m_school->schoolId + u"/ev1_1741170000123_"_s;
+        const QString base = m_client->storage().getPublicUrl(u"daily_events_media"_s, stem).toString();
+        QVERIFY2(address->startsWith(base), qPrintable(*address));
+        QVERIFY2(QRegularExpression(u"^[0-9a-f]{32}\\.jpg$"_s).match(address->mid(base.size())).hasMatch(),
+                 qPrintable(*address));
         const auto served = fetchPublic(*address);
         QCOMPARE(served.status, 200);
         QCOMPARE(served.header("content-type"), QByteArray("image/jpeg"));
@@ -257,8 +261,11 @@ private Q_SLOTS:
         const auto address = await(service().uploadDailyEventVideo(file, u"ev2"_s, m_school->schoolId));
 
         QVERIFY(address);
-        QVERIFY2(address->endsWith(u"/daily_events_media/activities/"_s + m_school->schoolId +
-                                   u"/ev2_1741170000456.mp4"_s),
+        // The upload's time, then a random part: nobody finds the video by trying times.
+        QVERIFY2(QRegularExpression(u"/daily_events_media/activities/"_s + m_school->schoolId +
+                                    u"/ev2_1741170000456_[0-9a-f]{32}\\.mp4$"_s)
+                     .match(*address)
+                     .hasMatch(),
                  qPrintable(*address));
         const auto served = fetchPublic(*address);
         QCOMPARE(served.status, 200);

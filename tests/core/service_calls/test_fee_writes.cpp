@@ -13,7 +13,7 @@ class FeeWritesTest : public ServerTest {
         SchoolFee f;
         f.id = id;
         f.childId = childId;
-        f.description = u"Retta di Marzo"_s;
+        f.description = u"Retta di Marzo "_s + id; // one fee per child, description and month
         f.amount = 270.5;
         f.dueDate = due;
         f.iban = u"IT60X0542811101000000123456"_s;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +103,22 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), original);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), filesBefore);
+    }
+
+    // A camera's picture bigger than the reader may decode whole (its memory limit lowered here to stand
+    // for a photo of tens of megapixels) is shrunk while it is decoded, and compresses.
+    void photoBeyondTheReadersLimitIsShrunkWhileDecoded() {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(30, 120, 200));
+        const QString path = writeImage(u"camera.jpg"_s, photo, "jpeg");
+        const int limit = QImageReader::allocationLimit();
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        QImageReader::setAllocationLimit(16);
+        QVERIFY(QImageReader(path).read().isNull());
+        const QByteArray jpeg = SupabaseDataService::compressImage(path);
+        QBuffer buffer;
+        buffer.setData(jpeg);
+        QCOMPARE(QImageReader(&buffer).read().size(), QSize(1920, 1440));
     }
 
     void compressingWhatIsNoImageFails_data() {

@@ -73,15 +73,19 @@ private Q_SLOTS:
         // Held as the sheet opened it: tomorrow at the time of day it opened.
         const QDateTime tomorrowNow(QDate(2025, 3, 11), QTime(16, 42, 7));
         const QDateTime picked(QDate(2025, 3, 20), QTime(0, 0));
-        QTest::newRow("absence left at tomorrow")
-            << EventType::absence << tomorrowNow << tomorrowNow << u"Assenza Programmata"_s
-            << u"Il genitore ha programmato un assenza per intera giornata."_s;
+        QTest::newRow("absence left at tomorrow starts the day")
+            << EventType::absence << tomorrowNow << QDateTime(QDate(2025, 3, 11), QTime(0, 0))
+            << u"Assenza Programmata"_s << u"Il genitore ha programmato un assenza per intera giornata."_s;
         QTest::newRow("absence on a picked day")
             << EventType::absence << picked << picked << u"Assenza Programmata"_s
             << u"Il genitore ha programmato un assenza per intera giornata."_s;
         QTest::newRow("early exit at the chosen time")
             << EventType::earlyExit << tomorrowNow << QDateTime(QDate(2025, 3, 11), QTime(11, 30))
             << u"Uscita Anticipata Programmata"_s << u"Il genitore preleverà il bambino in anticipo."_s;
+        QTest::newRow("absence on today opened at 13:00")
+            << EventType::absence << QDateTime(QDate(2025, 3, 10), QTime(13, 0))
+            << QDateTime(QDate(2025, 3, 10), QTime(0, 0)) << u"Assenza Programmata"_s
+            << u"Il genitore ha programmato un assenza per intera giornata."_s;
         QTest::newRow("late entry on a picked day")
             << EventType::lateEntry << picked << QDateTime(QDate(2025, 3, 20), QTime(11, 30))
             << u"Entrata in Ritardo Programmata"_s << u"Il bambino entrerà in ritardo."_s;

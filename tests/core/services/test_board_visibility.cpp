@@ -11,6 +11,7 @@
 #include "services/rules/board_visibility.h"
 #include "test_registry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -240,7 +241,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, image);
         QFETCH(QString, label);
-        QCOMPARE(board::storedFilePath(u"s1"_s, 1700000000000, picked), path);
+        // The time, then a random part no one can guess: the same upload twice gets two names.
+        const int dot = path.lastIndexOf(u'.');
+        const QRegularExpression named(u"^"_s + QRegularExpression::escape(path.left(dot)) +
+                                       u"_[0-9a-f]{32}"_s + QRegularExpression::escape(path.mid(dot)) +
+                                       u"$"_s);
+        const QString first = board::storedFilePath(u"s1"_s, 1700000000000, picked);
+        QVERIFY2(named.match(first).hasMatch(), qPrintable(first));
+        QVERIFY(board::storedFilePath(u"s1"_s, 1700000000000, picked) != first);
         QCOMPARE(board::isCompressibleImage(picked), image);
         QCOMPARE(board::pickedFileLabel(picked), label);
     }

@@ -150,6 +150,7 @@ private Q_SLOTS:
             << u"Mensa “già” – è"_s << 85.5 << u"Mensa “già” – è"_s << u"€ 85.50"_s;
         QTest::newRow("rounded to cents") << u"R"_s << 12.345678 << u"R"_s << u"€ 12.35"_s;
         QTest::newRow("half a cent up") << u"R"_s << 0.125 << u"R"_s << u"€ 0.13"_s;
+        QTest::newRow("half a cent stored below") << u"R"_s << 2.675 << u"R"_s << u"€ 2.68"_s;
         QTest::newRow("no grouping") << u"R"_s << 1234.5 << u"R"_s << u"€ 1234.50"_s;
         QTest::newRow("nothing") << u"R"_s << 0.0 << u"R"_s << u"€ 0.00"_s;
     }

@@ -81,7 +81,8 @@ private Q_SLOTS:
             if (educator.id != m_school->educator.id) continue;
             QCOMPARE(idsOf(educator.assignedClasses), QStringList{u"class_a"_s});
             QCOMPARE(educator.name, u"Test Educator"_s);
-            QCOMPARE(educator.email, u"edu@girasoli.it"_s);
+            // A staff member's e-mail is not a family's to read: the row comes back without it.
+            QCOMPARE(educator.email, QString());
             QCOMPARE(educator.password, QString());
         }
         QCOMPARE(sorted(idsOf(value(supabaseParentsProvider))),
@@ -102,9 +103,14 @@ private Q_SLOTS:
     void withoutAProfileEverythingIsEmpty() {
         QFETCH(bool, signedIn);
         if (signedIn) {
-            const auto gone = m_server->createUser(m_school->schoolId, u"PARENT"_s, u"gone@girasoli.it"_s);
-            signInAs(m_school->admin);
-            await(SupabaseDataService(*m_client).deleteParent(gone.id));
+            // An account left without a profile (deleting a profile now takes the account with it).
+            server::NewAccount account;
+            account.email = u"gone@girasoli.it"_s;
+            account.password = u"password123"_s;
+            testsupport::SeededUser gone;
+            gone.id = m_server->backend().accounts().createAccount(account).id;
+            gone.email = account.email;
+            gone.password = account.password;
             signInAs(gone);
         }
         QCOMPARE(value(currentUserProfileProvider), std::nullopt);

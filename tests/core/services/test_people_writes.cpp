@@ -202,26 +202,20 @@ private Q_SLOTS:
         QCOMPARE(read.childInfo, original.childInfo);
         QCOMPARE(read.toInsertJson(m_school->schoolId), original.toInsertJson(m_school->schoolId));
 
-        // An edit writes every column: values given as none clear theirs.
-        ChildInfo info = read.childInfo;
-        info.firstName = u"Giorgina"_s;
-        info.fiscalCode.reset();
-        info.secondParentPhone.reset();
-        info.requiresTherapy = false;
-        ChildProfile edited =
-            read.copyWith(std::nullopt, info, QStringList{m_school->parent.id, m_school->delegate.id});
-        edited.assignedClassId.reset();
-        await(service().updateChild(edited));
+        // An edit writes exactly the columns given: null clears one, the others stay as stored.
+        const QJsonObject columns{{u"first_name"_s, u"Giorgina"_s},
+                                  {u"fiscal_code"_s, QJsonValue::Null},
+                                  {u"requires_therapy"_s, false}};
+        await(service().updateChildColumns(read.id, columns));
 
         const QJsonObject stored = row(u"children"_s, read.id);
         QCOMPARE(stored.value(u"first_name"_s).toString(), u"Giorgina"_s);
         QVERIFY(stored.value(u"fiscal_code"_s).isNull());
-        QVERIFY(stored.value(u"second_parent_phone"_s).isNull());
-        QVERIFY(stored.value(u"assigned_class_id"_s).isNull());
         QCOMPARE(stored.value(u"requires_therapy"_s), QJsonValue(false));
-        QCOMPARE(stored.value(u"guardian_ids"_s).toArray().size(), 2);
+        QCOMPARE(stored.value(u"second_parent_phone"_s).toString(), *read.childInfo.secondParentPhone);
+        QCOMPARE(stored.value(u"assigned_class_id"_s).toString(), *read.assignedClassId);
+        QCOMPARE(stored.value(u"guardian_ids"_s).toArray().size(), read.guardianIds.size());
         QCOMPARE(stored.value(u"school_id"_s).toString(), m_school->schoolId);
-        QCOMPARE(ChildProfile::fromJson(stored).toUpdateJson(), edited.toUpdateJson());
 
         await(service().deleteChild(read.id));
         QVERIFY(row(u"children"_s, read.id).isEmpty());
@@ -398,16 +392,16 @@ private Q_SLOTS:
         QCOMPARE(row(u"profiles"_s, otherAdmin.id).value(u"id"_s).toString(), otherAdmin.id);
     }
 
-    void deleteParentRemovesTheProfileOnly() {
+    // The person goes whole (the sign-in with the profile); the children that name them stay.
+    void deleteParentRemovesTheProfileAndTheSignIn() {
         const auto leaving = m_server->createUser(m_school->schoolId, u"DELEGATE"_s, u"gone@girasoli.it"_s);
         m_server->seed(u"children"_s, QJsonArray{FixtureSchool::childRow(u"child_kept"_s, m_school->schoolId,
                                                                          leaving.id, {}, {}, u"Rimasto"_s)});
         await(service().deleteParent(leaving.id));
         QVERIFY(row(u"profiles"_s, leaving.id).isEmpty());
         QVERIFY(!row(u"children"_s, u"child_kept"_s).isEmpty());
-        // The account still signs in.
-        const auto session = await(m_client->auth().signInWithPassword(leaving.email, leaving.password));
-        QCOMPARE(session.userId(), leaving.id);
+        QVERIFY(!m_server->backend().accounts().findById(leaving.id));
+        QVERIFY(!m_server->backend().accounts().checkCredentials(leaving.email, leaving.password));
     }
 
     void updateSchoolTenantWritesTheGivenColumns() {

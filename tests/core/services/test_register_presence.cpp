@@ -63,20 +63,39 @@ private Q_SLOTS:
             << QList{move(u"anna"_s, u"14:00"_s, in), move(u"anna"_s, u"08:10"_s, in),
                      move(u"anna"_s, u"12:30"_s, out)}
             << u"14:30"_s << QStringList{u"anna"_s};
-        // A scheduled exit later today does not count until its time.
+        // What was recorded at the door outranks what was announced for the day, until an exit is recorded.
         QTest::newRow("early exit at 15:00, seen at 10:00")
             << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
                      move(u"anna"_s, u"08:10"_s, in)}
             << u"10:00"_s << QStringList{u"anna"_s};
-        QTest::newRow("early exit at 15:00, seen at 15:30")
+        QTest::newRow("early exit at 15:00 announced, no exit recorded, seen at 15:30")
             << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
                      move(u"anna"_s, u"08:10"_s, in)}
+            << u"15:30"_s << QStringList{u"anna"_s};
+        QTest::newRow("early exit announced, exit recorded")
+            << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
+                     move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"15:05"_s, out)}
             << u"15:30"_s << QStringList{};
         QTest::newRow("entry later today is not yet an entry")
             << QList{move(u"anna"_s, u"11:00"_s, in)} << u"10:00"_s << QStringList{};
-        QTest::newRow("absence after an entry")
+        QTest::newRow("absence announced after an entry")
             << QList{move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"09:00"_s, u"Assente"_s, T::absence)}
-            << u"10:00"_s << QStringList{};
+            << u"10:00"_s << QStringList{u"anna"_s};
+        QTest::newRow("late entry announced for 10:30, entered at 08:30, seen at 11:00")
+            << QList{move(u"anna"_s, u"08:30"_s, in),
+                     move(u"anna"_s, u"10:30"_s, u"Entrata in Ritardo Programmata"_s, T::lateEntry)}
+            << u"11:00"_s << QStringList{u"anna"_s};
+        QTest::newRow("whole-day absence at the start of the day, entered at 08:30, seen at 14:00")
+            << QList{move(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence),
+                     move(u"anna"_s, u"08:30"_s, in)}
+            << u"14:00"_s << QStringList{u"anna"_s};
+        QTest::newRow("whole-day absence alone")
+            << QList{move(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence)} << u"10:00"_s
+            << QStringList{};
+        QTest::newRow("entered, left, absence announced")
+            << QList{move(u"anna"_s, u"08:30"_s, in), move(u"anna"_s, u"11:00"_s, out),
+                     move(u"anna"_s, u"12:00"_s, u"Assente"_s, T::absence)}
+            << u"13:00"_s << QStringList{};
         QTest::newRow("late entry is not an entry")
             << QList{move(u"anna"_s, u"09:30"_s, u"Ingresso posticipato"_s, T::lateEntry)} << u"10:00"_s
             << QStringList{};
@@ -107,13 +126,15 @@ private Q_SLOTS:
         QCOMPARE(sorted(presence::childrenInBuilding(events, at(now))), present);
     }
 
-    // The class page keeps its own reading: presence entries only, "Ingresso" as written.
+    // The class page keeps its own reading: presence entries only, "Ingresso" as written. The register
+    // reads "ingresso" in any case, and Bruno's recorded entry outranks the absence announced after it.
     void classPageReadingUnchanged() {
         const QList<DailyEvent> events{move(u"anna"_s, u"08:00"_s, u"INGRESSO"_s),
                                        move(u"bruno"_s, u"08:00"_s, in),
                                        move(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence)};
         QCOMPARE(sorted(presence::presentChildren(events, today)), QStringList{u"bruno"_s});
-        QCOMPARE(sorted(presence::childrenInBuilding(events, at(u"10:00"_s))), QStringList{u"anna"_s});
+        QCOMPARE(sorted(presence::childrenInBuilding(events, at(u"10:00"_s))),
+                 (QStringList{u"anna"_s, u"bruno"_s}));
     }
 
     void educatorsInBuilding_data() {

@@ -52,6 +52,12 @@ private Q_SLOTS:
         QTest::newRow("thousands") << 1234.5 << u"€1234.50"_s << u"1234.50€"_s << u"1.234,50 €"_s;
         QTest::newRow("zero") << 0.0 << u"€0.00"_s << u"0€"_s << u"0,00 €"_s;
         QTest::newRow("rounding") << 19.999 << u"€20.00"_s << u"20€"_s << u"20,00 €"_s;
+        // Amounts whose half cent is stored a hair below: every text rounds them up alike.
+        QTest::newRow("half cent stored below") << 2.675 << u"€2.68"_s << u"2.68€"_s << u"2,68 €"_s;
+        QTest::newRow("half cent of a euro") << 1.005 << u"€1.01"_s << u"1.01€"_s << u"1,01 €"_s;
+        QTest::newRow("large half cent") << 1234.565 << u"€1234.57"_s << u"1234.57€"_s << u"1.234,57 €"_s;
+        QTest::newRow("negative half cent") << -2.675 << u"€-2.68"_s << u"-2.68€"_s << u"-2,68 €"_s;
+        QTest::newRow("below half a cent") << 2.6749 << u"€2.67"_s << u"2.67€"_s << u"2,67 €"_s;
     }
     void euroAmounts() {
         QFETCH(double, amount);

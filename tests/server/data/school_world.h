@@ -70,7 +70,7 @@ inline void seedSchoolWorld(DataFixture& f) {
         return QJsonObject{{u"id"_s, id},
                            {u"school_id"_s, u"S1"_s},
                            {u"child_id"_s, childId},
-                           {u"description"_s, u"Retta"_s},
+                           {u"description"_s, u"Retta "_s + id},
                            {u"iban"_s, u"IT00"_s},
                            {u"amount"_s, 120.5},
                            {u"due_date"_s, u"2025-03-10T00:00:00"_s}};

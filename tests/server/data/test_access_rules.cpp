@@ -1,3 +1,5 @@
+#include "access/kept_access.h"
+#include "access/lunch_deadline.h"
 #include "school_world.h"
 #include "test_registry.h"
 
@@ -23,10 +25,15 @@ class AccessRulesTest : public QObject {
 
 private Q_SLOTS:
     void init() {
+        // The morning of the seeded booking's day, before the canteen's deadline.
+        server::setLunchDeadlineClock([] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0)); });
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
     }
-    void cleanup() { f.reset(); }
+    void cleanup() {
+        f.reset();
+        server::setLunchDeadlineClock({});
+    }
 
     void reads_data() {
         QTest::addColumn<QString>("caller");
@@ -57,8 +64,19 @@ private Q_SLOTS:
             << u"e1"_s << u"daily_events"_s << byId << ids({u"ev1"_s, u"ev3"_s});
         QTest::newRow("parent diary") << u"p1"_s << u"daily_events"_s << byId << ids({u"ev1"_s});
         QTest::newRow("educator sees no fees") << u"e1"_s << u"school_fees"_s << byId << QStringList();
-        QTest::newRow("delegate sees fees of the child")
-            << u"d1"_s << u"school_fees"_s << byId << ids({u"f1"_s, u"f3"_s});
+        // A delegate brings and collects: the family's fees, diary, notes, bookings, therapy and
+        // private chat are not theirs; the children and the school-wide thread are.
+        QTest::newRow("delegate reads no fees") << u"d1"_s << u"school_fees"_s << byId << QStringList();
+        QTest::newRow("delegate reads no diary") << u"d1"_s << u"daily_events"_s << byId << QStringList();
+        QTest::newRow("delegate reads no therapy")
+            << u"d1"_s << u"therapy_appointments"_s << byId << QStringList();
+        QTest::newRow("delegate reads no lunch bookings")
+            << u"d1"_s << u"lunch_bookings"_s << byId << QStringList();
+        QTest::newRow("delegate chat: school-wide only")
+            << u"d1"_s << u"chat_messages"_s << byId << ids({u"m1"_s});
+        QTest::newRow("delegate: the children") << u"d1"_s << u"children"_s << byId << ids({u"c1"_s});
+        QTest::newRow("parent sees fees of the child")
+            << u"p1"_s << u"school_fees"_s << byId << ids({u"f1"_s, u"f3"_s});
         QTest::newRow("admin chat") << u"a1"_s << u"chat_messages"_s << byId
                                     << ids({u"m1"_s, u"m2"_s, u"m3"_s, u"m4"_s, u"m5"_s, u"m6"_s});
         QTest::newRow("educator chat")
@@ -98,6 +116,86 @@ private Q_SLOTS:
             QCOMPARE(r.rows().size(), ids.size()); // rows without an id
         else
             QCOMPARE(r.ids(), ids);
+    }
+
+    // Which columns of whose profile come back: a family member reads everything of the own row and of
+    // the people linked to the family's children, and of everyone else (staff too) only what pages show
+    // of others: whole rows, chosen columns and embedded authors alike.
+    void profileColumns_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QStringList>("whole"); // rows with every column; the rest of S1 masked
+
+        const QStringList everyone{u"a1"_s, u"d1"_s, u"e1"_s, u"p1"_s, u"p2"_s, u"u1"_s};
+        QTest::newRow("parent: self and the child's delegate") << u"p1"_s << QStringList{u"d1"_s, u"p1"_s};
+        QTest::newRow("delegate: self and the child's parent") << u"d1"_s << QStringList{u"d1"_s, u"p1"_s};
+        QTest::newRow("parent of another family") << u"p2"_s << QStringList{u"p2"_s};
+        QTest::newRow("educator reads everyone") << u"e1"_s << everyone;
+        QTest::newRow("office reads everyone") << u"a1"_s << everyone;
+    }
+    void profileColumns() {
+        QFETCH(QString, caller);
+        QFETCH(QStringList, whole);
+        QJsonObject p2 = person(u"p2"_s, u"S1"_s, u"PARENT"_s);
+        for (const auto& [column, value] : {std::pair{u"fiscal_code"_s, u"CF-P2"_s},
+                                            {u"address"_s, u"Via P2"_s},
+                                            {u"phone_number"_s, u"333"_s},
+                                            {u"billing_name"_s, u"P2 srl"_s},
+                                            {u"vat_number"_s, u"IT-P2"_s},
+                                            {u"gender"_s, u"M"_s}})
+            p2.insert(column, value);
+        f->seed(u"profiles"_s, {p2});
+        const auto stored = [&](const QString& id) {
+            for (const auto& row : f->rows(u"profiles"_s, "id=eq." + id.toUtf8()))
+                return row.toObject();
+            return QJsonObject();
+        };
+        // Every shape a page reads in: the whole row, chosen columns, and embedded under a message.
+        const Reply all = f->get(callerNamed(caller), u"profiles"_s, "order=id.asc");
+        QCOMPARE(all.status, 200);
+        QStringList seen;
+        for (const auto& value : all.rows()) {
+            const QJsonObject row = value.toObject();
+            const QString id = row.value(u"id"_s).toString();
+            seen.append(id);
+            const QJsonObject original = stored(id);
+            if (whole.contains(id)) {
+                QCOMPARE(row, original);
+                continue;
+            }
+            // The gender names a chat's sender "Educatore" or "Educatrice".
+            for (const QString& column :
+                 {u"first_name"_s, u"last_name"_s, u"role"_s, u"school_id"_s, u"gender"_s})
+                QCOMPARE(row.value(column), original.value(column));
+            QCOMPARE(row.value(u"email"_s).toString(), QString());
+            for (const QString& column : {u"fiscal_code"_s, u"address"_s, u"phone_number"_s,
+                                          u"billing_name"_s, u"vat_number"_s, u"document_id"_s, u"pec"_s})
+                QVERIFY2(row.value(column).isNull(), qPrintable(id + u' ' + column));
+        }
+        QCOMPARE(seen, (QStringList{u"a1"_s, u"d1"_s, u"e1"_s, u"p1"_s, u"p2"_s, u"u1"_s}));
+
+        const Reply chosen =
+            f->get(callerNamed(caller), u"profiles"_s, "select=fiscal_code,address&id=eq.p2");
+        QCOMPARE(chosen.rows().size(), 1);
+        QCOMPARE(chosen.rows().first().toObject().value(u"fiscal_code"_s),
+                 whole.contains(u"p2"_s) ? QJsonValue(u"CF-P2"_s) : QJsonValue());
+        const Reply named =
+            f->get(callerNamed(caller), u"profiles"_s, "select=first_name,last_name&id=eq.p2");
+        QCOMPARE(named.rows(),
+                 (QJsonArray{QJsonObject{{u"first_name"_s, u"P2"_s}, {u"last_name"_s, u"Test"_s}}}));
+        f->seed(u"announcements"_s, {QJsonObject{{u"id"_s, u"an8"_s},
+                                                 {u"school_id"_s, u"S1"_s},
+                                                 {u"title"_s, u"t"_s},
+                                                 {u"content"_s, u"c"_s},
+                                                 {u"author_id"_s, u"p2"_s},
+                                                 {u"date"_s, u"2025-03-01T08:00:00"_s},
+                                                 {u"target_audience"_s, u"all"_s}}});
+        const Reply embedded = f->get(callerNamed(caller), u"announcements"_s,
+                                      "select=id,profiles(first_name,address)&id=eq.an8");
+        QCOMPARE(embedded.rows().size(), 1);
+        const QJsonObject sender = embedded.rows().first().toObject().value(u"profiles"_s).toObject();
+        QCOMPARE(sender.value(u"first_name"_s).toString(), u"P2"_s);
+        QCOMPARE(sender.value(u"address"_s),
+                 whole.contains(u"p2"_s) ? QJsonValue(u"Via P2"_s) : QJsonValue());
     }
 
     void appConfigAndEmailCheckForAnonymous() {
@@ -304,6 +402,72 @@ private Q_SLOTS:
         }
     }
 
+    // A family books or cancels only while the day's deadline has not passed; the staff are not bound.
+    void lunchDeadline_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QJsonValue>("deadline");
+        QTest::addColumn<int>("status");
+        const QJsonValue none(QJsonValue::Null);
+        const QByteArray upsert = "on_conflict=child_id,date";
+        QTest::newRow("books today before the deadline")
+            << u"p1"_s << QTime(9, 29) << "POST"_ba << upsert << u"2025-03-04"_s << none << 200;
+        QTest::newRow("books today at the deadline")
+            << u"p1"_s << QTime(9, 30) << "POST"_ba << upsert << u"2025-03-04"_s << none << 400;
+        QTest::newRow("books tomorrow in the evening")
+            << u"p1"_s << QTime(21, 0) << "POST"_ba << upsert << u"2025-03-05"_s << none << 201;
+        QTest::newRow("books yesterday")
+            << u"p1"_s << QTime(8, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 400;
+        QTest::newRow("school's later deadline") << u"p1"_s << QTime(9, 45) << "POST"_ba << upsert
+                                                 << u"2025-03-04"_s << QJsonValue(u"10:00:00"_s) << 200;
+        QTest::newRow("cancels before the deadline") << u"p1"_s << QTime(9, 0) << "DELETE"_ba
+                                                     << "id=eq.l1"_ba << QString() << none << 200;
+        QTest::newRow("cancels after the deadline") << u"p1"_s << QTime(9, 31) << "DELETE"_ba
+                                                    << "id=eq.l1"_ba << QString() << none << 400;
+        QTest::newRow("administrator cancels after the deadline")
+            << u"a1"_s << QTime(12, 0) << "DELETE"_ba
+            << "id=eq.l1"_ba << QString() << none << 200;
+        QTest::newRow("administrator books yesterday")
+            << u"a1"_s << QTime(12, 0) << "POST"_ba << upsert << u"2025-03-03"_s << none << 201;
+    }
+    void lunchDeadline() {
+        QFETCH(QString, caller);
+        QFETCH(QTime, now);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, query);
+        QFETCH(QString, day);
+        QFETCH(QJsonValue, deadline);
+        QFETCH(int, status);
+        server::setLunchDeadlineClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
+        f->seed(u"school_tenants"_s,
+                {QJsonObject{
+                    {u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});
+        f->changes.clear();
+        QByteArray body;
+        server::HeaderList headers = kRepresentation;
+        if (method == "POST") {
+            body = DataFixture::toJson(QJsonObject{{u"id"_s, u"l7"_s},
+                                                   {u"school_id"_s, u"S1"_s},
+                                                   {u"child_id"_s, u"c1"_s},
+                                                   {u"date"_s, day},
+                                                   {u"booked_at"_s, u"2025-03-04T09:00:00"_s}});
+            headers.append(qMakePair(QByteArray("prefer"), QByteArray("resolution=merge-duplicates")));
+        }
+        const auto before = f->rows(u"lunch_bookings"_s, "order=id.asc");
+        const Reply r = f->request(callerNamed(caller), method, u"lunch_bookings"_s, query, body, headers);
+        QCOMPARE(r.status, status);
+        if (status >= 400) {
+            QCOMPARE(r.code(), u"P0001"_s);
+            QVERIFY(r.body.contains("lunch booking deadline passed"));
+            QCOMPARE(f->rows(u"lunch_bookings"_s, "order=id.asc"), before);
+        } else {
+            QVERIFY(f->rows(u"lunch_bookings"_s, "order=id.asc") != before);
+        }
+    }
+
     void publicChildRegistration_data() {
         QTest::addColumn<QString>("parent");
         QTest::addColumn<int>("registeredMinutesAgo"); // -1 = never registered
@@ -354,7 +518,8 @@ private Q_SLOTS:
     void realtimeVisibility() {
         const QJsonObject fee = f->rows(u"school_fees"_s, "id=eq.f1").first().toObject();
         QVERIFY(f->api->canRead(user(u"a1"_s), u"school_fees"_s, fee));
-        QVERIFY(f->api->canRead(user(u"d1"_s), u"school_fees"_s, fee));
+        QVERIFY(f->api->canRead(user(u"p1"_s), u"school_fees"_s, fee));
+        QVERIFY(!f->api->canRead(user(u"d1"_s), u"school_fees"_s, fee));
         QVERIFY(!f->api->canRead(user(u"e1"_s), u"school_fees"_s, fee));
         QVERIFY(!f->api->canRead(user(u"p2"_s), u"school_fees"_s, fee));
         QVERIFY(!f->api->canRead(user(u"b1"_s), u"school_fees"_s, fee));
@@ -363,6 +528,17 @@ private Q_SLOTS:
         const QJsonObject message = f->rows(u"chat_messages"_s, "id=eq.m5").first().toObject();
         QVERIFY(f->api->canRead(user(u"p2"_s), u"chat_messages"_s, message));
         QVERIFY(!f->api->canRead(user(u"p1"_s), u"chat_messages"_s, message));
+        // A change of a profile carries the whole row: a family member receives those of the family only.
+        server::KeptAccess kept;
+        const auto profile = [&](const QString& id) {
+            return f->rows(u"profiles"_s, "id=eq." + id.toUtf8()).first().toObject();
+        };
+        QVERIFY(f->api->canRead(kept, user(u"p1"_s), u"profiles"_s, profile(u"d1"_s)));
+        QVERIFY(!f->api->canRead(kept, user(u"p1"_s), u"profiles"_s, profile(u"p2"_s)));
+        QVERIFY(!f->api->canRead(kept, user(u"p1"_s), u"profiles"_s, profile(u"e1"_s)));
+        QVERIFY(f->api->canRead(kept, user(u"e1"_s), u"profiles"_s, profile(u"p2"_s)));
+        QVERIFY(!f->api->canRead(kept, user(u"d1"_s), u"daily_events"_s,
+                                 f->rows(u"daily_events"_s, "id=eq.ev1").first().toObject()));
     }
 };
 

@@ -14,7 +14,8 @@ const QString kTemplateS2 = u"22222222-2222-4222-8222-222222222222"_s;
 } // namespace
 
 // A row written by a school's people names only rows of that school: a child, a class, a fee template,
-// people. The administrator of S1 may write anything of S1, and still nothing pointing into S2.
+// people. The administrator of S1 may write anything of S1, and still nothing pointing into S2; a family
+// links no other family's account to its child.
 class CrossSchoolReferencesTest : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,9 @@ private Q_SLOTS:
         };
         f->seed(u"school_fee_templates"_s,
                 {feeTemplate(kTemplateS1, u"S1"_s), feeTemplate(kTemplateS2, u"S2"_s)});
+        // A delegate account the parent p1 made itself, as the delegate sheet does.
+        f->seed(u"profiles"_s, {person(u"d7"_s, u"S1"_s, u"DELEGATE"_s, false)});
+        f->db.exec(u"INSERT INTO auth_account_creators (profile_id, created_by) VALUES ('d7', 'p1')"_s);
         f->changes.clear();
     }
     void cleanup() { f.reset(); }
@@ -101,6 +105,12 @@ private Q_SLOTS:
         row("child's guardian from S2", "a1", "PATCH", "children", "id=eq.c1",
             uR"({"guardian_ids":["d1","b1"]})"_s, 403);
         row("child's parent from S2", "a1", "PATCH", "children", "id=eq.c1", uR"({"parent_id":"b1"})"_s, 403);
+
+        // A family links as guardians only its own people, or accounts it made for the purpose.
+        row("parent links another family's parent", "p1", "PATCH", "children", "id=eq.c1",
+            uR"({"guardian_ids":["d1","p2"]})"_s, 403);
+        row("parent links the delegate it made", "p1", "PATCH", "children", "id=eq.c1",
+            uR"({"guardian_ids":["d1","d7"]})"_s, 200);
     }
     void writes() {
         QFETCH(QString, caller);

@@ -2,6 +2,7 @@
 #include "test_registry.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -75,6 +76,50 @@ private Q_SLOTS:
             QCOMPARE(r.code(), u"42501"_s);
         }
         QCOMPARE(rpc(u"a1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S1"})").json().toInteger(), 4);
+    }
+
+    // Counted per chat the caller may read: the caller's own messages and those whose read list holds
+    // the caller are left out; other schools and anonymous callers are refused.
+    void chatUnreadCountsPerReadableChat_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QStringList>("counts"); // "scope/target=n", sorted
+        QTest::newRow("parent") << u"p1"_s
+                                << QStringList{u"CLASS/k1=1"_s, u"CLASS_PARENTS/k1=1"_s, u"FAMILY/c1=1"_s,
+                                               u"GLOBAL/=2"_s};
+        QTest::newRow("educator") << u"e1"_s
+                                  << QStringList{u"CLASS/k1=1"_s, u"CLASS_PARENTS/k1=1"_s, u"FAMILY/c1=1"_s,
+                                                 u"GLOBAL/=1"_s};
+        QTest::newRow("administrator") << u"a1"_s << QStringList{u"FAMILY/c1=1"_s, u"GLOBAL/=1"_s};
+    }
+    void chatUnreadCountsPerReadableChat() {
+        QFETCH(QString, caller);
+        QFETCH(QStringList, counts);
+        f->seed(u"chat_messages"_s, {QJsonObject{{u"school_id"_s, u"S1"_s},
+                                                 {u"sender_id"_s, u"p1"_s},
+                                                 {u"content"_s, u"x"_s},
+                                                 {u"scope"_s, u"FAMILY"_s},
+                                                 {u"target_id"_s, u"c1"_s},
+                                                 {u"read_by"_s, QJsonArray{u"e1"_s}}},
+                                     QJsonObject{{u"school_id"_s, u"S1"_s},
+                                                 {u"sender_id"_s, u"e1"_s},
+                                                 {u"content"_s, u"y"_s},
+                                                 {u"scope"_s, u"GLOBAL"_s},
+                                                 {u"target_id"_s, QJsonValue()},
+                                                 {u"read_by"_s, QJsonArray()}}});
+        const Reply r = rpc(caller, u"chat_unread_counts"_s, R"({"p_school_id":"S1"})");
+        QCOMPARE(r.status, 200);
+        QStringList got;
+        for (const auto& v : r.json().toArray()) {
+            const QJsonObject o = v.toObject();
+            got.append(u"%1/%2=%3"_s.arg(o.value(u"scope"_s).toString(), o.value(u"target_id"_s).toString())
+                           .arg(o.value(u"count"_s).toInteger()));
+        }
+        got.sort();
+        QCOMPARE(got, counts);
+        for (const auto& other : {u"b1"_s, u"anon"_s}) {
+            const Reply refused = rpc(other, u"chat_unread_counts"_s, R"({"p_school_id":"S1"})");
+            QCOMPARE(refused.status, 403);
+        }
     }
 
     void lastAdministratorCannotLeave() {
@@ -189,17 +234,19 @@ private Q_SLOTS:
         f->seed(u"children"_s, {child(u"y1"_s, u"S2"_s, u"q9"_s, QJsonArray{u"q9"_s}),
                                 child(u"c7"_s, u"S1"_s, u"q9"_s, QJsonArray{u"q9"_s, u"p1"_s}),
                                 child(u"c6"_s, u"S1"_s, u"p1"_s, QJsonArray{u"q9"_s})});
-        const auto fee = [](const QString& id, const QString& school, const QString& childId) {
+        const auto fee = [](const QString& id, const QString& school, const QString& childId,
+                            const QString& description) {
             return QJsonObject{{u"id"_s, id},
                                {u"school_id"_s, school},
                                {u"child_id"_s, childId},
-                               {u"description"_s, u"Retta"_s},
+                               {u"description"_s, description},
                                {u"iban"_s, u"IT00"_s},
                                {u"amount"_s, 1},
                                {u"due_date"_s, u"2025-03-10T00:00:00"_s}};
         };
-        // S1's fee naming the id of S2's child.
-        f->seed(u"school_fees"_s, {fee(u"fy1"_s, u"S2"_s, u"y1"_s), fee(u"fy1-s1"_s, u"S1"_s, u"y1"_s)});
+        // S1's fee naming the id of S2's child (another description: one child has one fee a month of each).
+        f->seed(u"school_fees"_s, {fee(u"fy1"_s, u"S2"_s, u"y1"_s, u"Retta"_s),
+                                   fee(u"fy1-s1"_s, u"S1"_s, u"y1"_s, u"Mensa"_s)});
 
         const Reply r = rpc(u"b1"_s, u"delete_user_completely"_s, R"({"target_user_id":"q9"})");
         QCOMPARE(r.status, 204);

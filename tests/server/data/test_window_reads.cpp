@@ -21,7 +21,7 @@ class WindowReadsTest : public QObject {
         return {{u"id"_s, id},
                 {u"school_id"_s, school},
                 {u"child_id"_s, u"c1"_s},
-                {u"description"_s, u"Retta"_s},
+                {u"description"_s, u"Retta "_s + id},
                 {u"iban"_s, u"IT00"_s},
                 {u"amount"_s, 100},
                 {u"due_date"_s, due},

@@ -304,90 +304,176 @@ private Q_SLOTS:
         QCOMPARE(registrations(), registered ? 1 : 0);
     }
 
-    void existingProfileOrAccount_data() {
+    // A family sign-up of an e-mail someone already holds: only the same caller's retry of the request
+    // that made the account (or an account left without a profile) is reused, and then with the password
+    // given now; every other e-mail is refused and its account and profile stay as they were.
+    void emailStates_data() {
         QTest::addColumn<QString>("caller");
-        QTest::addColumn<QString>(
-            "existing"); // "<role> <school>", or "account" for an account without profile
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("rewritten"); // the existing profile takes the given values
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("outcome"); // "new id", "same id" or "refused"
 
-        QTest::newRow("admin: parent of own school") << u"admin"_s << u"PARENT school-a"_s << 200 << true;
-        QTest::newRow("admin: delegate of own school") << u"admin"_s << u"DELEGATE school-a"_s << 200 << true;
-        QTest::newRow("admin: parent of another school")
-            << u"admin"_s << u"PARENT school-b"_s << 409 << false;
-        QTest::newRow("admin: educator of own school")
-            << u"admin"_s << u"EDUCATOR school-a"_s << 409 << false;
-        QTest::newRow("parent: parent of own school") << u"parent"_s << u"PARENT school-a"_s << 200 << false;
-        QTest::newRow("parent: delegate of own school")
-            << u"parent"_s << u"DELEGATE school-a"_s << 200 << false;
-        QTest::newRow("parent: parent of another school")
-            << u"parent"_s << u"PARENT school-b"_s << 409 << false;
-        QTest::newRow("parent: admin of own school") << u"parent"_s << u"ADMIN school-a"_s << 409 << false;
-        QTest::newRow("anonymous: parent of the school") << u"anon"_s << u"PARENT school-a"_s << 409 << false;
-        QTest::newRow("anonymous: account without profile") << u"anon"_s << u"account"_s << 200 << false;
-        QTest::newRow("admin: account without profile") << u"admin"_s << u"account"_s << 200 << false;
+        for (const QString& caller : {u"anon"_s, u"parent"_s, u"admin"_s}) {
+            const bool signedIn = caller != u"anon"_s;
+            const auto row = [&](const QString& state, const QString& outcome) {
+                QTest::newRow(qPrintable(caller + u": "_s + state)) << caller << state << outcome;
+            };
+            row(u"new"_s, u"new id"_s);
+            row(u"own retry"_s, signedIn ? u"same id"_s : u"refused"_s);
+            row(u"own, linked to a child"_s, u"refused"_s);
+            row(u"other family"_s, u"refused"_s);
+            row(u"other family's pending delegate"_s, u"refused"_s);
+            row(u"staff"_s, u"refused"_s);
+            row(u"other school"_s, u"refused"_s);
+            row(u"account without profile"_s, u"same id"_s);
+            row(u"deleted"_s, u"new id"_s);
+        }
     }
-    void existingProfileOrAccount() {
+    void emailStates() {
         QFETCH(QString, caller);
-        QFETCH(QString, existing);
-        QFETCH(int, status);
-        QFETCH(bool, rewritten);
+        QFETCH(QString, state);
+        QFETCH(QString, outcome);
 
         const QString email = u"esistente@example.it"_s;
+        const QString oldPassword = u"prima-pw1"_s;
+        const QString token = tokenFor(caller);
+        // The caller's own approval flag: only an administrator makes approved accounts.
+        const QJsonObject approval =
+            caller == u"admin"_s ? QJsonObject() : QJsonObject{{u"is_approved"_s, false}};
+        const QJsonObject first = merged(approval, {{u"email"_s, email}, {u"password"_s, oldPassword}});
+
         QString existingId;
-        if (existing == u"account") {
+        if (state == u"own retry" || state == u"own, linked to a child") {
+            const HttpReply made = call(token, familyBody(first));
+            QCOMPARE(made.status, 200);
+            existingId = made.object().value(u"id"_s).toString();
+            if (state != u"own retry")
+                m_server->seed(u"children"_s, {QJsonObject{{u"first_name"_s, u"Leo"_s},
+                                                           {u"school_id"_s, kSchoolA},
+                                                           {u"parent_id"_s, m_target.id},
+                                                           {u"guardian_ids"_s, QJsonArray{existingId}}}});
+        } else if (state == u"other family's pending delegate") {
+            const SeededUser otherParent = m_server->createUser(kSchoolA, u"PARENT"_s, u"altro@example.it"_s);
+            const HttpReply made =
+                call(m_server->signIn(otherParent),
+                     familyBody(merged(first, {{u"role"_s, u"DELEGATE"_s}, {u"is_approved"_s, false}})));
+            QCOMPARE(made.status, 200);
+            existingId = made.object().value(u"id"_s).toString();
+        } else if (state == u"account without profile") {
             server::NewAccount account;
             account.email = email;
-            account.password = u"sua-password"_s;
+            account.password = oldPassword;
             existingId = m_server->backend().accounts().createAccount(account).id;
-        } else {
-            const QStringList parts = existing.split(u' ');
-            existingId =
-                m_server
-                    ->createUser(parts[1], parts[0], email, u"sua-password"_s, true,
-                                 {{u"fiscal_code"_s, u"CF-ORIGINALE"_s}, {u"pec"_s, u"vecchia@pec.it"_s}})
-                    .id;
+        } else if (state != u"new") {
+            static const QHash<QString, QPair<QString, QString>> seeded{
+                {u"other family"_s, {kSchoolA, u"PARENT"_s}},
+                {u"staff"_s, {kSchoolA, u"EDUCATOR"_s}},
+                {u"other school"_s, {kSchoolB, u"PARENT"_s}},
+                {u"deleted"_s, {kSchoolA, u"DELEGATE"_s}}};
+            const auto [school, role] = seeded.value(state);
+            existingId = m_server
+                             ->createUser(school, role, email, oldPassword, true,
+                                          {{u"fiscal_code"_s, u"CF-ORIGINALE"_s}})
+                             .id;
+            if (state == u"deleted") {
+                const QString admin = caller == u"admin"_s ? token : tokenFor(u"admin"_s);
+                QCOMPARE(m_server
+                             ->send("DELETE", u"/rest/v1/profiles?id=eq."_s + existingId,
+                                    m_server->headersFor(admin))
+                             .status,
+                         204);
+            }
         }
-        const QString token = tokenFor(caller);
-        const QJsonObject before = profile(existingId);
+        const QJsonObject before = existingId.isEmpty() ? QJsonObject() : profile(existingId);
         const int accountsBefore = m_server->backend().accounts().count();
 
         // Upper case and blanks: the e-mail is normalised before it is looked up.
-        const HttpReply reply = call(token, familyBody({{u"email"_s, u" Esistente@Example.it"_s},
-                                                        {u"is_approved"_s, false},
-                                                        {u"first_name"_s, u"Nuovo"_s},
-                                                        {u"pec"_s, u"nuova@pec.it"_s},
-                                                        {u"fiscal_code"_s, QJsonValue()}}));
-        QCOMPARE(reply.status, status);
-        QCOMPARE(m_server->backend().accounts().count(), accountsBefore);
-        QVERIFY(canSignIn(email, u"sua-password"_s)); // the given password is never applied
-        if (status == 409) {
+        const HttpReply reply =
+            call(token, familyBody(merged(approval, {{u"email"_s, u" Esistente@Example.it"_s},
+                                                     {u"first_name"_s, u"Nuovo"_s}})));
+        if (outcome == u"refused") {
+            QCOMPARE(reply.status, 409);
             QCOMPARE(reply.object(), error(u"email già registrata"_s));
             QCOMPARE(profile(existingId), before);
-            QCOMPARE(registrations(), 0);
+            QCOMPARE(m_server->backend().accounts().count(), accountsBefore);
+            QVERIFY(canSignIn(email, oldPassword));
+            QVERIFY(!canSignIn(email, u"segreta123"_s));
             return;
         }
-        QCOMPARE(reply.object(), (QJsonObject{{u"id"_s, existingId}}));
-        const QJsonObject after = profile(existingId);
-        if (existing == u"account") {
-            QCOMPARE(after.value(u"email"_s).toString(), email);
-            QCOMPARE(after.value(u"first_name"_s).toString(), u"Nuovo"_s);
-            QCOMPARE(after.value(u"requires_password_change"_s).toBool(), true);
-            QCOMPARE(registrations(), caller == u"anon" ? 1 : 0);
-        } else if (rewritten) {
-            QJsonObject expected = before;
-            expected.insert(u"first_name"_s, u"Nuovo"_s);
-            expected.insert(u"pec"_s, u"nuova@pec.it"_s);
-            expected.insert(u"role"_s, u"PARENT"_s);
-            expected.insert(u"last_name"_s, u"Verdi"_s);
-            expected.insert(u"phone_number"_s, u"3331234567"_s);
-            expected.insert(u"document_id"_s, u"CA1234567"_s);
-            expected.insert(u"is_approved"_s, false);
-            // fiscal_code was null in the request: kept; requires_password_change untouched.
-            QCOMPARE(after, expected);
-        } else {
-            QCOMPARE(after, before);
-        }
+        QCOMPARE(reply.status, 200);
+        const QString id = reply.object().value(u"id"_s).toString();
+        QCOMPARE(id == existingId, outcome == u"same id"_s);
+        QCOMPARE(profile(id).value(u"first_name"_s).toString(), u"Nuovo"_s);
+        QVERIFY(canSignIn(email, u"segreta123"_s));
+        QVERIFY(!canSignIn(email, oldPassword));
+    }
+
+    // Every way of deleting a person takes the sign-in with the profile: the old password and refresh
+    // token stop working, and the e-mail can be enrolled or hired again, in any school, with a new password.
+    void deletionRemovesTheAccount_data() {
+        QTest::addColumn<QString>("role");      // of the person deleted
+        QTest::addColumn<QString>("deletion");  // "profile row", "procedure" or "own account"
+        QTest::addColumn<QString>("rehiredBy"); // "admin" or "other admin"
+        QTest::addColumn<QString>("asRole");
+
+        QTest::newRow("parent, Elimina Account, enrolled again")
+            << u"PARENT"_s << u"profile row"_s << u"admin"_s << u"PARENT"_s;
+        QTest::newRow("delegate, family deletion, enrolled again")
+            << u"DELEGATE"_s << u"profile row"_s << u"admin"_s << u"DELEGATE"_s;
+        QTest::newRow("educator, Elimina, hired again")
+            << u"EDUCATOR"_s << u"profile row"_s << u"admin"_s << u"EDUCATOR"_s;
+        QTest::newRow("educator deleted in school A, hired by school B")
+            << u"EDUCATOR"_s << u"profile row"_s << u"other admin"_s << u"EDUCATOR"_s;
+        QTest::newRow("parent rejected, enrolled again")
+            << u"PARENT"_s << u"procedure"_s << u"admin"_s << u"PARENT"_s;
+        QTest::newRow("parent deleting their own account, enrolled by school B")
+            << u"PARENT"_s << u"own account"_s << u"other admin"_s << u"PARENT"_s;
+    }
+    void deletionRemovesTheAccount() {
+        QFETCH(QString, role);
+        QFETCH(QString, deletion);
+        QFETCH(QString, rehiredBy);
+        QFETCH(QString, asRole);
+
+        const QString email = u"persona@example.it"_s;
+        const QString oldPassword = u"vecchia-pw"_s;
+        const SeededUser person = m_server->createUser(kSchoolA, role, email, oldPassword);
+        const QJsonObject session = m_server->signInSession(email, oldPassword);
+        const QString refreshToken = session.value(u"refresh_token"_s).toString();
+        QVERIFY(!refreshToken.isEmpty());
+
+        const QString admin = tokenFor(u"admin"_s);
+        HttpReply deleted;
+        if (deletion == u"profile row")
+            deleted = m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + person.id,
+                                     m_server->headersFor(admin));
+        else if (deletion == u"procedure")
+            deleted =
+                m_server->send("POST", u"/rest/v1/rpc/delete_user_completely"_s, m_server->headersFor(admin),
+                               QJsonDocument(QJsonObject{{u"target_user_id"_s, person.id}}).toJson());
+        else
+            deleted = m_server->send("POST", u"/rest/v1/rpc/delete_my_account"_s,
+                                     m_server->headersFor(session.value(u"access_token"_s).toString()), "{}");
+        QCOMPARE(deleted.status, 204);
+        QVERIFY(profile(person.id).isEmpty());
+        QVERIFY(!m_server->backend().accounts().findById(person.id));
+        const HttpReply refreshed =
+            m_server->send("POST", u"/auth/v1/token?grant_type=refresh_token"_s, m_server->headersFor(),
+                           QJsonDocument(QJsonObject{{u"refresh_token"_s, refreshToken}}).toJson());
+        QCOMPARE(refreshed.status, 400);
+
+        const QString hirer = rehiredBy == u"admin"_s ? admin : tokenFor(rehiredBy);
+        const QString school = rehiredBy == u"admin"_s ? kSchoolA : kSchoolB;
+        const QJsonObject again{
+            {u"email"_s, email}, {u"password"_s, u"nuova-pw1"_s}, {u"school_id"_s, school}};
+        const HttpReply rehired =
+            call(hirer, asRole == u"EDUCATOR"_s ? educatorBody(again)
+                                                : familyBody(merged(again, {{u"role"_s, asRole}})));
+        QCOMPARE(rehired.status, 200);
+        const QString id = rehired.object().value(u"id"_s).toString();
+        QVERIFY(id != person.id);
+        QCOMPARE(profile(id).value(u"school_id"_s).toString(), school);
+        QVERIFY(canSignIn(email, u"nuova-pw1"_s));
+        QVERIFY(!canSignIn(email, oldPassword));
     }
 
     void accountFailures_data() {

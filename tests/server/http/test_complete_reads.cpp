@@ -184,8 +184,10 @@ class CompleteReadsTest : public QObject {
         QList<Read> reads{
             {u"/rest/v1/children?select=id&school_id=eq."_s + kSchool, children},
             {u"/rest/v1/children?select=id"_s, children},
+            // A delegate brings and collects the children: their bookings are the parents' to read.
             {u"/rest/v1/lunch_bookings?select=id&school_id=eq."_s + kSchool,
-             w.expectedOfChildren(u"lunch_bookings"_s, children)},
+             w.people.at(who).role == u"DELEGATE"_s ? QSet<QString>()
+                                                    : w.expectedOfChildren(u"lunch_bookings"_s, children)},
         };
         if (w.people.at(who).role != u"PARENT"_s && w.people.at(who).role != u"DELEGATE"_s)
             reads.append(

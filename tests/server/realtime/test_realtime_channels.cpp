@@ -49,7 +49,7 @@ class RealtimeChannelTest : public QObject {
         m_server->seed(u"school_fees"_s, QJsonArray{QJsonObject{{u"id"_s, id},
                                                                 {u"school_id"_s, m_admin.schoolId},
                                                                 {u"child_id"_s, child},
-                                                                {u"description"_s, u"Retta"_s},
+                                                                {u"description"_s, u"Retta "_s + id},
                                                                 {u"iban"_s, u"IT00X"_s},
                                                                 {u"amount"_s, 120.5},
                                                                 {u"due_date"_s, u"2025-03-05T00:00:00"_s}}});

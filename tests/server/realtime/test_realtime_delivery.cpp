@@ -35,7 +35,7 @@ QJsonObject feeRow(const QString& id, const QString& school, const QString& chil
     return {{u"id"_s, id},
             {u"school_id"_s, school},
             {u"child_id"_s, child},
-            {u"description"_s, u"Retta di marzo"_s},
+            {u"description"_s, u"Retta di marzo "_s + id},
             {u"iban"_s, u"IT60X0542811101000000123456"_s},
             {u"amount"_s, 180},
             {u"due_date"_s, u"2025-03-05T00:00:00"_s}};

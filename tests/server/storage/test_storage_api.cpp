@@ -264,6 +264,21 @@ private Q_SLOTS:
         QTest::newRow("delegate submission")
             << u"delegate1"_s << u"document_submissions"_s << u"S1/17.pdf"_s << denied;
         QTest::newRow("parent child photo") << u"parent1"_s << u"avatars"_s << u"child_17.jpg"_s << ok;
+        // New uploads carry a random part after the time: 32 lower-case hex digits, nothing else.
+        const QString random = u"0123456789abcdef0123456789abcdef"_s;
+        QTest::newRow("child photo with a random part")
+            << u"parent1"_s << u"avatars"_s << u"child_17_"_s + random + u".jpg"_s << ok;
+        QTest::newRow("returned document with a random part")
+            << u"parent1"_s << u"document_submissions"_s << u"S1/17_"_s + random + u".pdf"_s << ok;
+        QTest::newRow("invoice with a random part")
+            << u"admin1"_s << u"school_documents"_s << u"S1/invoices/inv_fee1_17_"_s + random + u".pdf"_s
+            << ok;
+        QTest::newRow("diary photo with a random part")
+            << u"edu1"_s << u"daily_events_media"_s << u"activities/S1/ev_1_17_"_s + random + u".jpg"_s << ok;
+        QTest::newRow("random part too short")
+            << u"parent1"_s << u"avatars"_s << u"child_17_"_s + random.left(31) + u".jpg"_s << denied;
+        QTest::newRow("random part in capitals")
+            << u"parent1"_s << u"avatars"_s << u"child_17_"_s + random.toUpper() + u".jpg"_s << denied;
         QTest::newRow("educator child photo") << u"edu1"_s << u"avatars"_s << u"child_17.jpg"_s << denied;
         QTest::newRow("child photo not jpg") << u"parent1"_s << u"avatars"_s << u"child_17.png"_s << denied;
         QTest::newRow("admin setup logo") << u"admin1"_s << u"avatars"_s << u"logo_S1.png"_s << ok;

@@ -2,6 +2,7 @@
 
 #include "router/router.h"
 #include "screens/admin/fees/admin_fees_tour.h"
+#include "screens/admin/fees/fee_board_view.h"
 #include "screens/admin/fees/fee_cards.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
 #include "screens/admin/fees/fee_settings_sheet.h"
@@ -17,27 +18,23 @@
 #include "theme/material_icons.h"
 #include "theme/palette.h"
 #include "utils/clock.h"
+#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/async_body.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/icon_button.h"
-#include "widgets/list_tile.h"
-#include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
-#include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -51,21 +48,6 @@ namespace {
 
 const QString tabsAnchor = u"tabs_rette"_s;
 const QString newFeeAnchor = u"add_retta"_s;
-
-QLabel* emptyText(const QString& text) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(u"emptyFeesLabel"_s);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QVBoxLayout* tabColumn(QWidget* content) {
-    auto* column = new QVBoxLayout(content);
-    // Room at the bottom so the last card is not hidden under "Nuova Retta".
-    column->setContentsMargins(20, 12, 20, 96);
-    column->setSpacing(0);
-    return column;
-}
 
 } // namespace
 
@@ -92,7 +74,9 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     m_tabs->addCountTab(u"Da Verificare"_s);
     m_tabs->addCountTab(u"Da Pagare"_s);
     m_tabs->addCountTab(u"Riepilogo Mensile"_s);
-    connect(m_tabs, &QTabBar::currentChanged, this, &AdminFeesScreen::rebuild);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (FeeBoardView* board = shownBoard()) board->setCurrentIndex(index);
+    });
     m_tour->attach(tabsAnchor, m_tabs);
     stripColumn->addWidget(m_tabs);
     m_search =
@@ -101,47 +85,75 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     stripColumn->addWidget(m_search);
     scaffold.column()->addWidget(strip);
 
-    auto* body = new QWidget(this);
-    body->setObjectName(u"feesBody"_s);
-    m_holder = new QVBoxLayout(body);
-    m_holder->setContentsMargins(0, 0, 0, 0);
-    scaffold.setBody(body);
+    m_body = new AsyncBody(
+        context, watchAll(supabaseSchoolFeesProvider, supabaseChildrenProvider),
+        [this](const QList<SchoolFee>& fees, const QList<ChildProfile>& children, QWidget* shown) {
+            return build(fees, children, qobject_cast<FeeBoardView*>(shown));
+        },
+        {.error = AsyncBody::errorCard(u"Impossibile caricare le rette."_s)}, this);
+    m_body->setObjectName(u"feesBody"_s);
+    scaffold.setBody(m_body);
 
     m_newFee = new FloatingActionButton(MaterialIcons::add, u"Nuova Retta"_s, this);
     m_newFee->setObjectName(u"newFeeButton"_s);
     connect(m_newFee, &QPushButton::clicked, this, &AdminFeesScreen::openFeeGeneration);
     m_tour->attach(newFeeAnchor, m_newFee);
 
-    rebuild();
-    listenValue(context.container(), supabaseSchoolFeesProvider, this, &AdminFeesScreen::setFees);
-    listenValue(context.container(), supabaseChildrenProvider, this, &AdminFeesScreen::setChildren);
-
     if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminFeesScreen::startTour);
 }
 
-void AdminFeesScreen::setFees(const QList<SchoolFee>& fees) {
-    m_fees = fees;
-    // Every change of the school's fees may touch an older month shown too (a deletion, a confirmation).
-    if (isBeforeLiveList(m_month)) runDetached(this, readMonth(m_month));
-    rebuild();
+QWidget* AdminFeesScreen::content() const {
+    if (FeeBoardView* board = shownBoard()) return board->currentWidget();
+    return m_body->view();
 }
 
-void AdminFeesScreen::setChildren(const QList<ChildProfile>& children) {
+FeeBoardView* AdminFeesScreen::shownBoard() const {
+    return m_body ? qobject_cast<FeeBoardView*>(m_body->view()) : nullptr;
+}
+
+QWidget* AdminFeesScreen::build(const QList<SchoolFee>& fees, const QList<ChildProfile>& children,
+                                FeeBoardView* shown) {
+    if (!shown) {
+        FeeCardActions listActions;
+        listActions.confirm = [this](SchoolFee fee) { runDetached(this, confirmPayment(fee.id)); };
+        listActions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, false)); };
+        listActions.openReceipt = [this](QString path) { openReceipt(path); };
+        FeeCardActions monthActions;
+        monthActions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, true)); };
+        monthActions.openReceipt = [](QString path) { openStoredLink(path); };
+        shown = new FeeBoardView(listActions, monthActions, [this](int months) { stepMonth(months); });
+        shown->setCurrentIndex(m_tabs->currentIndex());
+        shown->setSearch(m_term);
+    }
+    m_fees = fees;
     m_children = children;
-    rebuild();
+    // Every change of the school's fees may touch an older month shown too (a deletion, a confirmation).
+    if (isBeforeLiveList(m_month)) runDetached(this, readMonth(m_month));
+    shown->setLists(fees, children);
+    shown->setMonth(m_month, monthSource());
+    return shown;
+}
+
+QList<SchoolFee> AdminFeesScreen::monthSource() const {
+    if (!isBeforeLiveList(m_month)) return m_fees;
+    return m_olderMonth == m_month ? m_olderFees : QList<SchoolFee>();
+}
+
+void AdminFeesScreen::showOverview() {
+    if (FeeBoardView* board = shownBoard()) board->setMonth(m_month, monthSource());
 }
 
 void AdminFeesScreen::search(const QString& typed) {
     const QString term = typed.trimmed();
     if (term == m_term) return;
     m_term = term;
-    rebuild();
+    if (FeeBoardView* board = shownBoard()) board->setSearch(term);
 }
 
 void AdminFeesScreen::showMonth(const QDate& anyDay) {
     m_month = feeBoard::monthOf(anyDay);
     if (isBeforeLiveList(m_month)) runDetached(this, readMonth(m_month));
-    rebuild();
+    showOverview();
 }
 
 bool AdminFeesScreen::isBeforeLiveList(const QDate& month) const {
@@ -161,7 +173,7 @@ QCoro::Task<> AdminFeesScreen::readMonth(QDate month) {
         if (!self || read != m_monthReads) co_return;
         m_olderFees = std::move(fees);
         m_olderMonth = month;
-        rebuild();
+        showOverview();
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(self, error);
     }
@@ -169,96 +181,6 @@ QCoro::Task<> AdminFeesScreen::readMonth(QDate month) {
 
 void AdminFeesScreen::stepMonth(int months) {
     showMonth(m_month.addMonths(months));
-}
-
-void AdminFeesScreen::rebuild() {
-    QWidget* next = nullptr;
-    switch (m_tabs->currentIndex()) {
-    case 1:
-        next = feeList(Tab::toPay);
-        break;
-    case 2:
-        next = monthlyOverview();
-        break;
-    default:
-        next = feeList(Tab::toVerify);
-        break;
-    }
-    if (m_content) {
-        m_holder->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = next;
-    m_holder->addWidget(next);
-}
-
-QWidget* AdminFeesScreen::feeList(Tab tab) {
-    auto* content = new QWidget;
-    content->setObjectName(tab == Tab::toVerify ? u"toVerifyList"_s : u"toPayList"_s);
-    QVBoxLayout* column = tabColumn(content);
-    FeeCardActions actions;
-    actions.confirm = [this](SchoolFee fee) { runDetached(this, confirmPayment(fee.id)); };
-    actions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, false)); };
-    actions.openReceipt = [this](QString path) { openReceipt(path); };
-    int shown = 0;
-    for (const SchoolFee& fee : std::as_const(m_fees)) {
-        if (!feeBoard::isListedIn(fee, tab)) continue;
-        const ChildProfile* child = feeBoard::childOf(fee, m_children);
-        // A fee of a child the school no longer lists takes no room here; the overview still shows it.
-        if (!child || !feeBoard::matches(fee, child, m_term, tab)) continue;
-        column->addWidget(feeCard(fee, *child, tab == Tab::toVerify, actions));
-        ++shown;
-    }
-    if (shown == 0) column->addWidget(emptyText(u"Nessuna retta in questa categoria."_s));
-    column->addStretch(1);
-    return scrollingColumn(content);
-}
-
-QWidget* AdminFeesScreen::monthlyOverview() {
-    auto* content = new QWidget;
-    content->setObjectName(u"monthlyOverview"_s);
-    QVBoxLayout* column = tabColumn(content);
-    column->setSpacing(12);
-
-    auto* bar = new QWidget(content);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    QToolButton* previous = iconButton(MaterialIcons::chevron_left, u"Mese precedente"_s,
-                                       AppTheme::color(AppTheme::textDark), 28, bar);
-    previous->setObjectName(u"previousMonthButton"_s);
-    connect(previous, &QToolButton::clicked, this, [this] { stepMonth(-1); });
-    QLabel* title = themedLabel(feeBoard::monthTitle(m_month), AppTheme::font(TextStyle::title, QFont::Bold),
-                                AppTheme::textDark, bar);
-    title->setObjectName(u"monthTitleLabel"_s);
-    title->setAlignment(Qt::AlignCenter);
-    QToolButton* next = iconButton(MaterialIcons::chevron_right, u"Mese successivo"_s,
-                                   AppTheme::color(AppTheme::textDark), 28, bar);
-    next->setObjectName(u"nextMonthButton"_s);
-    connect(next, &QToolButton::clicked, this, [this] { stepMonth(1); });
-    barRow->addWidget(previous);
-    barRow->addWidget(title, 1);
-    barRow->addWidget(next);
-    column->addWidget(bar);
-
-    QList<SchoolFee> monthFees;
-    const bool older = isBeforeLiveList(m_month);
-    const QList<SchoolFee> none;
-    const QList<SchoolFee>& source = !older ? m_fees : (m_olderMonth == m_month ? m_olderFees : none);
-    for (const SchoolFee& fee : source)
-        if (feeBoard::isDueIn(fee, m_month) &&
-            feeBoard::matches(fee, feeBoard::childOf(fee, m_children), m_term, Tab::monthly))
-            monthFees.append(fee);
-    column->addWidget(monthFiguresPanel(feeBoard::figuresOf(monthFees)));
-
-    FeeCardActions actions;
-    actions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, true)); };
-    actions.openReceipt = [](QString path) { openStoredLink(path); };
-    for (const SchoolFee& fee : std::as_const(monthFees))
-        column->addWidget(monthFeeCard(fee, feeBoard::childOf(fee, m_children), actions));
-    if (monthFees.isEmpty()) column->addWidget(emptyText(u"Nessuna retta per questo mese."_s));
-    column->addStretch(1);
-    return scrollingColumn(content);
 }
 
 void AdminFeesScreen::openReceipt(const QString& path) {
@@ -312,11 +234,19 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
         const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
         if (!client) throw std::runtime_error("no backend client");
         const InvoiceGeneratorService invoices(*client);
-        const QString address = co_await invoices.generateAndUploadInvoice(*fee);
+        const MadeInvoice made = co_await invoices.generateAndUploadInvoice(*fee);
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        // Built before the await: GCC 12 destroys a braced temporary of a co_await expression twice.
-        const SchoolFeePayment payment{.isConfirmedByAdmin = true, .receiptPath = address};
-        co_await data.updateSchoolFeePayment(feeId, payment);
+        const bool won = co_await data.confirmSchoolFee(feeId, made.number, made.address);
+        if (!won) {
+            // Another administrator confirmed first: their invoice is the fee's, this copy goes (a failed
+            // removal only leaves a file nothing names).
+            try {
+                co_await data.removeStoredObject(InvoiceGeneratorService::bucket, made.path);
+            } catch (const std::exception& error) {
+                logError(u"Fattura doppia non rimossa: "_s, error);
+            }
+            throw InvoiceAlreadyConfirmed(feeId);
+        }
         container.invalidate(supabaseSchoolFeesProvider);
         closeWait();
         if (self)
@@ -325,7 +255,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     } catch (const InvoiceAlreadyConfirmed&) {
         closeWait();
         container.invalidate(supabaseSchoolFeesProvider);
-        if (self) Snackbar::show(self, u"Questa retta risulta già confermata."_s, SnackbarKind::Warning);
+        if (self) Snackbar::show(self, FeeAlreadyConfirmed::message(), SnackbarKind::Warning);
     } catch (const InvoiceError& error) {
         closeWait();
         if (self) ErrorHandler::showError(self, error.cause(), failure + u"Errore generazione PDF: "_s);

@@ -3,8 +3,8 @@
 // The administrator's fees ("/admin/fees"), following the school's fees live in three tabs: those whose
 // transfer a parent reported ("Da Verificare"), those not paid ("Da Pagare") and a month-by-month overview
 // ("Riepilogo Mensile"), under one search. Confirming a reported transfer makes the fee's invoice and
-// stores its address in the fee. The lists count as empty until they arrive and keep their last value
-// through a failed reload: the page shows no loading or error view of its own. A month of the overview
+// stores its address in the fee. The fees and the children are the page's AsyncBody: loading, an error
+// with a retry, then the tabs (FeeBoardView), kept through later reloads. A month of the overview
 // older than the live list's window is read for itself. Opened with the tour
 // request, it runs its tour, and following it to the end closes the page.
 
@@ -17,10 +17,11 @@
 #include <QDate>
 #include <QWidget>
 
+class AsyncBody;
 class CountTabBar;
+class FeeBoardView;
 class FloatingActionButton;
 class QToolButton;
-class QVBoxLayout;
 class TextField;
 class TourHost;
 
@@ -36,8 +37,9 @@ public:
     TextField* searchField() const { return m_search; }
     FloatingActionButton* newFeeButton() const { return m_newFee; }
     QToolButton* settingsButton() const { return m_settings; }
-    // What the current tab shows now (rebuilt on every change).
-    QWidget* content() const { return m_content; }
+    // What the current tab shows now (the loading or error view before the lists arrive).
+    QWidget* content() const;
+    AsyncBody* body() const { return m_body; }
     TourHost* tour() const { return m_tour; }
 
     QDate selectedMonth() const { return m_month; }
@@ -54,12 +56,12 @@ public:
     static constexpr int tourDelayMs = 600;
 
 private:
-    void setFees(const QList<SchoolFee>& fees);
-    void setChildren(const QList<ChildProfile>& children);
+    // The tabs made once and then given each new pair of lists.
+    QWidget* build(const QList<SchoolFee>& fees, const QList<ChildProfile>& children, FeeBoardView* shown);
+    FeeBoardView* shownBoard() const;
+    QList<SchoolFee> monthSource() const;
+    void showOverview();
     void search(const QString& typed);
-    void rebuild();
-    QWidget* feeList(feeBoard::Tab tab);
-    QWidget* monthlyOverview();
     // Before the start of the school year the live list holds only what is still to be paid or checked:
     // such a month is read for itself.
     bool isBeforeLiveList(const QDate& month) const;
@@ -75,8 +77,7 @@ private:
     TextField* m_search = nullptr;
     FloatingActionButton* m_newFee = nullptr;
     QToolButton* m_settings = nullptr;
-    QVBoxLayout* m_holder = nullptr;
-    QWidget* m_content = nullptr;
+    AsyncBody* m_body = nullptr;
     TourHost* m_tour = nullptr;
 
     QList<SchoolFee> m_fees;

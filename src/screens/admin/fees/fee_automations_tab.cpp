@@ -1,6 +1,7 @@
 #include "screens/admin/fees/fee_automations_tab.h"
 
 #include "screens/admin/fees/force_automations_dialog.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/people_providers.h"
@@ -292,6 +293,8 @@ QCoro::Task<> FeeAutomationsTab::write(std::function<QCoro::Task<>()> work) {
     try {
         co_await work();
     } catch (const std::exception& error) {
+        if (dynamic_cast<const StaleWriteError*>(&error))
+            container->invalidate(supabaseFeeAutomationsProvider);
         if (self) ErrorHandler::showError(this, error, u"Errore automazione: "_s);
         co_return;
     }

@@ -14,8 +14,10 @@
 #include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "utils/search_fold.h"
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
+#include "widgets/expansion_card.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
@@ -44,18 +46,22 @@ QString generateLabel(qsizetype count) {
     return u"GENERA E INVIA "_s + QString::number(count) + u" RETTE"_s;
 }
 
-QString section(const FeeGenerationSheet::Recipient& r) {
-    // Never empty: children without a parent id form a family too, and an empty section has no heading.
-    return u"p:"_s + r.child.parentId;
-}
-
 QString classLine(const FeeGenerationSheet::Recipient& r) {
     return u"Classe: "_s + (r.className.isEmpty() ? u"Nessuna"_s : r.className);
 }
 
-QCheckBox* rowCheckBox(QWidget* row) {
-    auto* tile = qobject_cast<ListTile*>(row);
-    return tile ? qobject_cast<QCheckBox*>(tile->trailing()) : nullptr;
+QString familySubtitle(const FeeGenerationSheet::RecipientFamily& family) {
+    return QString::number(family.children.size()) +
+           u" Bambini - Seleziona singolarmente per importi diversi"_s;
+}
+
+// The tick of a whole family: ticked when all its children shown are, partly when some are.
+Qt::CheckState familyTick(const FeeGenerationSheet::RecipientFamily& family, const QStringList& selected) {
+    qsizetype ticked = 0;
+    for (const auto& r : family.children)
+        if (selected.contains(r.child.id)) ++ticked;
+    if (ticked == 0) return Qt::Unchecked;
+    return ticked == family.children.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 } // namespace
@@ -136,27 +142,31 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
         label->setAlignment(Qt::AlignCenter);
         return label;
     };
-    m_list = new SearchableList<Recipient>(
-        {.id = [](const Recipient& r) { return r.child.id; },
-         // One line per name: a search never matches across two of them.
-         .searchKey =
-             [](const Recipient& r) {
-                 return r.child.childInfo.firstName + u'\n' + r.child.childInfo.lastName + u'\n' +
-                        r.parentLastName;
+    // No search of its own: a family is shown with the children the search leaves in it.
+    m_list = new SearchableList<RecipientFamily>(
+        {.id = [](const RecipientFamily& f) { return f.parentId; },
+         .makeRow = [this](const RecipientFamily& f) { return makeTile(f); },
+         .updateRow =
+             [this](QWidget* tile, const RecipientFamily& f) {
+                 fillTile(tile, f);
+                 return true;
              },
-         .makeRow = [this](const Recipient& r) { return makeRow(r); },
-         .updateRow = [this](QWidget* row, const Recipient& r) { return updateRow(row, r); },
-         .section = &section,
-         .sectionTitle = [this](const QString& s) { return feeIssuing::familyTitle(m_familyNames.value(s)); },
-         .look = {.spacing = 6,
-                  .sectionObjectName = u"familyTitleLabel"_s,
-                  .empty = nobody,
-                  .noResults = nobody}},
+         .look = {.spacing = 6, .empty = nobody, .noResults = nobody}},
         body);
     m_list->setObjectName(u"recipientList"_s);
-    // The search is trimmed: blanks alone show every child.
-    connect(m_search, &TextField::textChanged, m_list,
-            [this](const QString& text) { m_list->setSearchText(text.trimmed()); });
+    connect(m_search, &TextField::textChanged, this, [this](const QString& text) {
+        // The search is trimmed: blanks alone show every child.
+        const QString term = searchFold(text.trimmed());
+        if (term == m_term) return;
+        const bool opened = term.isEmpty() != m_term.isEmpty();
+        m_term = term;
+        showFound();
+        // The tiles open while searching and close again once the search is emptied.
+        if (opened)
+            for (const RecipientFamily& family : m_list->items())
+                if (auto* tile = qobject_cast<ExpansionCard*>(m_list->rowFor(family.parentId)))
+                    tile->setExpanded(!m_term.isEmpty());
+    });
     column->addWidget(m_list);
     column->addStretch(1);
 
@@ -203,25 +213,92 @@ void FeeGenerationSheet::setTenant(const std::optional<SchoolTenant>& tenant) {
 }
 
 void FeeGenerationSheet::showRecipients() {
-    QList<Recipient> recipients;
-    m_familyNames.clear();
+    m_families.clear();
     for (const feeIssuing::Family& family : feeIssuing::familiesOf(m_children, m_parents)) {
-        m_familyNames.insert(u"p:"_s + family.parentId, family.name);
+        RecipientFamily shown{family.parentId, family.name, {}};
         for (const ChildProfile& child : family.children) {
             const AppUser* parent = feeIssuing::parentOf(child, m_parents);
             QString className;
             for (const SchoolClass& schoolClass : m_classes)
                 if (child.assignedClassId && schoolClass.id == *child.assignedClassId)
                     className = schoolClass.name;
-            recipients.append({child, parent ? parent->lastName : QString(), className});
+            shown.children.append({child, parent ? parent->lastName : QString(), className});
         }
+        m_families.append(shown);
     }
-    m_list->setItems(recipients);
-    m_list->refreshSections();
+    showFound();
+}
+
+void FeeGenerationSheet::showFound() {
+    QList<RecipientFamily> found;
+    for (const RecipientFamily& family : std::as_const(m_families)) {
+        RecipientFamily kept{family.parentId, family.name, {}};
+        for (const Recipient& r : family.children) {
+            const bool matches = m_term.isEmpty() ||
+                                 searchFold(r.child.childInfo.firstName).contains(m_term) ||
+                                 searchFold(r.child.childInfo.lastName).contains(m_term) ||
+                                 searchFold(r.parentLastName).contains(m_term);
+            if (matches) kept.children.append(r);
+        }
+        if (kept.children.isEmpty()) continue;
+        // Without its parent among the accounts, a family is named after its first child shown.
+        if (family.children.constFirst().parentLastName.isEmpty())
+            kept.name = kept.children.constFirst().child.childInfo.lastName;
+        found.append(kept);
+    }
+    m_list->setItems(found);
     showSelection();
 }
 
-QWidget* FeeGenerationSheet::makeRow(const Recipient& r) {
+qsizetype FeeGenerationSheet::shownChildCount() const {
+    qsizetype count = 0;
+    for (const RecipientFamily& family : m_list->items())
+        count += family.children.size();
+    return count;
+}
+
+QWidget* FeeGenerationSheet::makeTile(const RecipientFamily& family) {
+    auto* tile = new ExpansionCard(QString());
+    tile->setObjectName(u"recipientFamilyTile"_s);
+    tile->titleLabel()->setObjectName(u"familyTitleLabel"_s);
+    Style::textColour(tile->titleLabel(), AppTheme::color(Palette::blue800));
+    auto* tick = new QCheckBox;
+    tick->setObjectName(u"familyCheckBox"_s);
+    tile->setHeaderTrailing(tick);
+    const QString id = family.parentId;
+    connect(tick, &QCheckBox::clicked, this, [this, id, tick] {
+        // A click on a partly ticked family ticks it whole.
+        toggleFamily(id, tick->checkState() != Qt::Unchecked);
+    });
+    tile->setExpanded(!m_term.isEmpty());
+    fillTile(tile, family);
+    return tile;
+}
+
+void FeeGenerationSheet::fillTile(QWidget* row, const RecipientFamily& family) {
+    auto* tile = static_cast<ExpansionCard*>(row);
+    const QString title = feeIssuing::familyTitle(family.name);
+    tile->setTitle(title);
+    tile->setSubtitle(familySubtitle(family));
+    if (auto* tick = tile->findChild<QCheckBox*>(u"familyCheckBox"_s)) {
+        tick->setAccessibleName(u"Seleziona "_s + title);
+        const QSignalBlocker quiet(tick);
+        tick->setCheckState(familyTick(family, m_selected));
+    }
+    tile->setBodyMaker([this, family] { return familyRows(family); });
+}
+
+QWidget* FeeGenerationSheet::familyRows(const RecipientFamily& family) {
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(8, 0, 8, 8);
+    column->setSpacing(6);
+    for (const Recipient& r : family.children)
+        column->addWidget(childRow(r));
+    return rows;
+}
+
+QWidget* FeeGenerationSheet::childRow(const Recipient& r) {
     const QString name = r.child.childInfo.fullName();
     auto* row = new ListTile(name, {classLine(r)});
     row->setObjectName(u"recipientRow"_s);
@@ -232,6 +309,7 @@ QWidget* FeeGenerationSheet::makeRow(const Recipient& r) {
     auto* box = new QCheckBox;
     box->setObjectName(u"recipientCheckBox"_s);
     box->setAccessibleName(name);
+    box->setProperty("childId", r.child.id);
     box->setChecked(m_selected.contains(r.child.id));
     row->setTrailing(box);
     row->titleLabel()->setBuddy(box);
@@ -242,20 +320,38 @@ QWidget* FeeGenerationSheet::makeRow(const Recipient& r) {
     return row;
 }
 
-bool FeeGenerationSheet::updateRow(QWidget* row, const Recipient& r) {
-    auto* tile = qobject_cast<ListTile*>(row);
-    QCheckBox* box = rowCheckBox(row);
-    if (!tile || !box) return false;
-    tile->setTitle(r.child.childInfo.fullName());
-    tile->subtitleLabels().constFirst()->setText(classLine(r));
-    box->setAccessibleName(r.child.childInfo.fullName());
-    return true;
-}
-
 void FeeGenerationSheet::toggle(const QString& childId, bool ticked) {
     m_selected.removeAll(childId);
     if (ticked) m_selected.append(childId);
+    showTicks();
     showSelection();
+}
+
+void FeeGenerationSheet::toggleFamily(const QString& parentId, bool ticked) {
+    for (const RecipientFamily& family : m_list->items()) {
+        if (family.parentId != parentId) continue;
+        for (const Recipient& r : family.children) {
+            m_selected.removeAll(r.child.id);
+            if (ticked) m_selected.append(r.child.id);
+        }
+    }
+    showTicks();
+    showSelection();
+}
+
+void FeeGenerationSheet::showTicks() {
+    for (const RecipientFamily& family : m_list->items()) {
+        QWidget* tile = m_list->rowFor(family.parentId);
+        if (!tile) continue;
+        if (auto* tick = tile->findChild<QCheckBox*>(u"familyCheckBox"_s)) {
+            const QSignalBlocker quiet(tick);
+            tick->setCheckState(familyTick(family, m_selected));
+        }
+        for (QCheckBox* box : tile->findChildren<QCheckBox*>(u"recipientCheckBox"_s)) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(m_selected.contains(box->property("childId").toString()));
+        }
+    }
 }
 
 void FeeGenerationSheet::toggleAll() {
@@ -266,11 +362,7 @@ void FeeGenerationSheet::toggleAll() {
         for (const ChildProfile& child : m_children)
             if (!m_selected.contains(child.id)) m_selected.append(child.id);
     }
-    for (const ChildProfile& child : m_children)
-        if (QCheckBox* box = rowCheckBox(m_list->rowFor(child.id))) {
-            const QSignalBlocker quiet(box);
-            box->setChecked(m_selected.contains(child.id));
-        }
+    showTicks();
     showSelection();
 }
 

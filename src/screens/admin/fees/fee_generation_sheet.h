@@ -1,7 +1,8 @@
 #pragma once
 
 // The sheet in which the administrator issues one fee to many children at once: a reason, an amount, a due
-// day and the school's IBAN typed once, the children ticked in a list grouped by family. All fees go in one
+// day and the school's IBAN typed once, the children ticked in a family's tile (a whole family at once, or
+// the tile opened to pick its children one by one; the tiles open while searching). All fees go in one
 // request, so a refusal writes none and the sheet stays open as it was. No fee leaves without an IBAN: the
 // field starts with the school's own, and while it is empty the sheet points to the school profile.
 
@@ -41,6 +42,13 @@ public:
         QString className;      // empty without a class
         bool operator==(const Recipient&) const = default;
     };
+    // A family's tile: the children the search leaves, in list order.
+    struct RecipientFamily {
+        QString parentId;
+        QString name;
+        QList<Recipient> children;
+        bool operator==(const RecipientFamily&) const = default;
+    };
 
     explicit FeeGenerationSheet(const ScreenContext& context, QWidget* parent = nullptr);
 
@@ -52,7 +60,9 @@ public:
     QWidget* ibanNote() const { return m_ibanNote; }
     QPushButton* selectAllButton() const { return m_selectAll; }
     ProgressButton* generateButton() const { return m_generate; }
-    SearchableList<Recipient>* recipients() const { return m_list; }
+    SearchableList<RecipientFamily>* recipients() const { return m_list; }
+    // The children the tiles hold now (those the search leaves).
+    qsizetype shownChildCount() const;
 
     // The ticked children's ids, in the order they were ticked.
     QStringList selectedIds() const { return m_selected; }
@@ -66,10 +76,17 @@ private:
     void setParents(const QList<AppUser>& parents);
     void setClasses(const QList<SchoolClass>& classes);
     void setTenant(const std::optional<SchoolTenant>& tenant);
+    // The families from the lists (on their changes), then those the search leaves (also on a keystroke).
     void showRecipients();
-    QWidget* makeRow(const Recipient& recipient);
-    bool updateRow(QWidget* row, const Recipient& recipient);
+    void showFound();
+    QWidget* makeTile(const RecipientFamily& family);
+    void fillTile(QWidget* tile, const RecipientFamily& family);
+    QWidget* familyRows(const RecipientFamily& family);
+    QWidget* childRow(const Recipient& recipient);
     void toggle(const QString& childId, bool ticked);
+    void toggleFamily(const QString& parentId, bool ticked);
+    // The ticks of the tiles and rows made, from the selection.
+    void showTicks();
     void toggleAll();
     void showSelection();
     void showIbanNote();
@@ -79,7 +96,8 @@ private:
     QList<ChildProfile> m_children;
     QList<AppUser> m_parents;
     QList<SchoolClass> m_classes;
-    QHash<QString, QString> m_familyNames; // section (parent id) → name
+    QList<RecipientFamily> m_families; // every child, before the search
+    QString m_term;                    // the search, folded
     QStringList m_selected;
     QDateTime m_dueDate;
     bool m_ibanTyped = false;
@@ -91,6 +109,6 @@ private:
     QWidget* m_ibanNote = nullptr;
     TextField* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;
-    SearchableList<Recipient>* m_list = nullptr;
+    SearchableList<RecipientFamily>* m_list = nullptr;
     ProgressButton* m_generate = nullptr;
 };

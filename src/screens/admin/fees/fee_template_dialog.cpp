@@ -1,5 +1,6 @@
 #include "screens/admin/fees/fee_template_dialog.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/providers.h"
@@ -164,9 +165,13 @@ QCoro::Task<> FeeTemplateDialog::save() {
         if (!school) throw std::runtime_error("Profilo non trovato");
         record.schoolId = school->schoolId;
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
-        if (editing)
-            co_await data.updateFeeTemplate(record);
-        else
+        if (editing) {
+            std::function<void()> reload = [container] {
+                container->invalidate(supabaseFeeTemplatesProvider);
+            };
+            auto updating = reloadOnStale(data.updateFeeTemplate(record), reload);
+            co_await std::move(updating);
+        } else
             co_await data.addFeeTemplate(record);
         container->invalidate(supabaseFeeTemplatesProvider);
     };

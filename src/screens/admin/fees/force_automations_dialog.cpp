@@ -137,8 +137,8 @@ QCoro::Task<> ForceAutomationsDialog::run() {
         plan.dueDay = dueDay;
         plan.nowMsecs = Clock::now().toMSecsSinceEpoch();
         const QList<SchoolFee> fees = feeIssuing::automationFees(plan);
-        co_await data.insertSchoolFees(school->schoolId, fees);
-        issued = int(fees.size());
+        // A fee another run made meanwhile is "already made", not a failure: the count is of this run's.
+        issued = co_await data.insertSchoolFeesOnce(school->schoolId, fees);
     } catch (const RunRefused& refusal) {
         if (!self) co_return;
         setRunning(false);

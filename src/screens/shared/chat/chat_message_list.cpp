@@ -37,6 +37,15 @@ ChatMessageList::ChatMessageList(QWidget* parent)
 void ChatMessageList::followScroll(int value) {
     if (m_anchoring) return;
     m_followBottom = value >= verticalScrollBar()->maximum() - bottomSlack;
+    if (verticalScrollBar()->maximum() > 0 && value <= viewport()->height()) Q_EMIT nearTop();
+}
+
+void ChatMessageList::rowsInserted(const QModelIndex& parent, int start, int end) {
+    if (start == 0 && model() && end + 1 < model()->rowCount(parent)) {
+        m_maximumBefore = verticalScrollBar()->maximum();
+        m_keepFromBottom = m_maximumBefore - verticalScrollBar()->value();
+    }
+    QListView::rowsInserted(parent, start, end);
 }
 
 void ChatMessageList::updateGeometries() {
@@ -46,6 +55,12 @@ void ChatMessageList::updateGeometries() {
     const int available = contentsRect().height() - bottomPadding;
     const int gap = std::max(0, available - contentsSize().height());
     if (gap != viewportMargins().top()) setViewportMargins(0, gap, 0, bottomPadding);
-    if (m_followBottom) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    if (m_followBottom) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else if (m_keepFromBottom >= 0 && verticalScrollBar()->maximum() != m_maximumBefore) {
+        // Once the rows above are laid out.
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum() - m_keepFromBottom);
+        m_keepFromBottom = -1;
+    }
     m_anchoring = false;
 }

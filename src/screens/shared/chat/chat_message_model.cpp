@@ -2,6 +2,8 @@
 
 #include "services/data/sender_name_resolver.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 ChatMessageModel::ChatMessageModel(SenderNameResolver* senderNames, QObject* parent)
@@ -12,6 +14,15 @@ ChatMessageModel::ChatMessageModel(SenderNameResolver* senderNames, QObject* par
 }
 
 void ChatMessageModel::setMessages(const QList<ChatMessage>& messages) {
+    // An older page put before the rows shown: inserted at the top, so the view keeps its place.
+    const qsizetype added = messages.size() - m_messages.size();
+    if (added > 0 && !m_messages.isEmpty() && messages.at(added).id == m_messages.constFirst().id &&
+        std::equal(m_messages.cbegin(), m_messages.cend(), messages.cbegin() + added)) {
+        beginInsertRows({}, 0, int(added) - 1);
+        m_messages = messages;
+        endInsertRows();
+        return;
+    }
     qsizetype common = 0;
     while (common < m_messages.size() && common < messages.size() &&
            m_messages.at(common).id == messages.at(common).id)

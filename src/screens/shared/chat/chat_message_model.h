@@ -1,8 +1,8 @@
 #pragma once
 
 // The messages of one chat room, oldest first, as list rows. A new delivery is compared with the rows
-// shown: messages added at the end become inserted rows and changed ones changed rows, so the view keeps
-// its place; anything else resets the list.
+// shown: messages added at the end or, an older page, at the top become inserted rows and changed ones
+// changed rows, so the view keeps its place; anything else resets the list.
 
 #include "models/chat_message.h"
 

@@ -11,6 +11,7 @@
 #include "services/data/sender_name_resolver.h"
 #include "services/providers/chat_providers.h"
 #include "services/providers/providers.h"
+#include "services/rules/chat_pages.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -35,7 +36,8 @@ ChatRoomScreen::ChatRoomScreen(const ScreenContext& context, ChatScope scope, st
     , m_scope(scope)
     , m_targetId(std::move(targetId))
     , m_title(std::move(title))
-    , m_readOnly(readOnly) {
+    , m_readOnly(readOnly)
+    , m_cutoff(SupabaseDataService::chatWindowStart(Clock::now())) {
     state::ProviderContainer& container = context.container();
     const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
     if (client) SenderNameCache::instance().clearOnAccountChange(client->auth());
@@ -54,6 +56,8 @@ ChatRoomScreen::ChatRoomScreen(const ScreenContext& context, ChatScope scope, st
         [this](const QList<ChatMessage>& messages, QWidget* shown) { return showMessages(messages, shown); },
         {.empty =
              [this] {
+                 m_held.clear();
+                 m_heldAll = true;
                  m_model->setMessages({});
                  auto* text = wrappedLabel(emptyText, AppTheme::bodyMedium(), AppTheme::textGrey);
                  text->setObjectName(u"chatAreaMessage"_s);
@@ -87,9 +91,13 @@ QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(const ScreenContext& c
 }
 
 QWidget* ChatRoomScreen::showMessages(const QList<ChatMessage>& messages, QWidget* shown) {
-    m_model->setMessages(messages);
+    // A live page shorter than a page is all the window holds.
+    if (messages.size() < SupabaseDataService::chatPageSize && m_held.isEmpty()) m_heldAll = true;
+    m_held = chatpages::withNewestPage(m_held, messages);
+    m_model->setMessages(m_held);
     if (shown) return shown; // the list on screen follows its model
     m_list = new ChatMessageList;
+    connect(m_list, &ChatMessageList::nearTop, this, [this] { runDetached(this, loadOlder()); });
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ChatBubbleDelegate(m_senderNames, m_list));
     return m_list;
@@ -143,6 +151,35 @@ QString ChatRoomScreen::areaText() const {
 
 ChatMessageList* ChatRoomScreen::messageList() const {
     return m_body->view() == m_list ? m_list.data() : nullptr;
+}
+
+QCoro::Task<> ChatRoomScreen::loadOlder() {
+    if (m_loadingOlder || m_heldAll || m_held.isEmpty()) co_return;
+    const std::optional<AppUser> profile = currentProfile();
+    if (!profile) co_return;
+    m_loadingOlder = true;
+    const QPointer<ChatRoomScreen> self(this);
+    const std::shared_ptr<supabase::SupabaseClient> client =
+        m_context.container().read(supabaseClientProvider);
+    const SupabaseDataService service = m_context.container().read(supabaseDataServiceProvider);
+    QList<ChatMessage> older;
+    std::exception_ptr failure;
+    try {
+        older = co_await service.getOlderChatMessages(profile->schoolId, m_scope, m_targetId, m_cutoff,
+                                                      int(m_held.size()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_loadingOlder = false;
+    if (failure) {
+        ErrorHandler::showError(this, failure, u"Errore nel caricamento dei messaggi precedenti: "_s);
+        co_return;
+    }
+    // A page that is not full reached the window's first message.
+    m_heldAll = older.size() < SupabaseDataService::chatPageSize;
+    m_held = chatpages::withOlderPage(m_held, older);
+    m_model->setMessages(m_held);
 }
 
 QCoro::Task<> ChatRoomScreen::sendMessage() {

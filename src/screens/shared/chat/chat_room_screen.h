@@ -1,7 +1,8 @@
 #pragma once
 
-// The page of one conversation of the signed-in user's school: the live messages of one chat of the
-// last 30 days (chatRoomMessagesProvider) and, unless the page is read-only, the composer. The chat hubs
+// The page of one conversation of the signed-in user's school: the live newest page of one chat's
+// messages of the last 30 days (chatRoomMessagesProvider), older pages read as the list is scrolled to
+// its top, and, unless the page is read-only, the composer. The chat hubs
 // push it as a plain page:
 //
 //   ChatRoomScreen::push(context, ChatScope::family, childId, u"Chat Privata"_s, false);
@@ -14,6 +15,8 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -63,6 +66,10 @@ public:
 
     // The send button's action: sends the composer's trimmed text as a new message.
     QCoro::Task<> sendMessage();
+    // Reads the page of messages before the oldest one held (once at a time; none after the first
+    // message of the window).
+    QCoro::Task<> loadOlder();
+    bool heldAll() const { return m_heldAll; }
 
 private:
     QWidget* buildReadOnlyNote();
@@ -80,4 +87,8 @@ private:
     ChatMessageModel* m_model = nullptr;
     SenderNameResolver* m_senderNames = nullptr;
     ChatComposer* m_composer = nullptr;
+    QList<ChatMessage> m_held; // older pages and the live page, oldest first
+    QDateTime m_cutoff;        // the window's start, as the live page has it
+    bool m_loadingOlder = false;
+    bool m_heldAll = false;
 };

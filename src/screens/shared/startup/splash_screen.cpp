@@ -105,7 +105,14 @@ SplashScreen::SplashScreen(const ScreenContext& context, QWidget* parent)
     m_ticker->setInterval(16);
     connect(m_ticker, &QTimer::timeout, this, &SplashScreen::tick);
     m_ticker->start();
-    renderStaticLayers();
+    // The backend client and the stored session are set up after the first frame: the decision waits
+    // for the animation anyway. A page that is never painted starts a moment later all the same.
+    QTimer::singleShot(250, this, &SplashScreen::beginStartUp);
+}
+
+void SplashScreen::beginStartUp() {
+    if (m_started) return;
+    m_started = true;
     runDetached(this, startUp());
 }
 
@@ -137,7 +144,8 @@ void SplashScreen::tick() {
 }
 
 void SplashScreen::resizeEvent(QResizeEvent*) {
-    renderStaticLayers();
+    // Drawn for the size the first frame has, not for each size the window passes through before.
+    m_layersStale = true;
 }
 
 void SplashScreen::renderStaticLayers() {
@@ -217,6 +225,11 @@ void SplashScreen::renderStaticLayers() {
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
+    if (!m_started) QTimer::singleShot(0, this, &SplashScreen::beginStartUp);
+    if (m_layersStale) {
+        m_layersStale = false;
+        renderStaticLayers();
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

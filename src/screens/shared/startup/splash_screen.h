@@ -57,14 +57,17 @@ private:
     void tick();
     void renderStaticLayers();
     QCoro::Task<> startUp();
+    void beginStartUp();
 
     ScreenContext m_context;
     QTimer* m_ticker = nullptr;
     QElapsedTimer m_clock;
     std::unique_ptr<PaperPlaneFlightPainter> m_flight;
-    QPixmap m_backdrop; // paper, circles and blur for the current size
-    QPixmap m_logo;     // the white badge with its shadow and the school icon
-    QPixmap m_title;    // the name and the slogan pill
+    QPixmap m_backdrop;        // paper, circles and blur for the current size
+    bool m_layersStale = true; // drawn at the next paint, once the page has its size
+    bool m_started = false;    // the services are being set up
+    QPixmap m_logo;            // the white badge with its shadow and the school icon
+    QPixmap m_title;           // the name and the slogan pill
     QSizeF m_logoSize, m_titleSize;
     qreal m_logoMargin = 0;
 };

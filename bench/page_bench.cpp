@@ -1,0 +1,526 @@
+// Every page of the administrator, the educator and the parent, opened in the application itself against a
+// server process on a school of 500 families and a year of data (seeded with the server's own `seed`
+// command, see school_year.h, plus a year of chat): for each page the time from the push to its content
+// and the interface thread's CPU meanwhile, and the memory once it is closed again; then the memory of
+// each app after every page and back home, and the first window against an empty Qt window. A program to
+// run by hand from a Release build, not a test.
+//
+// Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
+//                   [--role admin|educator|parent] [--starts 7]
+//   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
+//   --role       only that role's pages
+//   --starts N   start the app N times for the first-window figure (0: not measured)
+//
+// "Content": the page is on screen, none of its bodies is loading and no answer of the server has come for
+// 300 ms; the time is that of the last change before the quiet. The application runs on the platform the
+// environment names (QT_QPA_PLATFORM; offscreen when unset).
+
+#include "bench_reply.h"
+#include "router/router.h"
+#include "school_year.h"
+#include "screens/shared/chat/chat_room_screen.h"
+#include "services/platform/local_storage_service.h"
+#include "services/providers/providers.h"
+#include "state/provider_container.h"
+#include "supabase/auth_client.h"
+#include "supabase/supabase_client.h"
+#include "theme/app_theme.h"
+#include "tumbleweft_app.h"
+#include "widgets/async_body.h"
+#include "widgets/scroll_area_accessible.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+#include <algorithm>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using namespace benchschool;
+
+namespace {
+
+QTextStream out(stdout);
+
+double cpuMillis() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// Resident memory of this process, in MB.
+double residentMb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// ---- The first window, in a process of its own ----------------------------------------------------------
+
+// Reports the first paint of a window.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done) {
+            done = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool done = false;
+};
+
+// Milliseconds from the process start to the first frame: of the application's window as main.cpp starts
+// it, or of an empty window.
+int firstWindow(bool application, int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+    FirstPaint painted;
+    std::unique_ptr<QWidget> window;
+    if (application) {
+        QApplication::setApplicationName(u"Pimbrook"_s);
+        AppTheme::install(app);
+        installScrollAreaAccessible();
+        QCoro::waitFor(LocalStorageService::init());
+        TumbleweftApp::Options options;
+        options.environment = {{u"SUPABASE_URL"_s, u"http://127.0.0.1:9"_s},
+                               {u"SUPABASE_ANON_KEY"_s, u"x"_s}};
+        window = std::make_unique<TumbleweftApp>(options);
+    } else {
+        window = std::make_unique<QWidget>();
+    }
+    window->resize(1280, 800);
+    window->installEventFilter(&painted);
+    window->show();
+    app.exec();
+    out << clock.elapsed() << Qt::endl;
+    return 0;
+}
+
+double medianStart(const QString& mode, int starts) {
+    std::vector<double> times;
+    for (int i = 0; i < starts; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {mode});
+        if (!child.waitForFinished(60'000) || child.exitCode() != 0)
+            throw std::runtime_error("a first-window run failed: " +
+                                     child.readAllStandardError().toStdString());
+        // The whole process, from its start (loading the libraries included) to the first frame.
+        Q_UNUSED(child.readAllStandardOutput());
+        times.push_back(double(clock.elapsed()));
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// ---- The server ---------------------------------------------------------------------------------------
+
+// Counts the request lines of the server's log, so a wait can tell when answers stop coming.
+class ServerProcess {
+public:
+    void start(const QString& exe, const QString& data) {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_lines += m_process.readAllStandardError().count('\n'); });
+        m_process.start(exe,
+                        {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
+        if (!m_process.waitForReadyRead(120'000)) throw std::runtime_error("the server did not start");
+        const auto match = QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s)
+                               .match(QString::fromUtf8(m_process.readAllStandardOutput()));
+        if (!match.hasMatch()) throw std::runtime_error("the server did not print its address");
+        url = u"http://127.0.0.1:"_s + match.captured(1);
+    }
+    ~ServerProcess() {
+        m_process.terminate();
+        m_process.waitForFinished(10'000);
+    }
+    qint64 lines() const { return m_lines; }
+    QString url;
+
+private:
+    QProcess m_process;
+    qint64 m_lines = 0;
+};
+
+Reply call(QNetworkAccessManager& manager, const QString& url, const QByteArray& method,
+           const QByteArray& key, const QByteArray& body = {}) {
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("authorization", "Bearer " + key);
+    request.setRawHeader("content-type", "application/json");
+    std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+// An account for the seeded profile with that e-mail, so the app can sign in as that person.
+QString accountFor(QNetworkAccessManager& manager, const QString& url, const QByteArray& serviceKey,
+                   const QString& email) {
+    const Reply profile =
+        call(manager, url + u"/rest/v1/profiles?select=id&email=eq."_s + email, "GET", serviceKey);
+    expect(profile, 200, "profile look-up");
+    const QString id =
+        QJsonDocument::fromJson(profile.body).array().first().toObject().value(u"id"_s).toString();
+    if (id.isEmpty()) throw std::runtime_error("no profile for " + email.toStdString());
+    const QJsonObject account{
+        {u"id"_s, id}, {u"email"_s, email}, {u"password"_s, u"bench-password"_s}, {u"email_confirm"_s, true}};
+    const Reply made = call(manager, url + u"/auth/v1/admin/users"_s, "POST", serviceKey,
+                            QJsonDocument(account).toJson(QJsonDocument::Compact));
+    // Made on an earlier run of the same folder: the account is there already.
+    if (made.status != 200 && made.status != 201 && made.status != 422)
+        throw std::runtime_error("account for " + email.toStdString() + ": " + made.body.toStdString());
+    return id;
+}
+
+// A year of the school's chats at its proportions: the school-wide chat, each class's chat and its
+// parents' chat, and each family's chat with the educators.
+void seedChats(const YearOfData& year, int messages, const QString& exe, const QString& data,
+               const QString& folder) {
+    SeedWriter seed(folder, exe, data);
+    const int classes = 20;
+    for (int i = 0; i < messages; ++i) {
+        QString scope;
+        QJsonValue target;
+        QString sender = year.educatorIds.at(i % year.educators);
+        switch (i % 10) {
+        case 0:
+            scope = u"GLOBAL"_s;
+            break;
+        case 1:
+        case 2:
+            scope = u"CLASS"_s;
+            target = u"class-%1"_s.arg(i % classes);
+            break;
+        case 3:
+        case 4:
+            scope = u"CLASS_PARENTS"_s;
+            target = u"class-%1"_s.arg(i % classes);
+            break;
+        default: {
+            const int child = (i / 10) % year.children;
+            scope = u"FAMILY"_s;
+            target = year.childIds.at(child);
+            if (i % 2 == 0 && !year.parentIds.isEmpty()) sender = year.parentIds.at(child);
+        }
+        }
+        seed.add(u"chat_messages"_s, {{u"school_id"_s, year.schoolId},
+                                      {u"sender_id"_s, sender},
+                                      {u"content"_s, u"Messaggio %1: tutto bene oggi, a domani."_s.arg(i)},
+                                      {u"scope"_s, scope},
+                                      {u"target_id"_s, target}});
+    }
+    seed.flush();
+}
+
+// ---- One role's pages ---------------------------------------------------------------------------------
+
+struct PageFigure {
+    QString page;
+    double toContentMs = 0;
+    double cpuMs = 0;
+    double closedMb = 0;
+};
+
+struct RoleRun {
+    QString role;
+    double homeMb = 0;
+    double afterAllMb = 0;
+    QList<PageFigure> pages;
+};
+
+bool anyLoading(QWidget* page) {
+    if (!page) return true;
+    for (const AsyncBody* body : page->findChildren<AsyncBody*>())
+        if (body->isVisibleTo(page) && body->state() == AsyncBody::State::loading) return true;
+    return false;
+}
+
+// Waits for the page shown to settle; the time and CPU since `clock`/`cpuStart` of its last change.
+QCoro::Task<std::pair<double, double>> settle(Router& router, const ServerProcess& server, QWidget* before,
+                                              const QElapsedTimer& clock, double cpuStart) {
+    qint64 lines = server.lines();
+    double lastBusy = 0;
+    double lastBusyCpu = 0;
+    for (;;) {
+        QWidget* page = router.currentPage();
+        const bool busy = page == before || anyLoading(page) || server.lines() != lines;
+        lines = server.lines();
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (busy) {
+            lastBusy = now;
+            lastBusyCpu = cpuMillis() - cpuStart;
+        } else if (now - lastBusy >= 300) {
+            co_return std::pair{lastBusy, lastBusyCpu};
+        }
+        if (now > 60'000) co_return std::pair{-1.0, -1.0};
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    }
+}
+
+QCoro::Task<double> closedMemory() {
+    // What the page left for deletion goes in the next turns of the event loop, and the application
+    // returns freed memory once the navigation has been still for a second.
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
+    co_return residentMb();
+}
+
+struct Target {
+    QString name;
+    QString location;                               // pushed; empty: `open` is used
+    std::function<void(const ScreenContext&)> open; // a page pushed by code, as a hub does
+};
+
+QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QString& home,
+                             const QList<Target>& targets, const ServerProcess& server,
+                             const QString& anonKey) {
+    RoleRun run{role};
+    TumbleweftApp::Options options;
+    options.environment = {{u"SUPABASE_URL"_s, server.url}, {u"SUPABASE_ANON_KEY"_s, anonKey}};
+    auto app = std::make_unique<TumbleweftApp>(options);
+    app->resize(1280, 800);
+    app->show();
+    state::ProviderContainer& container = app->container();
+    // The splash makes the client from the environment.
+    while (!container.read(supabaseClientProvider))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    const auto client = container.read(supabaseClientProvider);
+    co_await client->auth().signInWithPassword(email, u"bench-password"_s);
+    while (!app->router().location().startsWith(home)) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        if (!app->router().location().startsWith(u"/splash"_s) && !app->router().location().startsWith(home))
+            app->router().go(home);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    co_await settle(app->router(), server, nullptr, clock, cpuMillis());
+    run.homeMb = co_await closedMemory();
+
+    for (const Target& target : targets) {
+        Router& router = app->router();
+        QWidget* homePage = router.currentPage();
+        clock.restart();
+        const double cpuStart = cpuMillis();
+        if (target.location.isEmpty()) {
+            target.open(ScreenContext(container, router));
+        } else {
+            auto pushed = router.push(target.location);
+            Q_UNUSED(pushed)
+        }
+        const auto [ms, cpu] = co_await settle(router, server, homePage, clock, cpuStart);
+        router.pop();
+        co_await settle(router, server, nullptr, clock, cpuMillis());
+        const double closed = co_await closedMemory();
+        run.pages.append({target.name, ms, cpu, closed});
+        out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
+            << " MB after close" << Qt::endl;
+    }
+    run.afterAllMb = co_await closedMemory();
+    app.reset();
+    co_await closedMemory();
+    co_return run;
+}
+
+void chatRoom(const ScreenContext& context, ChatScope scope, const QString& target) {
+    auto task = ChatRoomScreen::push(context, scope, target, u"Chat"_s, false);
+    Q_UNUSED(task)
+}
+
+// Pages pushed by their location.
+QList<Target> pushed(const QList<std::pair<QString, QString>>& named) {
+    QList<Target> pages;
+    for (const auto& [name, location] : named)
+        pages.append({name, location, {}});
+    return pages;
+}
+
+QList<Target> adminPages() {
+    return pushed({{u"Approvazioni"_s, u"/admin/approvals"_s},
+                   {u"Educatori"_s, u"/admin/educators"_s},
+                   {u"Presenze"_s, u"/admin/attendance"_s},
+                   {u"Classi"_s, u"/admin/classes"_s},
+                   {u"Classe"_s, u"/admin/classes/class-0"_s},
+                   {u"Nuclei Familiari"_s, u"/admin/parents"_s},
+                   {u"Alunni"_s, u"/admin/children"_s},
+                   {u"Feedback"_s, u"/admin/feedbacks"_s},
+                   {u"Comunicazioni"_s, u"/admin/communications"_s},
+                   {u"Terapie"_s, u"/admin/therapies"_s},
+                   {u"Documenti"_s, u"/admin/documents"_s},
+                   {u"Mensa"_s, u"/admin/canteen"_s},
+                   {u"Iscrivi famiglia"_s, u"/admin/register_family"_s},
+                   {u"Rette"_s, u"/admin/fees"_s},
+                   {u"Calendario"_s, u"/admin/calendar"_s},
+                   {u"Profilo scuola"_s, u"/admin_settings/school_profile"_s},
+                   {u"Modifica profilo"_s, u"/admin_settings/edit_profile"_s}});
+}
+
+QList<Target> educatorPages() {
+    QList<Target> pages = pushed({{u"Il Mio Registro"_s, u"/educator/my_attendance"_s},
+                                  {u"Calendario"_s, u"/educator/calendar"_s},
+                                  {u"Comunicazioni"_s, u"/educator/communications"_s},
+                                  {u"Documenti"_s, u"/educator/documents"_s},
+                                  {u"Chat"_s, u"/educator/chats"_s},
+                                  {u"Colloqui"_s, u"/educator/appointments"_s},
+                                  {u"Classe"_s, u"/educator/class/Sezione 1"_s},
+                                  {u"Aggiornamento di classe"_s, u"/educator/class/Sezione 1/bulk"_s},
+                                  {u"Bambino"_s, u"/educator/child/child-0000"_s},
+                                  {u"Storico del bambino"_s, u"/educator/child/child-0000/history"_s},
+                                  {u"Modifica profilo"_s, u"/settings/edit_profile"_s}});
+    pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
+                      chatRoom(c, ChatScope::family, u"child-0000"_s);
+                  }});
+    pages.append({u"Chat di classe"_s, {}, [](const ScreenContext& c) {
+                      chatRoom(c, ChatScope::classGroup, u"class-0"_s);
+                  }});
+    return pages;
+}
+
+QList<Target> parentPages() {
+    QList<Target> pages = pushed({{u"Chat"_s, u"/parent/chats"_s},
+                                  {u"Colloqui"_s, u"/parent/appointments"_s},
+                                  {u"Iscrizione"_s, u"/parent/enrollment"_s},
+                                  {u"Storico del bambino"_s, u"/parent/child/child-0000/history"_s},
+                                  {u"Presenze"_s, u"/parent/attendance_log"_s},
+                                  {u"Calendario"_s, u"/parent/calendar"_s},
+                                  {u"Rette"_s, u"/parent/fees"_s},
+                                  {u"Dati di fatturazione"_s, u"/parent/billing"_s},
+                                  {u"Famiglia"_s, u"/parent_settings/family"_s},
+                                  {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}});
+    pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
+                      chatRoom(c, ChatScope::family, u"child-0000"_s);
+                  }});
+    pages.append({u"Chat dei genitori"_s, {}, [](const ScreenContext& c) {
+                      chatRoom(c, ChatScope::classParents, u"class-0"_s);
+                  }});
+    return pages;
+}
+
+QString number(double value) {
+    return value < 0 ? u"—"_s : QString::number(value, 'f', 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
+        if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions(
+        {{u"server"_s, u"pimbrook-server executable"_s, u"path"_s, QStringLiteral(PIMBROOK_SERVER_EXE)},
+         {u"data"_s, u"seeded data folder to keep and reuse"_s, u"dir"_s},
+         {u"children"_s, u"children (one family each)"_s, u"n"_s, u"500"_s},
+         {u"events"_s, u"diary rows a year"_s, u"n"_s, u"1000000"_s},
+         {u"chats"_s, u"chat messages"_s, u"n"_s, u"50000"_s},
+         {u"role"_s, u"only this role"_s, u"role"_s},
+         {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s}});
+    parser.process(app);
+    try {
+        AppTheme::install(app);
+        installScrollAreaAccessible();
+        QCoro::waitFor(LocalStorageService::init());
+        const QString exe = parser.value(u"server"_s);
+        QTemporaryDir scratch;
+        const QString data = parser.isSet(u"data"_s) ? parser.value(u"data"_s) : scratch.path() + u"/data"_s;
+        QFile marker(data + u"/page-bench-school.txt"_s);
+        if (!marker.exists()) {
+            QElapsedTimer clock;
+            clock.start();
+            YearOfData year;
+            year.children = parser.value(u"children"_s).toInt();
+            year.events = parser.value(u"events"_s).toInt();
+            year.schoolId = createdSchoolId(runCommand(
+                exe,
+                {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"Scuola Bench"_s, u"--admin-email"_s,
+                 u"admin@bench.it"_s, u"--admin-password"_s, u"bench-password"_s},
+                kCommandTimeoutMs));
+            seedYear(year, exe, data, scratch.path());
+            seedChats(year, parser.value(u"chats"_s).toInt(), exe, data, scratch.path());
+            if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the marker file");
+            marker.write(year.schoolId.toUtf8());
+            marker.close();
+            out << "seeded " << year.children << " families, a year of " << year.events << " diary rows and "
+                << parser.value(u"chats"_s) << " chat messages in " << clock.elapsed() / 1000.0 << " s"
+                << Qt::endl;
+        }
+
+        ServerProcess server;
+        server.start(exe, data);
+        const QString keys =
+            runCommand(exe, {u"keys"_s, u"--data"_s, data, u"--service"_s}, kCommandTimeoutMs);
+        const QString anonKey = keys.section(u"SUPABASE_ANON_KEY="_s, 1).section(u'\n', 0, 0).trimmed();
+        const QByteArray serviceKey =
+            keys.section(u"SUPABASE_SERVICE_ROLE_KEY="_s, 1).section(u'\n', 0, 0).trimmed().toLatin1();
+        QNetworkAccessManager manager;
+        accountFor(manager, server.url, serviceKey, u"educatrice0@bench.it"_s);
+        accountFor(manager, server.url, serviceKey, u"genitore0@bench.it"_s);
+
+        const int starts = parser.value(u"starts"_s).toInt();
+        double appStart = -1, emptyStart = -1;
+        if (starts > 0) {
+            appStart = medianStart(u"--first-window"_s, starts);
+            emptyStart = medianStart(u"--empty-window"_s, starts);
+        }
+
+        const QString only = parser.value(u"role"_s);
+        QList<RoleRun> runs;
+        const auto runOne = [&](const QString& role, const QString& email, const QString& home,
+                                const QList<Target>& targets) {
+            if (!only.isEmpty() && only != role) return;
+            out << role << Qt::endl;
+            runs.append(QCoro::waitFor(runRole(role, email, home, targets, server, anonKey)));
+        };
+        runOne(u"admin"_s, u"admin@bench.it"_s, u"/admin"_s, adminPages());
+        runOne(u"educator"_s, u"educatrice0@bench.it"_s, u"/educator"_s, educatorPages());
+        runOne(u"parent"_s, u"genitore0@bench.it"_s, u"/parent"_s, parentPages());
+
+        out << "\n| role | page | push to content (ms) | CPU (ms) | memory after close (MB) |\n"
+               "|---|---|---:|---:|---:|\n";
+        for (const RoleRun& run : runs) {
+            for (const PageFigure& page : run.pages)
+                out << "| " << run.role << " | " << page.page << " | " << number(page.toContentMs) << " | "
+                    << number(page.cpuMs) << " | " << number(page.closedMb) << " |\n";
+        }
+        out << "\n| role | home (MB) | after every page and back home (MB) |\n|---|---:|---:|\n";
+        for (const RoleRun& run : runs)
+            out << "| " << run.role << " | " << number(run.homeMb) << " | " << number(run.afterAllMb)
+                << " |\n";
+        if (starts > 0)
+            out << "\nFirst window (median of " << starts << " starts): " << number(appStart)
+                << " ms, an empty Qt window " << number(emptyStart)
+                << " ms: " << QString::number(appStart / emptyStart, 'f', 2) << "x\n";
+        out << Qt::flush;
+    } catch (const std::exception& error) {
+        out << "page_bench: " << error.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

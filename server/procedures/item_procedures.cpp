@@ -1,0 +1,121 @@
+#include "procedures/item_procedures.h"
+
+#include "rest/api_error.h"
+#include "schema/row_validator.h"
+#include "schema/table_schema.h"
+
+#include <QDate>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace server {
+
+namespace {
+
+const QString addGuardian = u"add_child_guardian"_s;
+const QString removeGuardian = u"remove_child_guardian"_s;
+const QString appendMedia = u"append_daily_event_media"_s;
+const QString numberFeeName = u"number_school_fee"_s;
+
+QString textArgument(const QJsonObject& args, const QString& name) {
+    const QJsonValue v = args.value(name);
+    if (!v.isString() || v.toString().isEmpty())
+        throw ApiError(ApiErrorKind::InvalidTextRepresentation,
+                       u"invalid input syntax for type text: \"%1\""_s.arg(name));
+    return v.toString();
+}
+
+} // namespace
+
+ItemProcedures::ItemProcedures(RowStore& store, AccessPolicy& access)
+    : m_store(store)
+    , m_access(access) {}
+
+const QHash<QString, QStringList>& ItemProcedures::signatures() {
+    static const QHash<QString, QStringList> names{{addGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
+                                                   {removeGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
+                                                   {appendMedia, {u"p_event_id"_s, u"p_media"_s}},
+                                                   {numberFeeName, {u"p_fee_id"_s}}};
+    return names;
+}
+
+ApiResponse ItemProcedures::call(const QString& name, const QJsonObject& args) {
+    if (name == numberFeeName) return numberFee(textArgument(args, u"p_fee_id"_s));
+    if (name == appendMedia) {
+        const QJsonValue media = args.value(u"p_media"_s);
+        if (!media.isArray())
+            throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"p_media must be an array"_s);
+        return changeList(u"daily_events"_s, textArgument(args, u"p_event_id"_s), u"media_assets"_s,
+                          [added = media.toArray()](QJsonArray current) {
+                              for (const auto& item : added)
+                                  current.append(item);
+                              return current;
+                          });
+    }
+    const QString guardian = textArgument(args, u"p_guardian_id"_s);
+    const bool adding = name == addGuardian;
+    return changeList(u"children"_s, textArgument(args, u"p_child_id"_s), u"guardian_ids"_s,
+                      [&guardian, adding](QJsonArray current) {
+                          QJsonArray out;
+                          for (const auto& item : current)
+                              if (item.toString() != guardian) out.append(item);
+                          if (adding) out.append(guardian);
+                          return out;
+                      });
+}
+
+ApiResponse ItemProcedures::changeList(const QString& tableName, const QString& id, const QString& column,
+                                       const std::function<QJsonArray(QJsonArray)>& change) {
+    const TableDef& table = *Schema::instance().table(tableName);
+    const auto rows = m_store.select(table, {u"\"id\" = ?"_s, {id}});
+    if (rows.isEmpty()) return ApiResponse::json(200, QJsonArray());
+    const QJsonObject& old = rows.first();
+    QJsonObject row = old;
+    row.insert(column, change(old.value(column).toArray()));
+    switch (m_access.checkUpdate(tableName, old, row)) {
+    case AccessPolicy::UpdateVerdict::Skip:
+        return ApiResponse::json(200, QJsonArray());
+    case AccessPolicy::UpdateVerdict::ColumnDenied:
+        throw ApiError::permissionDenied(tableName);
+    case AccessPolicy::UpdateVerdict::RowRuleBroken:
+        throw ApiError::rowSecurity(tableName);
+    case AccessPolicy::UpdateVerdict::Allowed:
+        break;
+    }
+    RowValidator::checkRow(table, row);
+    if (row != old) m_store.update(table, old, row);
+    return ApiResponse::json(200, QJsonArray{row});
+}
+
+ApiResponse ItemProcedures::numberFee(const QString& feeId) {
+    const TableDef& table = *Schema::instance().table(u"school_fees"_s);
+    const auto rows = m_store.select(table, {u"\"id\" = ?"_s, {feeId}});
+    if (!m_access.isAdmin() || rows.isEmpty() ||
+        rows.first().value(u"school_id"_s).toString() != m_access.schoolId())
+        throw ApiError(ApiErrorKind::PermissionDenied,
+                       u"permission denied for function %1"_s.arg(numberFeeName));
+    const QJsonObject& old = rows.first();
+    if (old.value(u"is_confirmed_by_admin"_s).toBool())
+        throw ApiError(ApiErrorKind::Raised, u"fee already confirmed"_s);
+    // A number given by an earlier attempt is kept: a retry after a failure leaves no gap.
+    const QJsonValue kept = old.value(u"invoice_number"_s);
+    if (kept.isDouble()) return ApiResponse::json(200, QJsonObject{{u"invoice_number"_s, kept}});
+    QJsonObject row = old;
+    const qint64 number = takeInvoiceNumber(m_store, m_access.schoolId());
+    row.insert(u"invoice_number"_s, number);
+    m_store.update(table, old, row);
+    return ApiResponse::json(200, QJsonObject{{u"invoice_number"_s, number}});
+}
+
+qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId) {
+    const int year = QDate::currentDate().year();
+    store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
+                  "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
+                  {schoolId, year});
+    const auto rows = store.query(
+        u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s, {schoolId, year});
+    return rows.first().first().toLongLong();
+}
+
+} // namespace server

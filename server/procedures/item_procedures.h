@@ -1,0 +1,43 @@
+#pragma once
+
+// Procedures that change one item of a row at once, so that two people editing the same row never undo
+// each other's change: a list column gains or loses one item on its current value (a child's guardians,
+// an entry's photos), and a fee takes its invoice number only once. Each runs inside the request's
+// transaction and judges its row with the caller's access rules, as an update of the row would be.
+
+#include "access/access_policy.h"
+#include "core/api_types.h"
+#include "rest/row_store.h"
+
+#include <QJsonObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace server {
+
+class ItemProcedures {
+public:
+    ItemProcedures(RowStore& store, AccessPolicy& access);
+
+    // The names this class answers, with their sorted parameter names.
+    static const QHash<QString, QStringList>& signatures();
+
+    // The list procedures answer the changed row as a one-row array, or [] when the caller cannot
+    // change the row (gone, or not theirs): the client's sign that the list it saw is stale.
+    // number_school_fee answers {"invoice_number": n}, raising P0001 when the fee is confirmed already.
+    ApiResponse call(const QString& name, const QJsonObject& args);
+
+private:
+    ApiResponse changeList(const QString& table, const QString& id, const QString& column,
+                           const std::function<QJsonArray(QJsonArray)>& change);
+    ApiResponse numberFee(const QString& feeId);
+
+    RowStore& m_store;
+    AccessPolicy& m_access;
+};
+
+// The school's next invoice number of the current year, taken from its counter.
+qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId);
+
+} // namespace server

@@ -1,0 +1,35 @@
+#pragma once
+
+// Every update and delete the data service makes asks its rows back. The backend answers a write that
+// matched no row as it answers one that did (the access rules skip rows instead of refusing), so the rows
+// are the only sign that something changed: none back means the row was changed, moved or removed
+// meanwhile by someone else, and the caller gets StaleWriteError instead of a false "saved".
+//
+//   co_await guardedWrite(client.from(u"children"_s).update(values).eq(u"id"_s, id));
+//   co_await guardedWrite(client.from(u"announcements"_s).remove().eq(u"id"_s, id), NoRow::Fine);
+
+#include "supabase/query_builder.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+// The write matched no row. Its text is the one sentence the user reads; the page reloads its list.
+class StaleWriteError : public std::runtime_error {
+public:
+    StaleWriteError();
+    static QString message();
+};
+
+// Fine: no row is a normal outcome (deleting something that is already gone, as the user wanted).
+enum class NoRow { Stale, Fine };
+
+// Awaits `write`; when it was stale, calls `reload` (so the page's list shows the row as it is now) and
+// throws the error on for the page to show.
+QCoro::Task<> reloadOnStale(QCoro::Task<> write, std::function<void()> reload);
+
+// Sends the write with its rows asked back and returns them; none back throws StaleWriteError unless
+// `noRow` is Fine.
+QCoro::Task<QJsonArray> guardedWrite(supabase::QueryBuilder write, NoRow noRow = NoRow::Stale);

@@ -1,0 +1,30 @@
+#pragma once
+
+// What a person typed or picked and has not saved: fields mark themselves when a person edits them (line
+// edits, multi-line fields, combo boxes; not search boxes), and a page's back arrow (so Alt+Left and the
+// mouse's back button too) and a sheet's Escape, close button and scrim ask "Uscire senza salvare?"
+// before they close over such input. Leaving through the form's own buttons (save, "Annulla") asks nothing.
+
+#include <QCoroTask>
+#include <functional>
+
+class QWidget;
+
+namespace unsaved_input {
+
+// Watches `field` for a person's edits (installed for every widget by desktop_input).
+void track(QWidget* field);
+// Keeps `field` out of it: typing into it loses nothing worth asking about (a search box).
+void ignore(QWidget* field);
+// Notes a person's key in a multi-line field (its own signals also fire for the program's changes).
+void noteKey(QWidget* field, int key, const QString& text);
+
+// Whether a shown field inside `root` holds an edit not saved.
+bool holdsUnsaved(const QWidget* root);
+// After a save: the fields inside `root` hold nothing unsaved any more.
+void forget(QWidget* root);
+
+// Runs `leave` at once when `root` holds nothing unsaved; otherwise asks first and runs it on "Esci".
+void leaveAfterAsking(QWidget* root, std::function<void()> leave);
+
+} // namespace unsaved_input

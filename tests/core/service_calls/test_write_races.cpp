@@ -1,0 +1,406 @@
+// Two people writing at once, each through their own client on the in-process server: a stale copy saved
+// undoes nothing of the other's change; a write decided on a read holds its condition when it lands; and a
+// write that matched no row says so instead of passing as done.
+
+#include "server_test.h"
+#include "services/data/family_members.h"
+#include "services/data/guarded_write.h"
+#include "services/data/supabase_data_service.h"
+#include "services/rules/child_edit.h"
+#include "supabase/supabase_client.h"
+#include "test_registry.h"
+#include "utils/clock.h"
+
+#include <QJsonArray>
+#include <functional>
+
+using namespace testsupport;
+
+class WriteRacesTest : public ServerTest {
+    Q_OBJECT
+
+    std::shared_ptr<supabase::SupabaseClient> m_other;
+
+    SupabaseDataService other() const { return SupabaseDataService(*m_other); }
+    void otherSignsInAs(const SeededUser& user) {
+        m_other = clientFor(*m_server);
+        await(m_other->auth().signInWithPassword(user.email, user.password));
+    }
+    QJsonObject row(const QString& table, const QString& id) {
+        const QJsonArray rows = m_server->rows(table, u"id=eq."_s + id);
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+    QStringList texts(const QJsonValue& list) {
+        QStringList out;
+        for (const auto& item : list.toArray())
+            out.append(item.toString());
+        return out;
+    }
+    void serviceDelete(const QString& table, const QString& query) {
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send("DELETE", u"/rest/v1/%1?%2"_s.arg(table, query),
+                       {{"apikey", key}, {"authorization", "Bearer " + key}});
+    }
+    void seedChild(const QString& id, const QStringList& guardians) {
+        m_server->seed(u"children"_s,
+                       QJsonArray{QJsonObject{{u"id"_s, id},
+                                              {u"school_id"_s, m_school->schoolId},
+                                              {u"parent_id"_s, m_school->parent.id},
+                                              {u"first_name"_s, u"Lia"_s},
+                                              {u"last_name"_s, u"Verdi"_s},
+                                              {u"assigned_class_id"_s, m_school->classA},
+                                              {u"guardian_ids"_s, QJsonArray::fromStringList(guardians)}}});
+    }
+    ChildProfile childRecord(const QString& id) { return ChildProfile::fromJson(row(u"children"_s, id)); }
+    QList<SchoolFee> monthFees(int children) {
+        QList<SchoolFee> fees;
+        for (int i = 0; i < children; ++i) {
+            SchoolFee fee;
+            fee.id = u"race_fee_%1"_s.arg(i);
+            fee.childId = i % 2 ? m_school->anna : m_school->bruno;
+            fee.description = u"Retta Aprile %1"_s.arg(i / 2);
+            fee.iban = u"IT60X0542811101000000123456"_s;
+            fee.amount = 270;
+            fee.dueDate = QDateTime(QDate(2026, 4, 5 + i), QTime(0, 0));
+            fees.append(fee);
+        }
+        return fees;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { startServer(); }
+    void init() { newClient(); }
+    void cleanup() {
+        m_other.reset();
+        dropClient();
+    }
+
+    // ---- A stale copy written back ----
+
+    // The editor's copy was taken before the other administrator moved the child, gave it a photo and the
+    // mother linked a guardian: its save keeps all three and writes its own fields.
+    void childEditorKeepsOthersChanges_data() {
+        QTest::addColumn<bool>("touchClass");
+        QTest::newRow("class chips untouched") << false;
+        QTest::newRow("class chosen in the editor") << true;
+    }
+    void childEditorKeepsOthersChanges() {
+        QFETCH(bool, touchClass);
+        seedChild(u"race_lia"_s, {m_school->parent.id});
+        const ChildProfile copy = childRecord(u"race_lia"_s);
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        await(other().updateChildClass(u"race_lia"_s, m_school->classB));
+        await(other().updateChildColumns(u"race_lia"_s, {{u"profile_photo_path"_s, u"lia.jpg"_s}}));
+        await(other().changeChildGuardian(u"race_lia"_s, m_school->delegate.id, true));
+
+        childEdit::Edit edit{.parentId = m_school->parent.id,
+                             .firstName = u" Lia Maria "_s,
+                             .lastName = u"Verdi"_s,
+                             .notes = u"Nocciole"_s,
+                             .requiresTherapy = true};
+        edit.classChoice = {.touched = touchClass, .selectedId = m_school->classA};
+        await(service().updateChildColumns(copy.id, childEdit::editedColumns(copy, edit)));
+
+        const ChildProfile stored = childRecord(u"race_lia"_s);
+        QCOMPARE(stored.childInfo.firstName, u"Lia Maria"_s);
+        QCOMPARE(stored.childInfo.allergiesAndNotes, u"Nocciole"_s);
+        QCOMPARE(stored.childInfo.requiresTherapy, true);
+        QCOMPARE(stored.childInfo.profilePhotoPath, std::optional<QString>(u"lia.jpg"_s));
+        QCOMPARE(stored.guardianIds, (QStringList{m_school->parent.id, m_school->delegate.id}));
+        QCOMPARE(stored.assignedClassId,
+                 std::optional<QString>(touchClass ? m_school->classA : m_school->classB));
+    }
+
+    // "Associa a Famiglia", the family sheets and the photo append each change one item of a list that
+    // another person changed since the page read it: both changes are there afterwards.
+    void listItemsChangeOnTheCurrentValue_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Associa a Famiglia") << u"assign"_s;
+        QTest::newRow("family sheet adds a delegate") << u"familyAdd"_s;
+        QTest::newRow("family sheet removes a delegate") << u"familyRemove"_s;
+    }
+    void listItemsChangeOnTheCurrentValue() {
+        QFETCH(QString, kind);
+        const SeededUser grandma =
+            m_server->createUser(m_school->schoolId, u"DELEGATE"_s, u"nonna.%1@verdi.it"_s.arg(kind));
+        seedChild(u"race_teo"_s, {m_school->parent.id, grandma.id});
+        const QList<ChildProfile> family{childRecord(u"race_teo"_s)}; // the page's copy
+        signInAs(kind == u"assign"_s ? m_school->admin : m_school->parent);
+        otherSignsInAs(m_school->parent);
+        // Linked on the other PC after the page was drawn.
+        await(other().changeChildGuardian(u"race_teo"_s, m_school->delegate.id, true));
+
+        QStringList expected{m_school->parent.id, grandma.id, m_school->delegate.id};
+        if (kind == u"familyRemove"_s) {
+            await(familyMembers::unlink(service(), family, grandma.id));
+            expected.removeAll(grandma.id);
+        } else if (kind == u"familyAdd"_s) {
+            // A family links only an account it made itself: the sheet makes the uncle's, then links it.
+            const FamilyMemberRequest uncle{.role = u"DELEGATE"_s,
+                                            .firstName = u"Ugo"_s,
+                                            .lastName = u"Verdi"_s,
+                                            .email = u"zio.%1@verdi.it"_s.arg(kind),
+                                            .password = u"segreta1"_s,
+                                            .phone = u"3330000000"_s,
+                                            .documentId = u"AB1234567"_s,
+                                            .relation = u"Zio/a"_s};
+            expected.append(await(familyMembers::add(SupabaseAuthService(*m_client), service(),
+                                                     m_school->schoolId, family, uncle)));
+        } else {
+            const SeededUser uncle =
+                m_server->createUser(m_school->schoolId, u"DELEGATE"_s, u"zio.%1@verdi.it"_s.arg(kind));
+            await(service().changeChildGuardian(u"race_teo"_s, uncle.id, true));
+            expected.append(uncle.id);
+        }
+        QCOMPARE(texts(row(u"children"_s, u"race_teo"_s).value(u"guardian_ids"_s)), expected);
+    }
+
+    // Two educators add photos to one entry at the same moment: every photo is kept.
+    void photoAppendsAtOnceKeepBoth() {
+        DailyEvent entry;
+        entry.id = u"race_entry"_s;
+        entry.date = QDateTime(QDate(2026, 3, 5), QTime(10, 0));
+        entry.type = EventType::activity;
+        entry.title = u"Pittura"_s;
+        entry.description = u"Con le dita"_s;
+        entry.authorId = m_school->admin.id;
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        await(service().insertDailyEvent(m_school->schoolId, entry));
+        auto photo = [](int n) {
+            return QList<MediaAsset>{{u"http://x.invalid/%1.jpg"_s.arg(n), MediaAsset::photo,
+                                      QDateTime(QDate(2026, 3, 5), QTime(10, n))}};
+        };
+        auto first = service().appendMediaToDailyEvent(entry.id, photo(1) + photo(2));
+        auto second = other().appendMediaToDailyEvent(entry.id, photo(3));
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(row(u"daily_events"_s, entry.id).value(u"media_assets"_s).toArray().size(), 3);
+    }
+
+    // ---- Decided on a read, acted on later ----
+
+    // Two administrators number one fee at once: one number, taken once from the counter.
+    void feeIsNumberedOnce() {
+        m_server->seed(u"school_fees"_s, QJsonArray{QJsonObject{{u"id"_s, u"race_numbered"_s},
+                                                                {u"school_id"_s, m_school->schoolId},
+                                                                {u"child_id"_s, m_school->anna},
+                                                                {u"description"_s, u"Retta Maggio"_s},
+                                                                {u"iban"_s, u"IT00"_s},
+                                                                {u"amount"_s, 270},
+                                                                {u"due_date"_s, u"2026-05-05T00:00:00"_s},
+                                                                {u"is_paid_by_parent"_s, true}}});
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        auto first = service().numberSchoolFee(u"race_numbered"_s);
+        auto second = other().numberSchoolFee(u"race_numbered"_s);
+        const InvoiceNumber a = await(std::move(first));
+        const InvoiceNumber b = await(std::move(second));
+        QCOMPARE(a.number, b.number);
+        QCOMPARE(row(u"school_fees"_s, u"race_numbered"_s).value(u"invoice_number"_s).toInteger(), a.number);
+
+        // The confirmation holds its condition: the second one finds the fee confirmed and changes nothing.
+        QVERIFY(await(service().confirmSchoolFee(u"race_numbered"_s, a, u"http://x.invalid/a.pdf"_s)));
+        QVERIFY(!await(other().confirmSchoolFee(u"race_numbered"_s, b, u"http://x.invalid/b.pdf"_s)));
+        QCOMPARE(row(u"school_fees"_s, u"race_numbered"_s).value(u"receipt_path"_s).toString(),
+                 u"http://x.invalid/a.pdf"_s);
+        QVERIFY_THROWS_EXCEPTION(FeeAlreadyConfirmed, await(other().numberSchoolFee(u"race_numbered"_s)));
+    }
+
+    // Two forced runs at once: each child is charged once, and the two counts add up to what was made.
+    void twoRunsChargeOnce() {
+        serviceDelete(u"school_fees"_s, u"description=like.Retta%20Aprile*"_s);
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        QList<SchoolFee> mine = monthFees(6);
+        QList<SchoolFee> theirs = monthFees(6);
+        for (SchoolFee& fee : theirs)
+            fee.id += u"_b"_s;
+        auto first = service().insertSchoolFeesOnce(m_school->schoolId, mine);
+        auto second = other().insertSchoolFeesOnce(m_school->schoolId, theirs);
+        const int a = await(std::move(first));
+        const int b = await(std::move(second));
+        QCOMPARE(a + b, 6);
+        QCOMPARE(m_server->rows(u"school_fees"_s, u"description=like.Retta%20Aprile*"_s).size(), 6);
+        // Run again later: nothing more.
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, mine)), 0);
+    }
+
+    // The same description in another month, or for another child, is another fee.
+    void feeRuleIsByChildDescriptionAndMonth() {
+        serviceDelete(u"school_fees"_s, u"description=eq.Mensa"_s);
+        signInAs(m_school->admin);
+        SchoolFee fee = monthFees(1).first();
+        fee.description = u"Mensa"_s;
+        fee.id = u"mensa_1"_s;
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, {fee})), 1);
+        fee.id = u"mensa_2"_s;
+        fee.dueDate = fee.dueDate.addDays(20); // still April
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, {fee})), 0);
+        fee.dueDate = fee.dueDate.addMonths(1);
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, {fee})), 1);
+        fee.id = u"mensa_3"_s;
+        fee.childId = m_school->anna == fee.childId ? m_school->bruno : m_school->anna;
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, {fee})), 1);
+    }
+
+    // The parent answered the session after the administrator's list was drawn: the delete is refused
+    // by its own condition, the row stays and the message is the stale one.
+    void answeredSessionIsNotDeleted() {
+        signInAs(m_school->admin);
+        TherapyAppointment session;
+        session.schoolId = m_school->schoolId;
+        session.childId = m_school->anna;
+        session.childName = u"Anna Rossi"_s;
+        session.scheduledDateTime = QDateTime(QDate(2026, 3, 20), QTime(10, 0));
+        await(service().addTherapyAppointment(session));
+        const QString id = m_server->rows(u"therapy_appointments"_s, u"child_id=eq."_s + m_school->anna)
+                               .last()[u"id"_s]
+                               .toString();
+        otherSignsInAs(m_school->parent);
+        await(other().updateTherapyStatus(id, u"present"_s));
+        const std::exception_ptr error = errorOf(service().deleteTherapyAppointment(id));
+        QCOMPARE(messageOf(error), StaleWriteError::message());
+        QCOMPARE(row(u"therapy_appointments"_s, id).value(u"status"_s).toString(), u"present"_s);
+    }
+
+    // An extra meal added after the parent booked the day keeps the parent's booking and note.
+    void extraMealKeepsTheParentsBooking() {
+        serviceDelete(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0))); // the evening before, as booked
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->parent);
+        LunchBooking parents;
+        parents.id = u"race_parent_booking"_s;
+        parents.childId = m_school->anna;
+        parents.date = QDateTime(QDate(2026, 3, 9), QTime(0, 0));
+        parents.bookedAt = QDateTime(QDate(2026, 3, 8), QTime(18, 0));
+        parents.notes = u"Senza glutine"_s;
+        await(other().upsertLunchBooking(m_school->schoolId, parents));
+        LunchBooking extra = parents;
+        extra.id = u"race_extra_booking"_s;
+        extra.notes.reset();
+        QVERIFY(!await(service().insertLunchBookingIfFree(m_school->schoolId, extra)));
+        const QJsonArray stored = m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()[u"id"_s].toString(), parents.id);
+        QCOMPARE(stored.first()[u"notes"_s].toString(), u"Senza glutine"_s);
+    }
+
+    // The other parent booked the day again (a new row) after this sheet read the old one: the cancel is
+    // by child and day, so the day ends without a booking.
+    void lunchCancelIsByChildAndDay() {
+        serviceDelete(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0))); // the evening before, as booked
+        signInAs(m_school->parent);
+        otherSignsInAs(m_school->parent);
+        LunchBooking booking;
+        booking.id = u"race_old"_s;
+        booking.childId = m_school->anna;
+        booking.date = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+        booking.bookedAt = QDateTime(QDate(2026, 3, 8), QTime(18, 0));
+        await(service().upsertLunchBooking(m_school->schoolId, booking));
+        booking.id = u"race_new"_s;
+        await(other().upsertLunchBooking(m_school->schoolId, booking));
+        await(service().cancelLunchBooking(m_school->anna, QDate(2026, 3, 10)));
+        QVERIFY(m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna).isEmpty());
+    }
+
+    // ---- A write that matched no row ----
+
+    // Each save against a row deleted meanwhile (here: never there) is the stale error, never a silent
+    // success; deletes of something already gone are silent.
+    void saveOfAGoneRowIsStale_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char* name : {"child editor", "child class", "child info", "approve", "profile", "billing",
+                                 "educator", "class", "locker note", "menu plan", "fee payment",
+                                 "fee template", "fee automation", "therapy status", "meeting status",
+                                 "calendar exception", "guardian", "photo append", "therapy delete"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void saveOfAGoneRowIsStale() {
+        QFETCH(QString, operation);
+        signInAs(m_school->admin);
+        const SupabaseDataService data = service();
+        const QString gone = u"gone_row"_s;
+        const QHash<QString, std::function<QCoro::Task<>()>> saves{
+            {u"child editor"_s,
+             [&] {
+                 return data.updateChildColumns(gone, {{u"first_name"_s, u"X"_s}});
+             }},
+            {u"child class"_s, [&] { return data.updateChildClass(gone, std::nullopt); }},
+            {u"child info"_s,
+             [&] {
+                 ChildInfo info;
+                 info.firstName = u"X"_s;
+                 info.dateOfBirth = QDateTime(QDate(2021, 1, 1), QTime(0, 0));
+                 return data.updateChildInfo(gone, info);
+             }},
+            {u"approve"_s, [&] { return data.approveUser(gone); }},
+            {u"profile"_s, [&] { return data.updateUserProfile({.userId = gone, .firstName = u"X"_s}); }},
+            {u"billing"_s, [&] { return data.updateBillingDetails(gone, {}); }},
+            {u"educator"_s, [&] { return data.updateEducator(gone, u"X"_s, u"Y"_s, {}); }},
+            {u"class"_s,
+             [&] {
+                 SchoolClass schoolClass;
+                 schoolClass.id = gone;
+                 schoolClass.name = u"X"_s;
+                 return data.updateClass(schoolClass);
+             }},
+            {u"locker note"_s, [&] { return data.updateLockerNote(gone, true, std::nullopt); }},
+            {u"menu plan"_s,
+             [&] {
+                 return data.updateMenuPlan(
+                     {gone, m_school->schoolId, QDate(2026, 1, 1), QDate(2026, 2, 1), {}});
+             }},
+            {u"fee payment"_s, [&] { return data.updateSchoolFeePayment(gone, {.isPaidByParent = true}); }},
+            {u"fee template"_s,
+             [&] {
+                 return data.updateFeeTemplate({gone, m_school->schoolId, u"X"_s, 1, u"Y"_s, 1, 5});
+             }},
+            {u"fee automation"_s,
+             [&] {
+                 return data.upsertFeeAutomation({gone, m_school->schoolId, m_school->anna, u"t"_s});
+             }},
+            {u"therapy status"_s, [&] { return data.updateTherapyStatus(gone, u"present"_s); }},
+            {u"meeting status"_s,
+             [&] { return data.updateAppointmentStatus(gone, AppointmentStatus::canceled); }},
+            {u"calendar exception"_s,
+             [&] {
+                 SchoolCalendarEvent event;
+                 event.id = gone;
+                 event.schoolId = m_school->schoolId;
+                 event.date = QDateTime(QDate(2026, 5, 1), QTime(0, 0));
+                 event.type = CalendarEventType::closure;
+                 event.description = u"Ponte"_s;
+                 return data.updateCalendarEvent(event);
+             }},
+            {u"guardian"_s, [&] { return data.changeChildGuardian(gone, m_school->delegate.id, true); }},
+            {u"photo append"_s, [&] { return data.appendMediaToDailyEvent(gone, {}); }},
+            {u"therapy delete"_s, [&] { return data.deleteTherapyAppointment(gone); }},
+        };
+        QVERIFY(saves.contains(operation));
+        const std::exception_ptr error = errorOf(saves.value(operation)());
+        QVERIFY(error);
+        QCOMPARE(messageOf(error), StaleWriteError::message());
+    }
+
+    void deleteOfAGoneRowIsSilent() {
+        signInAs(m_school->admin);
+        const QString gone = u"gone_row"_s;
+        await(service().deleteChild(gone));
+        await(service().deleteSchoolFee(gone));
+        await(service().deleteCalendarEvent(gone));
+        await(service().deleteMenuPlan(gone));
+        await(service().deleteFeeTemplate(gone));
+        await(service().deleteFeeAutomation(gone));
+        await(service().deleteLockerNote(gone));
+        await(service().deleteDailyEvent(gone));
+        await(service().deleteAnnouncement(gone));
+        await(service().cancelLunchBooking(gone, QDate(2026, 3, 10)));
+    }
+};
+
+PIMBROOK_TEST_CLASS(WriteRacesTest)
+#include "test_write_races.moc"
