@@ -432,7 +432,7 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages().size(), 1);
         QVERIFY(desk.messages().constFirst().startsWith(u"Errore durante la conferma: "_s));
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
-        QCOMPARE(requests(u"POST"_s, u"rpc/get_next_invoice_number"_s), 0);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
         QCOMPARE(requests(u"PATCH"_s, u"school_fees"_s), 0);
     }
 
