@@ -51,6 +51,7 @@ QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announce
 
 QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
     supabase::SupabaseClient& client = *m_client;
+    // Only the office deletes, and only rows of its own school: none back means already gone, as wanted.
     co_await guardedWrite(client.from(u"announcements"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
@@ -86,6 +87,7 @@ QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
             logError(u"Errore eliminazione file dallo storage: "_s, error);
         }
     }
+    // As for announcements: no row back means the document was already removed.
     co_await guardedWrite(client.from(u"school_documents"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
