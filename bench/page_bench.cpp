@@ -264,9 +264,13 @@ QCoro::Task<std::pair<double, double>> settle(Router& router, const ServerProces
     qint64 lines = server.lines();
     double lastBusy = 0;
     double lastBusyCpu = 0;
+    // The first look counts as busy: a page built within the push, from data already at hand, has
+    // its content when the push returns, and that time is the page's.
+    bool first = true;
     for (;;) {
         QWidget* page = router.currentPage();
-        const bool busy = page == before || anyLoading(page) || server.lines() != lines;
+        const bool busy = first || page == before || anyLoading(page) || server.lines() != lines;
+        first = false;
         lines = server.lines();
         const double now = double(clock.nsecsElapsed()) / 1e6;
         if (busy) {
@@ -275,7 +279,15 @@ QCoro::Task<std::pair<double, double>> settle(Router& router, const ServerProces
         } else if (now - lastBusy >= 300) {
             co_return std::pair{lastBusy, lastBusyCpu};
         }
-        if (now > 60'000) co_return std::pair{-1.0, -1.0};
+        if (now > 60'000) {
+            qWarning() << "never settled at" << router.location() << "page" << page
+                       << "same page:" << (page == before) << "loading:" << anyLoading(page);
+            if (page)
+                for (const AsyncBody* body : page->findChildren<AsyncBody*>())
+                    if (body->isVisibleTo(page) && body->state() == AsyncBody::State::loading)
+                        qWarning() << "  loading body" << body << body->parentWidget();
+            co_return std::pair{-1.0, -1.0};
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(2));
     }
 }
@@ -308,6 +320,9 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     state::ProviderContainer& container = app->container();
     // The splash makes the client from the environment.
     while (!container.read(supabaseClientProvider))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    // The splash ends any session it finds when nobody asked to be remembered: sign in once it is gone.
+    while (app->router().location().startsWith(u"/splash"_s))
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     const auto client = container.read(supabaseClientProvider);
     co_await client->auth().signInWithPassword(email, u"bench-password"_s);
