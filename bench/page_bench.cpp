@@ -361,9 +361,12 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     co_return run;
 }
 
-void chatRoom(const ScreenContext& context, ChatScope scope, const QString& target) {
-    auto task = ChatRoomScreen::push(context, scope, target, u"Chat"_s, false);
-    Q_UNUSED(task)
+// A chat room, opened by code as the chat list opens it.
+Target chatRoom(const QString& name, ChatScope scope, const QString& target) {
+    return {name, {}, [scope, target](const ScreenContext& context) {
+                auto task = ChatRoomScreen::push(context, scope, target, u"Chat"_s, false);
+                Q_UNUSED(task)
+            }};
 }
 
 // Pages pushed by their location.
@@ -406,13 +409,8 @@ QList<Target> educatorPages() {
                                   {u"Bambino"_s, u"/educator/child/child-0000"_s},
                                   {u"Storico del bambino"_s, u"/educator/child/child-0000/history"_s},
                                   {u"Modifica profilo"_s, u"/settings/edit_profile"_s}});
-    pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
-                      chatRoom(c, ChatScope::family, u"child-0000"_s);
-                  }});
-    pages.append({u"Chat di classe"_s, {}, [](const ScreenContext& c) {
-                      chatRoom(c, ChatScope::classGroup, u"class-0"_s);
-                  }});
-    return pages;
+    return pages << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
+                 << chatRoom(u"Chat di classe"_s, ChatScope::classGroup, u"class-0"_s);
 }
 
 QList<Target> parentPages() {
@@ -426,13 +424,8 @@ QList<Target> parentPages() {
                                   {u"Dati di fatturazione"_s, u"/parent/billing"_s},
                                   {u"Famiglia"_s, u"/parent_settings/family"_s},
                                   {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}});
-    pages.append({u"Chat di famiglia"_s, {}, [](const ScreenContext& c) {
-                      chatRoom(c, ChatScope::family, u"child-0000"_s);
-                  }});
-    pages.append({u"Chat dei genitori"_s, {}, [](const ScreenContext& c) {
-                      chatRoom(c, ChatScope::classParents, u"class-0"_s);
-                  }});
-    return pages;
+    return pages << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
+                 << chatRoom(u"Chat dei genitori"_s, ChatScope::classParents, u"class-0"_s);
 }
 
 QString number(double value) {

@@ -1,5 +1,6 @@
 #include "access/lunch_deadline.h"
 
+#include "core/wall_clock.h"
 #include "rest/api_error.h"
 #include "schema/table_schema.h"
 
@@ -11,16 +12,6 @@ using namespace Qt::StringLiterals;
 namespace server {
 
 namespace {
-
-std::function<QDateTime()>& clockSource() {
-    static std::function<QDateTime()> source;
-    return source;
-}
-
-QDateTime wallClockNow() {
-    const auto& source = clockSource();
-    return source ? source() : QDateTime::currentDateTime();
-}
 
 // "HH:MM[:SS]" as the app reads it: a part that is not a number keeps its default (09 and 30).
 QTime deadlineOf(const QJsonValue& stored) {
@@ -38,10 +29,6 @@ QTime deadlineOf(const QJsonValue& stored) {
 }
 
 } // namespace
-
-void setLunchDeadlineClock(std::function<QDateTime()> clock) {
-    clockSource() = std::move(clock);
-}
 
 void refuseAfterLunchDeadline(AccessPolicy& access, RowStore& store, const QString& table,
                               const QJsonObject& row) {

@@ -3,21 +3,16 @@
 // The canteen's booking deadline as the server holds a family to it: a parent or delegate books or
 // cancels a lunch only for a day whose deadline has not passed (a later day, or today before the school's
 // "canteen_booking_deadline", 09:30 when none is set). The school's staff are not bound by it. The check
-// runs once the access rules allowed the write, so a refused caller still reads as refused.
+// runs once the access rules allowed the write, so a refused caller still reads as refused. "Now" is the
+// server's wall clock (core/wall_clock.h).
 
 #include "access/access_policy.h"
 #include "rest/row_store.h"
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-#include <functional>
 
 namespace server {
-
-// The school's wall clock the deadline is compared with: the local time unless set (the app's tests set
-// the in-process server to their own clock). An empty function goes back to the local time.
-void setLunchDeadlineClock(std::function<QDateTime()> clock);
 
 // Throws ApiError (400, "P0001") when `access`'s caller is a family member and `row` of `table` is a
 // lunch booking of a day closed to them.

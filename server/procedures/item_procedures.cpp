@@ -1,10 +1,10 @@
 #include "procedures/item_procedures.h"
 
+#include "core/wall_clock.h"
 #include "rest/api_error.h"
 #include "schema/row_validator.h"
 #include "schema/table_schema.h"
 
-#include <QDate>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +17,10 @@ const QString addGuardian = u"add_child_guardian"_s;
 const QString removeGuardian = u"remove_child_guardian"_s;
 const QString appendMedia = u"append_daily_event_media"_s;
 const QString numberFeeName = u"number_school_fee"_s;
+
+QJsonObject numbered(const QJsonValue& number, const QJsonValue& year) {
+    return QJsonObject{{u"invoice_number"_s, number}, {u"invoice_year"_s, year}};
+}
 
 QString textArgument(const QJsonObject& args, const QString& name) {
     const QJsonValue v = args.value(name);
@@ -98,18 +102,23 @@ ApiResponse ItemProcedures::numberFee(const QString& feeId) {
     const QJsonObject& old = rows.first();
     if (old.value(u"is_confirmed_by_admin"_s).toBool())
         throw ApiError(ApiErrorKind::Raised, u"fee already confirmed"_s);
-    // A number given by an earlier attempt is kept: a retry after a failure leaves no gap.
+    const int year = wallClockNow().date().year();
+    // A number given by an earlier attempt of this year is kept: a retry after a failure leaves no gap.
+    // One of an earlier year is dropped (its year's counter has moved on): the fee takes this year's next.
+    // A number kept before fees held their year is kept as it is, with no year.
     const QJsonValue kept = old.value(u"invoice_number"_s);
-    if (kept.isDouble()) return ApiResponse::json(200, QJsonObject{{u"invoice_number"_s, kept}});
+    const QJsonValue keptYear = old.value(u"invoice_year"_s);
+    if (kept.isDouble() && (!keptYear.isDouble() || keptYear.toInteger() == year))
+        return ApiResponse::json(200, numbered(kept, keptYear));
     QJsonObject row = old;
-    const qint64 number = takeInvoiceNumber(m_store, m_access.schoolId());
+    const qint64 number = takeInvoiceNumber(m_store, m_access.schoolId(), year);
     row.insert(u"invoice_number"_s, number);
+    row.insert(u"invoice_year"_s, year);
     m_store.update(table, old, row);
-    return ApiResponse::json(200, QJsonObject{{u"invoice_number"_s, number}});
+    return ApiResponse::json(200, numbered(number, year));
 }
 
-qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId) {
-    const int year = QDate::currentDate().year();
+qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId, int year) {
     store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
                   "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
                   {schoolId, year});

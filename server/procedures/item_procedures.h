@@ -25,7 +25,9 @@ public:
 
     // The list procedures answer the changed row as a one-row array, or [] when the caller cannot
     // change the row (gone, or not theirs): the client's sign that the list it saw is stale.
-    // number_school_fee answers {"invoice_number": n}, raising P0001 when the fee is confirmed already.
+    // number_school_fee answers {"invoice_number": n, "invoice_year": y}, y the server's year when it
+    // numbered the fee (null for a number kept from before fees held their year), raising P0001 when the
+    // fee is confirmed already.
     ApiResponse call(const QString& name, const QJsonObject& args);
 
 private:
@@ -37,7 +39,7 @@ private:
     AccessPolicy& m_access;
 };
 
-// The school's next invoice number of the current year, taken from its counter.
-qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId);
+// The school's next invoice number of `year`, taken from its counter.
+qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId, int year);
 
 } // namespace server

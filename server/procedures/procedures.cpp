@@ -1,5 +1,6 @@
 #include "procedures/procedures.h"
 
+#include "core/wall_clock.h"
 #include "procedures/item_procedures.h"
 #include "rest/api_error.h"
 
@@ -182,7 +183,8 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
 ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {
     if (!m_access.isAdmin() || schoolId.isEmpty() || schoolId != m_access.schoolId())
         throw refused(u"get_next_invoice_number"_s);
-    return ApiResponse::json(200, QJsonValue(takeInvoiceNumber(m_store, schoolId)));
+    return ApiResponse::json(200,
+                             QJsonValue(takeInvoiceNumber(m_store, schoolId, wallClockNow().date().year())));
 }
 
 // Per chat of the school, the messages others sent that the caller has not read, for the chats the caller

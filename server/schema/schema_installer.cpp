@@ -3,6 +3,7 @@
 #include "schema/table_schema.h"
 
 #include <QSqlQuery>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,22 @@ QStringList namedIndexes(Database& db, const QString& table) {
     return names;
 }
 
+// The columns a table made by an earlier version lacks are added, empty: CREATE TABLE IF NOT EXISTS
+// leaves an existing table as it was. A column added this way must allow null (old rows hold none).
+void addMissingColumns(Database& db, const TableDef& table) {
+    QSqlQuery query(db.connection());
+    query.prepare(u"SELECT name FROM pragma_table_info(?)"_s);
+    query.addBindValue(table.name);
+    if (!query.exec()) throw std::runtime_error("cannot read the columns of " + table.name.toStdString());
+    QStringList present;
+    while (query.next())
+        present.append(query.value(0).toString());
+    for (const auto& column : table.columns)
+        if (!present.contains(column.name))
+            db.exec(u"ALTER TABLE %1 ADD COLUMN %2 %3"_s.arg(quoted(table.name), quoted(column.name),
+                                                             sqlType(column.kind)));
+}
+
 } // namespace
 
 void SchemaInstaller::install(Database& db) {
@@ -59,6 +76,7 @@ void SchemaInstaller::install(Database& db) {
             for (const auto& unique : table.uniques)
                 parts.append(u"UNIQUE ("_s + quotedList(unique) + u')');
             db.exec(u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoted(table.name), parts.join(u", "_s)));
+            addMissingColumns(db, table);
             QStringList wanted;
             for (const auto& index : table.indexes) {
                 wanted.append(u"idx_"_s + table.name + u'_' + index.join(u'_'));

@@ -213,7 +213,9 @@ QList<TableDef> buildTables() {
                      col(u"is_paid_by_parent"_s, K::Bool).def(false),
                      col(u"is_confirmed_by_admin"_s, K::Bool).def(false),
                      col(u"receipt_path"_s, K::Text),
-                     col(u"invoice_number"_s, K::Int)};
+                     col(u"invoice_number"_s, K::Int),
+                     col(u"invoice_year"_s, K::Int)};
+        // invoice_year: the year whose counter gave invoice_number; null on fees numbered before it was kept.
         // One fee per child, description and month: a run repeated (two at once, or twice) charges once.
         d.monthUniques = {{u"child_id"_s, u"description"_s, u"due_date"_s}};
         t.append(d);

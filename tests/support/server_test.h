@@ -12,7 +12,7 @@
 //       void fees() { signInAs(m_school->parent); QCOMPARE(value(supabaseSchoolFeesProvider).size(), 0); }
 //   };
 
-#include "access/lunch_deadline.h"
+#include "core/wall_clock.h"
 #include "school_fixture.h"
 #include "services/providers/providers.h"
 #include "state/provider.h"
@@ -40,7 +40,7 @@ protected:
     void startServer() {
         m_server = std::make_unique<TestServer>();
         // The school's deadlines are the tests' clock.
-        server::setLunchDeadlineClock([] { return Clock::now(); });
+        server::setWallClock([] { return Clock::now(); });
         m_school = std::make_unique<FixtureSchool>(*m_server);
         m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
     }
@@ -55,6 +55,11 @@ protected:
         m_container.reset();
         m_client.reset();
         Clock::reset();
+        server::setWallClock([] { return Clock::now(); });
+    }
+    // The server's clock apart from the app's: a computer whose clock is wrong. Until dropClient().
+    void setServerNow(const QDateTime& moment) {
+        server::setWallClock([moment] { return moment; });
     }
 
     SupabaseDataService service() const { return SupabaseDataService(*m_client); }

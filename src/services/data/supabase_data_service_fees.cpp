@@ -1,5 +1,6 @@
 // Fees, fee templates and fee automations. The live fee list is school_fee_stream.cpp.
 
+#include "services/data/fee_numbering.h"
 #include "services/data/guarded_write.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -17,9 +18,7 @@ using namespace Qt::StringLiterals;
 // the call runs.
 
 InvoiceNumber InvoiceNumber::fromJson(const QJsonObject& answer) {
-    const QJsonValue number = answer.value(u"invoice_number"_s);
-    if (!number.isDouble()) throw std::runtime_error("number_school_fee: nessun numero");
-    return {qint64(number.toDouble())};
+    return {FeeNumber::fromJson(answer).number};
 }
 
 FeeAlreadyConfirmed::FeeAlreadyConfirmed()
@@ -88,27 +87,15 @@ QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolF
 
 QCoro::Task<InvoiceNumber> SupabaseDataService::numberSchoolFee(QString feeId) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject arguments{{u"p_fee_id"_s, feeId}};
-    try {
-        const QJsonValue answer = co_await client.rpc(u"number_school_fee"_s, arguments);
-        co_return InvoiceNumber::fromJson(answer.toObject());
-    } catch (const supabase::Error& error) {
-        if (error.code() == u"P0001"_s) throw FeeAlreadyConfirmed();
-        throw;
-    }
+    const FeeNumber given = co_await numberFee(client, feeId);
+    co_return InvoiceNumber{given.number};
 }
 
 QCoro::Task<bool> SupabaseDataService::confirmSchoolFee(QString feeId, InvoiceNumber number,
                                                         QString receiptPath) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject values{{u"is_confirmed_by_admin"_s, true}, {u"receipt_path"_s, receiptPath}};
-    // Decided on "not confirmed, this number": both are conditions of the write itself.
-    auto write = client.from(u"school_fees"_s)
-                     .update(values)
-                     .eq(u"id"_s, feeId)
-                     .eq(u"is_confirmed_by_admin"_s, false)
-                     .eq(u"invoice_number"_s, number.number);
-    const QJsonArray rows = co_await guardedWrite(std::move(write), NoRow::Fine);
+    const QJsonArray rows =
+        co_await guardedWrite(feeConfirmation(client, feeId, number.number, receiptPath), NoRow::Fine);
     co_return !rows.isEmpty();
 }
 

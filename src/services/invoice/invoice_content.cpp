@@ -104,7 +104,8 @@ InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now) {
     if (const auto pec = present(school, u"pec"_s)) c.issuerContacts.append(u"PEC: "_s + *pec);
     c.issuerDecreeLine = issuerDecreeLine(school);
 
-    c.title = u"FATTURA N. %1-%2"_s.arg(rows.number).arg(now.date().year(), 4, 10, QChar(u'0'));
+    c.title =
+        u"FATTURA N. %1-%2"_s.arg(rows.number).arg(rows.year.value_or(now.date().year()), 4, 10, QChar(u'0'));
     c.dateLine = u"Data: "_s + now.toString(u"dd/MM/yyyy"_s);
     c.feeIdLine = u"ID: "_s + rows.fee.id.left(8).toUpper();
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct InvoiceRows {
     SchoolFee fee;
@@ -17,6 +18,9 @@ struct InvoiceRows {
     QJsonObject school; // the `school_tenants` row of the pupil's school
     AppUser payer;      // the profile of the pupil's parent
     qint64 number = 0;  // the school's invoice number
+    // The year the server gave it in; none for a number kept from before fees held their year, which
+    // prints the year of the moment the invoice is made.
+    std::optional<int> year = std::nullopt;
 };
 
 struct InvoiceContent {
@@ -50,7 +54,7 @@ struct InvoiceContent {
 
 namespace invoice {
 
-// The invoice's texts at the moment `now` (the title's year and the issue date are those of now).
+// The invoice's texts at the moment `now`: the issue date is now's; the title's year is the number's own.
 InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now);
 
 // The single rules, for their tests.

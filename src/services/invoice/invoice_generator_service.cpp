@@ -1,6 +1,7 @@
 #include "services/invoice/invoice_generator_service.h"
 
 #include "models/json_reader.h"
+#include "services/data/fee_numbering.h"
 #include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_content.h"
 #include "services/invoice/invoice_pdf.h"
@@ -141,15 +142,17 @@ QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(Schoo
         const QJsonObject payerRow = co_await oneRow(client, u"profiles"_s, parentId);
         rows.payer = AppUser::fromJson(payerRow);
 
-        // Given by the server in one step (kept when the fee has one): two administrators confirming at
-        // once draw the same number, and a retry after a failure leaves no gap.
-        InvoiceNumber number;
+        // Given by the server in one step (kept when the fee has one of the server's current year): two
+        // administrators confirming at once draw the same number, and a retry after a failure leaves no
+        // gap. The title prints the number's year, never this computer's.
+        FeeNumber number;
         try {
-            number = co_await SupabaseDataService(client).numberSchoolFee(current.id);
+            number = co_await numberFee(client, current.id);
         } catch (const FeeAlreadyConfirmed&) {
             throw InvoiceAlreadyConfirmed(current.id);
         }
         rows.number = number.number;
+        rows.year = number.year;
 
         QImage logo;
         const QString logoUrl =

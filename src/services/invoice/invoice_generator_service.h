@@ -1,16 +1,17 @@
 #pragma once
 
 // Makes the invoice of a fee whose payment the school is confirming: reads the fee again, its pupil, the
-// school and the paying parent, has the server give the fee its number (keeping one it already has, so
-// that a retry after a failure leaves no gap), draws the PDF and uploads it to `school_documents`; the
-// caller then confirms the fee with the number and address it gets back (SupabaseDataService::
-// confirmSchoolFee), and removes the file when another confirmation came first. A logo that cannot be read
-// leaves it out of the invoice; any other failure is raised as InvoiceError.
+// school and the paying parent, has the server give the fee its number and year (keeping one it already
+// has of the server's year, so that a retry after a failure leaves no gap), draws the PDF with that year
+// and uploads it to `school_documents`; the caller then confirms the fee with the number and address it
+// gets back (confirmNumberedFee), and removes the file when another confirmation came first. A logo that
+// cannot be read leaves it out of the invoice; any other failure is raised as InvoiceError.
 //
 //   InvoiceGeneratorService invoices(client);
 //   const MadeInvoice made = co_await invoices.generateAndUploadInvoice(fee);
 
 #include "models/school_fee.h"
+#include "services/data/fee_numbering.h"
 #include "services/data/supabase_data_service.h"
 
 #include <QCoroTask>
@@ -41,9 +42,9 @@ public:
     explicit InvoiceAlreadyConfirmed(const QString& feeId);
 };
 
-// An uploaded invoice: its number, its object path in the bucket and its public address.
+// An uploaded invoice: its number with its year, its object path in the bucket and its public address.
 struct MadeInvoice {
-    InvoiceNumber number;
+    FeeNumber number;
     QString path;
     QString address;
 };

@@ -1,7 +1,8 @@
 // The invoice of a fee against the in-process server: the whole path (number, number written on the fee,
 // PDF in school_documents at the fee's path, its public address), a failed upload that keeps the number
-// for the retry, a failed payer read that takes no number, a fee confirmed meanwhile, and logos that
-// cannot be read, or arrive too slowly or too large, leaving the invoice without one.
+// for the retry, the number's year across New Year and clocks that disagree, a failed payer read that takes
+// no number, a fee confirmed meanwhile, and logos that cannot be read, or arrive too slowly or too large,
+// leaving the invoice without one.
 
 #include "pdf_text.h"
 #include "refusing_front.h"
@@ -17,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -205,6 +208,99 @@ private Q_SLOTS:
         const QString address = make(*m_client, fee);
         QCOMPARE(storedFee(fee.id).value(u"invoice_number"_s).toInteger(), number);
         QCOMPARE(titleOf(pdfAt(address)), u"FATTURA N. %1-2026"_s.arg(number));
+    }
+
+    // The number's year is the server's when it numbers the fee, whatever the app's clock says; a number
+    // kept from a failed attempt is reused only within its own year. A step is "<fee> make|fail <server
+    // moment> [<app moment>]" (the app's clock is the server's unless given); each row has years of its
+    // own, so every counter starts at 1. A made invoice is confirmed as the fees page does.
+    void numberAndYear_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<qint64>("legacyNumber"); // kept by fee A from before fees held their year; 0: none
+        QTest::addColumn<QStringList>("titles");  // of the invoices made, in order
+        QTest::addColumn<QStringList>("stored");  // "<fee>=<number>-<year>" at the end
+        QTest::newRow("numbered on 31 December, then on 1 January")
+            << QStringList{u"A make 2030-12-31T10:00"_s, u"B make 2030-12-31T23:59:59"_s,
+                           u"C make 2031-01-01T00:00"_s}
+            << qint64(0) << QStringList{u"1-2030"_s, u"2-2030"_s, u"1-2031"_s}
+            << QStringList{u"A=1-2030"_s, u"B=2-2030"_s, u"C=1-2031"_s};
+        QTest::newRow("kept on 31 December, retried on 1 January: a new number")
+            << QStringList{u"A fail 2032-12-31T23:58"_s, u"B make 2032-12-31T23:59"_s,
+                           u"A make 2033-01-01T00:01"_s}
+            << qint64(0) << QStringList{u"2-2032"_s, u"1-2033"_s}
+            << QStringList{u"A=1-2033"_s, u"B=2-2032"_s};
+        QTest::newRow("kept and retried the same day: the same number")
+            << QStringList{u"A fail 2034-12-31T10:00"_s, u"B make 2034-12-31T10:30"_s,
+                           u"A make 2034-12-31T11:00"_s}
+            << qint64(0) << QStringList{u"2-2034"_s, u"1-2034"_s}
+            << QStringList{u"A=1-2034"_s, u"B=2-2034"_s};
+        QTest::newRow("app clock in the next year")
+            << QStringList{u"A make 2036-12-31T23:59 2037-01-01T00:05"_s} << qint64(0)
+            << QStringList{u"1-2036"_s} << QStringList{u"A=1-2036"_s};
+        QTest::newRow("app clock in the year before")
+            << QStringList{u"A make 2039-01-01T00:05 2038-12-31T23:59"_s} << qint64(0)
+            << QStringList{u"1-2039"_s} << QStringList{u"A=1-2039"_s};
+        QTest::newRow("numbered before years were kept: printed as before")
+            << QStringList{u"A make 2041-03-02T10:00"_s} << qint64(41) << QStringList{u"41-2041"_s}
+            << QStringList{u"A=41-"_s};
+    }
+    void numberAndYear() {
+        QFETCH(QStringList, steps);
+        QFETCH(qint64, legacyNumber);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, stored);
+        QMap<QString, SchoolFee> fees;
+        QStringList made;
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(u' ');
+            const QString& name = parts.at(0);
+            if (!fees.contains(name))
+                fees.insert(name, seedFee(name == u"A"_s && legacyNumber
+                                              ? QJsonObject{{u"invoice_number"_s, legacyNumber}}
+                                              : QJsonObject{}));
+            const QDateTime serverAt = QDateTime::fromString(parts.at(2), Qt::ISODate);
+            setServerNow(serverAt);
+            Clock::setNow(parts.size() > 3 ? QDateTime::fromString(parts.at(3), Qt::ISODate) : serverAt);
+            if (parts.at(1) == u"fail"_s) {
+                testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+                    return e.method == "POST" && e.path.startsWith(u"/storage/v1/object/school_documents/"_s);
+                });
+                auto client = adminThrough(front);
+                QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fees.value(name)));
+                continue;
+            }
+            const MadeInvoice invoice =
+                await(InvoiceGeneratorService(*m_client).generateAndUploadInvoice(fees.value(name)));
+            const QByteArray pdf = pdfAt(invoice.address);
+            made.append(titleOf(pdf).mid(QStringLiteral("FATTURA N. ").size()));
+            // The issue date stays the app's day.
+            QVERIFY(pdftest::text(pdf).contains(u"Data: "_s + Clock::today().toString(u"dd/MM/yyyy"_s)));
+            QVERIFY(
+                await(confirmNumberedFee(*m_client, fees.value(name).id, invoice.number, invoice.address)));
+        }
+        QCOMPARE(made, titles);
+
+        QStringList held;
+        for (auto it = fees.cbegin(); it != fees.cend(); ++it) {
+            const QJsonObject row = storedFee(it.value().id);
+            const QJsonValue year = row.value(u"invoice_year"_s);
+            held.append(u"%1=%2-%3"_s.arg(it.key())
+                            .arg(row.value(u"invoice_number"_s).toInteger())
+                            .arg(year.isNull() ? QString() : QString::number(year.toInteger())));
+            QVERIFY(row.value(u"is_confirmed_by_admin"_s).toBool());
+        }
+        QCOMPARE(held, stored);
+
+        // Across every fee of the school, every test so far: no number of a year is held twice.
+        QSet<QString> taken;
+        const QString numbered = u"school_id=eq.%1&invoice_year=not.is.null"_s.arg(m_school->schoolId);
+        for (const auto& value : m_server->rows(u"school_fees"_s, numbered)) {
+            const QJsonObject row = value.toObject();
+            const QString key = u"%1-%2"_s.arg(row.value(u"invoice_number"_s).toInteger())
+                                    .arg(row.value(u"invoice_year"_s).toInteger());
+            QVERIFY2(!taken.contains(key), qPrintable(key));
+            taken.insert(key);
+        }
     }
 
     void failedPayerReadTakesNoNumber() {

@@ -275,8 +275,8 @@ private Q_SLOTS:
         CanteenBookingSheet* sheet = open(desk);
         QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
         LunchDialog* dialog = openDialog(desk, sheet);
-        server::setLunchDeadlineClock([] { return QDateTime(monday, QTime(9, 45)); });
-        const auto restore = qScopeGuard([] { server::setLunchDeadlineClock([] { return Clock::now(); }); });
+        server::setWallClock([] { return QDateTime(monday, QTime(9, 45)); });
+        const auto restore = qScopeGuard([] { server::setWallClock([] { return Clock::now(); }); });
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(
             desk.messages(),

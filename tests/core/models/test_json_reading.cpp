@@ -57,30 +57,23 @@ private Q_SLOTS:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("localText");
         QTest::addColumn<QString>("utcText");
+        // A row: its name, the day and the time, and the moment they make as local and as UTC text.
+        const auto add = [](const char* name, QDate day, QTime time, const QString& local,
+                            const QString& utc) { QTest::newRow(name) << day << time << local << utc; };
         const QDate spring(2026, 3, 29);
         const QDate autumn(2026, 10, 25);
-        QTest::newRow("spring, just before the gap")
-            << spring << QTime(1, 59) << u"2026-03-29T01:59"_s << u"2026-03-29T00:59"_s;
-        QTest::newRow("spring, gap opens")
-            << spring << QTime(2, 0) << u"2026-03-29T03:00"_s << u"2026-03-29T01:00"_s;
-        QTest::newRow("spring, inside the gap")
-            << spring << QTime(2, 30) << u"2026-03-29T03:30"_s << u"2026-03-29T01:30"_s;
-        QTest::newRow("spring, end of the gap")
-            << spring << QTime(2, 59) << u"2026-03-29T03:59"_s << u"2026-03-29T01:59"_s;
-        QTest::newRow("spring, after the gap")
-            << spring << QTime(3, 0) << u"2026-03-29T03:00"_s << u"2026-03-29T01:00"_s;
-        QTest::newRow("spring, lunch")
-            << spring << QTime(12, 0) << u"2026-03-29T12:00"_s << u"2026-03-29T10:00"_s;
-        QTest::newRow("spring, midnight")
-            << spring << QTime(0, 0) << u"2026-03-29T00:00"_s << u"2026-03-28T23:00"_s;
-        QTest::newRow("autumn, midnight")
-            << autumn << QTime(0, 0) << u"2026-10-25T00:00"_s << u"2026-10-24T22:00"_s;
-        QTest::newRow("autumn, repeated hour")
-            << autumn << QTime(2, 30) << u"2026-10-25T02:30"_s << u"2026-10-25T00:30"_s;
-        QTest::newRow("autumn, after the change")
-            << autumn << QTime(3, 0) << u"2026-10-25T03:00"_s << u"2026-10-25T02:00"_s;
-        QTest::newRow("autumn, lunch")
-            << autumn << QTime(12, 0) << u"2026-10-25T12:00"_s << u"2026-10-25T11:00"_s;
+        add("spring, just before the gap", spring, QTime(1, 59), u"2026-03-29T01:59"_s,
+            u"2026-03-29T00:59"_s);
+        add("spring, gap opens", spring, QTime(2, 0), u"2026-03-29T03:00"_s, u"2026-03-29T01:00"_s);
+        add("spring, inside the gap", spring, QTime(2, 30), u"2026-03-29T03:30"_s, u"2026-03-29T01:30"_s);
+        add("spring, end of the gap", spring, QTime(2, 59), u"2026-03-29T03:59"_s, u"2026-03-29T01:59"_s);
+        add("spring, after the gap", spring, QTime(3, 0), u"2026-03-29T03:00"_s, u"2026-03-29T01:00"_s);
+        add("spring, lunch", spring, QTime(12, 0), u"2026-03-29T12:00"_s, u"2026-03-29T10:00"_s);
+        add("spring, midnight", spring, QTime(0, 0), u"2026-03-29T00:00"_s, u"2026-03-28T23:00"_s);
+        add("autumn, midnight", autumn, QTime(0, 0), u"2026-10-25T00:00"_s, u"2026-10-24T22:00"_s);
+        add("autumn, repeated hour", autumn, QTime(2, 30), u"2026-10-25T02:30"_s, u"2026-10-25T00:30"_s);
+        add("autumn, after the change", autumn, QTime(3, 0), u"2026-10-25T03:00"_s, u"2026-10-25T02:00"_s);
+        add("autumn, lunch", autumn, QTime(12, 0), u"2026-10-25T12:00"_s, u"2026-10-25T11:00"_s);
     }
     void momentsOfDayAndTime() {
         QFETCH(QDate, day);

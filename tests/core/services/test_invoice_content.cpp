@@ -1,6 +1,6 @@
 // The invoice's texts from its rows: the issuer's name, address, tax and decree lines from whichever school
-// columns are present, the payer's defaults, the description's quotes, the amount in cents, and the title's
-// year and date taken from the moment the invoice is made.
+// columns are present, the payer's defaults, the description's quotes, the amount in cents, the date taken
+// from the moment the invoice is made, and the title's year: the number's own, else that moment's.
 
 #include "services/invoice/invoice_content.h"
 #include "test_registry.h"
@@ -136,6 +136,11 @@ private Q_SLOTS:
         QCOMPARE(c.title, u"FATTURA N. 7-2026"_s);
         QCOMPARE(c.dateLine, u"Data: 08/01/2026"_s);
         QCOMPARE(c.feeIdLine, idLine);
+        // A number the server gave with its year prints that year; the date stays the moment's.
+        rows.year = 2025;
+        const InvoiceContent numbered = invoice::contentOf(rows, QDateTime(QDate(2026, 1, 8), QTime(9, 0)));
+        QCOMPARE(numbered.title, u"FATTURA N. 7-2025"_s);
+        QCOMPARE(numbered.dateLine, u"Data: 08/01/2026"_s);
     }
 
     void descriptionAndAmount_data() {

@@ -1,5 +1,5 @@
 #include "access/kept_access.h"
-#include "access/lunch_deadline.h"
+#include "core/wall_clock.h"
 #include "school_world.h"
 #include "test_registry.h"
 
@@ -26,13 +26,13 @@ class AccessRulesTest : public QObject {
 private Q_SLOTS:
     void init() {
         // The morning of the seeded booking's day, before the canteen's deadline.
-        server::setLunchDeadlineClock([] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0)); });
+        server::setWallClock([] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0)); });
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
     }
     void cleanup() {
         f.reset();
-        server::setLunchDeadlineClock({});
+        server::setWallClock({});
     }
 
     void reads_data() {
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QFETCH(QString, day);
         QFETCH(QJsonValue, deadline);
         QFETCH(int, status);
-        server::setLunchDeadlineClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
+        server::setWallClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
         f->seed(u"school_tenants"_s,
                 {QJsonObject{
                     {u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});

@@ -1,9 +1,11 @@
+#include "core/wall_clock.h"
 #include "school_world.h"
 #include "test_registry.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,7 +31,10 @@ private Q_SLOTS:
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
     }
-    void cleanup() { f.reset(); }
+    void cleanup() {
+        f.reset();
+        server::setWallClock({});
+    }
 
     void unknownNamesAndArguments_data() {
         QTest::addColumn<QString>("name");
@@ -76,6 +81,35 @@ private Q_SLOTS:
             QCOMPARE(r.code(), u"42501"_s);
         }
         QCOMPARE(rpc(u"a1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S1"})").json().toInteger(), 4);
+    }
+
+    // A database of an earlier version, whose fees have no year: it gains the column at start with its
+    // rows kept; a number kept there stays without a year, and a fee numbered now takes the server's year.
+    void oldDatabaseGainsTheInvoiceYear() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"old.db"_s);
+        {
+            DataFixture old({}, file);
+            seedSchoolWorld(old);
+            QSqlQuery q(old.db.connection());
+            QVERIFY(q.exec(u"ALTER TABLE school_fees DROP COLUMN invoice_year"_s));
+            QVERIFY(q.exec(u"UPDATE school_fees SET invoice_number = 41 WHERE id = 'f3'"_s));
+        }
+        f = std::make_unique<DataFixture>(server::DataSettings{}, file);
+        server::setWallClock([] { return QDateTime(QDate(2031, 1, 1), QTime(0, 5)); });
+        const QJsonObject legacy = f->rows(u"school_fees"_s, "id=eq.f3").first().toObject();
+        QCOMPARE(legacy.value(u"invoice_number"_s).toInteger(), 41);
+        QVERIFY(legacy.value(u"invoice_year"_s).isNull());
+
+        const Reply kept = rpc(u"a1"_s, u"number_school_fee"_s, R"({"p_fee_id":"f3"})");
+        QCOMPARE(kept.status, 200);
+        QCOMPARE(kept.json().toObject(),
+                 (QJsonObject{{u"invoice_number"_s, 41}, {u"invoice_year"_s, QJsonValue::Null}}));
+        const Reply fresh = rpc(u"a1"_s, u"number_school_fee"_s, R"({"p_fee_id":"f1"})");
+        QCOMPARE(fresh.json().toObject(), (QJsonObject{{u"invoice_number"_s, 1}, {u"invoice_year"_s, 2031}}));
+        QCOMPARE(
+            f->rows(u"school_fees"_s, "id=eq.f1").first().toObject().value(u"invoice_year"_s).toInteger(),
+            2031);
     }
 
     // Counted per chat the caller may read: the caller's own messages and those whose read list holds

@@ -6,6 +6,7 @@
 #include "screens/admin/fees/fee_cards.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
 #include "screens/admin/fees/fee_settings_sheet.h"
+#include "services/data/fee_numbering.h"
 #include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_generator_service.h"
 #include "services/providers/fee_providers.h"
@@ -236,7 +237,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
         const InvoiceGeneratorService invoices(*client);
         const MadeInvoice made = co_await invoices.generateAndUploadInvoice(*fee);
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        const bool won = co_await data.confirmSchoolFee(feeId, made.number, made.address);
+        const bool won = co_await confirmNumberedFee(*client, feeId, made.number, made.address);
         if (!won) {
             // Another administrator confirmed first: their invoice is the fee's, this copy goes (a failed
             // removal only leaves a file nothing names).

@@ -1,0 +1,52 @@
+#include "services/data/fee_numbering.h"
+
+#include "services/data/guarded_write.h"
+#include "services/data/supabase_data_service.h"
+#include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
+
+#include <QJsonArray>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+FeeNumber FeeNumber::fromJson(const QJsonObject& answer) {
+    const QJsonValue number = answer.value(u"invoice_number"_s);
+    if (!number.isDouble()) throw std::runtime_error("number_school_fee: nessun numero");
+    const QJsonValue year = answer.value(u"invoice_year"_s);
+    return {qint64(number.toDouble()), year.isDouble() ? std::optional<int>(year.toInt()) : std::nullopt};
+}
+
+QCoro::Task<FeeNumber> numberFee(supabase::SupabaseClient& client, QString feeId) {
+    const QJsonObject arguments{{u"p_fee_id"_s, feeId}};
+    try {
+        const QJsonValue answer = co_await client.rpc(u"number_school_fee"_s, arguments);
+        co_return FeeNumber::fromJson(answer.toObject());
+    } catch (const supabase::Error& error) {
+        if (error.code() == u"P0001"_s) throw FeeAlreadyConfirmed();
+        throw;
+    }
+}
+
+supabase::QueryBuilder feeConfirmation(supabase::SupabaseClient& client, const QString& feeId, qint64 number,
+                                       const QString& receiptPath) {
+    const QJsonObject values{{u"is_confirmed_by_admin"_s, true}, {u"receipt_path"_s, receiptPath}};
+    // Decided on "not confirmed, this number": both are conditions of the write itself.
+    supabase::QueryBuilder write = client.from(u"school_fees"_s);
+    write.update(values)
+        .eq(u"id"_s, feeId)
+        .eq(u"is_confirmed_by_admin"_s, false)
+        .eq(u"invoice_number"_s, number);
+    return write;
+}
+
+QCoro::Task<bool> confirmNumberedFee(supabase::SupabaseClient& client, QString feeId, FeeNumber number,
+                                     QString receiptPath) {
+    supabase::QueryBuilder write = feeConfirmation(client, feeId, number.number, receiptPath);
+    if (number.year)
+        write.eq(u"invoice_year"_s, *number.year);
+    else
+        write.is(u"invoice_year"_s, QVariant());
+    const QJsonArray rows = co_await guardedWrite(std::move(write), NoRow::Fine);
+    co_return !rows.isEmpty();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// A fee's invoice number with its year, as number_school_fee gives it: the server numbers the fee by its
+// own year (keeping a number the fee holds of that year) and answers both. The confirmation holds on to
+// both, so that a fee renumbered meanwhile in a new year is never confirmed with an invoice printing the
+// old one.
+//
+//   const FeeNumber number = co_await numberFee(client, fee.id);   // e.g. 65 of 2026
+//   const bool won = co_await confirmNumberedFee(client, fee.id, number, address);
+
+#include "supabase/query_builder.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace supabase {
+class SupabaseClient;
+}
+
+struct FeeNumber {
+    qint64 number = 0;
+    std::optional<int> year = std::nullopt; // none: a number kept from before fees held their year
+    static FeeNumber fromJson(const QJsonObject& answer);
+};
+
+// Throws FeeAlreadyConfirmed when the fee is confirmed already.
+QCoro::Task<FeeNumber> numberFee(supabase::SupabaseClient& client, QString feeId);
+
+// Confirms the fee with its invoice only where it is still unconfirmed and holds `number` of its year:
+// false when another confirmation came first (the fee is left as that one wrote it).
+QCoro::Task<bool> confirmNumberedFee(supabase::SupabaseClient& client, QString feeId, FeeNumber number,
+                                     QString receiptPath);
+
+// The confirming write, on the condition that the fee is unconfirmed and holds `number`; the caller may add
+// conditions before sending it.
+supabase::QueryBuilder feeConfirmation(supabase::SupabaseClient& client, const QString& feeId, qint64 number,
+                                       const QString& receiptPath);
