@@ -369,8 +369,8 @@ public:
     QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
     // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
-    // The fee's invoice number, given atomically by the server when it has none yet (a number it has is
-    // kept). A fee confirmed already throws FeeAlreadyConfirmed.
+    // The fee's invoice number, given atomically by the server when it has none of the server's current
+    // year (a number of this year it has is kept). A fee confirmed already throws FeeAlreadyConfirmed.
     QCoro::Task<InvoiceNumber> numberSchoolFee(QString feeId) const;
     // Confirms the fee with its invoice only where it is still unconfirmed and holds `number`: false when
     // another confirmation came first (the fee is left as that one wrote it).
