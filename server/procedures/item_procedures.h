@@ -3,7 +3,8 @@
 // Procedures that change one item of a row at once, so that two people editing the same row never undo
 // each other's change: a list column gains or loses one item on its current value (a child's guardians,
 // an entry's photos), and a fee takes its invoice number only once. Each runs inside the request's
-// transaction and judges its row with the caller's access rules, as an update of the row would be.
+// transaction and judges its row with the caller's access rules, as an update of the row would be. An
+// educator's class links are replaced the same way, as one set.
 
 #include "access/access_policy.h"
 #include "core/api_types.h"
@@ -26,12 +27,15 @@ public:
     // The list procedures answer the changed row as a one-row array, or [] when the caller cannot
     // change the row (gone, or not theirs): the client's sign that the list it saw is stale.
     // number_school_fee answers {"invoice_number": n}, raising P0001 when the fee is confirmed already.
+    // set_educator_classes answers the educator's new links; a link the caller may not delete or insert
+    // refuses the whole call (42501).
     ApiResponse call(const QString& name, const QJsonObject& args);
 
 private:
     ApiResponse changeList(const QString& table, const QString& id, const QString& column,
                            const std::function<QJsonArray(QJsonArray)>& change);
     ApiResponse numberFee(const QString& feeId);
+    ApiResponse setEducatorClasses(const QString& educatorId, const QStringList& classIds);
 
     RowStore& m_store;
     AccessPolicy& m_access;
