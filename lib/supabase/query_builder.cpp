@@ -136,6 +136,12 @@ QueryBuilder& QueryBuilder::returning() {
     return *this;
 }
 
+QueryBuilder QueryBuilder::sameRowsRead() const {
+    QueryBuilder read(m_client, m_table);
+    read.m_filters = m_filters;
+    return read;
+}
+
 PreparedRequest QueryBuilder::request() const {
     encoding::QueryItems items;
     if (m_select) items.append({u"select"_s, *m_select});

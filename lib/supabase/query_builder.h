@@ -83,6 +83,10 @@ public:
     QueryBuilder& remove();
     QueryBuilder& returning();
 
+    // A read of the rows this call's filters name (same table and filters, no body, order or paging):
+    // what a write that came back empty can ask afterwards to tell a row gone from a row it skipped.
+    QueryBuilder sameRowsRead() const;
+
     // What execute() sends, before the key and token headers.
     PreparedRequest request() const;
 

@@ -17,6 +17,7 @@ const QString addGuardian = u"add_child_guardian"_s;
 const QString removeGuardian = u"remove_child_guardian"_s;
 const QString appendMedia = u"append_daily_event_media"_s;
 const QString numberFeeName = u"number_school_fee"_s;
+const QString setEducatorClassesName = u"set_educator_classes"_s;
 
 QJsonObject numbered(const QJsonValue& number, const QJsonValue& year) {
     return QJsonObject{{u"invoice_number"_s, number}, {u"invoice_year"_s, year}};
@@ -37,15 +38,29 @@ ItemProcedures::ItemProcedures(RowStore& store, AccessPolicy& access)
     , m_access(access) {}
 
 const QHash<QString, QStringList>& ItemProcedures::signatures() {
-    static const QHash<QString, QStringList> names{{addGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
-                                                   {removeGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
-                                                   {appendMedia, {u"p_event_id"_s, u"p_media"_s}},
-                                                   {numberFeeName, {u"p_fee_id"_s}}};
+    static const QHash<QString, QStringList> names{
+        {addGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
+        {removeGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
+        {appendMedia, {u"p_event_id"_s, u"p_media"_s}},
+        {numberFeeName, {u"p_fee_id"_s}},
+        {setEducatorClassesName, {u"p_class_ids"_s, u"p_educator_id"_s}}};
     return names;
 }
 
 ApiResponse ItemProcedures::call(const QString& name, const QJsonObject& args) {
     if (name == numberFeeName) return numberFee(textArgument(args, u"p_fee_id"_s));
+    if (name == setEducatorClassesName) {
+        const QJsonValue classes = args.value(u"p_class_ids"_s);
+        if (!classes.isArray())
+            throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"p_class_ids must be an array"_s);
+        QStringList classIds;
+        for (const auto& item : classes.toArray()) {
+            if (!item.isString())
+                throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"p_class_ids must hold texts"_s);
+            if (!classIds.contains(item.toString())) classIds.append(item.toString());
+        }
+        return setEducatorClasses(textArgument(args, u"p_educator_id"_s), classIds);
+    }
     if (name == appendMedia) {
         const QJsonValue media = args.value(u"p_media"_s);
         if (!media.isArray())
@@ -116,6 +131,27 @@ ApiResponse ItemProcedures::numberFee(const QString& feeId) {
     row.insert(u"invoice_year"_s, year);
     m_store.update(table, old, row);
     return ApiResponse::json(200, numbered(number, year));
+}
+
+// The educator's links deleted and the new ones inserted in the request's one transaction, each judged
+// by the rules of a delete and an insert of that row: a link the caller may not delete stays, as a
+// delete of the table would leave it; a refused insert undoes the whole call.
+ApiResponse ItemProcedures::setEducatorClasses(const QString& educatorId, const QStringList& classIds) {
+    const TableDef& table = *Schema::instance().table(u"educator_classes"_s);
+    if (!m_access.isAdmin())
+        throw ApiError(ApiErrorKind::PermissionDenied,
+                       u"permission denied for function %1"_s.arg(setEducatorClassesName));
+    for (const auto& link : m_store.select(table, {u"\"educator_id\" = ?"_s, {educatorId}}))
+        if (m_access.canDelete(table.name, link)) m_store.remove(table, link);
+    QJsonArray links;
+    for (const auto& classId : classIds) {
+        const QJsonObject link = RowValidator::prepareInsert(
+            table, QJsonObject{{u"educator_id"_s, educatorId}, {u"class_id"_s, classId}});
+        if (!m_access.canInsert(table.name, link)) throw ApiError::rowSecurity(table.name);
+        m_store.insert(table, link);
+        links.append(link);
+    }
+    return ApiResponse::json(200, links);
 }
 
 qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId, int year) {

@@ -3,7 +3,8 @@
 // Procedures that change one item of a row at once, so that two people editing the same row never undo
 // each other's change: a list column gains or loses one item on its current value (a child's guardians,
 // an entry's photos), and a fee takes its invoice number only once. Each runs inside the request's
-// transaction and judges its row with the caller's access rules, as an update of the row would be.
+// transaction and judges its row with the caller's access rules, as an update of the row would be. An
+// educator's class links are replaced the same way, as one set.
 
 #include "access/access_policy.h"
 #include "core/api_types.h"
@@ -28,12 +29,15 @@ public:
     // number_school_fee answers {"invoice_number": n, "invoice_year": y}, y the server's year when it
     // numbered the fee (null for a number kept from before fees held their year), raising P0001 when the
     // fee is confirmed already.
+    // set_educator_classes answers the educator's new links; a link the caller may not insert refuses the
+    // whole call (42501), one it may not delete stays.
     ApiResponse call(const QString& name, const QJsonObject& args);
 
 private:
     ApiResponse changeList(const QString& table, const QString& id, const QString& column,
                            const std::function<QJsonArray(QJsonArray)>& change);
     ApiResponse numberFee(const QString& feeId);
+    ApiResponse setEducatorClasses(const QString& educatorId, const QStringList& classIds);
 
     RowStore& m_store;
     AccessPolicy& m_access;

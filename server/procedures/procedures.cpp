@@ -56,6 +56,7 @@ Procedures::Procedures(RowStore& store, AccessPolicy& access, AccountDirectory& 
 ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     static const QHash<QString, QStringList> signatures{{u"delete_my_account"_s, {}},
                                                         {u"delete_user_completely"_s, {u"target_user_id"_s}},
+                                                        {u"delete_account_if_unlinked"_s, {u"p_user_id"_s}},
                                                         {u"get_next_invoice_number"_s, {u"p_school_id"_s}},
                                                         {u"chat_unread_counts"_s, {u"p_school_id"_s}}};
     QStringList given = args.keys();
@@ -72,6 +73,8 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     if (name == u"delete_my_account"_s) return deleteMyAccount();
     if (name == u"delete_user_completely"_s)
         return deleteUserCompletely(textArgument(args, u"target_user_id"_s));
+    if (name == u"delete_account_if_unlinked"_s)
+        return deleteAccountIfUnlinked(textArgument(args, u"p_user_id"_s));
     if (name == u"chat_unread_counts"_s) return chatUnreadCounts(textArgument(args, u"p_school_id"_s));
     return nextInvoiceNumber(textArgument(args, u"p_school_id"_s));
 }
@@ -178,6 +181,24 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
     }
     removeAccount(targetId);
     return ApiResponse::empty(204);
+}
+
+// A family's account deleted with its family: the check that no child still names it and the delete are
+// one step, so a child linked to it meanwhile keeps its guardian.
+ApiResponse Procedures::deleteAccountIfUnlinked(const QString& targetId) {
+    if (!m_access.isAdmin()) throw refused(u"delete_account_if_unlinked"_s);
+    const auto target = m_access.profileById(targetId);
+    if (!target) return ApiResponse::json(200, QJsonValue(false));
+    if (target->value(u"school_id"_s).toString() != m_access.schoolId() ||
+        target->value(u"role"_s).toString() == u"ADMIN"_s)
+        throw refused(u"delete_account_if_unlinked"_s);
+    const auto naming = m_store.query(
+        u"SELECT 1 FROM children WHERE school_id = ? AND (parent_id = ? OR EXISTS (SELECT 1 FROM "
+        "json_each(guardian_ids) WHERE value = ?)) LIMIT 1"_s,
+        {m_access.schoolId(), targetId, targetId});
+    if (!naming.isEmpty()) return ApiResponse::json(200, QJsonValue(false));
+    removeAccount(targetId);
+    return ApiResponse::json(200, QJsonValue(true));
 }
 
 ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {

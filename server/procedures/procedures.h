@@ -22,6 +22,7 @@ public:
 private:
     ApiResponse deleteMyAccount();
     ApiResponse deleteUserCompletely(const QString& targetId);
+    ApiResponse deleteAccountIfUnlinked(const QString& targetId);
     ApiResponse nextInvoiceNumber(const QString& schoolId);
     ApiResponse chatUnreadCounts(const QString& schoolId);
 

@@ -74,6 +74,7 @@ QString ErrorHandler::getMessage(const QString& text) {
 
 QString ErrorHandler::getMessage(const std::exception& error) {
     if (dynamic_cast<const StaleWriteError*>(&error)) return StaleWriteError::message();
+    if (dynamic_cast<const RefusedWriteError*>(&error)) return RefusedWriteError::message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
         switch (e->kind()) {
         case supabase::Error::Kind::Auth:

@@ -6,6 +6,7 @@
 #include "screens/admin/canteen_day_summary.h"
 #include "screens/admin/canteen_settings_dialog.h"
 #include "screens/admin/extra_meal_sheet.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/canteen_providers.h"
 #include "services/providers/people_providers.h"
@@ -230,8 +231,10 @@ QCoro::Task<> AdminCanteenScreen::openSettings() {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) co_return;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.updateSchoolTenant(school->schoolId, values);
-        container.invalidate(currentSchoolTenantProvider);
+        std::function<void()> reload = [&container] { container.invalidate(currentSchoolTenantProvider); };
+        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values), reload);
+        co_await std::move(updating);
+        reload();
     } catch (const std::exception& error) {
         if (self && self->isVisible()) ErrorHandler::showError(self, error);
         co_return;

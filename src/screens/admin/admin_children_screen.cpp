@@ -4,6 +4,7 @@
 #include "screens/admin/child_register_card.h"
 #include "screens/admin/child_removal.h"
 #include "screens/admin/edit_child_dialog.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -176,7 +177,9 @@ QCoro::Task<> AdminChildrenScreen::assignClass(ChildProfile child) {
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     try {
         // The class alone: a whole row read a minute ago would put back what others changed since.
-        co_await data.updateChildClass(child.id, classId);
+        std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
+        auto moving = reloadOnStale(data.updateChildClass(child.id, classId), reload);
+        co_await std::move(moving);
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(this, error);
         co_return;

@@ -5,6 +5,7 @@
 #include "screens/admin/onboarding_canteen_page.h"
 #include "screens/admin/onboarding_details_page.h"
 #include "screens/admin/onboarding_heading.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/providers.h"
@@ -213,11 +214,17 @@ QCoro::Task<> AdminOnboardingScreen::save(bool skipped) {
         const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
         if (!school) throw std::runtime_error("School ID non trovato");
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        if (skipped)
-            co_await service.skipSchoolSetup(school->schoolId);
-        else
-            *stored = co_await service.completeSchoolSetup(school->schoolId, setup, logo);
-        context.container().invalidate(currentSchoolTenantProvider);
+        state::ProviderContainer* container = &context.container();
+        try {
+            if (skipped)
+                co_await service.skipSchoolSetup(school->schoolId);
+            else
+                *stored = co_await service.completeSchoolSetup(school->schoolId, setup, logo);
+        } catch (const StaleWriteError&) {
+            container->invalidate(currentSchoolTenantProvider);
+            throw;
+        }
+        container->invalidate(currentSchoolTenantProvider);
     };
     auto running = m_save->run(std::move(write));
     const bool saved = co_await std::move(running);

@@ -15,7 +15,6 @@
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
-#include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -34,8 +33,6 @@
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
-
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -269,19 +266,13 @@ QCoro::Task<> AdminParentsScreen::deleteFamily(familyRegister::Family family, QP
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     try {
-        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!school) throw std::runtime_error("Admin non trovato");
-        // Judged on the children as they are now: an account a child elsewhere still names stays.
-        const QList<ChildProfile> everyone = co_await data.getChildren(school->schoolId);
-        QSet<QString> doomedChildren;
-        for (const ChildProfile& child : family.children)
-            doomedChildren.insert(child.id);
-        const QList<AppUser> accounts =
-            familyRegister::accountsToDelete(family.parents + family.delegates, doomedChildren, everyone);
         for (const ChildProfile& child : family.children)
             co_await data.deleteChild(child.id);
+        // Judged by the server as it deletes: an account a child elsewhere names, even one linked since
+        // this card was drawn, stays.
+        const QList<AppUser> accounts = family.parents + family.delegates;
         for (const AppUser& account : accounts)
-            co_await data.deleteParent(account.id);
+            co_await data.deleteAccountIfUnlinked(account.id);
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(sheet ? sheet.data() : static_cast<QWidget*>(self.data()), error);
         co_return;

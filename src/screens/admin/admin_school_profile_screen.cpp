@@ -1,5 +1,6 @@
 #include "screens/admin/admin_school_profile_screen.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
@@ -218,7 +219,13 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
     auto stored = std::make_shared<std::optional<QString>>();
     auto write = [context, schoolId, profile, current, picked, stored]() -> QCoro::Task<> {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked);
+        try {
+            *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked);
+        } catch (const StaleWriteError&) {
+            // The school's row as the app holds it is read again; the form keeps what was typed.
+            context.container().invalidate(currentSchoolTenantProvider);
+            throw;
+        }
         if (*stored) {
             LocalStorageService::setValue(Preferences::selectedSchoolLogo, **stored);
             LocalStorageService::setValue(Preferences::selectedSchoolName, profile.name);

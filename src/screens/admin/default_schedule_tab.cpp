@@ -1,6 +1,7 @@
 #include "screens/admin/default_schedule_tab.h"
 
 #include "screens/shared/calendar/calendar_page_parts.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -120,9 +121,12 @@ QCoro::Task<> DefaultScheduleTab::save() {
         if (!school) co_return;
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
         const QJsonObject values{{u"weekly_schedule"_s, week}};
-        co_await service.updateSchoolTenant(school->schoolId, values);
         // Pages that read the school's row (the set-up wizard, the shell) see the new hours at once.
-        context.container().invalidate(currentSchoolTenantProvider);
+        state::ProviderContainer* container = &context.container();
+        std::function<void()> reload = [container] { container->invalidate(currentSchoolTenantProvider); };
+        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values), reload);
+        co_await std::move(updating);
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     co_await std::move(running);

@@ -2,6 +2,7 @@
 
 #include "screens/educator/locker_note_card.h"
 #include "screens/educator/locker_note_sheet.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
 #include "services/rules/locker_notes.h"
@@ -103,7 +104,9 @@ QCoro::Task<> ChildLockerSection::confirm(QString noteId) {
     state::ProviderContainer& container = m_context.container();
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.updateLockerNote(noteId, std::nullopt, true);
+        std::function<void()> reload = [&container] { invalidateLockerNotes(container); };
+        auto confirming = reloadOnStale(service.updateLockerNote(noteId, std::nullopt, true), reload);
+        co_await std::move(confirming);
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(self, error);
         co_return;

@@ -1,5 +1,6 @@
 #include "screens/parent/billing_info_screen.h"
 
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
@@ -132,8 +133,10 @@ QCoro::Task<> BillingInfoScreen::save() {
     state::ProviderContainer* container = &m_context.container();
     std::function<QCoro::Task<>()> write = [container, userId, details]() -> QCoro::Task<> {
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
-        co_await data.updateBillingDetails(userId, details);
-        container->invalidate(currentUserProfileProvider);
+        std::function<void()> reload = [container] { container->invalidate(currentUserProfileProvider); };
+        auto updating = reloadOnStale(data.updateBillingDetails(userId, details), reload);
+        co_await std::move(updating);
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     co_await std::move(running);

@@ -1,6 +1,7 @@
 #include "screens/parent/enrollment_form_screen.h"
 
 #include "router/router.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -337,7 +338,9 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         }
         if (edited) {
             const ChildInfo info = enrollment::childInfo(edited->childInfo, values);
-            co_await data.updateChildInfo(edited->id, info);
+            std::function<void()> reload = [container] { container->invalidate(supabaseChildrenProvider); };
+            auto updating = reloadOnStale(data.updateChildInfo(edited->id, info), reload);
+            co_await std::move(updating);
         } else {
             ChildProfile child;
             child.parentId = chosenParent.value_or(school->profileId);

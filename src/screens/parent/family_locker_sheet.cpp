@@ -2,6 +2,7 @@
 
 #include "screens/parent/family_sheet_list.h"
 #include "screens/shared/board/board_page.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
 #include "services/rules/locker_notes.h"
@@ -133,7 +134,9 @@ QCoro::Task<> FamilyLockerSheet::markBrought(QString noteId) {
     state::ProviderContainer& container = m_context.container();
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.updateLockerNote(noteId, true, std::nullopt);
+        std::function<void()> reload = [&container] { invalidateLockerNotes(container); };
+        auto marking = reloadOnStale(service.updateLockerNote(noteId, true, std::nullopt), reload);
+        co_await std::move(marking);
     } catch (const std::exception& error) {
         if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);
         co_return;

@@ -3,6 +3,7 @@
 #include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/family_group_view.h"
 #include "services/data/family_members.h"
+#include "services/data/guarded_write.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -129,9 +130,10 @@ QCoro::Task<> FamilyManagementScreen::removeDelegate(QList<ChildProfile> family,
     const QString id = delegate.id;
     std::function<QCoro::Task<>()> write = [&container, family, id]() -> QCoro::Task<> {
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        auto unlinking = familyMembers::unlink(data, family, id);
+        std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
+        auto unlinking = reloadOnStale(familyMembers::unlink(data, family, id), reload);
         co_await std::move(unlinking);
-        container.invalidate(supabaseChildrenProvider);
+        reload();
     };
     ConfirmDialogOptions question{.title = u"Rimuovi Delegato"_s,
                                   .text = u"Vuoi rimuovere "_s + delegate.firstName + u' ' +

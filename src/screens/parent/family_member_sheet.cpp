@@ -1,6 +1,7 @@
 #include "screens/parent/family_member_sheet.h"
 
 #include "services/data/family_members.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -229,17 +230,21 @@ QCoro::Task<> FamilyMemberSheet::send() {
                                             emailTaken]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) throw std::runtime_error(missing);
+        // The new adult's tile needs the accounts list as much as the children's links.
+        std::function<void()> reload = [&container] {
+            container.invalidate(supabaseChildrenProvider);
+            container.invalidate(supabaseParentsProvider);
+        };
         auto adding = familyMembers::add(auth, data, school->schoolId, family, request);
         try {
             co_await std::move(adding);
         } catch (const std::exception& refusal) {
             *emailTaken = accountErrors::isEmailTaken(refusal);
+            if (dynamic_cast<const StaleWriteError*>(&refusal)) reload();
             throw;
         }
         if (draft) *draft = emptyDelegateDraft();
-        // The new adult's tile needs the accounts list as much as the children's links.
-        container.invalidate(supabaseChildrenProvider);
-        container.invalidate(supabaseParentsProvider);
+        reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool sent = co_await std::move(running);

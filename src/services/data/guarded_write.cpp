@@ -11,11 +11,25 @@ QString StaleWriteError::message() {
     return u"Questo elemento è stato modificato o eliminato nel frattempo: la lista è stata aggiornata."_s;
 }
 
+RefusedWriteError::RefusedWriteError()
+    : std::runtime_error(message().toStdString()) {}
+
+QString RefusedWriteError::message() {
+    return u"Operazione non consentita: l'elemento è ancora presente e non è stato modificato."_s;
+}
+
 QCoro::Task<QJsonArray> guardedWrite(supabase::QueryBuilder write, NoRow noRow) {
     write.select();
     const QJsonValue answer = co_await write.execute();
     const QJsonArray rows = answer.toArray();
-    if (rows.isEmpty() && noRow == NoRow::Stale) throw StaleWriteError();
+    if (!rows.isEmpty()) co_return rows;
+    if (noRow == NoRow::Stale) throw StaleWriteError();
+    // The backend answers a row its rules skip as it answers a row that is gone: only a read tells them
+    // apart. It runs only when nothing came back, so a write that lands costs no extra request.
+    auto check = write.sameRowsRead();
+    check.limit(1);
+    const QJsonValue kept = co_await check.execute();
+    if (!kept.toArray().isEmpty()) throw RefusedWriteError();
     co_return rows;
 }
 

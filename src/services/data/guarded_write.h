@@ -23,7 +23,17 @@ public:
     static QString message();
 };
 
-// Fine: no row is a normal outcome (deleting something that is already gone, as the user wanted).
+// The write matched a row it may not change: the backend's access rules skipped it, so it is still
+// there as it was. Its text is the one sentence the user reads.
+class RefusedWriteError : public std::runtime_error {
+public:
+    RefusedWriteError();
+    static QString message();
+};
+
+// Fine: no row is a normal outcome when nothing matches any more (deleting something that is already
+// gone, as the user wanted). A row the write's filters still read was skipped, not gone: that is
+// RefusedWriteError, never silence.
 enum class NoRow { Stale, Fine };
 
 // Awaits `write`; when it was stale, calls `reload` (so the page's list shows the row as it is now) and
@@ -31,5 +41,5 @@ enum class NoRow { Stale, Fine };
 QCoro::Task<> reloadOnStale(QCoro::Task<> write, std::function<void()> reload);
 
 // Sends the write with its rows asked back and returns them; none back throws StaleWriteError unless
-// `noRow` is Fine.
+// `noRow` is Fine, when the same filters are read once more: a row still read was refused.
 QCoro::Task<QJsonArray> guardedWrite(supabase::QueryBuilder write, NoRow noRow = NoRow::Stale);

@@ -158,17 +158,23 @@ public:
     QCoro::Task<QList<AppUser>> getParents(QString schoolId) const;
 
     QCoro::Task<> approveUser(QString userId) const;
-    // Removes the account server-side; when that call fails for any reason, deletes the user's children
-    // (by `parent_id`) and then the profile here instead, and only those errors reach the caller.
+    // Removes the account server-side; when that call fails for any reason, deletes the profile and then
+    // the user's children (by `parent_id`) here instead, and only those errors reach the caller: a
+    // profile the backend keeps throws RefusedWriteError and no child is touched.
     QCoro::Task<> rejectUser(QString userId) const;
-    // Deletes the profile row only (parents, delegates and educators alike); the account stays.
+    // Deletes the profile (parents, delegates and educators alike) with its sign-in; gone already is
+    // silent, a profile the backend keeps throws RefusedWriteError.
     QCoro::Task<> deleteParent(QString userId) const;
+    // Deletes the profile with its sign-in only when no child of the school names it (as parent or
+    // guardian), checked and done at once on the server. True when it was deleted; false when a child
+    // still names it or it is gone.
+    QCoro::Task<bool> deleteAccountIfUnlinked(QString userId) const;
     QCoro::Task<> updateUserProfile(UserProfileUpdate update) const;
     // Writes the profile's six billing columns as given (an empty text stays empty) and no other.
     QCoro::Task<> updateBillingDetails(QString userId, BillingDetails details) const;
     QCoro::Task<> clearRequiresPasswordChange(QString userId) const;
 
-    // Replaces the educator's class links: deletes them all, then inserts one per class in list order.
+    // Replaces the educator's class links with one per class, in one server operation (never merged).
     QCoro::Task<> updateEducatorClasses(QString educatorId, QList<SchoolClass> classes) const;
     // Writes the names, then replaces the class links.
     QCoro::Task<> updateEducator(QString educatorId, QString firstName, QString lastName,

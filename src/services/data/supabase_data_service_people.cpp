@@ -102,13 +102,24 @@ QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
         logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
     }
     if (removedServerSide) co_return;
-    co_await guardedWrite(client.from(u"children"_s).remove().eq(u"parent_id"_s, userId), NoRow::Fine);
+    // The profile first: one the backend keeps (an administrator's) stops the rejection before any of
+    // its children are deleted.
     co_await guardedWrite(client.from(u"profiles"_s).remove().eq(u"id"_s, userId), NoRow::Fine);
+    co_await guardedWrite(client.from(u"children"_s).remove().eq(u"parent_id"_s, userId), NoRow::Fine);
 }
 
 QCoro::Task<> SupabaseDataService::deleteParent(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
     co_await guardedWrite(client.from(u"profiles"_s).remove().eq(u"id"_s, userId), NoRow::Fine);
+}
+
+QCoro::Task<bool> SupabaseDataService::deleteAccountIfUnlinked(QString userId) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject arguments{{u"p_user_id"_s, userId}};
+    // The check and the delete are one statement on the server: a child linked meanwhile keeps its
+    // guardian.
+    const QJsonValue deleted = co_await client.rpc(u"delete_account_if_unlinked"_s, arguments);
+    co_return deleted.toBool();
 }
 
 QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) const {
@@ -145,14 +156,12 @@ QCoro::Task<> SupabaseDataService::clearRequiresPasswordChange(QString userId) c
 QCoro::Task<> SupabaseDataService::updateEducatorClasses(QString educatorId,
                                                          QList<SchoolClass> classes) const {
     supabase::SupabaseClient& client = *m_client;
-    // Delete before insert: the links are replaced, never merged.
-    co_await guardedWrite(client.from(u"educator_classes"_s).remove().eq(u"educator_id"_s, educatorId),
-                          NoRow::Fine);
-    if (classes.isEmpty()) co_return;
-    QJsonArray links;
+    QJsonArray classIds;
     for (const auto& schoolClass : classes)
-        links.append(QJsonObject{{u"educator_id"_s, educatorId}, {u"class_id"_s, schoolClass.id}});
-    co_await client.from(u"educator_classes"_s).insert(links).execute();
+        classIds.append(schoolClass.id);
+    const QJsonObject arguments{{u"p_educator_id"_s, educatorId}, {u"p_class_ids"_s, classIds}};
+    // Replaced in one statement on the server: two saves at once end as one of the two sets.
+    co_await client.rpc(u"set_educator_classes"_s, arguments);
 }
 
 QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId, QString firstName, QString lastName,

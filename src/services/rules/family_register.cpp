@@ -193,19 +193,4 @@ QString createdText(const QDateTime& moment) {
     return moment.toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s);
 }
 
-QList<AppUser> accountsToDelete(const QList<AppUser>& members, const QSet<QString>& deletedChildIds,
-                                const QList<ChildProfile>& allChildren) {
-    QSet<QString> namedElsewhere;
-    for (const ChildProfile& child : allChildren) {
-        if (deletedChildIds.contains(child.id)) continue;
-        namedElsewhere.insert(child.parentId);
-        for (const QString& guardian : child.guardianIds)
-            namedElsewhere.insert(guardian);
-    }
-    QList<AppUser> doomed;
-    for (const AppUser& account : members)
-        if (!namedElsewhere.contains(account.id)) doomed.append(account);
-    return doomed;
-}
-
 } // namespace familyRegister

@@ -78,10 +78,4 @@ QString birthLine(const ChildInfo& child);
 // "05/03/2025 09:07", in local time.
 QString createdText(const QDateTime& moment);
 
-// The accounts a family deletion removes: those of `members` that no child outside `deletedChildIds`
-// names as parent or guardian, judged on `allChildren` as read just before deleting. An account that is
-// also a guardian elsewhere stays: removing it would cut the other family off.
-QList<AppUser> accountsToDelete(const QList<AppUser>& members, const QSet<QString>& deletedChildIds,
-                                const QList<ChildProfile>& allChildren);
-
 } // namespace familyRegister

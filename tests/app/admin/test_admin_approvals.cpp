@@ -2,6 +2,7 @@
 // contacts), approving, rejecting after the confirmation, the failures, and the empty page.
 
 #include "screens/admin/admin_approvals_screen.h"
+#include "services/data/guarded_write.h"
 #include "staff_fixture.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
@@ -179,6 +180,52 @@ private Q_SLOTS:
         QVERIFY(!row.isEmpty());
         QVERIFY(!row.value(u"is_approved"_s).toBool());
         QVERIFY(page->cardOf(lucia.id));
+    }
+
+    // The removal procedure failing (refused for an administrator, here failing for everyone) hands over to
+    // the client's deletes: a waiting parent goes with its children; a waiting administrator, whose profile
+    // the backend keeps, is reported in red, and the card and its children stay.
+    void rejectionFallsBackToClientDeletes_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a waiting parent") << u"PARENT"_s << true;
+        QTest::newRow("a waiting administrator") << u"ADMIN"_s << false;
+    }
+    void rejectionFallsBackToClientDeletes() {
+        QFETCH(QString, role);
+        QFETCH(bool, removed);
+        const StaffSchool school = newSchool();
+        const auto rita = waiting(school, role, role.toLower() + u"@rifiuto.it"_s, u"Rita"_s, u"Neri"_s);
+        const QString childId = u"k_of_"_s + rita.id;
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, childId},
+                                                             {u"school_id"_s, school.id},
+                                                             {u"parent_id"_s, rita.id},
+                                                             {u"first_name"_s, u"Ada"_s},
+                                                             {u"last_name"_s, u"Neri"_s}}});
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.path.startsWith(u"/rest/v1/rpc/delete_user_completely"_s);
+        });
+        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        testsupport::await(client->auth().signInWithPassword(school.admin.email, school.admin.password));
+        testsupport::ScreenHarness desk(client);
+        AdminApprovalsScreen* page = approvalsPage(desk);
+
+        QTest::mouseClick(page->cardOf(rita.id)->findChild<QPushButton*>(u"rejectButton"_s), Qt::LeftButton);
+        QTest::mouseClick(confirmDialogButton(desk, u"confirmDialogConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        const QJsonArray child = m_server->rows(u"children"_s, u"id=eq."_s + childId);
+        if (removed) {
+            QCOMPARE(desk.messages().first(), u"Richiesta di Rita Neri rifiutata."_s);
+            QVERIFY(profileRow(rita.id).isEmpty());
+            QVERIFY(child.isEmpty());
+            QTRY_VERIFY(!page->cardOf(rita.id));
+            return;
+        }
+        QCOMPARE(desk.messages().first(), u"Errore durante il rifiuto: "_s + RefusedWriteError::message());
+        QVERIFY(!profileRow(rita.id).isEmpty());
+        QCOMPARE(child.size(), 1);
+        QVERIFY(page->cardOf(rita.id));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "screens/admin/admin_class_detail_screen.h"
 #include "screens/admin/class_appearance_picker.h"
 #include "screens/admin/class_sheet.h"
+#include "services/data/guarded_write.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
@@ -208,6 +209,26 @@ private Q_SLOTS:
         QCOMPARE(classes.value(u"k_anna"_s), QString());
         QCOMPARE(classes.value(u"k_zoe"_s), QString());
         QCOMPARE(classes.value(u"k_lia"_s), m_school->classB);
+    }
+
+    // The class was deleted on another PC while its sheet was open: the save writes nothing, says so, and
+    // the page re-reads the classes (until then it still showed the class).
+    void editOfAClassDeletedMeanwhile() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = classPage(desk);
+        QVERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Modifica Classe"_s));
+        ClassSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = desk.window()->findChild<ClassSheet*>()));
+        m_server->send("DELETE", u"/rest/v1/school_classes?id=eq."_s + farfalle,
+                       m_server->headersFor(m_server->serviceKey()));
+        QTest::qWait(100);
+        QCOMPARE(page->bar()->title(), u"Classe Farfalle"_s);
+        sheet->nameField()->lineEdit()->clear();
+        QTest::keyClicks(sheet->nameField()->lineEdit(), u"Farfalline"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QVERIFY(rowOf(*m_server, u"school_classes"_s, farfalle).isEmpty());
+        QTRY_COMPARE(page->bar()->title(), u"Classe non trovata"_s);
     }
 };
 

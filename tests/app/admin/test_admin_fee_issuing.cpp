@@ -273,6 +273,29 @@ private Q_SLOTS:
         QCOMPARE(sorted(children), sorted({m_school->anna, m_school->bruno, ugo}));
     }
 
+    // The same fee issued again for the same month: only the child who lacked it gets one, and the sheet
+    // says how many it really made and how many were there already.
+    void sameMonthIssuedTwiceMakesOnlyTheNew() {
+        const auto issue = [&](const QStringList& names, const QString& message) {
+            testsupport::ScreenHarness desk(*m_server, m_school->admin);
+            auto* sheet = generationSheet(desk);
+            QTRY_COMPARE(sheet->ibanField()->text(), iban);
+            for (const QString& name : names)
+                tick(sheet, name);
+            QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+            QTRY_VERIFY(!desk.window()->findChild<FeeGenerationSheet*>());
+            QCOMPARE(desk.messages(), QStringList{message});
+        };
+        issue({u"Anna Rossi"_s, u"Bruno Rossi"_s}, u"Generate 2 nuove rette!"_s);
+        Clock::setNow(now.addSecs(3600)); // an hour later: new ids, the same month
+        issue({u"Anna Rossi"_s, u"Bruno Rossi"_s, u"Ugo Verdi"_s},
+              u"Generate 1 nuove rette! 2 esistevano già per questo mese."_s);
+        Clock::setNow(now.addSecs(7200));
+        issue({u"Ugo Verdi"_s}, u"Nessuna nuova retta: 1 esisteva già per questo mese."_s);
+        const QString month = u"|Retta Mensile|2025-03-01"_s;
+        QCOMPARE(feeTexts(), sorted({m_school->anna + month, m_school->bruno + month, ugo + month}));
+    }
+
     void generationRefusals_data() {
         QTest::addColumn<bool>("tickAnna");
         QTest::addColumn<QString>("amount");

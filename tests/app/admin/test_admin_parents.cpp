@@ -13,6 +13,7 @@
 #include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/parent/enrollment_form_screen.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"
 #include "state/provider_container.h"
@@ -78,6 +79,17 @@ class AdminParentsTest : public AdminScreenTest {
         row.insert(u"guardian_ids"_s, QJsonArray::fromStringList(guardians));
         row.insert(u"date_of_birth"_s, born);
         return row;
+    }
+    // The parent editor of `name`, opened from the menu of the family card `family`.
+    EditParentDialog* openEditor(testsupport::ScreenHarness& desk, QWidget* page, const QString& family,
+                                 const QString& name) {
+        EditParentDialog* editor = nullptr;
+        [&] {
+            QTRY_VERIFY(card(page, family));
+            QVERIFY(chooseFromMenu(card(page, family), u"Azioni per "_s + name, u"Modifica Dati"_s));
+            QTRY_VERIFY((editor = desk.window()->findChild<EditParentDialog*>()));
+        }();
+        return editor;
     }
     void confirm(testsupport::ScreenHarness& desk) {
         QPushButton* button = nullptr;
@@ -376,11 +388,7 @@ private Q_SLOTS:
     void editParentAndResetPassword() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
-        QTRY_VERIFY(card(page, u"Famiglia Neri"_s));
-        QVERIFY(
-            chooseFromMenu(card(page, u"Famiglia Neri"_s), u"Azioni per Marta Neri"_s, u"Modifica Dati"_s));
-        EditParentDialog* editor = nullptr;
-        QTRY_VERIFY((editor = desk.window()->findChild<EditParentDialog*>()));
+        EditParentDialog* editor = openEditor(desk, page, u"Famiglia Neri"_s, u"Marta Neri"_s);
         // The sign-in e-mail changes with the profile's (the text trimmed).
         editor->field(u"email"_s)->setText(u"  marta@neri.it "_s);
         editor->field(u"phone"_s)->setText(u" 02 123 "_s);
@@ -408,6 +416,28 @@ private Q_SLOTS:
                      .value(u"access_token"_s)
                      .toString()
                      .isEmpty());
+    }
+
+    // The parent was deleted on another PC while the editor was open: the save says so, and the page
+    // re-reads its lists (until then the card still offered the parent).
+    void editorOfAParentDeletedMeanwhile() {
+        const auto sara = person(u"PARENT"_s, u"sara@bassi.it"_s, u"Sara"_s, u"Bassi"_s);
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_bassi"_s, sara.id, {sara.id}, u"Rita"_s, u"Bassi"_s)});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        EditParentDialog* editor = openEditor(desk, page, u"Famiglia Bassi"_s, u"Sara Bassi"_s);
+        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + sara.id,
+                       m_server->headersFor(m_server->serviceKey()));
+        QTest::qWait(100);
+        QVERIFY(named<MenuButton>(card(page, u"Famiglia Bassi"_s), u"Azioni per Sara Bassi"_s));
+        editor->field(u"phone"_s)->setText(u"02 999"_s);
+        editor->saveButton()->click();
+        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QVERIFY(rowOf(*m_server, u"profiles"_s, sara.id).isEmpty());
+        QTRY_VERIFY(!named<MenuButton>(page, u"Azioni per Sara Bassi"_s));
+        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_bassi"_s,
+                       m_server->headersFor(m_server->serviceKey()));
     }
 
     // The search reaches the other two tabs too: an unlinked account and the twin children, by part of a
@@ -532,6 +562,33 @@ private Q_SLOTS:
     }
 
     // Last: it deletes the Verdi family. The delegate stays: the Neri child still names her.
+    // The family's delegate became a guardian of another family's child after the page was drawn: the
+    // deletion, judged by the server as it deletes, keeps that account and the other child's link.
+    void familyDeletionKeepsAnAccountLinkedMeanwhile() {
+        const auto carlo = person(u"PARENT"_s, u"carlo@conti.it"_s, u"Carlo"_s, u"Conti"_s);
+        const auto dora = person(u"DELEGATE"_s, u"dora@conti.it"_s, u"Dora"_s, u"Conti"_s);
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_conti"_s, carlo.id, {carlo.id, dora.id}, u"Gea"_s, u"Conti"_s)});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        QTRY_VERIFY(card(page, u"Famiglia Conti"_s));
+        const QJsonObject teo = rowOf(*m_server, u"children"_s, u"k_teo"_s);
+        QJsonObject linked = teo;
+        linked.insert(u"guardian_ids"_s, QJsonArray{m_neri.id, m_pia.id, dora.id});
+        m_server->seed(u"children"_s, QJsonArray{linked});
+
+        windowButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
+        confirm(desk);
+        QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_conti"_s).isEmpty());
+        QVERIFY(rowOf(*m_server, u"profiles"_s, carlo.id).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"profiles"_s, dora.id).isEmpty());
+        QCOMPARE(rowOf(*m_server, u"children"_s, u"k_teo"_s).value(u"guardian_ids"_s).toArray().size(), 3);
+        m_server->seed(u"children"_s, QJsonArray{teo});
+        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + dora.id,
+                       m_server->headersFor(m_server->serviceKey()));
+    }
+
     void familyDeletionKeepsGuardianOfAnotherFamily() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);

@@ -7,6 +7,7 @@
 #include "screens/admin/admin_educators_screen.h"
 #include "screens/admin/class_tag.h"
 #include "screens/admin/reset_password_dialog.h"
+#include "services/data/guarded_write.h"
 #include "services/rules/account_landing.h"
 #include "staff_fixture.h"
 #include "test_registry.h"
@@ -361,7 +362,7 @@ private Q_SLOTS:
         const StaffSchool school = newSchool();
         auto refused = std::make_shared<int>(0);
         testsupport::RefusingFront front(*m_server, [refused](const server::HttpExchange& e) {
-            const bool link = e.method == "POST" && e.path.startsWith(u"/rest/v1/educator_classes"_s);
+            const bool link = e.method == "POST" && e.path.startsWith(u"/rest/v1/rpc/set_educator_classes"_s);
             return link && (*refused)++ == 0;
         });
         auto desk = adminThroughAs(front, school.admin);
@@ -455,6 +456,26 @@ private Q_SLOTS:
         QTRY_VERIFY(tagsOf(page->rowOf(anna.id)).contains(u"Coccinelle"_s));
         QCOMPARE(tagsOf(page->rowOf(anna.id)).size(), 2);
         QVERIFY(!tagsOf(page->rowOf(anna.id)).contains(u"Farfalle"_s));
+    }
+
+    // The educator was deleted on another PC while the sheet was open: the save says so, and the staff
+    // list is read again (until then it still showed the educator).
+    void editOfAnEducatorDeletedMeanwhile() {
+        const StaffSchool school = newSchool();
+        const auto anna = newEducator(school, u"anna.gone@"_s + domain, u"Anna"_s, u"Rossi"_s, {school.api});
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminEducatorsScreen* page = staffPage(desk);
+        trigger(page->rowOf(anna.id), u"edit"_s);
+        AddEducatorDialog* sheet = sheetOver(desk);
+        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + anna.id,
+                       m_server->headersFor(m_server->serviceKey()));
+        QTest::qWait(100);
+        QVERIFY(page->rowOf(anna.id));
+        sheet->field(u"name"_s)->setText(u"Anna Maria Rossi"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QVERIFY(profileRow(anna.id).isEmpty());
+        QTRY_VERIFY(!page->rowOf(anna.id));
     }
 
     // A school without classes offers no chips, so the sheet never saves.

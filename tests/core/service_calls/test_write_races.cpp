@@ -313,10 +313,12 @@ private Q_SLOTS:
     // success; deletes of something already gone are silent.
     void saveOfAGoneRowIsStale_data() {
         QTest::addColumn<QString>("operation");
-        for (const char* name : {"child editor", "child class", "child info", "approve", "profile", "billing",
-                                 "educator", "class", "locker note", "menu plan", "fee payment",
-                                 "fee template", "fee automation", "therapy status", "meeting status",
-                                 "calendar exception", "guardian", "photo append", "therapy delete"})
+        for (const char* name : {"child editor",   "child class",    "child info",     "approve",
+                                 "profile",        "billing",        "educator",       "class",
+                                 "locker note",    "menu plan",      "fee payment",    "fee template",
+                                 "fee automation", "therapy status", "meeting status", "calendar exception",
+                                 "guardian",       "photo append",   "therapy delete", "school",
+                                 "password flag"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void saveOfAGoneRowIsStale() {
@@ -379,6 +381,11 @@ private Q_SLOTS:
             {u"guardian"_s, [&] { return data.changeChildGuardian(gone, m_school->delegate.id, true); }},
             {u"photo append"_s, [&] { return data.appendMediaToDailyEvent(gone, {}); }},
             {u"therapy delete"_s, [&] { return data.deleteTherapyAppointment(gone); }},
+            {u"school"_s,
+             [&] {
+                 return data.updateSchoolTenant(gone, {{u"canteen_enabled"_s, false}});
+             }},
+            {u"password flag"_s, [&] { return data.clearRequiresPasswordChange(gone); }},
         };
         QVERIFY(saves.contains(operation));
         const std::exception_ptr error = errorOf(saves.value(operation)());
@@ -386,19 +393,105 @@ private Q_SLOTS:
         QCOMPARE(messageOf(error), StaleWriteError::message());
     }
 
+    void deleteOfAGoneRowIsSilent_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char* name :
+             {"child", "fee", "calendar exception", "menu plan", "fee template", "fee automation",
+              "locker note", "diary entry", "announcement", "lunch", "class", "parent", "school document"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
     void deleteOfAGoneRowIsSilent() {
+        QFETCH(QString, operation);
         signInAs(m_school->admin);
+        const SupabaseDataService data = service();
         const QString gone = u"gone_row"_s;
-        await(service().deleteChild(gone));
-        await(service().deleteSchoolFee(gone));
-        await(service().deleteCalendarEvent(gone));
-        await(service().deleteMenuPlan(gone));
-        await(service().deleteFeeTemplate(gone));
-        await(service().deleteFeeAutomation(gone));
-        await(service().deleteLockerNote(gone));
-        await(service().deleteDailyEvent(gone));
-        await(service().deleteAnnouncement(gone));
-        await(service().cancelLunchBooking(gone, QDate(2026, 3, 10)));
+        const QHash<QString, std::function<QCoro::Task<>()>> deletes{
+            {u"child"_s, [&] { return data.deleteChild(gone); }},
+            {u"fee"_s, [&] { return data.deleteSchoolFee(gone); }},
+            {u"calendar exception"_s, [&] { return data.deleteCalendarEvent(gone); }},
+            {u"menu plan"_s, [&] { return data.deleteMenuPlan(gone); }},
+            {u"fee template"_s, [&] { return data.deleteFeeTemplate(gone); }},
+            {u"fee automation"_s, [&] { return data.deleteFeeAutomation(gone); }},
+            {u"locker note"_s, [&] { return data.deleteLockerNote(gone); }},
+            {u"diary entry"_s, [&] { return data.deleteDailyEvent(gone); }},
+            {u"announcement"_s, [&] { return data.deleteAnnouncement(gone); }},
+            {u"lunch"_s, [&] { return data.cancelLunchBooking(gone, QDate(2026, 3, 10)); }},
+            {u"class"_s, [&] { return data.deleteClass(gone); }},
+            {u"parent"_s, [&] { return data.deleteParent(gone); }},
+            {u"school document"_s, [&] { return data.deleteSchoolDocument(gone); }},
+        };
+        QVERIFY(deletes.contains(operation));
+        const std::exception_ptr error = errorOf(deletes.value(operation)());
+        QVERIFY2(!error, qPrintable(messageOf(error)));
+    }
+
+    // A delete the access rules skip is not "already gone": the row is still read, so the call says it
+    // was refused and nothing of it is lost.
+    void deleteOfAKeptRowIsRefused_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("an administrator deleted as a parent") << u"parent"_s;
+        QTest::newRow("a child deleted by its parent") << u"child"_s;
+        QTest::newRow("a fee deleted by a parent") << u"fee"_s;
+    }
+    void deleteOfAKeptRowIsRefused() {
+        QFETCH(QString, operation);
+        QString table = u"profiles"_s;
+        QString id = m_school->admin.id;
+        std::function<QCoro::Task<>(const SupabaseDataService&)> remove = [&](const SupabaseDataService& d) {
+            return d.deleteParent(id);
+        };
+        if (operation == u"child"_s) {
+            signInAs(m_school->parent);
+            table = u"children"_s;
+            id = m_school->anna;
+            remove = [&](const SupabaseDataService& d) { return d.deleteChild(id); };
+        } else if (operation == u"fee"_s) {
+            m_server->seed(u"school_fees"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, u"kept_fee"_s},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"child_id"_s, m_school->anna},
+                                                  {u"description"_s, u"Retta Giugno"_s},
+                                                  {u"iban"_s, u"IT00"_s},
+                                                  {u"amount"_s, 270},
+                                                  {u"due_date"_s, u"2026-06-05T00:00:00"_s}}});
+            signInAs(m_school->parent);
+            table = u"school_fees"_s;
+            id = u"kept_fee"_s;
+            remove = [&](const SupabaseDataService& d) { return d.deleteSchoolFee(id); };
+        } else {
+            signInAs(m_school->admin); // an administrator's profile is never deleted by another's page
+        }
+        const std::exception_ptr error = errorOf(remove(service()));
+        QCOMPARE(messageOf(error), RefusedWriteError::message());
+        QVERIFY(!row(table, id).isEmpty());
+    }
+
+    // ---- One set written as one ----
+
+    // Two administrators save one educator's classes at once: the links end as one of the two sets,
+    // never a mix, and neither save fails.
+    void educatorLinksSavedAtOnceEndAsOneSet() {
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        SchoolClass a;
+        a.id = m_school->classA;
+        SchoolClass b;
+        b.id = m_school->classB;
+        const QString educator = m_school->idleEducator.id;
+        for (int round = 0; round < 5; ++round) {
+            auto first = service().updateEducatorClasses(educator, {a});
+            auto second = other().updateEducatorClasses(educator, {b, a});
+            await(std::move(first));
+            await(std::move(second));
+            QStringList links;
+            for (const auto& link : m_server->rows(u"educator_classes"_s, u"educator_id=eq."_s + educator))
+                links.append(link[u"class_id"_s].toString());
+            links.sort();
+            QStringList both{a.id, b.id};
+            both.sort();
+            QVERIFY2(links == QStringList{a.id} || links == both, qPrintable(links.join(u',')));
+        }
+        await(service().updateEducatorClasses(educator, {}));
     }
 };
 

@@ -199,25 +199,6 @@ private Q_SLOTS:
         if (!gender.isEmpty()) a.gender = gender;
         QCOMPARE(int(familyRegister::accountIcon(a)), icon);
     }
-
-    // Only accounts that no remaining child names are removed with a family.
-    void accountsToDelete_data() {
-        QTest::addColumn<QStringList>("deleted");
-        QTest::addColumn<QString>("removed");
-        QTest::newRow("whole family; the guardian elsewhere stays")
-            << QStringList{u"c1"_s, u"c2"_s} << u"p1,d1"_s;
-        QTest::newRow("one child of two: its parents still head the other")
-            << QStringList{u"c1"_s} << u"d1"_s;
-    }
-    void accountsToDelete() {
-        QFETCH(QStringList, deleted);
-        QFETCH(QString, removed);
-        const QList<ChildProfile> all{child(u"c1:p1:p1,g1,d1"_s), child(u"c2:p1:p1"_s),
-                                      child(u"c9:p9:p9,g1"_s)};
-        const QList<AppUser> members{account(u"p1:P"_s), account(u"g1:P"_s), account(u"d1:D"_s)};
-        QSet<QString> ids(deleted.begin(), deleted.end());
-        QCOMPARE(::ids(familyRegister::accountsToDelete(members, ids, all)), removed);
-    }
 };
 
 PIMBROOK_TEST_CLASS(FamilyRegisterTest)

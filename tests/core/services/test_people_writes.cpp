@@ -1,4 +1,5 @@
 #include "models/school_tenant.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services_fixture.h"
 #include "supabase/supabase_error.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         classes.clear();
         for (const auto& id : after)
             classes.append(schoolClass(id));
-        // Inserting a link that is still there would be refused as a duplicate: the old ones go first.
+        // A link kept from the old list is no duplicate: the old set goes in the same server step.
         await(service().updateEducatorClasses(educatorId, classes));
         QCOMPARE(linkedClasses(educatorId), after);
         await(service().updateEducatorClasses(educatorId, {}));
@@ -381,15 +382,18 @@ private Q_SLOTS:
     }
 
     void rejectUserFallsBackToClientDeletes() {
-        // The server-side removal refuses administrators; the client then deletes the children by
-        // parent and tries the profile, which the backend keeps for an administrator.
+        // The server-side removal refuses administrators; the client then tries the profile first, which
+        // the backend keeps for an administrator: the rejection fails as refused, and the children stay.
         const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s);
         m_server->seed(u"children"_s,
                        QJsonArray{FixtureSchool::childRow(u"child_fallback"_s, m_school->schoolId,
                                                           otherAdmin.id, {}, {}, u"Ripiego"_s)});
-        await(service().rejectUser(otherAdmin.id));
-        QVERIFY(row(u"children"_s, u"child_fallback"_s).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(RefusedWriteError, await(service().rejectUser(otherAdmin.id)));
+        QVERIFY(!row(u"children"_s, u"child_fallback"_s).isEmpty());
         QCOMPARE(row(u"profiles"_s, otherAdmin.id).value(u"id"_s).toString(), otherAdmin.id);
+        // Deleted as a single account, it is refused the same way.
+        QVERIFY_THROWS_EXCEPTION(RefusedWriteError, await(service().deleteParent(otherAdmin.id)));
+        QVERIFY(!row(u"profiles"_s, otherAdmin.id).isEmpty());
     }
 
     // The person goes whole (the sign-in with the profile); the children that name them stay.

@@ -293,6 +293,71 @@ private Q_SLOTS:
         QCOMPARE(f->rows(u"children"_s, "id=eq.c6").first().toObject().value(u"guardian_ids"_s).toArray(),
                  QJsonArray{u"q9"_s});
     }
+
+    // The class links are replaced as one set; a refused link (a class of another school, someone who is
+    // no educator) leaves the links as they were; only an administrator may call it.
+    void setEducatorClasses_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("links"); // e1's class ids afterwards, sorted
+        const QStringList before{u"k1"_s, u"k9"_s};
+        QTest::newRow("replaced, a class named twice linked once")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_class_ids":["k2","k2"]})"_ba << 200
+            << QStringList{u"k2"_s};
+        QTest::newRow("emptied") << u"a1"_s << R"({"p_educator_id":"e1","p_class_ids":[]})"_ba << 200
+                                 << QStringList{};
+        QTest::newRow("class of another school")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_class_ids":["k2","k9"]})"_ba << 403 << before;
+        QTest::newRow("educator may not")
+            << u"e1"_s << R"({"p_educator_id":"e1","p_class_ids":["k2"]})"_ba << 403 << before;
+        QTest::newRow("not an educator")
+            << u"a1"_s << R"({"p_educator_id":"p1","p_class_ids":["k2"]})"_ba << 403 << before;
+        QTest::newRow("ids not texts")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_class_ids":[7]})"_ba << 400 << before;
+    }
+    void setEducatorClasses() {
+        QFETCH(QString, caller);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QStringList, links);
+        const Reply r = rpc(caller, u"set_educator_classes"_s, body);
+        QCOMPARE(r.status, status);
+        if (status == 403) QCOMPARE(r.code(), u"42501"_s);
+        QStringList stored;
+        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
+            stored.append(row.toObject().value(u"class_id"_s).toString());
+        QCOMPARE(stored, links);
+    }
+
+    // A family's account goes only when no child of the school names it, decided as it is deleted.
+    void deleteAccountIfUnlinked_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonValue>("deleted");
+        QTest::newRow("unnamed goes with its sign-in") << u"a1"_s << u"u1"_s << 200 << QJsonValue(true);
+        QTest::newRow("a guardian stays") << u"a1"_s << u"d1"_s << 200 << QJsonValue(false);
+        QTest::newRow("a parent stays") << u"a1"_s << u"p2"_s << 200 << QJsonValue(false);
+        QTest::newRow("missing target") << u"a1"_s << u"nobody"_s << 200 << QJsonValue(false);
+        QTest::newRow("educator may not") << u"e1"_s << u"u1"_s << 403 << QJsonValue();
+        QTest::newRow("never an administrator") << u"a1"_s << u"a1"_s << 403 << QJsonValue();
+        QTest::newRow("admin of another school") << u"b1"_s << u"u1"_s << 403 << QJsonValue();
+    }
+    void deleteAccountIfUnlinked() {
+        QFETCH(QString, caller);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QJsonValue, deleted);
+        const Reply r =
+            rpc(caller, u"delete_account_if_unlinked"_s, "{\"p_user_id\":\"" + target.toUtf8() + "\"}");
+        QCOMPARE(r.status, status);
+        if (status == 403) QCOMPARE(r.code(), u"42501"_s);
+        if (status == 200) QCOMPARE(r.json(), deleted);
+        const bool gone = deleted.toBool();
+        QCOMPARE(idsOf(u"profiles"_s).contains(target), target != u"nobody"_s && !gone);
+        QCOMPARE(f->accounts.deleted, gone ? QStringList{target} : QStringList{});
+    }
 };
 
 PIMBROOK_TEST_CLASS(ProceduresTest)

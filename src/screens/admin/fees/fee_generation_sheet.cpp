@@ -64,6 +64,15 @@ Qt::CheckState familyTick(const FeeGenerationSheet::RecipientFamily& family, con
     return ticked == family.children.size() ? Qt::Checked : Qt::PartiallyChecked;
 }
 
+// What was really made: a child who had this fee for this month already is counted apart.
+QString issuedText(int made, int existing) {
+    const QString held = existing == 1 ? u"1 esisteva già per questo mese."_s
+                                       : QString::number(existing) + u" esistevano già per questo mese."_s;
+    if (made == 0) return u"Nessuna nuova retta: "_s + held;
+    const QString issued = u"Generate "_s + QString::number(made) + u" nuove rette!"_s;
+    return existing > 0 ? issued + u" "_s + held : issued;
+}
+
 } // namespace
 
 FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* parent)
@@ -414,6 +423,7 @@ QCoro::Task<> FeeGenerationSheet::generate() {
     const QStringList selected = m_selected;
     const QString description = m_reason->text().trimmed();
     const QDateTime due = m_dueDate;
+    int made = 0;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) co_return;
@@ -430,7 +440,8 @@ QCoro::Task<> FeeGenerationSheet::generate() {
             fees.append(fee);
         }
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.insertSchoolFees(school->schoolId, fees);
+        // A child who has this fee for this month already is skipped, not a failure of the others.
+        made = co_await data.insertSchoolFeesOnce(school->schoolId, fees);
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(this, error);
         co_return;
@@ -438,7 +449,7 @@ QCoro::Task<> FeeGenerationSheet::generate() {
     container.invalidate(supabaseSchoolFeesProvider);
     if (!self) co_return;
     const QPointer<QWidget> window = this->window();
-    Snackbar::show(window, u"Generate "_s + QString::number(selected.size()) + u" nuove rette!"_s,
-                   SnackbarKind::Success);
-    ModalOverlay::closeWith(this, int(selected.size()));
+    Snackbar::show(window, issuedText(made, int(selected.size()) - made),
+                   made > 0 ? SnackbarKind::Success : SnackbarKind::Info);
+    ModalOverlay::closeWith(this, made);
 }
