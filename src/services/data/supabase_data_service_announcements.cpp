@@ -55,14 +55,17 @@ QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
     co_await guardedWrite(client.from(u"announcements"_s).remove().eq(u"id"_s, id), NoRow::Fine);
 }
 
-QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QString schoolId,
-                                                                           DateWindow window) const {
+QCoro::Task<QList<SchoolDocument>>
+SupabaseDataService::getSchoolDocuments(QString schoolId, DateWindow window, BeyondWindow beyond) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query = client.from(u"school_documents"_s).select(withAuthor);
     query.eq(u"school_id"_s, schoolId);
     // A document asking for copies back stays whatever its age: the office still collects and may delete
     // it, and a parent keeps their card, their returned copy on it.
-    query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
+    if (beyond == BeyondWindow::stillOpen)
+        query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
+    else
+        services::filterDays(query, u"upload_date"_s, window);
     query.order(u"upload_date"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &SchoolDocument::fromJson);

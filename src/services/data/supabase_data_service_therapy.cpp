@@ -19,30 +19,35 @@ namespace {
 
 // A session nobody has marked yet stays from the start of the previous school year on, whatever its day;
 // any other only on the window's days. Older unmarked ones are history, read a month at a time there.
-QString sessionsTerm(const DateWindow& window) {
+void keepSessions(supabase::QueryBuilder& query, const DateWindow& window, BeyondWindow beyond) {
+    if (beyond == BeyondWindow::nothing) {
+        services::filterDays(query, u"scheduled_date_time"_s, window);
+        return;
+    }
     const DateWindow open = DateWindow::from(DateWindow::schoolYear(Clock::today()).first.addYears(-1));
-    return u"and(or(status.eq.scheduled,status.is.null),"_s +
-           services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
-           services::daysTerm(u"scheduled_date_time"_s, window);
+    query.orFilter(u"and(or(status.eq.scheduled,status.is.null),"_s +
+                   services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
+                   services::daysTerm(u"scheduled_date_time"_s, window));
 }
 
 } // namespace
 
 QCoro::Task<QList<TherapyAppointment>>
 SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
-                                            std::optional<QString> childId) const {
+                                            std::optional<QString> childId, BeyondWindow beyond) const {
     supabase::SupabaseClient& client = *m_client;
     supabase::QueryBuilder query =
         client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
     if (childId && !childId->isEmpty()) query.eq(u"child_id"_s, *childId);
-    query.orFilter(sessionsTerm(window));
+    keepSessions(query, window, beyond);
     query.order(u"scheduled_date_time"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &TherapyAppointment::fromJson);
 }
 
 QCoro::Task<QList<TherapyAppointment>>
-SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window) const {
+SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window,
+                                                  BeyondWindow beyond) const {
     supabase::SupabaseClient& client = *m_client;
     // A second parent is listed among the guardians only, and sees the child's sessions as well.
     // Profile ids are UUIDs, so the value needs no quoting inside the or-expression.
@@ -54,12 +59,11 @@ SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow w
         childIds.append(child.toObject().value(u"id"_s).toString());
     if (childIds.isEmpty()) co_return {};
 
-    const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)
-                                .select()
-                                .in(u"child_id"_s, childIds)
-                                .orFilter(sessionsTerm(window))
-                                .order(u"scheduled_date_time"_s, false)
-                                .execute();
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().in(u"child_id"_s, childIds);
+    keepSessions(query, window, beyond);
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &TherapyAppointment::fromJson);
 }
 
