@@ -24,22 +24,17 @@
 //   and those due from the start of the school year on (DateWindow::fromSchoolYear);
 // - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
 //   from a month ago on (DateWindow::fromLastMonth);
-// - announcements: from the start of the school year on; documents the same, and every older document
-//   asking for copies back (the office collects them, a parent keeps their own copy's card); a
-//   document's returned copies: that document's;
-// - therapy sessions: every session nobody has marked yet from the start of the previous school year
-//   on, and the others from a month ago on (an earlier month is read for itself);
+// - announcements: from the start of the school year on; documents the same, and for a parent every
+//   older document still awaiting their copy back; a document's returned copies: that document's;
+// - therapy sessions: every session nobody has marked yet, and the others from a month ago on;
 //   meeting requests: every request still pending, and the others made or met from a month ago on;
-// - feedback: from the start of the school year on (earlier years read for themselves, as fees and
-//   documents are); calendar exceptions: those with a day from the start
+// - feedback: from the start of the school year on; calendar exceptions: those with a day from the start
 //   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
 // - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
 //   those valid on a day from the start of the school year on;
 // - a chat room: its newest page (chatPageSize) of the last 30 days, live, and older pages of that window
 //   as the list is scrolled up; the unread counters are counted by the backend, never read row by row;
 // - fee templates and automations are the school's settings (a few rows per child), not history.
-// A page's read of an older span asks for that span's rows only (BeyondWindow::nothing): what is still
-// open beyond it is in the page's list already.
 
 #include "models/announcement.h"
 #include "models/app_user.h"
@@ -105,10 +100,6 @@ struct BillingDetails {
 };
 
 class SchoolFeeStream;
-
-// What a windowed read takes besides the window's days: the rows still to act on whatever their age
-// (a list's own read), or nothing (a page's read of an older span).
-enum class BeyondWindow { stillOpen, nothing };
 
 // A fee's invoice number as the server gave it (an object, so that more of it can be added).
 struct InvoiceNumber {
@@ -281,11 +272,9 @@ public:
     QCoro::Task<> insertAnnouncement(QString schoolId, Announcement announcement) const;
     // Deletes the row; an attachment stays in storage.
     QCoro::Task<> deleteAnnouncement(QString id) const;
-    // The documents uploaded on the window's days and (stillOpen) every document asking for copies back
-    // whatever its age, newest upload first, authors by name when their profile is joined.
-    QCoro::Task<QList<SchoolDocument>>
-    getSchoolDocuments(QString schoolId, DateWindow window,
-                       BeyondWindow beyond = BeyondWindow::stillOpen) const;
+    // The documents uploaded on the window's days and every document asking for copies back whatever its
+    // age, newest upload first, authors by name when their profile is joined.
+    QCoro::Task<QList<SchoolDocument>> getSchoolDocuments(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertSchoolDocument(QString schoolId, SchoolDocument document) const;
     // Removes the document's file when its address points into "school_documents" (a failed removal is
     // only logged), then deletes the row.
@@ -400,16 +389,14 @@ public:
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
 
     // The school's sessions, only the child's when a non-empty child id is given; latest first. Those
-    // on the window's days and (stillOpen) those still "scheduled" (or without a status) from the start
-    // of the previous school year on.
-    QCoro::Task<QList<TherapyAppointment>>
-    getTherapyAppointments(QString schoolId, DateWindow window, std::optional<QString> childId = {},
-                           BeyondWindow beyond = BeyondWindow::stillOpen) const;
+    // still "scheduled" (or without a status) from the start of the previous school year on, the others
+    // on the window's days.
+    QCoro::Task<QList<TherapyAppointment>> getTherapyAppointments(QString schoolId, DateWindow window,
+                                                                  std::optional<QString> childId = {}) const;
     // The sessions of the children the user heads or guards, latest first, kept as above; with no such
     // child only that one lookup is made.
-    QCoro::Task<QList<TherapyAppointment>>
-    getParentTherapyAppointments(QString parentId, DateWindow window,
-                                 BeyondWindow beyond = BeyondWindow::stillOpen) const;
+    QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId,
+                                                                        DateWindow window) const;
     // Without id and creation time: the backend assigns both.
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent".

@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "services/data/guarded_write.h"
+#include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -19,51 +20,77 @@ namespace {
 
 // A session nobody has marked yet stays from the start of the previous school year on, whatever its day;
 // any other only on the window's days. Older unmarked ones are history, read a month at a time there.
-void keepSessions(supabase::QueryBuilder& query, const DateWindow& window, BeyondWindow beyond) {
-    if (beyond == BeyondWindow::nothing) {
-        services::filterDays(query, u"scheduled_date_time"_s, window);
-        return;
-    }
+QString sessionsTerm(const DateWindow& window) {
     const DateWindow open = DateWindow::from(DateWindow::schoolYear(Clock::today()).first.addYears(-1));
-    query.orFilter(u"and(or(status.eq.scheduled,status.is.null),"_s +
-                   services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
-                   services::daysTerm(u"scheduled_date_time"_s, window));
+    return u"and(or(status.eq.scheduled,status.is.null),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, open) + u"),"_s +
+           services::daysTerm(u"scheduled_date_time"_s, window);
 }
 
-} // namespace
-
-QCoro::Task<QList<TherapyAppointment>>
-SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
-                                            std::optional<QString> childId, BeyondWindow beyond) const {
-    supabase::SupabaseClient& client = *m_client;
-    supabase::QueryBuilder query =
-        client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
-    if (childId && !childId->isEmpty()) query.eq(u"child_id"_s, *childId);
-    keepSessions(query, window, beyond);
-    query.order(u"scheduled_date_time"_s, false);
-    const QJsonValue rows = co_await query.execute();
-    co_return services::readRows(rows, &TherapyAppointment::fromJson);
-}
-
-QCoro::Task<QList<TherapyAppointment>>
-SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window,
-                                                  BeyondWindow beyond) const {
-    supabase::SupabaseClient& client = *m_client;
-    // A second parent is listed among the guardians only, and sees the child's sessions as well.
-    // Profile ids are UUIDs, so the value needs no quoting inside the or-expression.
+// The children the user heads or guards. A second parent is listed among the guardians only, and sees
+// the child's sessions as well. Profile ids are UUIDs, so the value needs no quoting inside the
+// or-expression.
+QCoro::Task<QStringList> childrenOfParent(supabase::SupabaseClient& client, QString parentId) {
     const QString headOrGuardian = u"parent_id.eq.%1,guardian_ids.cs.{%1}"_s.arg(parentId);
     const QJsonValue children =
         co_await client.from(u"children"_s).select(u"id"_s).orFilter(headOrGuardian).execute();
     QStringList childIds;
     for (const auto& child : children.toArray())
         childIds.append(child.toObject().value(u"id"_s).toString());
-    if (childIds.isEmpty()) co_return {};
+    co_return childIds;
+}
 
+} // namespace
+
+QCoro::Task<QList<TherapyAppointment>> services::sessionsOn(SupabaseDataService service, QString schoolId,
+                                                            DateWindow days) {
+    supabase::SupabaseClient& client = service.client();
     supabase::QueryBuilder query =
-        client.from(u"therapy_appointments"_s).select().in(u"child_id"_s, childIds);
-    keepSessions(query, window, beyond);
+        client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"scheduled_date_time"_s, days);
     query.order(u"scheduled_date_time"_s, false);
     const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
+QCoro::Task<QList<TherapyAppointment>> services::parentSessionsOn(SupabaseDataService service,
+                                                                  QString parentId, DateWindow days) {
+    supabase::SupabaseClient& client = service.client();
+    const QStringList childIds = co_await childrenOfParent(client, parentId);
+    if (childIds.isEmpty()) co_return {};
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().in(u"child_id"_s, childIds);
+    services::filterDays(query, u"scheduled_date_time"_s, days);
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
+QCoro::Task<QList<TherapyAppointment>>
+SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
+                                            std::optional<QString> childId) const {
+    supabase::SupabaseClient& client = *m_client;
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
+    if (childId && !childId->isEmpty()) query.eq(u"child_id"_s, *childId);
+    query.orFilter(sessionsTerm(window));
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
+QCoro::Task<QList<TherapyAppointment>>
+SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QStringList childIds = co_await childrenOfParent(client, parentId);
+    if (childIds.isEmpty()) co_return {};
+
+    const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)
+                                .select()
+                                .in(u"child_id"_s, childIds)
+                                .orFilter(sessionsTerm(window))
+                                .order(u"scheduled_date_time"_s, false)
+                                .execute();
     co_return services::readRows(rows, &TherapyAppointment::fromJson);
 }
 

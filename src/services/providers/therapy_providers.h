@@ -3,9 +3,9 @@
 // Therapy sessions and meeting requests of the signed-in user's school. Each waits for the profile
 // (empty without one), is computed again when the profile or demo mode changes, and is dropped when
 // nothing listens. None looks at the role: the two parent lists narrow by the user's id, the others
-// give the whole school to whoever watches them. Sessions: every one nobody has marked yet from the start
-// of the previous school year on, and the others from a month ago on; requests: every one still pending, and
-// the others made or met from a month ago on (DateWindow::fromLastMonth).
+// give the whole school to whoever watches them. Sessions: every one nobody has marked yet, and the
+// others from a month ago on; requests: every one still pending, and the others made or met from a month
+// ago on (DateWindow::fromLastMonth).
 
 #include "models/appointment_request.h"
 #include "models/therapy_appointment.h"

@@ -320,6 +320,7 @@ private Q_SLOTS:
             QCOMPARE(june->ownCopyButton()->text(), u"Mio Documento"_s);
             QVERIFY(june->ownCopyButton()->isVisibleTo(page));
         }
+        Clock::setNow(kNow); // the desk that went put the clock back
         ScreenHarness desk(*m_server, m_school->admin);
         auto* page = desk.show<AdminDocumentsScreen>();
         QTRY_COMPARE(adminDocuments(page), (QStringList{u"Circolare di ottobre"_s, u"Modulo di giugno"_s}));

@@ -1,5 +1,6 @@
 #include "screens/shared/board/older_documents.h"
 
+#include "services/data/older_spans.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
@@ -13,7 +14,7 @@ QCoro::Task<QList<SchoolDocument>> readDocuments(state::ProviderContainer& conta
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
     if (!school) co_return {};
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolDocuments(school->schoolId, days, BeyondWindow::nothing);
+    co_return co_await services::documentsUploadedOn(service, school->schoolId, days);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screens/shared/therapy/older_sessions.h"
 
+#include "services/data/older_spans.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "utils/clock.h"
@@ -16,8 +17,8 @@ QCoro::Task<QList<TherapyAppointment>> readSessions(state::ProviderContainer& co
     if (!profile) co_return {};
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
     if (whose == SessionsOf::parent)
-        co_return co_await service.getParentTherapyAppointments(profile->id, days, BeyondWindow::nothing);
-    co_return co_await service.getTherapyAppointments(profile->schoolId, days, {}, BeyondWindow::nothing);
+        co_return co_await services::parentSessionsOn(service, profile->id, days);
+    co_return co_await services::sessionsOn(service, profile->schoolId, days);
 }
 
 } // namespace
