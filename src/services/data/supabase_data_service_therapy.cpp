@@ -40,6 +40,14 @@ QCoro::Task<QStringList> childrenOfParent(supabase::SupabaseClient& client, QStr
     co_return childIds;
 }
 
+// The sessions the query names on the days, whatever their status, latest first.
+QCoro::Task<QList<TherapyAppointment>> sessionsOnDays(supabase::QueryBuilder query, DateWindow days) {
+    services::filterDays(query, u"scheduled_date_time"_s, days);
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
 } // namespace
 
 QCoro::Task<QList<TherapyAppointment>> services::sessionsOn(SupabaseDataService service, QString schoolId,
@@ -47,10 +55,7 @@ QCoro::Task<QList<TherapyAppointment>> services::sessionsOn(SupabaseDataService 
     supabase::SupabaseClient& client = service.client();
     supabase::QueryBuilder query =
         client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
-    services::filterDays(query, u"scheduled_date_time"_s, days);
-    query.order(u"scheduled_date_time"_s, false);
-    const QJsonValue rows = co_await query.execute();
-    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+    co_return co_await sessionsOnDays(std::move(query), days);
 }
 
 QCoro::Task<QList<TherapyAppointment>> services::parentSessionsOn(SupabaseDataService service,
@@ -60,10 +65,7 @@ QCoro::Task<QList<TherapyAppointment>> services::parentSessionsOn(SupabaseDataSe
     if (childIds.isEmpty()) co_return {};
     supabase::QueryBuilder query =
         client.from(u"therapy_appointments"_s).select().in(u"child_id"_s, childIds);
-    services::filterDays(query, u"scheduled_date_time"_s, days);
-    query.order(u"scheduled_date_time"_s, false);
-    const QJsonValue rows = co_await query.execute();
-    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+    co_return co_await sessionsOnDays(std::move(query), days);
 }
 
 QCoro::Task<QList<TherapyAppointment>>
