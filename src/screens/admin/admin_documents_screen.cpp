@@ -3,6 +3,7 @@
 #include "screens/admin/admin_document_card.h"
 #include "screens/shared/board/board_page.h"
 #include "screens/shared/board/document_composer.h"
+#include "screens/shared/board/older_documents.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -42,24 +43,26 @@ AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget
     m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
     m_upload->setObjectName(u"uploadDocumentButton"_s);
     connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
-    // The first render may happen right here: the button it shows or hides comes first.
+    // The first render may happen right here: the button and the earlier years it shows come first.
     // A pending or failed load reads as an empty archive.
+    m_older = board::olderDocuments(context.container(), this);
     m_body = new AsyncBody(context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
                            [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
                                return buildArchive(documents, classes);
                            },
                            {.loading = [] { return noDocuments(); },
                             .error = [](const QString&, std::function<void()>) { return noDocuments(); },
-                            .empty = [] { return noDocuments(); },
                             .keepContentOnError = true});
     m_body->setObjectName(u"archiveBody"_s);
+    connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
     m_upload->raise();
 }
 
 QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
                                             const QList<SchoolClass>& classes) {
-    QList<SchoolDocument> ordered = documents;
+    QList<SchoolDocument> ordered = m_older->mergedWith(documents);
+    if (ordered.isEmpty()) return m_older->underEmpty(noDocuments());
     std::stable_sort(ordered.begin(), ordered.end(), [](const SchoolDocument& a, const SchoolDocument& b) {
         return a.uploadDate > b.uploadDate;
     });
@@ -78,6 +81,7 @@ QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documen
         });
         rows->addWidget(card);
     }
+    rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     rows->addStretch(1);
     m_upload->raise();
     return scrollingColumn(list);
@@ -105,5 +109,7 @@ QCoro::Task<> AdminDocumentsScreen::remove(QString documentId) {
             if (card->document().id == documentId) card->deleteButton()->setEnabled(true);
         co_return;
     }
-    if (self) container.invalidate(supabaseSchoolDocumentsProvider);
+    if (!self) co_return;
+    container.invalidate(supabaseSchoolDocumentsProvider);
+    m_older->readAgain();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// The administrator's document archive ("Archivio Documenti", "/admin/documents"): every document of the
-// school, newest first, with its audience and returned copies; an upload composer (to educators too), a
-// delete that acts at once, and the sheet of a document's returned copies.
+// The administrator's document archive ("Archivio Documenti", "/admin/documents"): the school's documents
+// of the current school year and every one still expecting copies back, newest first, with their audience
+// and returned copies; earlier school years one at a time on request; an upload composer (to educators
+// too), a delete that acts at once, and the sheet of a document's returned copies.
 
 #include "models/school_class.h"
 #include "models/school_document.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -33,4 +35,5 @@ private:
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_upload = nullptr;
+    OlderItems<SchoolDocument>* m_older = nullptr;
 };

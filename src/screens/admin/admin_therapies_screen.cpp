@@ -1,6 +1,7 @@
 #include "screens/admin/admin_therapies_screen.h"
 
 #include "screens/admin/therapy_schedule_form.h"
+#include "screens/shared/therapy/older_sessions.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
 #include "services/rules/therapy_sessions.h"
@@ -77,19 +78,12 @@ AdminTherapiesScreen::AdminTherapiesScreen(const ScreenContext& context, QWidget
     column->addWidget(m_form);
     column->addWidget(
         themedLabel(u"Storico Terapie"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, content));
+    m_older = therapy::olderSessions(context.container(), therapy::SessionsOf::school, this);
     m_history = new AsyncBody(
         context, supabaseTherapyAppointmentsProvider,
         [this](const QList<TherapyAppointment>& sessions) { return buildHistory(sessions); },
-        {.errorPrefix = u"Errore caricamento: "_s,
-         .empty =
-             [] {
-                 auto* text = wrappedLabel(u"Nessuna terapia programmata."_s, AppTheme::font(TextStyle::body),
-                                           AppTheme::textGrey);
-                 text->setObjectName(u"noTherapiesLabel"_s);
-                 text->setAlignment(Qt::AlignCenter);
-                 return text;
-             }},
-        content);
+        {.errorPrefix = u"Errore caricamento: "_s}, content);
+    connect(m_older, &OlderItemsBase::changed, m_history, &AsyncBody::rebuild);
     column->addWidget(m_history);
     column->addStretch(1);
 
@@ -98,7 +92,15 @@ AdminTherapiesScreen::AdminTherapiesScreen(const ScreenContext& context, QWidget
     scaffold.setBody(scroll);
 }
 
-QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& sessions) {
+QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& listed) {
+    const QList<TherapyAppointment> sessions = therapy::withOlderSessions(*m_older, listed);
+    if (sessions.isEmpty()) {
+        auto* text = wrappedLabel(u"Nessuna terapia programmata."_s, AppTheme::font(TextStyle::body),
+                                  AppTheme::textGrey);
+        text->setObjectName(u"noTherapiesLabel"_s);
+        text->setAlignment(Qt::AlignCenter);
+        return m_older->underEmpty(text);
+    }
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +118,8 @@ QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& ses
         }
         rows->addWidget(row);
     }
+    rows->addSpacing(12);
+    rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     return list;
 }
 
@@ -135,6 +139,7 @@ QCoro::Task<> AdminTherapiesScreen::deleteSession(QString sessionId) {
         failure = std::current_exception();
     }
     container.invalidate(supabaseTherapyAppointmentsProvider);
+    if (self) m_older->readAgain();
     // Said rather than silent: the row staying would otherwise look like a deletion that did not happen.
     if (failure && self) ErrorHandler::showError(this, failure, u"Eliminazione non riuscita: "_s);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // The administrator's therapy sessions ("/admin/therapies", "Gestione Terapie"): the card that schedules a
-// session for a child whose profile asks for therapy, and the school's sessions, latest first. A session
-// still scheduled can be deleted after a question; one the parents answered stays as it is.
+// session for a child whose profile asks for therapy, and the school's sessions, latest first: those of
+// the last month and every one still unanswered of this school year and the last, earlier months on
+// request. A session still scheduled can be deleted after a question; one the parents answered stays as
+// it is.
 
 #include "models/therapy_appointment.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -31,4 +34,5 @@ private:
     ScreenContext m_context;
     TherapyScheduleForm* m_form = nullptr;
     AsyncBody* m_history = nullptr;
+    OlderItems<TherapyAppointment>* m_older = nullptr;
 };

@@ -62,7 +62,8 @@ QWidget* starRow(const std::array<feedback::Star, 5>& stars, int size, const QCo
     return row;
 }
 
-PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, QWidget* parent) {
+PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, const QString& period,
+                                 QWidget* parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
@@ -94,6 +95,11 @@ PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, QWidg
                               AppTheme::font(TextStyle::body), light, content);
     count->setObjectName(u"ratingCountLabel"_s);
     column->addWidget(count, 0, Qt::AlignHCenter);
+    if (!period.isEmpty()) {
+        auto* covered = themedLabel(period, AppTheme::font(TextStyle::caption), light, content);
+        covered->setObjectName(u"summaryPeriodLabel"_s);
+        column->addWidget(covered, 0, Qt::AlignHCenter);
+    }
 
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"feedbackSummaryCard"_s);

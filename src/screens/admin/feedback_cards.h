@@ -7,6 +7,7 @@
 #include "services/rules/feedback_summary.h"
 
 #include <QColor>
+#include <QString>
 #include <array>
 
 class PremiumCard;
@@ -17,5 +18,7 @@ class QWidget;
 QWidget* starRow(const std::array<feedback::Star, 5>& stars, int size, const QColor& emptyColour,
                  const QString& accessibleName, QWidget* parent = nullptr);
 
-PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, QWidget* parent = nullptr);
+// `period`, when given, says which ratings the figures count ("Anno scolastico 2025/2026").
+PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, const QString& period = {},
+                                 QWidget* parent = nullptr);
 PremiumCard* feedbackRatingCard(const SchoolFeedback& rating, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "screens/shared/board/board_page.h"
 #include "screens/shared/board/board_upload.h"
 #include "screens/shared/board/document_composer.h"
+#include "screens/shared/board/older_documents.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -56,6 +57,7 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
     connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the archive last shown, or reads as an empty archive.
+    m_older = board::olderDocuments(context.container(), this);
     m_body =
         new AsyncBody(context,
                       watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider,
@@ -68,6 +70,7 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
                       {.error = [](const QString&, std::function<void()>) { return noDocuments(); },
                        .keepContentOnError = true});
     m_body->setObjectName(u"archiveBody"_s);
+    connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
     m_upload->raise();
 }
@@ -81,8 +84,8 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
     m_children = children;
     m_upload->setVisible(m_viewer.isStaff());
     m_upload->raise();
-    const QList<SchoolDocument> visible = board::visibleDocuments(m_viewer, documents);
-    if (visible.isEmpty()) return noDocuments();
+    const QList<SchoolDocument> visible = board::visibleDocuments(m_viewer, m_older->mergedWith(documents));
+    if (visible.isEmpty()) return m_older->underEmpty(noDocuments());
 
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);
@@ -97,6 +100,7 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
                 [this, document] { runDetached(this, confirmDelete(document)); });
         rows->addWidget(card);
     }
+    rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     rows->addStretch(1);
     return scrollingColumn(list);
 }
@@ -119,9 +123,11 @@ QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
         co_await data.deleteSchoolDocument(id);
         container.invalidate(supabaseSchoolDocumentsProvider);
     };
+    QPointer<DocumentsScreen> self(this);
     auto deleting =
         confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
-    co_await std::move(deleting);
+    // A document of an earlier year read here goes from that read too.
+    if (co_await std::move(deleting) && self) m_older->readAgain();
 }
 
 QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {

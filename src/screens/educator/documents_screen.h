@@ -1,12 +1,14 @@
 #pragma once
 
 // The school's document archive ("Archivio Documenti", "/educator/documents"), which educators and parents
-// open alike: each sees the documents meant for them, newest first, and opens their files. Staff upload
+// open alike: each sees the documents meant for them, newest first, and opens their files: those of the
+// current school year and every one still expecting copies back, earlier years on request. Staff upload
 // and delete documents and list the copies families returned; parents return a filled-in copy of a
 // document that asks for one, and may return it again.
 
 #include "models/school_document.h"
 #include "services/rules/board_visibility.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -39,6 +41,7 @@ private:
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_upload = nullptr;
+    OlderItems<SchoolDocument>* m_older = nullptr;
     board::Viewer m_viewer;
     QList<SchoolClass> m_ownClasses;
     QList<ChildProfile> m_children;

@@ -3,6 +3,7 @@
 #include "screens/parent/meeting_request_form.h"
 #include "screens/parent/parent_request_card.h"
 #include "screens/parent/therapy_session_card.h"
+#include "screens/shared/therapy/older_sessions.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
 #include "services/rules/meeting_requests.h"
@@ -66,14 +67,15 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(16);
 
+    m_olderSessions = therapy::olderSessions(context.container(), therapy::SessionsOf::parent, this);
     m_therapies = new AsyncBody(
         context, supabaseParentTherapiesProvider,
         [this](const QList<TherapyAppointment>& sessions) { return buildTherapies(sessions); },
         {.loading = [] { return asyncLoadingView(); },
-         .error = [](const QString&, std::function<void()>) { return nothing(); },
-         .empty = [] { return nothing(); }},
+         .error = [](const QString&, std::function<void()>) { return nothing(); }},
         content);
     m_therapies->setObjectName(u"therapySection"_s);
+    connect(m_olderSessions, &OlderItemsBase::changed, m_therapies, &AsyncBody::rebuild);
     column->addWidget(m_therapies);
 
     m_form = new MeetingRequestForm(context, m_child, content);
@@ -99,8 +101,10 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
 }
 
 QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment>& allSessions) {
+    // A family without sessions of its own to show sees no section, earlier months included.
     const QList<TherapyAppointment> sessions =
-        therapy::sessionsOfChild(allSessions, m_child ? std::optional<QString>(m_child->id) : std::nullopt);
+        therapy::sessionsOfChild(therapy::withOlderSessions(*m_olderSessions, allSessions),
+                                 m_child ? std::optional<QString>(m_child->id) : std::nullopt);
     if (sessions.isEmpty()) return nothing();
     auto* section = new QWidget;
     QVBoxLayout* column = plainColumn(section);
@@ -124,6 +128,8 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
             connect(absent, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::absent); });
         column->addWidget(card);
     }
+    column->addSpacing(8);
+    column->addWidget(m_olderSessions->button(section), 0, Qt::AlignHCenter);
     return section;
 }
 
@@ -193,5 +199,6 @@ QCoro::Task<> ParentAppointmentsScreen::answerTherapy(QString sessionId, Therapy
         failure = std::current_exception();
     }
     container.invalidate(supabaseParentTherapiesProvider);
+    if (self) m_olderSessions->readAgain();
     if (failure && self) ErrorHandler::showError(this, failure, u"Risposta non registrata: "_s);
 }

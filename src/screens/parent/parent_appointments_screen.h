@@ -3,11 +3,14 @@
 // A parent's meetings with the school ("/parent/appointments"): the therapy sessions of their children
 // (those they head or guard) to answer, the card to ask an educator for a meeting, and their own requests
 // with their states, to cancel with a reason. Opened for a child (the home's tab), the sessions and the
-// requests are that child's only. A refused answer or cancellation is said and the list reloaded.
+// requests are that child's only. A refused answer or cancellation is said and the list reloaded. The
+// sessions are those of the last month and every one still unanswered of this school year and the last;
+// earlier months are read one at a time on request.
 
 #include "models/appointment_request.h"
 #include "models/child_profile.h"
 #include "models/therapy_appointment.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -43,4 +46,5 @@ private:
     MeetingRequestForm* m_form = nullptr;
     AsyncBody* m_therapies = nullptr;
     AsyncBody* m_requests = nullptr;
+    OlderItems<TherapyAppointment>* m_olderSessions = nullptr;
 };

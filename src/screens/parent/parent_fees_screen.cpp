@@ -4,6 +4,7 @@
 #include "services/providers/fee_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "services/rules/parent_fees.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -24,6 +25,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,14 +52,27 @@ QWidget* childRow(const QList<ChildProfile>& children, const QString& childId, Q
     return row;
 }
 
+// The fees due on the days; the server gives a parent only their own children's.
+QCoro::Task<QList<SchoolFee>> readFees(state::ProviderContainer& container, DateWindow days) {
+    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+    if (!school) co_return {};
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    co_return co_await service.getSchoolFees(school->schoolId, days);
+}
+
 } // namespace
 
 ParentFeesScreen::ParentFeesScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Rette Scolastiche"_s, context);
+    state::ProviderContainer* container = &context.container();
+    m_older = new OlderItems<SchoolFee>(
+        OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
+        [container](DateWindow days) { return readFees(*container, days); }, this);
     m_body = new AsyncBody(context, supabaseSchoolFeesProvider,
                            [this](const QList<SchoolFee>& fees) { return build(fees); });
+    connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
     listenValue(context.container(), supabaseChildrenProvider, this, &ParentFeesScreen::setChildren);
 }
@@ -76,13 +91,13 @@ QList<PremiumCard*> ParentFeesScreen::cards() const {
 }
 
 QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees) {
-    const QList<SchoolFee> fees = parentfees::feesOfChildren(schoolFees, m_children);
+    const QList<SchoolFee> fees = parentfees::feesOfChildren(m_older->mergedWith(schoolFees), m_children);
     if (fees.isEmpty()) {
         auto* none = wrappedLabel(u"Nessuna retta trovata."_s, AppTheme::font(TextStyle::bodyLarge),
                                   AppTheme::textGrey);
         none->setObjectName(u"noFeesLabel"_s);
         none->setAlignment(Qt::AlignCenter);
-        return none;
+        return m_older->underEmpty(none);
     }
     auto* list = new QWidget;
     list->setObjectName(u"feeCards"_s);
@@ -91,6 +106,7 @@ QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees) {
     column->setSpacing(0);
     for (const SchoolFee& fee : fees)
         column->addWidget(card(fee, list));
+    column->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     column->addStretch(1);
     return scrollingColumn(list);
 }
@@ -156,7 +172,9 @@ QCoro::Task<> ParentFeesScreen::confirmPayment(SchoolFee fee) {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         co_await service.updateSchoolFeePayment(feeId, {.isPaidByParent = true});
     };
+    QPointer<ParentFeesScreen> self(this);
     auto reporting =
         confirmedWrite(this, std::move(question), std::move(write), u"Pagamento segnalato con successo!"_s);
-    co_await std::move(reporting);
+    // A fee of an earlier year read here is not in the live list: that read is made again.
+    if (co_await std::move(reporting) && self) m_older->readAgain();
 }

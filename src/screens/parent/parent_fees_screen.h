@@ -4,10 +4,13 @@
 // latest due first, each card with the child's name, the due date (red once overdue) and its state: waiting
 // for the school's check, confirmed (with the invoice's PDF button once it is there), or "SEGNALA COME
 // PAGATA", which reports the transfer after a question. The body follows the live fee list (loading and
-// errors included); the children are read beside it, as none until they have loaded.
+// errors included): every fee not confirmed yet and those due in the current school year; the fees of
+// earlier school years are read a year at a time on request. The children are read beside it, as none
+// until they have loaded.
 
 #include "models/child_profile.h"
 #include "models/school_fee.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -37,5 +40,6 @@ private:
 
     ScreenContext m_context;
     QList<ChildProfile> m_children;
+    OlderItems<SchoolFee>* m_older = nullptr;
     AsyncBody* m_body = nullptr;
 };

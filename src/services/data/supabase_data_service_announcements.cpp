@@ -1,6 +1,7 @@
 // The notice board, the document archive and parents' returned copies.
 
 #include "services/data/guarded_write.h"
+#include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/storage_client.h"
@@ -63,6 +64,17 @@ QCoro::Task<QList<SchoolDocument>> SupabaseDataService::getSchoolDocuments(QStri
     // A document asking for copies back stays whatever its age: the office still collects and may delete
     // it, and a parent keeps their card, their returned copy on it.
     query.orFilter(services::daysTerm(u"upload_date"_s, window) + u",requires_submission.is.true"_s);
+    query.order(u"upload_date"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &SchoolDocument::fromJson);
+}
+
+QCoro::Task<QList<SchoolDocument>> services::documentsUploadedOn(SupabaseDataService service,
+                                                                 QString schoolId, DateWindow days) {
+    supabase::SupabaseClient& client = service.client();
+    supabase::QueryBuilder query = client.from(u"school_documents"_s).select(withAuthor);
+    query.eq(u"school_id"_s, schoolId);
+    services::filterDays(query, u"upload_date"_s, days);
     query.order(u"upload_date"_s, false);
     const QJsonValue rows = co_await query.execute();
     co_return services::readRows(rows, &SchoolDocument::fromJson);

@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "services/data/guarded_write.h"
+#include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -26,7 +27,46 @@ QString sessionsTerm(const DateWindow& window) {
            services::daysTerm(u"scheduled_date_time"_s, window);
 }
 
+// The children the user heads or guards. A second parent is listed among the guardians only, and sees
+// the child's sessions as well. Profile ids are UUIDs, so the value needs no quoting inside the
+// or-expression.
+QCoro::Task<QStringList> childrenOfParent(supabase::SupabaseClient& client, QString parentId) {
+    const QString headOrGuardian = u"parent_id.eq.%1,guardian_ids.cs.{%1}"_s.arg(parentId);
+    const QJsonValue children =
+        co_await client.from(u"children"_s).select(u"id"_s).orFilter(headOrGuardian).execute();
+    QStringList childIds;
+    for (const auto& child : children.toArray())
+        childIds.append(child.toObject().value(u"id"_s).toString());
+    co_return childIds;
+}
+
+// The sessions the query names on the days, whatever their status, latest first.
+QCoro::Task<QList<TherapyAppointment>> sessionsOnDays(supabase::QueryBuilder query, DateWindow days) {
+    services::filterDays(query, u"scheduled_date_time"_s, days);
+    query.order(u"scheduled_date_time"_s, false);
+    const QJsonValue rows = co_await query.execute();
+    co_return services::readRows(rows, &TherapyAppointment::fromJson);
+}
+
 } // namespace
+
+QCoro::Task<QList<TherapyAppointment>> services::sessionsOn(SupabaseDataService service, QString schoolId,
+                                                            DateWindow days) {
+    supabase::SupabaseClient& client = service.client();
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().eq(u"school_id"_s, schoolId);
+    co_return co_await sessionsOnDays(std::move(query), days);
+}
+
+QCoro::Task<QList<TherapyAppointment>> services::parentSessionsOn(SupabaseDataService service,
+                                                                  QString parentId, DateWindow days) {
+    supabase::SupabaseClient& client = service.client();
+    const QStringList childIds = co_await childrenOfParent(client, parentId);
+    if (childIds.isEmpty()) co_return {};
+    supabase::QueryBuilder query =
+        client.from(u"therapy_appointments"_s).select().in(u"child_id"_s, childIds);
+    co_return co_await sessionsOnDays(std::move(query), days);
+}
 
 QCoro::Task<QList<TherapyAppointment>>
 SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
@@ -44,14 +84,7 @@ SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
 QCoro::Task<QList<TherapyAppointment>>
 SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow window) const {
     supabase::SupabaseClient& client = *m_client;
-    // A second parent is listed among the guardians only, and sees the child's sessions as well.
-    // Profile ids are UUIDs, so the value needs no quoting inside the or-expression.
-    const QString headOrGuardian = u"parent_id.eq.%1,guardian_ids.cs.{%1}"_s.arg(parentId);
-    const QJsonValue children =
-        co_await client.from(u"children"_s).select(u"id"_s).orFilter(headOrGuardian).execute();
-    QStringList childIds;
-    for (const auto& child : children.toArray())
-        childIds.append(child.toObject().value(u"id"_s).toString());
+    const QStringList childIds = co_await childrenOfParent(client, parentId);
     if (childIds.isEmpty()) co_return {};
 
     const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)

@@ -164,7 +164,8 @@ private Q_SLOTS:
     void noRatings() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = open(desk);
-        QCOMPARE(page->body()->state(), AsyncBody::State::empty);
+        // The body's own view: under the empty state stands the button to the earlier school years.
+        QCOMPARE(page->body()->state(), AsyncBody::State::data);
         QCOMPARE(texts(page, u"emptyStateTitleLabel"_s), QStringList{u"Nessun feedback ricevuto"_s});
         QCOMPARE(texts(page, u"emptyStateTextLabel"_s),
                  QStringList{u"Quando i genitori o gli educatori\ninviano valutazioni appariranno qui."_s});

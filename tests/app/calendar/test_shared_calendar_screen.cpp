@@ -151,7 +151,7 @@ private Q_SLOTS:
         screen.tabBar()->setCurrentIndex(1);
         CalendarExceptionsView* view = screen.exceptionsView();
         const auto titles = [view] { return labelTexts(view, u"eventTitleLabel"_s); };
-        const auto older = [view] { return view->findChild<QPushButton*>(u"olderYearButton"_s); };
+        const auto older = [view] { return view->findChild<QPushButton*>(u"olderItemsButton"_s); };
         QTRY_COMPARE(titles(), QStringList{u"Ponte di novembre"_s});
         QCOMPARE(older()->text(), u"Mostra l'anno scolastico 2028/2029"_s);
 

@@ -8,18 +8,13 @@
 #include "services/rules/group_consecutive_events.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
-#include "widgets/error_handler.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,12 +32,25 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
 
 } // namespace
 
+namespace {
+
+QCoro::Task<QList<SchoolCalendarEvent>> readExceptions(state::ProviderContainer& container, DateWindow days) {
+    const auto profile = container.read(currentUserProfileProvider);
+    const std::optional<AppUser>* user = profile.valueOrNull();
+    if (!user || !*user) co_return {};
+    const QString schoolId = (*user)->schoolId;
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    co_return co_await service.getSchoolCalendarEvents(schoolId, days);
+}
+
+} // namespace
+
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, QWidget* parent)
-    : CalendarExceptionsView(context, std::make_shared<OlderYears>(), nullptr, parent) {}
+    : CalendarExceptionsView(context, olderYears(context), nullptr, parent) {}
 
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context, ListLook look, QWidget* parent)
-    : CalendarExceptionsView(context, std::make_shared<OlderYears>(),
-                             std::make_shared<const ListLook>(std::move(look)), parent) {}
+    : CalendarExceptionsView(context, olderYears(context), std::make_shared<const ListLook>(std::move(look)),
+                             parent) {}
 
 CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context,
                                                std::shared_ptr<OlderYears> older,
@@ -56,87 +64,29 @@ CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context,
     , m_context(context)
     , m_older(std::move(older)) {
     setObjectName(u"calendarExceptionsView"_s);
-}
-
-QWidget* CalendarExceptionsView::build(const OlderYears& older, const ListLook& look,
-                                       const QList<SchoolCalendarEvent>& exceptions) {
-    const QDate oldest =
-        older.oldestShown.isValid() ? older.oldestShown : DateWindow::fromSchoolYear(Clock::today()).first;
-    const DateWindow before = DateWindow::schoolYear(oldest.addDays(-1));
-    auto* button =
-        new QPushButton(u"Mostra l'anno scolastico %1/%2"_s.arg(before.first.year()).arg(before.last.year()));
-    button->setObjectName(u"olderYearButton"_s);
-    Style::button(button, ButtonVariant::outlined);
-    button->setEnabled(!older.reading);
-    connect(button, &QPushButton::clicked, this, [this] { runDetached(this, readOlderYear()); });
-    // A run of days crossing into a school year read later may come twice: once is enough.
-    QList<SchoolCalendarEvent> all = exceptions;
-    for (const SchoolCalendarEvent& earlier : older.exceptions)
-        if (std::none_of(all.cbegin(), all.cend(), [&](const auto& e) { return e.id == earlier.id; }))
-            all.append(earlier);
-    return buildExceptions(all, button, look);
-}
-
-QCoro::Task<> CalendarExceptionsView::readOlderYear() {
-    const std::shared_ptr<OlderYears> older = m_older;
-    if (older->reading) co_return;
-    QPointer<CalendarExceptionsView> self(this);
-    state::ProviderContainer& container = m_context.container();
-    const auto profile = container.read(currentUserProfileProvider);
-    const std::optional<AppUser>* user = profile.valueOrNull();
-    if (!user || !*user) co_return;
-    const QString schoolId = (*user)->schoolId;
-    const QDate oldest =
-        older->oldestShown.isValid() ? older->oldestShown : DateWindow::fromSchoolYear(Clock::today()).first;
-    const DateWindow year = DateWindow::schoolYear(oldest.addDays(-1));
-    older->reading = true;
-    QList<SchoolCalendarEvent> read;
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        auto reading = service.getSchoolCalendarEvents(schoolId, year);
-        read = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        older->reading = false;
-        if (self) ErrorHandler::showError(this, error, u"Errore: "_s);
-        co_return;
-    }
-    older->reading = false;
-    if (!self) co_return;
-    older->exceptions += read;
-    older->oldestShown = year.first;
+    m_older->showErrorsIn(this);
     // Drawn again with what was read: the school's list itself has not changed, so the body would not
     // build on its own.
-    rebuild();
+    connect(m_older.get(), &OlderItemsBase::changed, this, &AsyncBody::rebuild);
+}
+
+std::shared_ptr<CalendarExceptionsView::OlderYears>
+CalendarExceptionsView::olderYears(const ScreenContext& context) {
+    state::ProviderContainer* container = &context.container();
+    return std::make_shared<OlderYears>(
+        OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
+        [container](DateWindow days) { return readExceptions(*container, days); }, nullptr);
+}
+
+QWidget* CalendarExceptionsView::build(OlderYears& older, const ListLook& look,
+                                       const QList<SchoolCalendarEvent>& exceptions) {
+    // A run of days crossing into a school year read later may come twice: once is enough.
+    return buildExceptions(older.mergedWith(exceptions), older.button(), look);
 }
 
 void CalendarExceptionsView::reload() {
     m_context.container().invalidate(supabaseSchoolCalendarProvider);
-    if (m_older->oldestShown.isValid()) runDetached(this, readOlderYearsAgain());
-}
-
-QCoro::Task<> CalendarExceptionsView::readOlderYearsAgain() {
-    const std::shared_ptr<OlderYears> older = m_older;
-    QPointer<CalendarExceptionsView> self(this);
-    state::ProviderContainer& container = m_context.container();
-    const auto profile = container.read(currentUserProfileProvider);
-    const std::optional<AppUser>* user = profile.valueOrNull();
-    if (!user || !*user) co_return;
-    const QString schoolId = (*user)->schoolId;
-    const QDate since = older->oldestShown;
-    const DateWindow years{since, DateWindow::fromSchoolYear(Clock::today()).first.addDays(-1)};
-    QList<SchoolCalendarEvent> read;
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        auto reading = service.getSchoolCalendarEvents(schoolId, years);
-        read = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error, u"Errore: "_s);
-        co_return;
-    }
-    // An older year read meanwhile starts its own span: this answer no longer fits it.
-    if (!self || older->oldestShown != since) co_return;
-    older->exceptions = read;
-    rebuild();
+    m_older->readAgain();
 }
 
 QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,

@@ -9,6 +9,7 @@
 #include "models/school_calendar_event.h"
 #include "services/rules/group_consecutive_events.h"
 #include "widgets/async_body.h"
+#include "widgets/older_items.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -49,20 +50,13 @@ public:
     void reload();
 
 private:
-    // What the page read beyond the school's list. Shared with the builder, which the base may call
-    // before this object's own members exist.
-    struct OlderYears {
-        QList<SchoolCalendarEvent> exceptions;
-        QDate oldestShown;
-        bool reading = false;
-    };
+    using OlderYears = OlderItems<SchoolCalendarEvent>;
 
+    // The earlier years are made before the body, whose first build may run in the base's constructor.
     CalendarExceptionsView(const ScreenContext& context, std::shared_ptr<OlderYears> older,
                            std::shared_ptr<const ListLook> look, QWidget* parent);
-    QWidget* build(const OlderYears& older, const ListLook& look,
-                   const QList<SchoolCalendarEvent>& exceptions);
-    QCoro::Task<> readOlderYear();
-    QCoro::Task<> readOlderYearsAgain();
+    static std::shared_ptr<OlderYears> olderYears(const ScreenContext& context);
+    QWidget* build(OlderYears& older, const ListLook& look, const QList<SchoolCalendarEvent>& exceptions);
 
     ScreenContext m_context;
     std::shared_ptr<OlderYears> m_older;
