@@ -24,12 +24,15 @@
 //   and those due from the start of the school year on (DateWindow::fromSchoolYear);
 // - locker notes, the school's or one child's: every note not resolved yet, and the resolved ones added
 //   from a month ago on (DateWindow::fromLastMonth);
-// - announcements: from the start of the school year on; documents the same, and for a parent every
-//   older document still awaiting their copy back; a document's returned copies: that document's;
-// - therapy sessions: every session nobody has marked yet, and the others from a month ago on;
+// - announcements: from the start of the school year on; documents the same, and every older document
+//   still asking for copies back; a document's returned copies: that document's;
+// - therapy sessions: those nobody has marked yet from the start of the previous school year on, and the
+//   others from a month ago on;
 //   meeting requests: every request still pending, and the others made or met from a month ago on;
 // - feedback: from the start of the school year on; calendar exceptions: those with a day from the start
-//   of the school year on (a page of past years reads DateWindow::schoolYear for itself);
+//   of the school year on;
+// - a page that shows older items reads them for itself, a month or a school year at a time, on request
+//   (OlderItems), never on a refresh;
 // - dated canteen menus: from the first day of this month on (DateWindow::fromThisMonth); menu plans:
 //   those valid on a day from the start of the school year on;
 // - a chat room: its newest page (chatPageSize) of the last 30 days, live, and older pages of that window

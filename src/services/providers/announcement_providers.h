@@ -22,8 +22,8 @@ QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& re
 inline const state::FutureProvider<QList<Announcement>> supabaseAnnouncementsProvider{
     "supabaseAnnouncements", &services::detail::computeAnnouncements};
 
-// The documents of the current school year and, for a parent, every older one still awaiting their copy
-// back; newest upload first; the empty demo list in demo mode.
+// The documents of the current school year and every older one still asking for copies back; newest
+// upload first; the empty demo list in demo mode.
 inline const state::FutureProvider<QList<SchoolDocument>> supabaseSchoolDocumentsProvider{
     "supabaseSchoolDocuments", &services::detail::computeSchoolDocuments};
 
