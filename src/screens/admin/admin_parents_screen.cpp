@@ -9,7 +9,7 @@
 #include "screens/admin/family_card.h"
 #include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "screens/parent/enrollment_form_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"

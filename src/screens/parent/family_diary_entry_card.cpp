@@ -1,7 +1,7 @@
 #include "screens/parent/family_diary_entry_card.h"
 
 #include "models/event_type.h"
-#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/diary/child_diary_entry_card.h"
 #include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"

@@ -1,4 +1,4 @@
-#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/diary/child_diary_entry_card.h"
 
 #include "models/event_type.h"
 #include "services/rules/diary_entry_formats.h"
