@@ -20,7 +20,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -62,7 +61,7 @@ AdminClassesScreen::AdminClassesScreen(const ScreenContext& context, bool autoSt
     connect(m_add, &QPushButton::clicked, this, &AdminClassesScreen::openNewClassSheet);
     m_tour->attach(addAnchor, m_add);
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminClassesScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 void AdminClassesScreen::openNewClassSheet() {

@@ -28,9 +28,6 @@ public:
     // "Nuova Classe": the class sheet.
     void openNewClassSheet();
 
-    // How long the page waits after opening before its tour starts.
-    static constexpr int tourDelayMs = 600;
-
 private:
     QWidget* buildList(const QList<SchoolClass>& classes);
     QWidget* emptyList();

@@ -23,7 +23,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +67,7 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
     scaffold.setBody(m_body);
     m_create->raise();
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &CommunicationsScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 CommunicationsScreen::~CommunicationsScreen() = default;

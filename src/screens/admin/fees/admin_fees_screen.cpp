@@ -36,7 +36,6 @@
 #include "widgets/tour_host.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -99,7 +98,7 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     connect(m_newFee, &QPushButton::clicked, this, &AdminFeesScreen::openFeeGeneration);
     m_tour->attach(newFeeAnchor, m_newFee);
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminFeesScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 QWidget* AdminFeesScreen::content() const {
@@ -288,12 +287,18 @@ QCoro::Task<> AdminFeesScreen::deleteFee(SchoolFee fee, bool fromOverview) {
 }
 
 void AdminFeesScreen::startTour() {
-    if (!isVisible()) return;
     TutorialOptions options;
     options.playCompletionSound = false;
     // Followed to its end the tour closes the page; closed early it only stops.
     options.onFinish = [this] {
         if (isVisible() && m_context.router()) m_context.router()->pop();
     };
-    m_tour->start(adminFeesTourSteps(), std::move(options));
+    // Once the fees have loaded (or failed): the tabs and "Nuova Retta" are there from the start.
+    m_tour->startWhen(
+        m_body,
+        [this]() -> std::optional<QList<TourStep>> {
+            if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
+            return adminFeesTourSteps();
+        },
+        std::move(options));
 }
