@@ -7,7 +7,7 @@
 #include "screens/admin/admin_educators_screen.h"
 #include "screens/admin/class_tag.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "services/rules/account_landing.h"
+#include "services/data/account_landing.h"
 #include "staff_fixture.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
