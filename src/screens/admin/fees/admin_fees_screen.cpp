@@ -29,7 +29,6 @@
 #include "widgets/icon_button.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
@@ -208,16 +207,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     if (!self || !confirmed) co_return;
 
     // A wait nobody can close: no second confirmation and no leaving the page while the invoice is made.
-    QPointer<ModalOverlay> wait;
-    runDetached(this, AppUI::showDialog(this,
-                                        [&wait](ModalOverlay& overlay) {
-                                            wait = &overlay;
-                                            QWidget* progress = asyncLoadingView();
-                                            progress->setObjectName(u"invoiceWait"_s);
-                                            progress->setMinimumSize(120, 120);
-                                            return progress;
-                                        },
-                                        {.width = 160, .dismissible = false}));
+    const QPointer<ModalOverlay> wait = AppUI::showWait(this, u"invoiceWait"_s);
     auto closeWait = [&wait] {
         if (wait) wait->dismiss();
     };
