@@ -36,15 +36,6 @@ const QStringList& videoFilters() {
     return filters;
 }
 
-QPushButton* pickButton(char32_t icon, const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::primary), 20));
-    button->setCursor(Qt::PointingHandCursor);
-    Style::button(button, ButtonVariant::outlined);
-    return button;
-}
-
 QWidget* preview(const ActivityMediaItem& item, QWidget* parent) {
     if (item.type == MediaAsset::photo) {
         auto* image = new NetworkImage(parent);
@@ -93,8 +84,8 @@ ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_photo = pickButton(MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s, this);
-    m_video = pickButton(MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s, this);
+    m_photo = outlinedIconButton(MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s, this);
+    m_video = outlinedIconButton(MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s, this);
     buttons->addWidget(m_photo, 1);
     buttons->addWidget(m_video, 1);
     column->addLayout(buttons);
