@@ -2,8 +2,6 @@
 
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
-#include "utils/run_detached.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -53,22 +51,6 @@ QCoro::Task<std::optional<QVariant>> AppUI::showDialog(QWidget* context, Builder
     auto* dialog = new ModalOverlay(context, o);
     dialog->setContent(builder(*dialog));
     return dialog->result();
-}
-
-QPointer<ModalOverlay> AppUI::showWait(QWidget* context, const QString& objectName) {
-    QPointer<ModalOverlay> wait;
-    // The builder runs before showDialog returns.
-    auto shown = showDialog(context,
-                            [&wait, objectName](ModalOverlay& overlay) {
-                                wait = &overlay;
-                                QWidget* progress = asyncLoadingView();
-                                if (!objectName.isEmpty()) progress->setObjectName(objectName);
-                                progress->setMinimumSize(120, 120);
-                                return progress;
-                            },
-                            {.width = 160, .dismissible = false});
-    runDetached(context, std::move(shown));
-    return wait;
 }
 
 QCoro::Task<bool> AppUI::showConfirmDialog(QWidget* context, ConfirmDialogOptions options) {

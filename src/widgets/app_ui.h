@@ -20,7 +20,6 @@
 #include "widgets/modal_overlay.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <concepts>
@@ -85,10 +84,6 @@ public:
     // Title, text, the cancel button and the confirm button (the default: Enter presses it; Escape
     // cancels). True only on confirm. The dialog is named by its title for screen readers.
     static QCoro::Task<bool> showConfirmDialog(QWidget* context, ConfirmDialogOptions options);
-
-    // A wait nobody can dismiss (a progress circle over the page) while a write must not be left or
-    // repeated; the caller closes it with dismiss(). `objectName` names the circle (for tests).
-    static QPointer<ModalOverlay> showWait(QWidget* context, const QString& objectName = {});
 
     // The overlay that showModalBottomSheet/showDialog opened last in that window (for tests).
     static ModalOverlay* topmostOverlay(QWidget* anyWidgetInWindow) {

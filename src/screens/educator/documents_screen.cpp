@@ -26,6 +26,7 @@
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/wait_overlay.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -139,7 +140,7 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
     if (!self || !file) co_return;
 
     // A wait nobody can dismiss while the copy goes up.
-    const QPointer<ModalOverlay> wait = AppUI::showWait(this);
+    const QPointer<ModalOverlay> wait = showWait(this);
     std::exception_ptr failure;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);

@@ -27,6 +27,7 @@
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
+#include "widgets/wait_overlay.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, const Scr
     m_save = new FormSave(this, context, {});
     m_save->setBusyLook([this](bool busy) {
         if (busy)
-            m_wait = AppUI::showWait(this); // the page stays as it is beneath it
+            m_wait = showWait(this); // the page stays as it is beneath it
         else if (m_wait)
             m_wait->dismiss();
     });

@@ -292,7 +292,8 @@ public:
     // uploads it like uploadDocument with type "image/jpeg"; returns the public address.
     QCoro::Task<QString> uploadCompressedImage(QString bucket, QString path, QString filePath) const;
 
-    // objectNames::uploadExtension.
+    // The extension an object path gets for a picked file: the text after the last "." of the file's
+    // own name (never of a folder), lower-cased, when it is 1 to 8 letters or digits; else "bin".
     static QString uploadExtension(const QString& filePath);
     // The whole file; throws std::runtime_error when it cannot be read.
     static QByteArray readUploadFile(const QString& filePath);

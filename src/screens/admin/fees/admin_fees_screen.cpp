@@ -33,6 +33,7 @@
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
 #include "widgets/tour_host.h"
+#include "widgets/wait_overlay.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -207,7 +208,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     if (!self || !confirmed) co_return;
 
     // A wait nobody can close: no second confirmation and no leaving the page while the invoice is made.
-    const QPointer<ModalOverlay> wait = AppUI::showWait(this, u"invoiceWait"_s);
+    const QPointer<ModalOverlay> wait = showWait(this, u"invoiceWait"_s);
     auto closeWait = [&wait] {
         if (wait) wait->dismiss();
     };
