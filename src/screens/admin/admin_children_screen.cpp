@@ -187,16 +187,14 @@ QCoro::Task<> AdminChildrenScreen::assignClass(ChildProfile child) {
 }
 
 QCoro::Task<> AdminChildrenScreen::editChild(ChildProfile child) {
-    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
-    co_await std::move(sheet);
+    return editChildSheet(this, m_context, std::move(child));
 }
 
 QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
-    ConfirmDialogOptions question{.title = u"Rimuovi Iscrizione"_s,
-                                  .text = u"Sei sicuro di voler rimuovere l'iscrizione di "_s +
-                                          child.childInfo.firstName + u"?"_s,
-                                  .confirmLabel = u"Rimuovi"_s};
-    auto removing =
-        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Iscrizione rimossa."_s);
+    auto removing = removeChildAsked(this, m_context, std::move(child),
+                                     {.title = u"Rimuovi Iscrizione"_s,
+                                      .lead = u"Sei sicuro di voler rimuovere l'iscrizione di "_s,
+                                      .confirm = u"Rimuovi"_s,
+                                      .done = u"Iscrizione rimossa."_s});
     co_await std::move(removing);
 }

@@ -240,17 +240,15 @@ QCoro::Task<> AdminParentsScreen::showFamilyInfo(ChildProfile child) {
 }
 
 QCoro::Task<> AdminParentsScreen::editChild(ChildProfile child) {
-    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
-    co_await std::move(sheet);
+    return editChildSheet(this, m_context, std::move(child));
 }
 
 QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
-    ConfirmDialogOptions question{.title = u"Elimina Bambino"_s,
-                                  .text = u"Sei sicuro di voler eliminare definitivamente "_s +
-                                          child.childInfo.firstName + u"?"_s,
-                                  .confirmLabel = u"Elimina"_s};
-    auto removing =
-        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Bambino eliminato."_s);
+    auto removing = removeChildAsked(this, m_context, std::move(child),
+                                     {.title = u"Elimina Bambino"_s,
+                                      .lead = u"Sei sicuro di voler eliminare definitivamente "_s,
+                                      .confirm = u"Elimina"_s,
+                                      .done = u"Bambino eliminato."_s});
     co_await std::move(removing);
 }
 
