@@ -56,6 +56,7 @@ FamilyDiaryEntryCard::FamilyDiaryEntryCard(const DailyEvent& entry, QWidget* par
     const QString time = entry.date.toLocalTime().toString(u"HH:mm"_s);
     const QString description = diary_entry::shownDescription(entry);
 
+    // Laid by hand, not a ListTile: as the staff's entry card (wrapped texts, media button under them).
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 12);

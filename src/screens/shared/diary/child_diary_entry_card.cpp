@@ -68,6 +68,8 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
     setLongPressable(true);
     const QColor colour = EventTypeExtension::color(entry.type);
 
+    // Laid by hand, not a ListTile: the title and description wrap, the media button sits under them and
+    // the time stands at the top right.
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 12);
