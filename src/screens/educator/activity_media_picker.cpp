@@ -10,6 +10,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
+#include "widgets/outlined_icon_button.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
