@@ -61,6 +61,8 @@ public:
     // and when the page comes on screen, until it answers. A page without a body passes none and calls
     // contentChanged() when what it shows changes.
     void startWhen(AsyncBody* body, Ready ready, TutorialOptions options = {});
+    // The common case: `steps` once `body` has left its loading state (data, empty or an error).
+    void startWhenLoaded(AsyncBody* body, QList<TourStep> steps, TutorialOptions options = {});
     // Asks a waiting `ready` again (after this turn).
     void contentChanged() { scheduleCheck(); }
 

@@ -130,11 +130,5 @@ void CommunicationsScreen::startTour() {
         QWidget* list = m_tour->anchor(listAnchor);
         if (isVisible() && list && list->isVisible()) m_context.pop();
     };
-    m_tour->startWhen(
-        m_body,
-        [this]() -> std::optional<QList<TourStep>> {
-            if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
-            return communicationsTourSteps();
-        },
-        std::move(options));
+    m_tour->startWhenLoaded(m_body, communicationsTourSteps(), std::move(options));
 }

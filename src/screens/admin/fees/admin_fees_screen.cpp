@@ -285,11 +285,5 @@ void AdminFeesScreen::startTour() {
         if (isVisible() && m_context.router()) m_context.router()->pop();
     };
     // Once the fees have loaded (or failed): the tabs and "Nuova Retta" are there from the start.
-    m_tour->startWhen(
-        m_body,
-        [this]() -> std::optional<QList<TourStep>> {
-            if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
-            return adminFeesTourSteps();
-        },
-        std::move(options));
+    m_tour->startWhenLoaded(m_body, adminFeesTourSteps(), std::move(options));
 }
