@@ -21,7 +21,7 @@ public:
         if (watched != m_page || event->type() != QEvent::Show) return false;
         watched->removeEventFilter(this);
         // The read belongs to the page (it ends with it), not to this helper, which goes now.
-        runDetached(m_page, m_load());
+        runDetached(m_page.data(), m_load());
         deleteLater();
         return false;
     }

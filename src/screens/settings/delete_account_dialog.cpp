@@ -105,6 +105,6 @@ QCoro::Task<> DeleteAccountDialog::confirm() {
     if (isDeleting() || !isConfirmation(m_edit->text())) co_return;
     QPointer<DeleteAccountDialog> self(this);
     auto deleting = m_save->run(m_deleteAccount);
-    const bool deleted = co_await std::move(deleting);
-    if (self && deleted) Q_EMIT this->deleted();
+    const bool done = co_await std::move(deleting);
+    if (self && done) Q_EMIT deleted();
 }
