@@ -7,6 +7,7 @@
 
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ public:
     void openNewClassSheet();
 
 private:
-    QWidget* buildList(const QList<SchoolClass>& classes);
+    QWidget* buildList(const QList<SchoolClass>& classes, QWidget* shown);
     QWidget* emptyList();
     void startTour();
 
@@ -38,4 +39,5 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_add = nullptr;
     TourHost* m_tour = nullptr;
+    SearchableList<SchoolClass>* m_list = nullptr; // kept across reloads
 };
