@@ -191,10 +191,6 @@ QCoro::Task<> AdminChildrenScreen::editChild(ChildProfile child) {
 }
 
 QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
-    auto removing = removeChildAsked(this, m_context, std::move(child),
-                                     {.title = u"Rimuovi Iscrizione"_s,
-                                      .lead = u"Sei sicuro di voler rimuovere l'iscrizione di "_s,
-                                      .confirm = u"Rimuovi"_s,
-                                      .done = u"Iscrizione rimossa."_s});
+    auto removing = removeChildAsked(this, m_context, std::move(child), enrolmentRemoval());
     co_await std::move(removing);
 }

@@ -244,11 +244,7 @@ QCoro::Task<> AdminParentsScreen::editChild(ChildProfile child) {
 }
 
 QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
-    auto removing = removeChildAsked(this, m_context, std::move(child),
-                                     {.title = u"Elimina Bambino"_s,
-                                      .lead = u"Sei sicuro di voler eliminare definitivamente "_s,
-                                      .confirm = u"Elimina"_s,
-                                      .done = u"Bambino eliminato."_s});
+    auto removing = removeChildAsked(this, m_context, std::move(child), childDeletion());
     co_await std::move(removing);
 }
 

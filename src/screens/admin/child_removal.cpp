@@ -20,6 +20,20 @@ QCoro::Task<bool> removeChildConfirmed(QWidget* page, const ScreenContext& conte
     co_return co_await std::move(deleting);
 }
 
+ChildRemovalWording enrolmentRemoval() {
+    return {.title = u"Rimuovi Iscrizione"_s,
+            .lead = u"Sei sicuro di voler rimuovere l'iscrizione di "_s,
+            .confirm = u"Rimuovi"_s,
+            .done = u"Iscrizione rimossa."_s};
+}
+
+ChildRemovalWording childDeletion() {
+    return {.title = u"Elimina Bambino"_s,
+            .lead = u"Sei sicuro di voler eliminare definitivamente "_s,
+            .confirm = u"Elimina"_s,
+            .done = u"Bambino eliminato."_s};
+}
+
 QCoro::Task<bool> removeChildAsked(QWidget* page, const ScreenContext& context, ChildProfile child,
                                    ChildRemovalWording wording) {
     ConfirmDialogOptions question{.title = wording.title,

@@ -22,6 +22,9 @@ struct ChildRemovalWording {
     QString confirm;
     QString done;
 };
+// The children register's "Rimuovi Iscrizione" and the families page's "Elimina Bambino".
+ChildRemovalWording enrolmentRemoval();
+ChildRemovalWording childDeletion();
 QCoro::Task<bool> removeChildAsked(QWidget* page, const ScreenContext& context, ChildProfile child,
                                    ChildRemovalWording wording);
 
