@@ -15,6 +15,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
+#include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
