@@ -15,6 +15,13 @@ FormSave::FormSave(QWidget* page, const ScreenContext& context, Options options)
     , m_context(context)
     , m_options(std::move(options)) {}
 
+FormSave::FormSave(QWidget* page, Options options)
+    : QObject(page)
+    , m_page(page)
+    , m_options(std::move(options)) {
+    Q_ASSERT(!m_options.popAfter);
+}
+
 void FormSave::guard(QWidget* input) {
     if (input) m_guarded.append(input);
 }
@@ -27,7 +34,7 @@ void FormSave::guard(const QList<QWidget*>& inputs) {
 QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
     if (m_saving) co_return false;
     QPointer<FormSave> self(this);
-    const ScreenContext context = m_context;
+    const std::optional<ScreenContext> context = m_context;
     const Options options = m_options;
     setSaving(true);
     std::exception_ptr failure;
@@ -44,7 +51,7 @@ QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
     }
     unsaved_input::forget(m_page);
     if (!options.success.isEmpty()) Snackbar::show(m_page, options.success, SnackbarKind::Success);
-    if (options.popAfter) context.pop();
+    if (options.popAfter && context) context->pop();
     co_return true;
 }
 

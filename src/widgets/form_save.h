@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class ProgressButton;
 class QWidget;
@@ -43,6 +44,8 @@ public:
     };
 
     FormSave(QWidget* page, const ScreenContext& context, Options options);
+    // A dialog's save, which closes the dialog itself: `popAfter` is not for it.
+    FormSave(QWidget* page, Options options);
 
     void guard(QWidget* input);
     void guard(const QList<QWidget*>& inputs);
@@ -62,7 +65,7 @@ private:
     void setSaving(bool saving);
 
     QPointer<QWidget> m_page;
-    ScreenContext m_context;
+    std::optional<ScreenContext> m_context;
     Options m_options;
     QList<QPointer<QWidget>> m_guarded;
     std::function<void(bool)> m_busyLook;

@@ -11,7 +11,7 @@
 QPlainTextEdit* multiLineField(const QString& caption, const QString& name, int lines, QVBoxLayout* column,
                                QWidget* parent) {
     auto* label =
-        themedLabel(caption, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
+        wrappedLabel(caption, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
     column->addWidget(label);
     auto* field = new QPlainTextEdit(parent);
     field->setObjectName(name);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A captioned multi-line text field `lines` lines high, added to `column` under its caption (which names
-// it to assistive technology). Tab leaves the field instead of typing a tab.
+// A captioned multi-line text field `lines` lines high, added to `column` under its caption (wrapped; it
+// names the field to assistive technology). Tab leaves the field instead of typing a tab.
 
 #include <QString>
 

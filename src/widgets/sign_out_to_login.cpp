@@ -1,8 +1,8 @@
 #include "widgets/sign_out_to_login.h"
 
 #include "router/router.h"
-#include "services/data/sign_out.h"
 #include "services/platform/app_paths.h"
+#include "services/providers/sign_out.h"
 #include "utils/error_log.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// Sign out then "/login": the one awaited way every "Esci" leaves the account (services/data/sign_out.h
+// Sign out then "/login": the one awaited way every "Esci" leaves the account (services/providers/sign_out.h
 // does the signing out).
 //
 //   co_await signOutToLogin(container, router);   // throws when the backend sign-out failed

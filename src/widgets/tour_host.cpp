@@ -74,6 +74,17 @@ void TourHost::startWhen(AsyncBody* body, Ready ready, TutorialOptions options) 
     scheduleCheck();
 }
 
+void TourHost::startWhenLoaded(AsyncBody* body, QList<TourStep> steps, TutorialOptions options) {
+    QPointer<AsyncBody> watched = body;
+    startWhen(
+        body,
+        [watched, steps = std::move(steps)]() -> std::optional<QList<TourStep>> {
+            if (!watched || watched->state() == AsyncBody::State::loading) return std::nullopt;
+            return steps;
+        },
+        std::move(options));
+}
+
 void TourHost::stop() {
     if (!m_session) return;
     TutorialSession* session = m_session;

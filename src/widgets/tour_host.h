@@ -58,8 +58,13 @@ public:
     // Answers the steps once the page can show them, nothing before.
     using Ready = std::function<std::optional<QList<TourStep>>()>;
     // Starts a tour once: `ready` is asked while the page is shown, whenever `body` shows something new
-    // and when the page comes on screen, until it answers.
+    // and when the page comes on screen, until it answers. A page without a body passes none and calls
+    // contentChanged() when what it shows changes.
     void startWhen(AsyncBody* body, Ready ready, TutorialOptions options = {});
+    // The common case: `steps` once `body` has left its loading state (data, empty or an error).
+    void startWhenLoaded(AsyncBody* body, QList<TourStep> steps, TutorialOptions options = {});
+    // Asks a waiting `ready` again (after this turn).
+    void contentChanged() { scheduleCheck(); }
 
     // Ends the running tour at once (it reports neither finish nor cancel). Safe from within the tour's
     // own callbacks: the session goes once its call has returned.

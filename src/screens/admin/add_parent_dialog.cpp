@@ -2,6 +2,7 @@
 
 #include "config/installation_settings.h"
 #include "models/child_profile.h"
+#include "screens/admin/child_form_parts.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/app_environment.h"
@@ -74,15 +75,8 @@ const QList<FormField<Texts>>& fieldTable() {
     return table;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
-    return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
-}
-
-QLabel* note(const QString& text, QRgb colour, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), colour);
-    label->setObjectName(name);
-    return label;
-}
+using childForm::heading;
+using childForm::note;
 
 // The typed local part with the installation's domain; a typed full address is taken as it is.
 QString accountEmail(const QString& typed, const QString& domain) {
@@ -156,30 +150,14 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     column->addWidget(heading(u"Dati Bambino"_s, body));
     pair(u"childFirstName"_s, u"childLastName"_s);
     pair(u"childFiscalCode"_s, u"childAddress"_s);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(12);
-    dateRow->addWidget(
-        themedLabel(u"Data di Nascita"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
-    m_birthDate = themedLabel(m_birthDay.toString(u"dd/MM/yyyy"_s),
-                              AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, body);
-    m_birthDate->setObjectName(u"birthDateLabel"_s);
-    dateRow->addWidget(m_birthDate, 1);
-    m_changeDate = new QPushButton(u"CAMBIA"_s, body);
-    m_changeDate->setObjectName(u"changeBirthDateButton"_s);
-    m_changeDate->setAccessibleName(u"Cambia data di nascita"_s);
-    Style::button(m_changeDate, ButtonVariant::text);
+    const childForm::BirthDateRow dateRow =
+        childForm::addBirthDateRow(column, body, m_birthDay.toString(u"dd/MM/yyyy"_s));
+    m_birthDate = dateRow.date;
+    m_changeDate = dateRow.change;
     connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
-    dateRow->addWidget(m_changeDate);
-    column->addLayout(dateRow);
 
-    column->addWidget(heading(u"Assegna alla Classe (Opzionale)"_s, body));
-    m_classes = new AsyncBody(
-        context, supabaseClassesProvider,
-        [this](const QList<SchoolClass>& classes) { return buildClasses(classes); },
-        {.errorPrefix = u"Errore classi: "_s,
-         .empty = [] { return note(u"Nessuna classe creata."_s, AppTheme::textGrey, u"noClassesLabel"_s); }},
-        body);
-    column->addWidget(m_classes);
+    m_classes = childForm::addClassChoice(
+        column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
 
     m_saving = new FormSave(this, context, {.success = u"Genitore e Bambino creati con successo!"_s});
     m_save = m_saving->saveButton(u"Iscrivi Genitore e Bambino"_s, u"enrolFamilyButton"_s,
@@ -203,11 +181,7 @@ void AddParentDialog::residenceChanged(const QString& residence) {
 }
 
 QWidget* AddParentDialog::buildClasses(const QList<SchoolClass>& classes) {
-    auto* chips = new ChipGroup(ChipGroup::Mode::Choice);
-    chips->setObjectName(u"classChips"_s);
-    chips->setAllowEmpty(true);
-    for (const SchoolClass& schoolClass : classes)
-        chips->addChip(schoolClass.name, schoolClass.id, IconData::from(schoolClass.icon), schoolClass.color);
+    ChipGroup* chips = childForm::classChips(classes);
     // A class chosen before a reload stays chosen while it still exists.
     bool kept = false;
     if (m_classId)

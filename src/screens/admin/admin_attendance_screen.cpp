@@ -1,7 +1,7 @@
 #include "screens/admin/admin_attendance_screen.h"
 
-#include "screens/admin/attendance_register_rows.h"
 #include "screens/admin/attendance_summary_card.h"
+#include "screens/shared/attendance/attendance_register_rows.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"

@@ -190,16 +190,10 @@ QCoro::Task<> AdminChildrenScreen::assignClass(ChildProfile child) {
 }
 
 QCoro::Task<> AdminChildrenScreen::editChild(ChildProfile child) {
-    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
-    co_await std::move(sheet);
+    return editChildSheet(this, m_context, std::move(child));
 }
 
 QCoro::Task<> AdminChildrenScreen::removeEnrolment(ChildProfile child) {
-    ConfirmDialogOptions question{.title = u"Rimuovi Iscrizione"_s,
-                                  .text = u"Sei sicuro di voler rimuovere l'iscrizione di "_s +
-                                          child.childInfo.firstName + u"?"_s,
-                                  .confirmLabel = u"Rimuovi"_s};
-    auto removing =
-        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Iscrizione rimossa."_s);
+    auto removing = removeChildAsked(this, m_context, std::move(child), enrolmentRemoval());
     co_await std::move(removing);
 }

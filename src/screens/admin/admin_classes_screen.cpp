@@ -14,13 +14,14 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
+#include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +54,7 @@ AdminClassesScreen::AdminClassesScreen(const ScreenContext& context, bool autoSt
     PageScaffold scaffold(this, u"Gestione Classi"_s, context);
     m_body = new AsyncBody(
         context, supabaseClassesProvider,
-        [this](const QList<SchoolClass>& classes) { return buildList(classes); },
+        [this](const QList<SchoolClass>& classes, QWidget* shown) { return buildList(classes, shown); },
         {.errorPrefix = QString(), .empty = [this] { return emptyList(); }}, this);
     scaffold.setBody(m_body);
 
@@ -62,7 +63,7 @@ AdminClassesScreen::AdminClassesScreen(const ScreenContext& context, bool autoSt
     connect(m_add, &QPushButton::clicked, this, &AdminClassesScreen::openNewClassSheet);
     m_tour->attach(addAnchor, m_add);
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminClassesScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 void AdminClassesScreen::openNewClassSheet() {
@@ -78,22 +79,33 @@ QWidget* AdminClassesScreen::emptyList() {
     return text;
 }
 
-QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes) {
-    auto* list = new QWidget;
-    list->setObjectName(u"classList"_s);
-    auto* rows = new QVBoxLayout(list);
+QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes, QWidget* shown) {
+    // A reload keeps the list on screen: unchanged rows stay as they are.
+    if (m_list && shown && shown->isAncestorOf(m_list)) {
+        m_list->setItems(classes);
+        m_tour->attach(listAnchor, m_list->parentWidget());
+        return shown;
+    }
+    auto* content = new QWidget;
+    content->setObjectName(u"classList"_s);
+    auto* column = new QVBoxLayout(content);
     // Room at the bottom so the last card is not hidden under "Nuova Classe".
-    rows->setContentsMargins(20, 20, 20, 96);
-    rows->setSpacing(0);
-    for (const SchoolClass& schoolClass : classes) {
-        ListTile* card = classCard(schoolClass, list);
+    column->setContentsMargins(20, 20, 20, 96);
+    SearchableListOptions<SchoolClass> options;
+    options.id = [](const SchoolClass& schoolClass) { return schoolClass.id; };
+    options.makeRow = [this](const SchoolClass& schoolClass) -> QWidget* {
+        ListTile* card = classCard(schoolClass, nullptr);
         const QString path = AppPaths::adminClassDetail(schoolClass.id);
         connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
-        rows->addWidget(card);
-    }
-    rows->addStretch(1);
-    m_tour->attach(listAnchor, list);
-    return scrollingColumn(list);
+        return card;
+    };
+    m_list = new SearchableList<SchoolClass>(std::move(options), content);
+    connect(m_list, &QObject::destroyed, this, [this] { m_list = nullptr; });
+    m_list->setItems(classes);
+    column->addWidget(m_list);
+    column->addStretch(1);
+    m_tour->attach(listAnchor, content);
+    return scrollingColumn(content);
 }
 
 void AdminClassesScreen::startTour() {

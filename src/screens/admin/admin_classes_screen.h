@@ -9,9 +9,13 @@
 #include "widgets/screen_context.h"
 
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class FloatingActionButton;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 class TourHost;
 
 class AdminClassesScreen : public QWidget {
@@ -28,11 +32,8 @@ public:
     // "Nuova Classe": the class sheet.
     void openNewClassSheet();
 
-    // How long the page waits after opening before its tour starts.
-    static constexpr int tourDelayMs = 600;
-
 private:
-    QWidget* buildList(const QList<SchoolClass>& classes);
+    QWidget* buildList(const QList<SchoolClass>& classes, QWidget* shown);
     QWidget* emptyList();
     void startTour();
 
@@ -41,4 +42,5 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_add = nullptr;
     TourHost* m_tour = nullptr;
+    SearchableList<SchoolClass>* m_list = nullptr; // kept across reloads
 };

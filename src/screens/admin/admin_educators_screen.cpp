@@ -71,13 +71,7 @@ AdminEducatorsScreen::AdminEducatorsScreen(const ScreenContext& context, bool au
         };
         options.onFinish = [close] { close(true); };
         options.onCancel = [close] { close(false); };
-        m_tour->startWhen(
-            m_body,
-            [this]() -> std::optional<QList<TourStep>> {
-                if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
-                return adminEducatorsTourSteps();
-            },
-            std::move(options));
+        m_tour->startWhenLoaded(m_body, adminEducatorsTourSteps(), std::move(options));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "utils/run_detached.h"
 #include "widgets/form_save.h"
 #include "widgets/image_picker.h"
+#include "widgets/load_when_shown.h"
 #include "widgets/network_image.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
@@ -73,6 +74,7 @@ AdminOnboardingScreen::AdminOnboardingScreen(const ScreenContext& context, QWidg
     m_save->guard(m_details->inputs());
     m_save->guard({m_hours, m_canteen});
     m_save->setBusyLook([next = m_next](bool busy) { next->setBusy(busy); });
+    loadWhenShown(this, [this] { return load(); });
 }
 
 bool AdminOnboardingScreen::isSaving() const {
@@ -127,10 +129,6 @@ void AdminOnboardingScreen::showEvent(QShowEvent* event) {
     Router* router = m_context.router();
     if (router && router->canPop() && router->currentPage() == this)
         m_bar->setBackAction([context = m_context] { context.pop(); });
-    if (!m_started) {
-        m_started = true;
-        runDetached(this, load());
-    }
 }
 
 QCoro::Task<> AdminOnboardingScreen::load() {

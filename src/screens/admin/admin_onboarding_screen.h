@@ -69,5 +69,4 @@ private:
     ProgressButton* m_next = nullptr;
     FormSave* m_save = nullptr;
     bool m_loaded = false;
-    bool m_started = false;
 };

@@ -9,7 +9,7 @@
 #include "screens/admin/family_card.h"
 #include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "screens/parent/enrollment_form_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
@@ -237,17 +237,11 @@ QCoro::Task<> AdminParentsScreen::showFamilyInfo(ChildProfile child) {
 }
 
 QCoro::Task<> AdminParentsScreen::editChild(ChildProfile child) {
-    auto sheet = openSheet<EditChildDialog>(this, m_context, child);
-    co_await std::move(sheet);
+    return editChildSheet(this, m_context, std::move(child));
 }
 
 QCoro::Task<> AdminParentsScreen::deleteChild(ChildProfile child) {
-    ConfirmDialogOptions question{.title = u"Elimina Bambino"_s,
-                                  .text = u"Sei sicuro di voler eliminare definitivamente "_s +
-                                          child.childInfo.firstName + u"?"_s,
-                                  .confirmLabel = u"Elimina"_s};
-    auto removing =
-        removeChildConfirmed(this, m_context, child.id, std::move(question), u"Bambino eliminato."_s);
+    auto removing = removeChildAsked(this, m_context, std::move(child), childDeletion());
     co_await std::move(removing);
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/image_picker.h"
+#include "widgets/load_when_shown.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_circle.h"
 #include "widgets/school_ui_components.h"
@@ -108,6 +109,7 @@ AdminSchoolProfileScreen::AdminSchoolProfileScreen(const ScreenContext& context,
         m_save->setVisible(!busy);
         m_progress->setVisible(busy);
     });
+    loadWhenShown(this, [this] { return load(); });
 }
 
 AdminSchoolProfileScreen::~AdminSchoolProfileScreen() = default;
@@ -164,13 +166,6 @@ QWidget* AdminSchoolProfileScreen::buildForm() {
     m_fields->field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addStretch(1);
     return form;
-}
-
-void AdminSchoolProfileScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_started) return;
-    m_started = true;
-    runDetached(this, load());
 }
 
 QCoro::Task<> AdminSchoolProfileScreen::load() {

@@ -45,9 +45,6 @@ Q_SIGNALS:
     void loaded();
     void saved();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildForm();
     QCoro::Task<> load();
@@ -62,5 +59,4 @@ private:
     FormSave* m_saving = nullptr;
     QString m_schoolId;
     bool m_loading = true;
-    bool m_started = false;
 };

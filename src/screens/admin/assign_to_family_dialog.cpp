@@ -12,8 +12,8 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/dialog_column.h"
-#include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
+#include "widgets/form_save.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
@@ -66,6 +66,8 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
     m_confirm->setObjectName(u"assignSelectedButton"_s);
     Style::button(m_confirm, ButtonVariant::primary);
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
+    m_save = new FormSave(this, context, {});
+    m_save->setBusyLook([this](bool) { updateConfirm(); });
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
     updateConfirm();
@@ -120,39 +122,34 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
 }
 
 void AssignToFamilyDialog::updateConfirm() {
-    m_confirm->setEnabled(!m_saving && !m_selected.isEmpty());
-    m_confirm->setBusy(m_saving);
+    const bool saving = m_save && m_save->isSaving();
+    m_confirm->setEnabled(!saving && !m_selected.isEmpty());
+    m_confirm->setBusy(saving);
 }
 
 QCoro::Task<> AssignToFamilyDialog::confirm() {
-    if (m_saving || m_selected.isEmpty()) co_return;
+    if (m_save->isSaving() || m_selected.isEmpty()) co_return;
     QPointer<AssignToFamilyDialog> self(this);
-    m_saving = true;
-    updateConfirm();
     state::ProviderContainer& container = m_context.container();
-    const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    const QStringList selected = m_selected;
-    const QString accountId = m_account.id;
-    try {
-        // One guardian added on each child's current list: a link or a change made meanwhile stays.
-        for (const QString& id : selected) {
-            auto linking = data.changeChildGuardian(id, accountId, true);
-            co_await std::move(linking);
+    auto write = [&container, data = container.read(supabaseDataServiceProvider), selected = m_selected,
+                  accountId = m_account.id]() -> QCoro::Task<> {
+        try {
+            // One guardian added on each child's current list: a link or a change made meanwhile stays.
+            for (const QString& id : selected) {
+                auto linking = data.changeChildGuardian(id, accountId, true);
+                co_await std::move(linking);
+            }
+        } catch (const StaleWriteError&) {
+            container.invalidate(supabaseChildrenProvider);
+            throw;
         }
-    } catch (const std::exception& error) {
-        if (dynamic_cast<const StaleWriteError*>(&error)) container.invalidate(supabaseChildrenProvider);
-        if (self) {
-            ErrorHandler::showError(this, error);
-            m_saving = false;
-            updateConfirm();
-        }
-        co_return;
-    }
-    container.invalidate(supabaseChildrenProvider);
-    container.invalidate(supabaseParentsProvider);
-    if (!self) co_return;
+        container.invalidate(supabaseChildrenProvider);
+        container.invalidate(supabaseParentsProvider);
+    };
+    auto saving = m_save->run(std::move(write));
+    const bool saved = co_await std::move(saving);
+    if (!self || !saved) co_return;
     Snackbar::show(this, u"Utente associato con successo!"_s);
-    m_saving = false;
     Q_EMIT done();
 }
 

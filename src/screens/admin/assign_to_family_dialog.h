@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AsyncBody;
+class FormSave;
 class ProgressButton;
 class QCheckBox;
 
@@ -42,7 +43,7 @@ private:
     ScreenContext m_context;
     AppUser m_account;
     QStringList m_selected; // in the order ticked
-    bool m_saving = false;
+    FormSave* m_save = nullptr;
     AsyncBody* m_list = nullptr;
     ProgressButton* m_confirm = nullptr;
 };

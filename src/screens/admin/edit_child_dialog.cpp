@@ -1,5 +1,6 @@
 #include "screens/admin/edit_child_dialog.h"
 
+#include "screens/admin/child_form_parts.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -45,15 +46,8 @@ const QList<FormField<Texts>>& fieldTable() {
     return table;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
-    return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
-}
-
-QLabel* note(const QString& text, QRgb colour, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), colour);
-    label->setObjectName(name);
-    return label;
-}
+using childForm::heading;
+using childForm::note;
 
 } // namespace
 
@@ -87,33 +81,16 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
     names->addWidget(field(u"lastName"_s), 1, Qt::AlignTop);
     column->addLayout(names);
 
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(12);
-    dateRow->addWidget(
-        themedLabel(u"Data di Nascita"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
-    m_birthDate =
-        themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, body);
-    m_birthDate->setObjectName(u"birthDateLabel"_s);
-    dateRow->addWidget(m_birthDate, 1);
-    m_changeDate = new QPushButton(u"CAMBIA"_s, body);
-    m_changeDate->setObjectName(u"changeBirthDateButton"_s);
-    m_changeDate->setAccessibleName(u"Cambia data di nascita"_s);
-    Style::button(m_changeDate, ButtonVariant::text);
+    const childForm::BirthDateRow dateRow = childForm::addBirthDateRow(column, body, QString());
+    m_birthDate = dateRow.date;
+    m_changeDate = dateRow.change;
     connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
-    dateRow->addWidget(m_changeDate);
-    column->addLayout(dateRow);
     showBirthDate();
 
     column->addWidget(field(u"notes"_s));
 
-    column->addWidget(heading(u"Assegna alla Classe (Opzionale)"_s, body));
-    m_classes = new AsyncBody(
-        context, supabaseClassesProvider,
-        [this](const QList<SchoolClass>& classes) { return buildClasses(classes); },
-        {.errorPrefix = u"Errore classi: "_s,
-         .empty = [] { return note(u"Nessuna classe creata."_s, AppTheme::textGrey, u"noClassesLabel"_s); }},
-        body);
-    column->addWidget(m_classes);
+    m_classes = childForm::addClassChoice(
+        column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
 
     column->addWidget(heading(u"Attenzioni Speciali / Terapie"_s, body));
     auto* therapyRow = new QHBoxLayout;
@@ -189,11 +166,7 @@ QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) 
 }
 
 QWidget* EditChildDialog::buildClasses(const QList<SchoolClass>& classes) {
-    auto* chips = new ChipGroup(ChipGroup::Mode::Choice);
-    chips->setObjectName(u"classChips"_s);
-    chips->setAllowEmpty(true);
-    for (const SchoolClass& schoolClass : classes)
-        chips->addChip(schoolClass.name, schoolClass.id, IconData::from(schoolClass.icon), schoolClass.color);
+    ChipGroup* chips = childForm::classChips(classes);
     const std::optional<QString> shown = m_classChoice.shown(m_child.assignedClassId);
     if (shown) chips->setSelectedValue(*shown);
     // Connected after the first selection: only a tap makes the chips "touched".

@@ -100,6 +100,7 @@ QWidget* OnboardingCanteenPage::buildDeadlineCard() {
     column->addWidget(wrappedLabel(u"Imposta l'ultimo orario utile affinché i genitori possano prenotare o "
                                    "disdire il pranzo per la giornata corrente."_s,
                                    AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content));
+    // A setting inside the card under its heading, not a ListTile (which is a card of its own).
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::access_time),

@@ -13,6 +13,7 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -20,21 +21,10 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <exception>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The field's text box: lines of text plus the document margin, the style's padding (14) and border (2).
-int fieldHeight(const QPlainTextEdit* field, int lines) {
-    return QFontMetrics(field->font()).lineSpacing() * lines +
-           2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2;
-}
-
-} // namespace
 
 ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidget* page,
                                              const QString& childId, QWidget* parent)
@@ -51,18 +41,7 @@ ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidg
                             .spacing = 16});
     QVBoxLayout* column = scaffold.column();
 
-    const QString label = u"Descrivi l'attività (es. Pittura)"_s;
-    auto* caption =
-        wrappedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, this);
-    column->addWidget(caption);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(u"activityTextEdit"_s);
-    m_text->setAccessibleName(label);
-    m_text->setTabChangesFocus(true);
-    m_text->setFont(AppTheme::bodyLarge());
-    m_text->setFixedHeight(fieldHeight(m_text, 2));
-    caption->setBuddy(m_text);
-    column->addWidget(m_text);
+    m_text = multiLineField(u"Descrivi l'attività (es. Pittura)"_s, u"activityTextEdit"_s, 2, column, this);
 
     m_media = new ActivityMediaPicker(this);
     column->addWidget(m_media);

@@ -10,6 +10,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
+#include "widgets/outlined_icon_button.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -34,15 +35,6 @@ QStringList photoFilters() {
 const QStringList& videoFilters() {
     static const QStringList filters{u"Video (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.3gp)"_s};
     return filters;
-}
-
-QPushButton* pickButton(char32_t icon, const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::primary), 20));
-    button->setCursor(Qt::PointingHandCursor);
-    Style::button(button, ButtonVariant::outlined);
-    return button;
 }
 
 QWidget* preview(const ActivityMediaItem& item, QWidget* parent) {
@@ -93,8 +85,8 @@ ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_photo = pickButton(MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s, this);
-    m_video = pickButton(MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s, this);
+    m_photo = outlinedIconButton(MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s, this);
+    m_video = outlinedIconButton(MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s, this);
     buttons->addWidget(m_photo, 1);
     buttons->addWidget(m_video, 1);
     column->addLayout(buttons);

@@ -2,7 +2,7 @@
 
 #include "router/router.h"
 #include "screens/educator/child_activity_hooks.h"
-#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/diary/child_diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"

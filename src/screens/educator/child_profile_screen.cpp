@@ -23,6 +23,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
 #include "widgets/listen_value.h"
+#include "widgets/outlined_icon_button.h"
 #include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -45,15 +46,6 @@ QWidget* notFound() {
     auto* empty = new EmptyState(IconData::material(MaterialIcons::person_off), u"Bambino non trovato"_s);
     empty->setObjectName(u"childNotFound"_s);
     return empty;
-}
-
-QPushButton* outlinedButton(char32_t icon, const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::primary), 20));
-    button->setCursor(Qt::PointingHandCursor);
-    Style::button(button, ButtonVariant::outlined);
-    return button;
 }
 
 } // namespace
@@ -190,11 +182,11 @@ QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_presence = outlinedButton(MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s, section);
+    m_presence = outlinedIconButton(MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s, section);
     connect(m_presence, &QPushButton::clicked, this,
             [this] { askAndRecordPresence(m_context, this, m_childId); });
     buttons->addWidget(m_presence, 1);
-    m_activity = outlinedButton(MaterialIcons::palette, u"Attività"_s, u"activityButton"_s, section);
+    m_activity = outlinedIconButton(MaterialIcons::palette, u"Attività"_s, u"activityButton"_s, section);
     connect(m_activity, &QPushButton::clicked, this,
             [this] { showActivityComposer(m_context, this, m_childId); });
     buttons->addWidget(m_activity, 1);

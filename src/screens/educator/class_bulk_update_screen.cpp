@@ -19,6 +19,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/form_save.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -68,6 +69,8 @@ ClassBulkUpdateScreen::ClassBulkUpdateScreen(const ScreenContext& context, const
     PageScaffold scaffold(this, u"Diario di Sezione"_s, context);
     m_bar = scaffold.bar();
     m_bar->setTint(schoolClass.color);
+    m_save = new FormSave(this, context, {});
+    m_save->setBusyLook([this](bool) { refreshSelection(); });
 
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
@@ -221,7 +224,7 @@ void ClassBulkUpdateScreen::refreshSelection() {
     // The body's first render comes before the footer exists.
     if (!m_footer) return;
     m_count->setText(QString::number(m_selected.size()) + u" Selezionati"_s);
-    m_action->setEnabled(!m_selected.isEmpty() && !m_saving);
+    m_action->setEnabled(!m_selected.isEmpty() && !isSaving());
     m_footer->setVisible(!m_pupils.isEmpty());
 }
 
@@ -233,17 +236,17 @@ QList<ChildProfile> ClassBulkUpdateScreen::selectedChildren() const {
 }
 
 QCoro::Task<> ClassBulkUpdateScreen::runAction() {
-    if (m_selected.isEmpty() || m_saving) co_return;
+    if (m_selected.isEmpty() || isSaving()) co_return;
     QPointer<ClassBulkUpdateScreen> self(this);
     auto choosing = openSheet<ClassActionSheet>(this, int(m_selected.size()));
     const std::optional<ClassAction> action = co_await std::move(choosing);
-    if (!self || !action || m_saving) co_return;
+    if (!self || !action || isSaving()) co_return;
 
     switch (*action) {
     case ClassAction::meal: {
         auto rating = openSheet<ClassMealSheet>(this, selectedChildren());
         const std::optional<ClassMealRatings> ratings = co_await std::move(rating);
-        if (!self || !ratings || m_saving) co_return;
+        if (!self || !ratings || isSaving()) co_return;
         auto saving = saveMeal(*ratings, m_selected);
         co_await std::move(saving);
         break;
@@ -251,7 +254,7 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
     case ClassAction::sleep: {
         auto picking = openSheet<ClassNapSheet>(this);
         const std::optional<ClassNapChoice> nap = co_await std::move(picking);
-        if (!self || !nap || m_saving) co_return;
+        if (!self || !nap || isSaving()) co_return;
         const QString description = nap->start ? diary_entry::napStartDescription(nap->time)
                                                : diary_entry::wokeUpDescription(nap->time);
         auto saving = saveEntries(EventType::sleep, u"Ninna"_s, description, m_selected);
@@ -261,7 +264,7 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
     case ClassAction::bathroom: {
         auto choosing = openSheet<BathroomSheet>(this);
         const std::optional<BathroomChoice> choice = co_await std::move(choosing);
-        if (!self || !choice || m_saving) co_return;
+        if (!self || !choice || isSaving()) co_return;
         const QString description = diary_entry::bathroomDescription(choice->quantity, choice->type);
         auto saving = saveEntries(EventType::bathroom, u"Bagno"_s, description, m_selected);
         co_await std::move(saving);
@@ -271,7 +274,7 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
         AppUI::Builder build = [](ModalOverlay&) -> QWidget* { return new ClassLockerNoteDialog; };
         auto asking = AppUI::showDialog(this, std::move(build), {.width = 440});
         const std::optional<QVariant> text = co_await std::move(asking);
-        if (!self || !text || text->toString().isEmpty() || m_saving) co_return;
+        if (!self || !text || text->toString().isEmpty() || isSaving()) co_return;
         auto saving = saveLockerNote(text->toString(), m_selected);
         co_await std::move(saving);
         break;
@@ -286,15 +289,11 @@ QCoro::Task<> ClassBulkUpdateScreen::saveMeal(ClassMealRatings ratings, QStringL
         if (!description.isEmpty()) rows.append({childId, description});
     }
     QPointer<ClassBulkUpdateScreen> self(this);
-    m_saving = true;
-    refreshSelection();
     auto writing =
         class_bulk::writeEntries(m_context, QPointer<QWidget>(this), EventType::meal, u"Pappa"_s, rows);
-    const std::optional<int> written = co_await std::move(writing);
-    if (!self) co_return;
-    m_saving = false;
-    refreshSelection();
-    if (!written) co_return;
+    auto saving = runWrite(std::move(writing));
+    const std::optional<int> written = co_await std::move(saving);
+    if (!self || !written) co_return;
     reloadDiaries(selection);
     finishSave(u"Evento Pappa salvato per "_s + QString::number(*written) + u" bambini."_s);
 }
@@ -305,30 +304,35 @@ QCoro::Task<> ClassBulkUpdateScreen::saveEntries(EventType kind, QString title, 
     for (const QString& childId : selection)
         rows.append({childId, description});
     QPointer<ClassBulkUpdateScreen> self(this);
-    m_saving = true;
-    refreshSelection();
     auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), kind, title, rows);
-    const std::optional<int> written = co_await std::move(writing);
-    if (!self) co_return;
-    m_saving = false;
-    refreshSelection();
-    if (!written) co_return;
+    auto saving = runWrite(std::move(writing));
+    const std::optional<int> written = co_await std::move(saving);
+    if (!self || !written) co_return;
     reloadDiaries(selection);
     finishSave(u"Evento salvato per "_s + QString::number(selection.size()) + u" bambini."_s);
 }
 
 QCoro::Task<> ClassBulkUpdateScreen::saveLockerNote(QString text, QStringList selection) {
     QPointer<ClassBulkUpdateScreen> self(this);
-    m_saving = true;
-    refreshSelection();
     auto writing = class_bulk::writeLockerNotes(m_context, QPointer<QWidget>(this), selection, text);
-    const std::optional<int> written = co_await std::move(writing);
-    if (!self) co_return;
-    m_saving = false;
-    refreshSelection();
-    if (!written) co_return;
+    auto saving = runWrite(std::move(writing));
+    const std::optional<int> written = co_await std::move(saving);
+    if (!self || !written) co_return;
     invalidateLockerNotes(m_context.container());
     finishSave(u"Nota armadietto aggiunta per "_s + QString::number(selection.size()) + u" bambini."_s);
+}
+
+bool ClassBulkUpdateScreen::isSaving() const {
+    return m_save && m_save->isSaving();
+}
+
+QCoro::Task<std::optional<int>> ClassBulkUpdateScreen::runWrite(QCoro::Task<std::optional<int>> writing) {
+    auto written = std::make_shared<std::optional<int>>();
+    auto task = std::make_shared<QCoro::Task<std::optional<int>>>(std::move(writing));
+    auto write = [written, task]() -> QCoro::Task<> { *written = co_await std::move(*task); };
+    auto saving = m_save->run(std::move(write));
+    co_await std::move(saving);
+    co_return *written;
 }
 
 void ClassBulkUpdateScreen::reloadDiaries(const QStringList& childIds) {

@@ -23,6 +23,7 @@
 #include <optional>
 
 class AsyncBody;
+class FormSave;
 class ListTile;
 class PageBar;
 class QCheckBox;
@@ -44,7 +45,7 @@ public:
     AsyncBody* body() const { return m_body; }
     QStringList selectedIds() const { return m_selected; }
     bool isAllSelected() const { return m_allSelected; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
     QPushButton* selectAllButton() const { return m_selectAll; }
     QPushButton* actionButton() const { return m_action; }
     QLabel* countLabel() const { return m_count; }
@@ -64,6 +65,8 @@ private:
     QCoro::Task<> saveMeal(ClassMealRatings ratings, QStringList selection);
     QCoro::Task<> saveEntries(EventType kind, QString title, QString description, QStringList selection);
     QCoro::Task<> saveLockerNote(QString text, QStringList selection);
+    // One write at a time (the class_bulk writes show their own errors); how many rows it wrote.
+    QCoro::Task<std::optional<int>> runWrite(QCoro::Task<std::optional<int>> writing);
     void reloadDiaries(const QStringList& childIds);
     void finishSave(const QString& message);
 
@@ -71,7 +74,7 @@ private:
     SchoolClass m_class;
     QStringList m_selected;
     bool m_allSelected = false;
-    bool m_saving = false;
+    FormSave* m_save = nullptr;
     QList<ChildProfile> m_pupils;
 
     struct Row {

@@ -1,6 +1,7 @@
 #include "screens/educator/class_meal_sheet.h"
 
 #include "models/child_profile.h"
+#include "screens/educator/meal_rating_chips.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
@@ -14,20 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <array>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Choice {
-    int value;
-    QString emoji;
-};
-
-const std::array<Choice, 4> choices{{{0, u"🚫"_s}, {1, u"🤏"_s}, {2, u"👍"_s}, {3, u"🙌"_s}}};
-
-} // namespace
 
 ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* parent)
     : QWidget(parent)
@@ -62,15 +51,7 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
             themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
         label->setObjectName(u"mealChildNameLabel"_s);
         rows->addWidget(label);
-        auto* group = new ChipGroup(ChipGroup::Mode::Choice, card);
-        group->setObjectName(u"mealChildChoices"_s);
-        group->setAccessibleName(name);
-        for (const Choice& choice : choices) {
-            Chip* chip = group->addChip(diary_entry::mealRatingLabel(choice.value), choice.value,
-                                        IconData::emoji(choice.emoji), orange);
-            // The four labels repeat for every child: the name tells them apart for a screen reader.
-            chip->setAccessibleName(name + u": "_s + chip->text());
-        }
+        ChipGroup* group = mealRatingChips(name, u"mealChildChoices"_s, orange, card);
         const QString childId = child.id;
         connect(group, &ChipGroup::selectionChanged, this, [this, group, childId] {
             if (!m_showing && group->selectedValue().isValid()) rate(childId, group->selectedValue().toInt());

@@ -1,6 +1,7 @@
 #include "screens/educator/class_nap_sheet.h"
 
 #include "models/event_type.h"
+#include "screens/educator/nap_buttons.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
@@ -8,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/date_pickers.h"
+#include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/universal_icon.h"
 
@@ -18,20 +20,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QPushButton* napButton(const QString& text, char32_t icon, const QColor& colour, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setIcon(UniversalIcon::toIcon(icon, colour, 32));
-    button->setIconSize(QSize(32, 32));
-    button->setMinimumHeight(96);
-    button->setCursor(Qt::PointingHandCursor);
-    Style::button(button, ButtonVariant::outlined, {.colour = colour});
-    return button;
-}
-
-} // namespace
-
 ClassNapSheet::ClassNapSheet(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"ClassNapSheet"_s);
@@ -41,15 +29,9 @@ ClassNapSheet::ClassNapSheet(QWidget* parent)
     column->addSpacing(16);
     const QColor colour = EventTypeExtension::color(EventType::sleep);
     Style::textColour(scaffold.titleLabel(), colour);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    m_start = napButton(u"Inizio"_s, MaterialIcons::bedtime, colour, this);
-    m_start->setObjectName(u"classNapStartButton"_s);
-    m_end = napButton(u"Fine"_s, MaterialIcons::wb_sunny, colour, this);
-    m_end->setObjectName(u"classNapEndButton"_s);
-    row->addWidget(m_start, 1);
-    row->addWidget(m_end, 1);
-    column->addLayout(row);
+    const NapButtons buttons = addNapButtons(column, this, u"classNapStartButton"_s, u"classNapEndButton"_s);
+    m_start = buttons.start;
+    m_end = buttons.end;
     connect(m_start, &QPushButton::clicked, this, [this] { runDetached(this, pick(true)); });
     connect(m_end, &QPushButton::clicked, this, [this] { runDetached(this, pick(false)); });
 }

@@ -23,7 +23,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +67,7 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
     scaffold.setBody(m_body);
     m_create->raise();
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &CommunicationsScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 CommunicationsScreen::~CommunicationsScreen() = default;
@@ -131,11 +130,5 @@ void CommunicationsScreen::startTour() {
         QWidget* list = m_tour->anchor(listAnchor);
         if (isVisible() && list && list->isVisible()) m_context.pop();
     };
-    m_tour->startWhen(
-        m_body,
-        [this]() -> std::optional<QList<TourStep>> {
-            if (m_body->state() == AsyncBody::State::loading) return std::nullopt;
-            return communicationsTourSteps();
-        },
-        std::move(options));
+    m_tour->startWhenLoaded(m_body, communicationsTourSteps(), std::move(options));
 }

@@ -2,8 +2,8 @@
 
 // The school's notice board ("Bacheca Avvisi", "/educator/communications"), which educators and parents
 // open alike: each sees the announcements meant for them (services/rules/board_visibility.h), newest first.
-// Staff also publish and delete announcements. Opened for the guided tour, it shows its one step after a
-// moment and closes when the tour is done.
+// Staff also publish and delete announcements. Opened for the guided tour, it shows its one step once the
+// board has loaded and closes when the tour is done.
 
 #include "models/announcement.h"
 #include "services/rules/board_visibility.h"
@@ -20,8 +20,6 @@ class CommunicationsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int tourDelayMs = 600;
-
     explicit CommunicationsScreen(const ScreenContext& context, bool autoStartTutorial = false,
                                   QWidget* parent = nullptr);
     ~CommunicationsScreen() override;

@@ -24,10 +24,10 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_circle.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/wait_overlay.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -146,15 +146,7 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
     if (!self || !file) co_return;
 
     // A wait nobody can dismiss while the copy goes up.
-    QPointer<ModalOverlay> wait;
-    runDetached(this, AppUI::showDialog(this,
-                                        [&wait](ModalOverlay& overlay) {
-                                            wait = &overlay;
-                                            QWidget* progress = asyncLoadingView();
-                                            progress->setMinimumSize(120, 120);
-                                            return progress;
-                                        },
-                                        {.width = 160, .dismissible = false}));
+    const QPointer<ModalOverlay> wait = showWait(this);
     std::exception_ptr failure;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);

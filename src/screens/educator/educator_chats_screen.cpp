@@ -92,13 +92,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
         options.onFinish = [this] {
             if (isVisible()) m_context.pop();
         };
-        m_tour->startWhen(
-            m_classes,
-            [this]() -> std::optional<QList<TourStep>> {
-                if (m_classes->state() == AsyncBody::State::loading) return std::nullopt;
-                return educatorChatsTourSteps();
-            },
-            std::move(options));
+        m_tour->startWhenLoaded(m_classes, educatorChatsTourSteps(), std::move(options));
     }
 }
 

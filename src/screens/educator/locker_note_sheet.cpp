@@ -10,6 +10,7 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -29,12 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString failurePrefix = u"Errore durante l'aggiunta: "_s;
-
-// The field's text box: lines of text plus the document margin, the style's padding (14) and border (2).
-int fieldHeight(const QPlainTextEdit* field, int lines) {
-    return QFontMetrics(field->font()).lineSpacing() * lines +
-           2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2;
-}
 
 } // namespace
 
@@ -52,18 +46,8 @@ LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, co
                             .spacing = 16});
     QVBoxLayout* column = scaffold.column();
 
-    const QString label = u"Cosa manca? (es. Pannolini, Bavaglino)"_s;
-    auto* caption =
-        wrappedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, this);
-    column->addWidget(caption);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(u"lockerNoteTextEdit"_s);
-    m_text->setAccessibleName(label);
-    m_text->setTabChangesFocus(true);
-    m_text->setFont(AppTheme::bodyLarge());
-    m_text->setFixedHeight(fieldHeight(m_text, 2));
-    caption->setBuddy(m_text);
-    column->addWidget(m_text);
+    m_text =
+        multiLineField(u"Cosa manca? (es. Pannolini, Bavaglino)"_s, u"lockerNoteTextEdit"_s, 2, column, this);
 
     m_add = new ProgressButton(u"AGGIUNGI NOTA"_s, this);
     m_add->setObjectName(u"addLockerNoteSubmitButton"_s);

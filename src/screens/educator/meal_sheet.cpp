@@ -1,5 +1,6 @@
 #include "screens/educator/meal_sheet.h"
 
+#include "screens/educator/meal_rating_chips.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "widgets/chip_group.h"
@@ -9,20 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <array>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct Choice {
-    int value;
-    QString emoji;
-};
-
-const std::array<Choice, 4> choices{{{0, u"🚫"_s}, {1, u"🤏"_s}, {2, u"👍"_s}, {3, u"🙌"_s}}};
-
-} // namespace
 
 MealSheet::MealSheet(QWidget* parent)
     : QWidget(parent) {
@@ -37,15 +26,7 @@ MealSheet::MealSheet(QWidget* parent)
                                  content);
         name->setObjectName(u"mealPhaseLabel"_s);
         column->addWidget(name);
-        auto* group = new ChipGroup(ChipGroup::Mode::Choice, content);
-        group->setObjectName(u"mealPhaseChoices"_s);
-        group->setAccessibleName(phase);
-        for (const Choice& choice : choices) {
-            Chip* chip = group->addChip(diary_entry::mealRatingLabel(choice.value), choice.value,
-                                        IconData::emoji(choice.emoji), chosen);
-            // The four labels repeat for every phase: the phase tells them apart for a screen reader.
-            chip->setAccessibleName(phase + u": "_s + chip->text());
-        }
+        ChipGroup* group = mealRatingChips(phase, u"mealPhaseChoices"_s, chosen, content);
         column->addWidget(group);
         m_groups.append(group);
     }

@@ -1,6 +1,7 @@
 #include "screens/educator/sleep_sheet.h"
 
 #include "screens/educator/child_diary_writes.h"
+#include "screens/educator/nap_buttons.h"
 #include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -20,20 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-ProgressButton* napButton(const QString& text, char32_t icon, const QColor& colour, QWidget* parent) {
-    auto* button = new ProgressButton(text, parent);
-    button->setIcon(UniversalIcon::toIcon(icon, colour, 32));
-    button->setIconSize(QSize(32, 32));
-    button->setMinimumHeight(96);
-    Style::button(button, ButtonVariant::outlined, {.colour = colour});
-    button->progressCircle()->setColor(colour);
-    return button;
-}
-
-} // namespace
-
 SleepSheet::SleepSheet(const ScreenContext& context, QWidget* page, const QString& childId, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -45,16 +32,9 @@ SleepSheet::SleepSheet(const ScreenContext& context, QWidget* page, const QStrin
     QVBoxLayout* column = scaffold.column();
     column->addSpacing(16);
 
-    const QColor colour = EventTypeExtension::color(EventType::sleep);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    m_start = napButton(u"Inizio"_s, MaterialIcons::bedtime, colour, this);
-    m_start->setObjectName(u"napStartButton"_s);
-    m_end = napButton(u"Fine"_s, MaterialIcons::wb_sunny, colour, this);
-    m_end->setObjectName(u"napEndButton"_s);
-    row->addWidget(m_start, 1);
-    row->addWidget(m_end, 1);
-    column->addLayout(row);
+    const NapButtons buttons = addNapButtons(column, this, u"napStartButton"_s, u"napEndButton"_s);
+    m_start = buttons.start;
+    m_end = buttons.end;
     connect(m_start, &QPushButton::clicked, this, [this] { runDetached(this, record(true)); });
     connect(m_end, &QPushButton::clicked, this, [this] { runDetached(this, record(false)); });
 }

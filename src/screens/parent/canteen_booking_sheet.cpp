@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -151,10 +150,7 @@ CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const Chi
                      [this](const state::AsyncValue<std::optional<SchoolTenant>>&) { refresh(); });
     refresh();
 
-    if (tourMode)
-        QTimer::singleShot(tourDelayMs, this, [this] {
-            if (isVisible()) startTour();
-        });
+    if (tourMode) startTour();
 }
 
 QDate CanteenBookingSheet::selectedDay() const {
@@ -341,5 +337,18 @@ void CanteenBookingSheet::startTour() {
         ModalOverlay* overlay = self ? ModalOverlay::of(self) : nullptr;
         if (overlay && !overlay->isClosing()) overlay->dismiss();
     };
-    m_tour->start(canteenSheetTourSteps(deadline()), std::move(options));
+    // Once the menus and the school's deadline have been read (or failed): the steps name the deadline.
+    state::ProviderContainer& container = m_context.container();
+    container.listen(supabaseMenuPlansProvider, this, [this](const auto&) { m_tour->contentChanged(); });
+    container.listen(currentSchoolTenantProvider, this, [this](const auto&) { m_tour->contentChanged(); });
+    m_tour->startWhen(
+        nullptr,
+        [this]() -> std::optional<QList<TourStep>> {
+            state::ProviderContainer& container = m_context.container();
+            if (container.read(supabaseMenuPlansProvider).isLoading() ||
+                container.read(currentSchoolTenantProvider).isLoading())
+                return std::nullopt;
+            return canteenSheetTourSteps(deadline());
+        },
+        std::move(options));
 }

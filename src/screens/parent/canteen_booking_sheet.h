@@ -6,8 +6,8 @@
 // hold (before today, or more than a year ahead) is read for itself. The deadline and the present time
 // are taken again at every redraw.
 //
-// Opened from the home's "Mensa" tile, or in tour mode at the end of the home's tour: then, 800 ms after it
-// opens, it explains itself in two steps and closes once they are done.
+// Opened from the home's "Mensa" tile, or in tour mode at the end of the home's tour: then, once its menus
+// and deadline are read, it explains itself in two steps and closes once they are done.
 
 #include "models/booking_deadline.h"
 #include "models/child_profile.h"
@@ -36,7 +36,6 @@ class CanteenBookingSheet : public QWidget {
 public:
     using Result = bool;
     static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.85}; }
-    static constexpr int tourDelayMs = 800;
 
     CanteenBookingSheet(const ScreenContext& context, const ChildProfile& child, bool tourMode = false,
                         QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "screens/parent/family_diary_entry_card.h"
 
 #include "models/event_type.h"
-#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/diary/child_diary_entry_card.h"
 #include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
@@ -56,6 +56,7 @@ FamilyDiaryEntryCard::FamilyDiaryEntryCard(const DailyEvent& entry, QWidget* par
     const QString time = entry.date.toLocalTime().toString(u"HH:mm"_s);
     const QString description = diary_entry::shownDescription(entry);
 
+    // Laid by hand, not a ListTile: as the staff's entry card (wrapped texts, media button under them).
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 12);

@@ -1,7 +1,7 @@
 #include "screens/parent/family_management_screen.h"
 
-#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/family_group_view.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/family_members.h"
 #include "services/data/guarded_write.h"
 #include "services/platform/app_paths.h"

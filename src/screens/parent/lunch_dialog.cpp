@@ -6,7 +6,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
@@ -96,8 +96,14 @@ LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, 
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
 
+    m_save = new FormSave(this, {});
+    m_save->guard(m_keep);
+    m_save->setBusyLook([this](bool busy) {
+        m_confirm->setBusy(busy);
+        if (m_notes) m_notes->setReadOnly(busy);
+    });
     connect(m_keep, &QPushButton::clicked, this, [this] {
-        if (!m_busy) ModalOverlay::dismiss(this);
+        if (!isBusy()) ModalOverlay::dismiss(this);
     });
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
 }
@@ -114,11 +120,8 @@ QCoro::Task<bool> LunchDialog::ask(QWidget* context, Kind kind, QDate day, Booki
     co_return result && result->toBool();
 }
 
-void LunchDialog::setBusy(bool busy) {
-    m_busy = busy;
-    m_keep->setEnabled(!busy);
-    m_confirm->setBusy(busy);
-    if (m_notes) m_notes->setReadOnly(busy);
+bool LunchDialog::isBusy() const {
+    return m_save->isSaving();
 }
 
 QString LunchDialog::deadlinePassedText(const BookingDeadline& deadline) {
@@ -127,7 +130,7 @@ QString LunchDialog::deadlinePassedText(const BookingDeadline& deadline) {
 }
 
 QCoro::Task<> LunchDialog::confirm() {
-    if (m_busy) co_return;
+    if (isBusy()) co_return;
     // The dialog may have stayed open past the deadline: the kitchen's list is closed by then.
     if (m_deadline.locksDay(m_day, Clock::now())) {
         QWidget* window = this->window();
@@ -137,22 +140,12 @@ QCoro::Task<> LunchDialog::confirm() {
         co_return;
     }
     QPointer<LunchDialog> self(this);
-    setBusy(true);
-    const QString notes = m_notes ? m_notes->toPlainText() : QString();
-    // A copy in this frame: the write finishes even when the dialog goes meanwhile.
-    const Action action = m_action;
-    std::exception_ptr failure;
-    try {
-        co_await action(notes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    if (!failure) {
-        ModalOverlay::closeWith(this, true);
-        co_return;
-    }
-    // Open again for another try, the note as typed.
-    setBusy(false);
-    ErrorHandler::showError(this, failure);
+    // A copy in the write: it finishes even when the dialog goes meanwhile. A failure leaves the dialog
+    // open for another try, the note as typed.
+    auto write = [action = m_action, notes = m_notes ? m_notes->toPlainText() : QString()]() {
+        return action(notes);
+    };
+    auto saving = m_save->run(std::move(write));
+    const bool saved = co_await std::move(saving);
+    if (self && saved) ModalOverlay::closeWith(this, true);
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class FormSave;
 class ProgressButton;
 class QPlainTextEdit;
 class QPushButton;
@@ -42,13 +43,11 @@ public:
     QPlainTextEdit* notesEdit() const { return m_notes; }
     QPushButton* keepButton() const { return m_keep; }
     ProgressButton* confirmButton() const { return m_confirm; }
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
 
     QCoro::Task<> confirm();
 
 private:
-    void setBusy(bool busy);
-
     Kind m_kind;
     QDate m_day;
     BookingDeadline m_deadline;
@@ -56,5 +55,5 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     QPushButton* m_keep = nullptr;
     ProgressButton* m_confirm = nullptr;
-    bool m_busy = false;
+    FormSave* m_save = nullptr;
 };

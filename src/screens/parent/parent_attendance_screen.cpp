@@ -1,7 +1,7 @@
 #include "screens/parent/parent_attendance_screen.h"
 
-#include "screens/admin/attendance_register_rows.h"
 #include "screens/parent/attendance_schedule_sheet.h"
+#include "screens/shared/attendance/attendance_register_rows.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"

@@ -1,7 +1,6 @@
 #include "screens/parent/parent_dashboard.h"
 
 #include "router/router.h"
-#include "screens/educator/scanner_screen.h"
 #include "screens/parent/canteen_booking_sheet.h"
 #include "screens/parent/family_diary_sheet.h"
 #include "screens/parent/family_fees_sheet.h"
@@ -9,6 +8,7 @@
 #include "screens/parent/parent_child_tab.h"
 #include "screens/parent/parent_home_tour.h"
 #include "screens/parent/parent_tile.h"
+#include "screens/shared/scanner/scanner_screen.h"
 #include "screens/shared/shell/home_header_actions.h"
 #include "services/platform/app_paths.h"
 #include "services/platform/local_storage_service.h"

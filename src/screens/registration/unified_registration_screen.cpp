@@ -1,7 +1,6 @@
 #include "screens/registration/unified_registration_screen.h"
 
 #include "router/router.h"
-#include "screens/auth/password_change_form.h"
 #include "screens/registration/billing_step.h"
 #include "screens/registration/child_step.h"
 #include "screens/registration/parent_step.h"
@@ -21,14 +20,14 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/sliding_step_stack.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
+#include "widgets/wait_overlay.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -56,6 +55,14 @@ UnifiedRegistrationScreen::UnifiedRegistrationScreen(bool isAdminMode, const Scr
     , m_registration(std::make_shared<FamilyRegistration>()) {
     PageScaffold scaffold(this, u"Registrazione Famiglia"_s, context);
     scaffold.setBody(buildWizard());
+
+    m_save = new FormSave(this, context, {});
+    m_save->setBusyLook([this](bool busy) {
+        if (busy)
+            m_wait = showWait(this); // the page stays as it is beneath it
+        else if (m_wait)
+            m_wait->dismiss();
+    });
 
     loadSchoolCode();
     connect(m_parentStep, &ParentStep::residenceChanged, this, &UnifiedRegistrationScreen::followResidence);
@@ -253,21 +260,8 @@ FamilyRegistrationRequest UnifiedRegistrationScreen::collectRequest(const QStrin
     return request;
 }
 
-void UnifiedRegistrationScreen::setSubmitting(bool submitting) {
-    m_submitting = submitting;
-    if (!submitting) {
-        if (m_wait) m_wait->dismiss();
-        return;
-    }
-    // A wait nobody can dismiss: the page stays as it is beneath it.
-    runDetached(this, AppUI::showDialog(this,
-                                        [this](ModalOverlay& overlay) {
-                                            m_wait = &overlay;
-                                            QWidget* progress = asyncLoadingView();
-                                            progress->setMinimumSize(120, 120);
-                                            return progress;
-                                        },
-                                        {.width = 160, .dismissible = false}));
+bool UnifiedRegistrationScreen::isSubmitting() const {
+    return m_save->isSaving();
 }
 
 void UnifiedRegistrationScreen::showRefusal(const QString& message, int emailInUseOf) {
@@ -283,46 +277,44 @@ void UnifiedRegistrationScreen::showRefusal(const QString& message, int emailInU
 }
 
 QCoro::Task<> UnifiedRegistrationScreen::submit() {
-    if (m_submitting) co_return;
+    if (m_save->isSaving()) co_return;
     QPointer<UnifiedRegistrationScreen> self(this);
     const ScreenContext context = m_context;
-    state::ProviderContainer& container = m_context.container();
     const bool adminMode = m_isAdminMode;
-    const std::shared_ptr<FamilyRegistration> registration = m_registration;
-    setSubmitting(true);
-
-    std::optional<RegistrationRefusal> refusal;
-    try {
-        const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        QString schoolId;
-        if (adminMode) {
-            const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-            if (!self) co_return;
-            schoolId = school ? school->schoolId : QString();
-        } else {
-            schoolId = m_parentStep->schoolCode().trimmed();
+    // The write holds copies (the page may go meanwhile) and hands a refusal back rather than throwing it:
+    // a refusal points at the field it is about.
+    auto refusal = std::make_shared<std::optional<RegistrationRefusal>>();
+    auto write = [self, &container = m_context.container(), adminMode, registration = m_registration,
+                  request = collectRequest(adminMode ? QString() : m_parentStep->schoolCode().trimmed()),
+                  refusal]() mutable -> QCoro::Task<> {
+        try {
+            const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
+            const SupabaseDataService data = container.read(supabaseDataServiceProvider);
+            if (adminMode) {
+                const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+                if (!self) co_return;
+                request.schoolId = school ? school->schoolId : QString();
+            }
+            if (request.schoolId.isEmpty()) throw std::runtime_error("ID Scuola mancante");
+            if (!adminMode)
+                LocalStorageService::saveString(Preferences::selectedSchoolId.name, request.schoolId);
+            co_await FamilyRegistration::run(registration, auth, data, request);
+        } catch (const RegistrationRefusal& error) {
+            *refusal = error;
         }
-        if (schoolId.isEmpty()) throw std::runtime_error("ID Scuola mancante");
-        if (!adminMode) LocalStorageService::saveString(Preferences::selectedSchoolId.name, schoolId);
-
-        co_await FamilyRegistration::run(registration, auth, data, collectRequest(schoolId));
-        if (!self) co_return;
-        if (adminMode) {
-            notify(this, u"Famiglia registrata con successo!"_s, SnackbarKind::Success);
-            context.pop();
-        } else {
-            notify(this,
-                   u"Registrazione completata! Attendi l'approvazione della direzione per poter accedere."_s,
-                   SnackbarKind::Success);
-            context.go(loginLocation);
-        }
-    } catch (const RegistrationRefusal& error) {
-        refusal = error;
-    } catch (const std::exception& error) {
-        if (self) ErrorHandler::showError(this, error);
-    }
+    };
+    auto saving = m_save->run(std::move(write));
+    const bool saved = co_await std::move(saving);
     if (!self) co_return;
-    setSubmitting(false);
-    if (refusal) showRefusal(refusal->message(), refusal->emailInUseOf());
+    if (*refusal) {
+        showRefusal((*refusal)->message(), (*refusal)->emailInUseOf());
+    } else if (saved && adminMode) {
+        notify(this, u"Famiglia registrata con successo!"_s, SnackbarKind::Success);
+        context.pop();
+    } else if (saved) {
+        notify(this,
+               u"Registrazione completata! Attendi l'approvazione della direzione per poter accedere."_s,
+               SnackbarKind::Success);
+        context.go(loginLocation);
+    }
 }

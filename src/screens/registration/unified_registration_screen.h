@@ -23,6 +23,7 @@
 class BillingStep;
 class ChildStep;
 class FamilyRegistration;
+class FormSave;
 class ModalOverlay;
 class ParentStep;
 class QPushButton;
@@ -39,7 +40,7 @@ public:
 
     bool isAdminMode() const { return m_isAdminMode; }
     int currentStep() const;
-    bool isSubmitting() const { return m_submitting; }
+    bool isSubmitting() const;
     // Composed when the billing step is left; empty before.
     QString fullBillingAddress() const { return m_fullBillingAddress; }
 
@@ -65,13 +66,13 @@ private:
     void followResidence(const QString& residence);
     void moveTo(int step);
     void refreshControls();
-    void setSubmitting(bool submitting);
     FamilyRegistrationRequest collectRequest(const QString& schoolId) const;
     void showRefusal(const QString& message, int emailInUseOf);
 
     const bool m_isAdminMode;
     ScreenContext m_context;
     std::shared_ptr<FamilyRegistration> m_registration;
+    FormSave* m_save = nullptr;
     QPointer<ModalOverlay> m_wait; // covers the page while the family is submitted
     RegistrationStepBand* m_band = nullptr;
     SlidingStepStack* m_pages = nullptr;
@@ -81,5 +82,4 @@ private:
     QPushButton* m_back = nullptr;
     QPushButton* m_main = nullptr;
     QString m_fullBillingAddress;
-    bool m_submitting = false;
 };

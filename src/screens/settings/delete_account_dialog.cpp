@@ -3,15 +3,13 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/error_log.h"
 #include "utils/run_detached.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,36 +81,30 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     column->addLayout(row);
 
     connect(m_edit, &QLineEdit::textChanged, this, &DeleteAccountDialog::updateButtons);
+    m_save = new FormSave(this, {});
+    m_save->setBusyLook([this](bool) { updateButtons(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_deleting) ModalOverlay::dismiss(this);
+        if (!isDeleting()) ModalOverlay::dismiss(this);
     });
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
     updateButtons();
 }
 
+bool DeleteAccountDialog::isDeleting() const {
+    return m_save->isSaving();
+}
+
 void DeleteAccountDialog::updateButtons() {
-    m_cancel->setEnabled(!m_deleting);
-    m_confirm->setBusy(m_deleting);
-    m_confirm->setEnabled(!m_deleting && isConfirmation(m_edit->text()));
+    const bool deleting = isDeleting();
+    m_cancel->setEnabled(!deleting);
+    m_confirm->setBusy(deleting);
+    m_confirm->setEnabled(!deleting && isConfirmation(m_edit->text()));
 }
 
 QCoro::Task<> DeleteAccountDialog::confirm() {
-    if (m_deleting || !isConfirmation(m_edit->text())) co_return;
+    if (isDeleting() || !isConfirmation(m_edit->text())) co_return;
     QPointer<DeleteAccountDialog> self(this);
-    m_deleting = true;
-    updateButtons();
-    QString message;
-    try {
-        co_await m_deleteAccount();
-        if (!self) co_return;
-        Q_EMIT deleted();
-        co_return;
-    } catch (const std::exception& error) {
-        logError(u"Eliminazione account non riuscita: "_s, error);
-        message = ErrorHandler::getMessage(error);
-    }
-    if (!self) co_return;
-    m_deleting = false;
-    updateButtons();
-    Q_EMIT deletionFailed(message);
+    auto deleting = m_save->run(m_deleteAccount);
+    const bool done = co_await std::move(deleting);
+    if (self && done) Q_EMIT deleted();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class FormSave;
 class ProgressButton;
 class QLineEdit;
 class QPushButton;
@@ -28,15 +29,14 @@ public:
     QLineEdit* confirmationEdit() const { return m_edit; }
     QPushButton* cancelButton() const { return m_cancel; }
     ProgressButton* confirmButton() const { return m_confirm; }
-    bool isDeleting() const { return m_deleting; }
+    bool isDeleting() const;
 
     // Runs the deletion when the confirm button would accept a press; otherwise does nothing.
     QCoro::Task<> confirm();
 
 Q_SIGNALS:
+    // A failure is shown through ErrorHandler; the dialog is then ready for another attempt.
     void deleted();
-    // The sentence for the user (ErrorHandler); the dialog is ready for another attempt.
-    void deletionFailed(const QString& message);
 
 private:
     void updateButtons();
@@ -45,5 +45,5 @@ private:
     QLineEdit* m_edit = nullptr;
     QPushButton* m_cancel = nullptr;
     ProgressButton* m_confirm = nullptr;
-    bool m_deleting = false;
+    FormSave* m_save = nullptr;
 };

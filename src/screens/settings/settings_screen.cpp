@@ -237,11 +237,6 @@ QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {
                                                     if (overlay) overlay->dismiss();
                                                     m_context.go(u"/login"_s);
                                                 });
-                                        connect(dialog, &DeleteAccountDialog::deletionFailed, this,
-                                                [this](const QString& message) {
-                                                    if (isVisible())
-                                                        Snackbar::show(this, message, SnackbarKind::Error);
-                                                });
                                         return dialog;
                                     },
                                     // Escape is the dialog's "Annulla", refused while the deletion runs.

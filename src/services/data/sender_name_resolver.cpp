@@ -1,7 +1,7 @@
 #include "services/data/sender_name_resolver.h"
 
+#include "services/data/sender_name.h"
 #include "services/data/sender_name_cache.h"
-#include "services/rules/sender_name.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 

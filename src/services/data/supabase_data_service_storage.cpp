@@ -1,6 +1,7 @@
 // The two generic uploads every screen uses, and the file helpers behind them.
 
 #include "services/data/supabase_data_service.h"
+#include "services/rules/object_names.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 
@@ -23,7 +24,6 @@ namespace {
 // Photos from phones are far larger than any screen shows them; this keeps uploads small.
 constexpr int maxImageSide = 1920;
 constexpr int jpegQuality = 80;
-constexpr qsizetype maxExtensionLength = 8;
 
 std::runtime_error failure(const QString& message) {
     return std::runtime_error(message.toStdString());
@@ -32,16 +32,7 @@ std::runtime_error failure(const QString& message) {
 } // namespace
 
 QString SupabaseDataService::uploadExtension(const QString& filePath) {
-    // Only the file's own name counts: a dot in a folder name ("/home/me/foto.2024/clip") is no extension.
-    const QString name = QFileInfo(filePath).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 0) return u"bin"_s;
-    const QString extension = name.mid(dot + 1).toLower();
-    if (extension.isEmpty() || extension.size() > maxExtensionLength) return u"bin"_s;
-    for (const QChar c : extension) {
-        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return u"bin"_s;
-    }
-    return extension;
+    return objectNames::uploadExtension(filePath);
 }
 
 QByteArray SupabaseDataService::readUploadFile(const QString& filePath) {

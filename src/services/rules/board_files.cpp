@@ -1,6 +1,5 @@
 #include "services/rules/board_files.h"
 
-#include "services/data/supabase_data_service.h"
 #include "services/rules/object_names.h"
 
 using namespace Qt::StringLiterals;
@@ -9,11 +8,11 @@ namespace board {
 
 QString storedFilePath(const QString& schoolId, qint64 msSinceEpoch, const QString& filePath) {
     return schoolId + u'/' + objectNames::timedUnguessable(msSinceEpoch) + u'.' +
-           SupabaseDataService::uploadExtension(filePath);
+           objectNames::uploadExtension(filePath);
 }
 
 bool isCompressibleImage(const QString& filePath) {
-    const QString extension = SupabaseDataService::uploadExtension(filePath);
+    const QString extension = objectNames::uploadExtension(filePath);
     return extension == u"jpg"_s || extension == u"jpeg"_s || extension == u"png"_s;
 }
 

@@ -12,4 +12,8 @@ QString unguessable();
 // "<msSinceEpoch>_<unguessable()>".
 QString timedUnguessable(qint64 msSinceEpoch);
 
+// The extension an object path gets for a picked file: the text after the last "." of the file's own
+// name (never of a folder), lower-cased, when it is 1 to 8 letters or digits; else "bin".
+QString uploadExtension(const QString& filePath);
+
 } // namespace objectNames

@@ -226,7 +226,8 @@ private Q_SLOTS:
     void noTourWithoutTheRequest() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = classesPage(desk);
-        QTest::qWait(AdminClassesScreen::tourDelayMs + 200);
+        QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading);
+        QTest::qWait(200);
         QVERIFY(!testsupport::tourOverlay(page));
         QVERIFY(!testsupport::tourSession(page));
     }

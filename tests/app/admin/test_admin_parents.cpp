@@ -12,7 +12,7 @@
 #include "screens/admin/edit_parent_dialog.h"
 #include "screens/admin/family_tabs.h"
 #include "screens/admin/reset_password_dialog.h"
-#include "screens/parent/enrollment_form_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/guarded_write.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"

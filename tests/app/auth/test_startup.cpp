@@ -1,7 +1,7 @@
 #include "auth_fixture.h"
 #include "config/app_version.h"
 #include "screens/shared/startup/splash_screen.h"
-#include "services/rules/startup_decision.h"
+#include "services/data/startup_decision.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 

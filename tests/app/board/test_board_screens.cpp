@@ -482,7 +482,9 @@ private Q_SLOTS:
             [](const ScreenContext& c) -> QWidget* { return new CommunicationsScreen(c, true); });
         if (!withAnnouncement) {
             QTRY_VERIFY(!shownTexts(page, u"noAnnouncementsLabel"_s).isEmpty());
-            QTest::qWait(CommunicationsScreen::tourDelayMs + 200);
+            // The tour is tried once the board has loaded, and finds nothing to point at.
+            QTRY_VERIFY(testsupport::tourSession(page));
+            QTest::qWait(200);
             QVERIFY(!testsupport::tourOverlay(page));
             QVERIFY(page && page->isVisible());
             return;

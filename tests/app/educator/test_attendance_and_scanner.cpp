@@ -3,7 +3,7 @@
 
 #include "educator_fixture.h"
 #include "screens/educator/my_attendance_log_screen.h"
-#include "screens/educator/scanner_screen.h"
+#include "screens/shared/scanner/scanner_screen.h"
 #include "server_test.h"
 #include "test_registry.h"
 #include "utils/clock.h"

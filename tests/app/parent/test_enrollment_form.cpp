@@ -3,7 +3,7 @@
 // before anything is written; and a parent's edit after the school moved the child, which keeps the class.
 
 #include "parent_fixture.h"
-#include "screens/parent/enrollment_form_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
 #include "test_registry.h"

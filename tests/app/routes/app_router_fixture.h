@@ -19,10 +19,10 @@
 #include "screens/educator/class_detail_screen.h"
 #include "screens/educator/communications_screen.h"
 #include "screens/educator/educator_chats_screen.h"
-#include "screens/parent/enrollment_form_screen.h"
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "screens/shared/startup/school_transition_screen.h"
 #include "state/provider_container.h"
 

@@ -1,4 +1,5 @@
-// The page scaffold (name, bar, back arrow that pops) and fire-and-forget tasks tied to a context.
+// The page scaffold (name, bar, back arrow that pops), fire-and-forget tasks tied to a context and a
+// page's first read started when it is first shown.
 
 #include "router/router.h"
 #include "router/router_view.h"
@@ -6,6 +7,7 @@
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
+#include "widgets/load_when_shown.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 
@@ -31,6 +33,12 @@ public:
         scaffold.setBody(body);
     }
 };
+
+QCoro::Task<> countedRead(int* started, QList<int>* finished) {
+    const int run = ++*started;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    finished->append(run);
+}
 
 QCoro::Task<int> later(int value, bool fail) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(10));
@@ -117,6 +125,24 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtDebugMsg, "Errore non gestito in SchedaFeedback: disk full");
         runDetached(&other, later(3, true));
         QTest::qWait(40);
+    }
+
+    // Not while the page is built (the route table builds pages without a client), once when it is first
+    // shown, never again when it comes back.
+    void firstReadStartsOnceWhenShown() {
+        int started = 0;
+        QList<int> finished;
+        QWidget page;
+        loadWhenShown(&page, [&] { return countedRead(&started, &finished); });
+        QCOMPARE(started, 0);
+        page.show();
+        QCOMPARE(started, 1);
+        QTRY_COMPARE(finished, QList<int>{1});
+        page.hide();
+        page.show();
+        QTest::qWait(40);
+        QCOMPARE(started, 1);
+        QCOMPARE(finished, QList<int>{1});
     }
 };
 

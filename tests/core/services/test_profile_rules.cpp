@@ -1,8 +1,8 @@
 // The naming and landing rules read from a profile row or record alone, without a backend.
 
 #include "models/app_user.h"
-#include "services/rules/account_landing.h"
-#include "services/rules/sender_name.h"
+#include "services/data/account_landing.h"
+#include "services/data/sender_name.h"
 #include "test_registry.h"
 
 #include <QJsonObject>

@@ -2,11 +2,11 @@
 // accepts the logout, one that refuses it and one that cannot be reached.
 
 #include "refusing_front.h"
-#include "services/data/sign_out.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/demo/demo_mode.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
+#include "services/providers/sign_out.h"
 #include "services_fixture.h"
 #include "state/provider_container.h"
 #include "supabase/supabase_error.h"

@@ -30,14 +30,13 @@
 #include "widgets/icon_button.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 #include "widgets/text_field.h"
 #include "widgets/tour_host.h"
+#include "widgets/wait_overlay.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -100,7 +99,7 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     connect(m_newFee, &QPushButton::clicked, this, &AdminFeesScreen::openFeeGeneration);
     m_tour->attach(newFeeAnchor, m_newFee);
 
-    if (autoStartTutorial) QTimer::singleShot(tourDelayMs, this, &AdminFeesScreen::startTour);
+    if (autoStartTutorial) startTour();
 }
 
 QWidget* AdminFeesScreen::content() const {
@@ -210,16 +209,7 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     if (!self || !confirmed) co_return;
 
     // A wait nobody can close: no second confirmation and no leaving the page while the invoice is made.
-    QPointer<ModalOverlay> wait;
-    runDetached(this, AppUI::showDialog(this,
-                                        [&wait](ModalOverlay& overlay) {
-                                            wait = &overlay;
-                                            QWidget* progress = asyncLoadingView();
-                                            progress->setObjectName(u"invoiceWait"_s);
-                                            progress->setMinimumSize(120, 120);
-                                            return progress;
-                                        },
-                                        {.width = 160, .dismissible = false}));
+    const QPointer<ModalOverlay> wait = showWait(this, u"invoiceWait"_s);
     auto closeWait = [&wait] {
         if (wait) wait->dismiss();
     };
@@ -289,12 +279,12 @@ QCoro::Task<> AdminFeesScreen::deleteFee(SchoolFee fee, bool fromOverview) {
 }
 
 void AdminFeesScreen::startTour() {
-    if (!isVisible()) return;
     TutorialOptions options;
     options.playCompletionSound = false;
     // Followed to its end the tour closes the page; closed early it only stops.
     options.onFinish = [this] {
         if (isVisible() && m_context.router()) m_context.router()->pop();
     };
-    m_tour->start(adminFeesTourSteps(), std::move(options));
+    // Once the fees have loaded (or failed): the tabs and "Nuova Retta" are there from the start.
+    m_tour->startWhenLoaded(m_body, adminFeesTourSteps(), std::move(options));
 }

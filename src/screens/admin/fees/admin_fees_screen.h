@@ -53,8 +53,6 @@ public:
     // The delete icon of a card; `fromOverview` asks with the overview's wording.
     QCoro::Task<> deleteFee(SchoolFee fee, bool fromOverview);
 
-    static constexpr int tourDelayMs = 600;
-
 private:
     // The tabs made once and then given each new pair of lists.
     QWidget* build(const QList<SchoolFee>& fees, const QList<ChildProfile>& children, FeeBoardView* shown);

@@ -116,7 +116,7 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const Sc
     PageScaffold scaffold(this, u"Storico e Calendario"_s, context);
     m_body = new AsyncBody(
         context, supabaseDailyEventsProvider(std::optional<QString>(m_childId)),
-        [this](const QList<DailyEvent>& events, QWidget* shown) { return showEvents(events, shown); },
+        [this](const QList<DailyEvent>& events, QWidget* shown) { return eventsView(events, shown); },
         {.waitForProfile = true});
     scaffold.setBody(m_body);
 }
@@ -125,7 +125,7 @@ bool ChildHistoryCalendarScreen::isShown() const {
     return m_content && m_body && m_body->view() == m_content;
 }
 
-QWidget* ChildHistoryCalendarScreen::showEvents(const QList<DailyEvent>& events, QWidget* shown) {
+QWidget* ChildHistoryCalendarScreen::eventsView(const QList<DailyEvent>& events, QWidget* shown) {
     m_events = events;
     // The month stays while the list reloads; after an error or a sign-out it is made again.
     if (!shown) m_content = buildContent();

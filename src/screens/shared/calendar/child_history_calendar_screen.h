@@ -43,7 +43,7 @@ public:
 
 private:
     bool isShown() const;
-    QWidget* showEvents(const QList<DailyEvent>& events, QWidget* shown);
+    QWidget* eventsView(const QList<DailyEvent>& events, QWidget* shown);
     QWidget* buildContent();
     void refreshMonth();
     void refreshSummary();

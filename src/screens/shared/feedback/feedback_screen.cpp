@@ -12,7 +12,7 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -107,6 +107,8 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     m_sendButton = new ProgressButton(u"Invia Feedback Scuola"_s, m_commentBlock);
     m_sendButton->setObjectName(u"sendFeedbackButton"_s);
     connect(m_sendButton, &QPushButton::clicked, this, [this] { runDetached(this, submitSchoolFeedback()); });
+    m_save = new FormSave(this, {.errorPrefix = u"Errore durante l'invio: "_s});
+    m_save->setBusyLook([button = m_sendButton](bool busy) { button->setBusy(busy); });
     block->addWidget(m_sendButton);
     m_commentBlock->hide();
     column->addWidget(m_commentBlock);
@@ -239,40 +241,32 @@ void FeedbackScreen::onAppRating(int stars) {
 }
 
 QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
-    if (schoolRating() == 0 || m_sending) co_return;
+    if (schoolRating() == 0 || m_save->isSaving()) co_return;
     QPointer<FeedbackScreen> self(this);
-    state::ProviderContainer& container = m_container;
-    const int rating = schoolRating();
-    const QString comment = m_comment->toPlainText();
-    setSending(true);
-
-    bool sent = false;
-    std::exception_ptr failure;
-    try {
-        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
-        if (profile) {
+    auto sent = std::make_shared<bool>(false);
+    auto write = [&container = m_container, rating = schoolRating(), comment = m_comment->toPlainText(),
+                  sent]() -> QCoro::Task<> {
+        try {
+            const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+            // Without a profile nothing is sent and there is nothing to say.
+            if (!profile) co_return;
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
             co_await service.submitSchoolFeedback(feedbackFrom(*profile, rating, comment));
-            sent = true;
+            *sent = true;
+        } catch (...) {
+            logError(u"Invio del feedback non riuscito: "_s, std::current_exception());
+            throw;
         }
-    } catch (...) {
-        failure = std::current_exception();
-        logError(u"Invio del feedback non riuscito: "_s, failure);
-    }
-    if (!self || !self->isOpen()) co_return;
-    if (sent) {
-        Snackbar::show(this, u"Grazie per il tuo prezioso feedback!"_s, SnackbarKind::Success, kMessageMs);
-        closeSheet(true);
-        co_return;
-    }
-    // Without a profile nothing was sent and there is nothing to say.
-    if (failure) ErrorHandler::showError(this, failure, u"Errore durante l'invio: "_s);
-    setSending(false);
+    };
+    auto sending = m_save->run(std::move(write));
+    co_await std::move(sending);
+    if (!self || !self->isOpen() || !*sent) co_return;
+    Snackbar::show(this, u"Grazie per il tuo prezioso feedback!"_s, SnackbarKind::Success, kMessageMs);
+    closeSheet(true);
 }
 
-void FeedbackScreen::setSending(bool sending) {
-    m_sending = sending;
-    m_sendButton->setBusy(sending);
+bool FeedbackScreen::isSending() const {
+    return m_save->isSaving();
 }
 
 bool FeedbackScreen::isOpen() const {

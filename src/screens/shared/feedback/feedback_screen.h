@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class FadeSlideEffect;
+class FormSave;
 class ProgressButton;
 class QLabel;
 class QPlainTextEdit;
@@ -49,7 +50,7 @@ public:
 
     int schoolRating() const;
     int appRating() const;
-    bool isSending() const { return m_sending; }
+    bool isSending() const;
 
     StarRatingRow* schoolStars() const { return m_schoolStars; }
     StarRatingRow* appStars() const { return m_appStars; }
@@ -72,7 +73,6 @@ protected:
 private:
     QWidget* buildHeader();
     void revealCommentBlock();
-    void setSending(bool sending);
     void applyOpening(qreal progress);
     // False once the sheet holding this page is closing.
     bool isOpen() const;
@@ -88,6 +88,6 @@ private:
     QLabel* m_appNote = nullptr;
     QVariantAnimation* m_opening = nullptr;
     FadeSlideEffect* m_openingEffect = nullptr;
-    bool m_sending = false;
+    FormSave* m_save = nullptr;
     bool m_opened = false;
 };

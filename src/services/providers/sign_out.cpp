@@ -1,4 +1,4 @@
-#include "services/data/sign_out.h"
+#include "services/providers/sign_out.h"
 
 #include "services/demo/demo_mode.h"
 #include "services/platform/local_storage_service.h"

@@ -1,4 +1,4 @@
-#include "services/rules/account_landing.h"
+#include "services/data/account_landing.h"
 
 #include "services/platform/app_paths.h"
 #include "supabase/supabase_client.h"

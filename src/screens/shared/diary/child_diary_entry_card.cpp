@@ -1,4 +1,4 @@
-#include "screens/educator/child_diary_entry_card.h"
+#include "screens/shared/diary/child_diary_entry_card.h"
 
 #include "models/event_type.h"
 #include "services/rules/diary_entry_formats.h"
@@ -68,6 +68,8 @@ ChildDiaryEntryCard::ChildDiaryEntryCard(const DailyEvent& entry, QWidget* paren
     setLongPressable(true);
     const QColor colour = EventTypeExtension::color(entry.type);
 
+    // Laid by hand, not a ListTile: the title and description wrap, the media button sits under them and
+    // the time stands at the top right.
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(16, 12, 16, 12);

@@ -1,4 +1,4 @@
-#include "screens/parent/enrollment_form_screen.h"
+#include "screens/shared/enrollment/enrollment_form_screen.h"
 
 #include "router/router.h"
 #include "services/data/guarded_write.h"

@@ -1,4 +1,4 @@
-#include "services/rules/sender_name.h"
+#include "services/data/sender_name.h"
 
 #include "supabase/supabase_client.h"
 

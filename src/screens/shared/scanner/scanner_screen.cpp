@@ -1,4 +1,4 @@
-#include "screens/educator/scanner_screen.h"
+#include "screens/shared/scanner/scanner_screen.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -1,4 +1,4 @@
-#include "screens/admin/attendance_register_rows.h"
+#include "screens/shared/attendance/attendance_register_rows.h"
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -1,10 +1,10 @@
-#include "services/rules/startup_decision.h"
+#include "services/data/startup_decision.h"
 
 #include "config/app_version.h"
+#include "services/data/account_landing.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/platform/app_paths.h"
 #include "services/platform/local_storage_service.h"
-#include "services/rules/account_landing.h"
 #include "supabase/supabase_client.h"
 #include "utils/error_log.h"
 

@@ -1,4 +1,4 @@
-#include "screens/auth/force_update_dialog.h"
+#include "screens/shared/startup/force_update_dialog.h"
 
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
