@@ -448,7 +448,7 @@ private Q_SLOTS:
         QTRY_VERIFY((card = sessionCard()));
         QCOMPARE(chipOf(card), u"In Programma"_s);
         QCOMPARE(labelText(card, u"therapyNotesLabel"_s), u"Note: logopedia"_s);
-        QTest::mouseClick(card->presentButton(), Qt::LeftButton);
+        testsupport::clickLaidOut(card->presentButton());
         QTRY_COMPARE(chipOf(sessionCard()), u"Presente"_s);
         QVERIFY(!sessionCard()->presentButton() && !sessionCard()->absentButton());
         QVERIFY(parentDesk.messages().isEmpty());
