@@ -75,16 +75,19 @@ double residentMb() {
 
 // ---- The first window, in a process of its own ----------------------------------------------------------
 
-// Reports the first paint of a window.
+// Reports the first paint of anything in a window. Watched on the application: a window whose page
+// covers it wholly gets no paint of its own until that page goes (the splash, seconds later).
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done) {
+        if (event->type() == QEvent::Paint && !done && window && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window) {
             done = true;
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);
     }
+    QWidget* window = nullptr;
     bool done = false;
 };
 
@@ -109,7 +112,8 @@ int firstWindow(bool application, int argc, char** argv) {
         window = std::make_unique<QWidget>();
     }
     window->resize(1280, 800);
-    window->installEventFilter(&painted);
+    painted.window = window.get();
+    app.installEventFilter(&painted);
     window->show();
     app.exec();
     out << clock.elapsed() << Qt::endl;
