@@ -28,21 +28,16 @@ QCoro::Task<FeeNumber> numberFee(supabase::SupabaseClient& client, QString feeId
     }
 }
 
-supabase::QueryBuilder feeConfirmation(supabase::SupabaseClient& client, const QString& feeId, qint64 number,
-                                       const QString& receiptPath) {
+QCoro::Task<bool> confirmNumberedFee(supabase::SupabaseClient& client, QString feeId, FeeNumber number,
+                                     QString receiptPath) {
     const QJsonObject values{{u"is_confirmed_by_admin"_s, true}, {u"receipt_path"_s, receiptPath}};
-    // Decided on "not confirmed, this number": both are conditions of the write itself.
+    // Decided on "not confirmed, this number of this year": all are conditions of the write itself, whose
+    // rows come back, so that a confirmation another one beat changes nothing and says so.
     supabase::QueryBuilder write = client.from(u"school_fees"_s);
     write.update(values)
         .eq(u"id"_s, feeId)
         .eq(u"is_confirmed_by_admin"_s, false)
-        .eq(u"invoice_number"_s, number);
-    return write;
-}
-
-QCoro::Task<bool> confirmNumberedFee(supabase::SupabaseClient& client, QString feeId, FeeNumber number,
-                                     QString receiptPath) {
-    supabase::QueryBuilder write = feeConfirmation(client, feeId, number.number, receiptPath);
+        .eq(u"invoice_number"_s, number.number);
     if (number.year)
         write.eq(u"invoice_year"_s, *number.year);
     else

@@ -8,8 +8,6 @@
 //   const FeeNumber number = co_await numberFee(client, fee.id);   // e.g. 65 of 2026
 //   const bool won = co_await confirmNumberedFee(client, fee.id, number, address);
 
-#include "supabase/query_builder.h"
-
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -32,8 +30,3 @@ QCoro::Task<FeeNumber> numberFee(supabase::SupabaseClient& client, QString feeId
 // false when another confirmation came first (the fee is left as that one wrote it).
 QCoro::Task<bool> confirmNumberedFee(supabase::SupabaseClient& client, QString feeId, FeeNumber number,
                                      QString receiptPath);
-
-// The confirming write, on the condition that the fee is unconfirmed and holds `number`; the caller may add
-// conditions before sending it.
-supabase::QueryBuilder feeConfirmation(supabase::SupabaseClient& client, const QString& feeId, qint64 number,
-                                       const QString& receiptPath);

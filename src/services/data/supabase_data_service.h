@@ -60,6 +60,7 @@
 #include "models/school_profile.h"
 #include "models/school_setup.h"
 #include "models/therapy_appointment.h"
+#include "services/data/fee_numbering.h"
 #include "services/rules/date_window.h"
 
 #include <QCoroTask>
@@ -103,12 +104,6 @@ struct BillingDetails {
 };
 
 class SchoolFeeStream;
-
-// A fee's invoice number as the server gave it (an object, so that more of it can be added).
-struct InvoiceNumber {
-    qint64 number = 0;
-    static InvoiceNumber fromJson(const QJsonObject& answer);
-};
 
 // The fee was confirmed meanwhile (another administrator, another window).
 class FeeAlreadyConfirmed : public std::runtime_error {
@@ -380,10 +375,10 @@ public:
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
     // The fee's invoice number, given atomically by the server when it has none of the server's current
     // year (a number of this year it has is kept). A fee confirmed already throws FeeAlreadyConfirmed.
-    QCoro::Task<InvoiceNumber> numberSchoolFee(QString feeId) const;
-    // Confirms the fee with its invoice only where it is still unconfirmed and holds `number`: false when
-    // another confirmation came first (the fee is left as that one wrote it).
-    QCoro::Task<bool> confirmSchoolFee(QString feeId, InvoiceNumber number, QString receiptPath) const;
+    QCoro::Task<FeeNumber> numberSchoolFee(QString feeId) const;
+    // Confirms the fee with its invoice only where it is still unconfirmed and holds `number` of its year:
+    // false when another confirmation came first (the fee is left as that one wrote it).
+    QCoro::Task<bool> confirmSchoolFee(QString feeId, FeeNumber number, QString receiptPath) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.

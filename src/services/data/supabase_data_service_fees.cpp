@@ -17,10 +17,6 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-InvoiceNumber InvoiceNumber::fromJson(const QJsonObject& answer) {
-    return {FeeNumber::fromJson(answer).number};
-}
-
 FeeAlreadyConfirmed::FeeAlreadyConfirmed()
     : std::runtime_error(message().toStdString()) {}
 
@@ -85,18 +81,13 @@ QCoro::Task<> SupabaseDataService::updateSchoolFeePayment(QString feeId, SchoolF
     co_await guardedWrite(client.from(u"school_fees"_s).update(values).eq(u"id"_s, feeId));
 }
 
-QCoro::Task<InvoiceNumber> SupabaseDataService::numberSchoolFee(QString feeId) const {
-    supabase::SupabaseClient& client = *m_client;
-    const FeeNumber given = co_await numberFee(client, feeId);
-    co_return InvoiceNumber{given.number};
+QCoro::Task<FeeNumber> SupabaseDataService::numberSchoolFee(QString feeId) const {
+    return numberFee(*m_client, std::move(feeId));
 }
 
-QCoro::Task<bool> SupabaseDataService::confirmSchoolFee(QString feeId, InvoiceNumber number,
+QCoro::Task<bool> SupabaseDataService::confirmSchoolFee(QString feeId, FeeNumber number,
                                                         QString receiptPath) const {
-    supabase::SupabaseClient& client = *m_client;
-    const QJsonArray rows =
-        co_await guardedWrite(feeConfirmation(client, feeId, number.number, receiptPath), NoRow::Fine);
-    co_return !rows.isEmpty();
+    return confirmNumberedFee(*m_client, std::move(feeId), number, std::move(receiptPath));
 }
 
 QCoro::Task<> SupabaseDataService::deleteSchoolFee(QString feeId) const {

@@ -195,8 +195,8 @@ private Q_SLOTS:
         otherSignsInAs(m_school->admin);
         auto first = service().numberSchoolFee(u"race_numbered"_s);
         auto second = other().numberSchoolFee(u"race_numbered"_s);
-        const InvoiceNumber a = await(std::move(first));
-        const InvoiceNumber b = await(std::move(second));
+        const FeeNumber a = await(std::move(first));
+        const FeeNumber b = await(std::move(second));
         QCOMPARE(a.number, b.number);
         QCOMPARE(row(u"school_fees"_s, u"race_numbered"_s).value(u"invoice_number"_s).toInteger(), a.number);
 
