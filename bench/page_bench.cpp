@@ -6,9 +6,10 @@
 // run by hand from a Release build, not a test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
-//                   [--role admin|educator|parent] [--starts 7]
+//                   [--role admin|educator|parent] [--page NAME]... [--starts 7]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
+//   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
 //
 // "Content": the page is on screen, none of its bodies is loading and no answer of the server has come for
@@ -453,6 +454,7 @@ int main(int argc, char** argv) {
          {u"events"_s, u"diary rows a year"_s, u"n"_s, u"1000000"_s},
          {u"chats"_s, u"chat messages"_s, u"n"_s, u"50000"_s},
          {u"role"_s, u"only this role"_s, u"role"_s},
+         {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
          {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s}});
     parser.process(app);
     try {
@@ -503,10 +505,13 @@ int main(int argc, char** argv) {
         }
 
         const QString only = parser.value(u"role"_s);
+        const QStringList onlyPages = parser.values(u"page"_s);
         QList<RoleRun> runs;
         const auto runOne = [&](const QString& role, const QString& email, const QString& home,
-                                const QList<Target>& targets) {
+                                QList<Target> targets) {
             if (!only.isEmpty() && only != role) return;
+            if (!onlyPages.isEmpty())
+                targets.removeIf([&](const Target& target) { return !onlyPages.contains(target.name); });
             out << role << Qt::endl;
             runs.append(QCoro::waitFor(runRole(role, email, home, targets, server, anonKey)));
         };
