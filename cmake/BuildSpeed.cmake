@@ -87,3 +87,34 @@ option(PIMBROOK_LLD "Link with lld when it is installed" ON)
 if(PIMBROOK_LLD AND PIMBROOK_LLD_PROGRAM)
   add_link_options(-fuse-ld=lld)
 endif()
+
+# moc reads every header a file includes, Qt's and the system's too, to learn macros and classes that our
+# files never need from there: run through cmake/moc-project-includes.in it reads only ours, which takes
+# most of the moc steps' time away. The generated code is the same, save moc's copy of an include Qt's own
+# headers ask for. PIMBROOK_FAST_MOC=OFF gives moc every include folder.
+option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
+
+# pimbrook_fast_moc(): every target with AUTOMOC below the current folder uses that moc; called once, at
+# the end of the top-level CMakeLists.txt, when every target exists.
+function(pimbrook_fast_moc)
+  if(NOT PIMBROOK_FAST_MOC)
+    return()
+  endif()
+  get_target_property(PIMBROOK_REAL_MOC Qt6::moc LOCATION)
+  set(wrapper ${CMAKE_BINARY_DIR}/moc-project-includes)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-project-includes.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${wrapper})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
