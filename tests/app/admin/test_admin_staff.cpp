@@ -501,10 +501,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<testsupport::ScreenHarness> adminThroughAs(testsupport::RefusingFront& front,
                                                                const testsupport::SeededUser& admin) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(admin.email, admin.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(admin));
     }
 };
 

@@ -154,10 +154,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "GET" && e.path.endsWith(u"/children"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->delegate.email, m_school->delegate.password));
+        auto client = front.client(m_school->delegate);
         auto desk = home(m_school->delegate, client);
         auto* page = desk->page<DelegateDashboard>();
         QVERIFY(page);

@@ -92,10 +92,7 @@ class BoardScreensTest : public testsupport::ServerTest {
 
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front,
                                                             const testsupport::SeededUser& user) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(user.email, user.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(user));
     }
 
     template <typename Sheet> Sheet* openedSheet(testsupport::ScreenHarness& desk) {

@@ -136,11 +136,7 @@ private Q_SLOTS:
             return e.method == "PATCH" && e.path.endsWith(u"/children"_s) &&
                    e.rawQuery.contains(anna.toUtf8());
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->admin));
         AssignStudentsDialog* sheet = openSheet(desk);
         box(sheet, u"Anna Rossi"_s)->click();
         box(sheet, u"Carla Gialli"_s)->click();

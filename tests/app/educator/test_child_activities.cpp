@@ -330,11 +330,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refuse](const server::HttpExchange& e) {
             return *refuse && e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openAnna(desk);
         QVERIFY(page);
         QTest::mouseClick(page->activityButton(), Qt::LeftButton);

@@ -97,11 +97,7 @@ class ChildLockerTest : public testsupport::ServerTest {
     }
     // A desk whose requests pass a front that refuses what `refuse` picks.
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->educator));
     }
 
 private Q_SLOTS:

@@ -459,11 +459,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "DELETE" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openLoaded(desk, u"k_ugo"_s);
         QVERIFY(page);
         QTRY_VERIFY(card(page, u"e_keep"_s));
@@ -690,11 +686,7 @@ private Q_SLOTS:
             return *refuse && e.method == "GET" && e.path.endsWith(u"/profiles"_s) &&
                    e.rawQuery.contains("role=in.");
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openLoaded(desk, u"k_lia"_s);
         QVERIFY(page);
         QTRY_COMPARE(texts(page->family(), u"parentErrorLabel"_s).size(), 1);

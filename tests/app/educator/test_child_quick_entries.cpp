@@ -278,10 +278,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refused](const server::HttpExchange& e) {
             return e.method == refused && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::ScreenHarness desk(client);
-        desk.signIn(m_school->educator);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         QWidget* page = openPage(desk);
         QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
         SleepSheet* sheet = openSleepSheet(desk, page);

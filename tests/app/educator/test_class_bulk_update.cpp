@@ -302,11 +302,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.endsWith(u"/daily_events"_s) && e.body.contains("\"k_ciro\"");
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ClassBulkUpdateScreen* page = open(desk);
         QVERIFY(page);
         const QStringList order{m_school->anna, u"k_bea"_s, u"k_ciro"_s, u"k_dora"_s};

@@ -197,10 +197,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
             return *refusing && e.method == "GET" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_mum));
         ParentAttendanceScreen* page = logPage(desk, 5);
         *refusing = true;
         QTest::mouseClick(page->dayRow()->previousButton(), Qt::LeftButton);
@@ -320,10 +317,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_mum));
         ParentAttendanceScreen* page = logPage(desk, 5);
         AttendanceScheduleSheet* sheet = openSchedule(desk, page);
         QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);

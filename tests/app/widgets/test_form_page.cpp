@@ -5,7 +5,6 @@
 #include "refusing_front.h"
 #include "screen_harness.h"
 #include "services/data/supabase_data_service.h"
-#include "services/platform/backend_client.h"
 #include "services/providers/providers.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
@@ -101,11 +100,7 @@ class FormPageTest : public testsupport::ServerTest {
             [school](const ScreenContext& c) -> QWidget* { return new ContactPage(c, school); });
     }
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->admin));
     }
     QString storedCity() {
         return m_server->rows(u"school_tenants"_s, u"id=eq."_s + m_school->schoolId)

@@ -371,8 +371,7 @@ private Q_SLOTS:
                 seen[exchange.path.mid(9)].append(QUrl::fromPercentEncoding(exchange.rawQuery));
             return false;
         });
-        m_client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                        std::make_unique<supabase::MemorySessionStore>());
+        m_client = front.client();
         m_container = std::make_unique<state::ProviderContainer>();
         m_container->setState(supabaseClientProvider, m_client);
         // The listeners below write to this function's locals: the container goes before they do.
