@@ -195,7 +195,7 @@ private Q_SLOTS:
         QPointer<AdminClassDetailScreen> page = classPage(desk);
         QVERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Elimina Classe"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         QCOMPARE(
             texts(desk.window(), u"confirmDialogTextLabel"_s),
             QStringList{u"Sei sicuro di voler eliminare la classe Farfalle? I bambini torneranno \"Senza "

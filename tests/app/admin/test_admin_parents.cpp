@@ -93,7 +93,7 @@ class AdminParentsTest : public AdminScreenTest {
     }
     void confirm(testsupport::ScreenHarness& desk) {
         QPushButton* button = nullptr;
-        QTRY_VERIFY((button = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((button = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         button->click();
     }
 
@@ -577,7 +577,7 @@ private Q_SLOTS:
         linked.insert(u"guardian_ids"_s, QJsonArray{m_neri.id, m_pia.id, dora.id});
         m_server->seed(u"children"_s, QJsonArray{linked});
 
-        windowButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
+        shownButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
         confirm(desk);
         QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_conti"_s).isEmpty());
@@ -593,7 +593,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
         QTRY_VERIFY(card(page, u"Famiglia Verdi"_s));
-        windowButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
+        shownButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
         confirm(desk);
         QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_lia"_s).isEmpty());

@@ -134,11 +134,6 @@ class ChildProfileTest : public testsupport::ServerTest {
             if (c->entry().id == id && c->isVisible()) return c;
         return nullptr;
     }
-    QPushButton* dialogButton(testsupport::ScreenHarness& desk, const QString& name) {
-        for (auto* button : desk.window()->findChildren<QPushButton*>(name))
-            if (button->isVisible()) return button;
-        return nullptr;
-    }
     void longPress(QWidget* widget) {
         QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(20, 20));
         QTest::qWait(PremiumCard::longPressMs + 150);
@@ -432,12 +427,12 @@ private Q_SLOTS:
 
         longPress(card(page, u"e_drop"_s));
         QPushButton* cancel = nullptr;
-        QTRY_VERIFY((cancel = dialogButton(desk, u"confirmDialogCancelButton"_s)));
+        QTRY_VERIFY((cancel = shownButton(desk, u"confirmDialogCancelButton"_s)));
         QCOMPARE(texts(desk.window(), u"confirmDialogTitleLabel"_s), QStringList{u"Elimina Evento"_s});
         QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
                  QStringList{u"Sei sicuro di voler eliminare questo evento registrato?"_s});
         cancel->click();
-        QTRY_VERIFY(!dialogButton(desk, u"confirmDialogCancelButton"_s));
+        QTRY_VERIFY(!shownButton(desk, u"confirmDialogCancelButton"_s));
         QTest::qWait(100);
         QCOMPARE(rowsWithId(u"e_drop"_s), 1);
         QCOMPARE(titles(page).size(), 2);
@@ -447,7 +442,7 @@ private Q_SLOTS:
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20));
         QApplication::sendEvent(card(page, u"e_drop"_s), &menu);
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Elimina"_s);
         confirm->click();
         QTRY_COMPARE(desk.messages(), QStringList{u"Evento eliminato con successo!"_s});
@@ -465,7 +460,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card(page, u"e_keep"_s));
         longPress(card(page, u"e_keep"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_COMPARE(desk.messages().size(), 1);
         const QList<Snackbar*> shown = SnackbarHost::of(desk.window())->snackbars();
@@ -489,7 +484,7 @@ private Q_SLOTS:
 
         longPress(card(page, u"e_march"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_COMPARE(desk.messages(), QStringList{u"Evento eliminato con successo!"_s});
         QCOMPARE(rowsWithId(u"e_march"_s), 0);
@@ -534,7 +529,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->presenceButton(), Qt::LeftButton);
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Conferma Ingresso"_s);
         confirm->click();
         QTRY_VERIFY(desk.messages().contains(u"Ingresso registrato con successo!"_s));

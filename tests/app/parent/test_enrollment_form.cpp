@@ -27,12 +27,6 @@ namespace {
 
 const QDateTime now(QDate(2026, 12, 15), QTime(9, 30));
 
-QPushButton* windowButton(QWidget* window, const QString& name) {
-    for (auto* button : window->findChildren<QPushButton*>(name))
-        if (button->isVisible()) return button;
-    return nullptr;
-}
-
 } // namespace
 
 class EnrollmentFormTest : public testsupport::ServerTest {
@@ -64,7 +58,7 @@ class EnrollmentFormTest : public testsupport::ServerTest {
         QCOMPARE(calendar->minimumDate(), QDate(2010, 1, 1));
         QCOMPARE(calendar->maximumDate(), now.date());
         calendar->setSelectedDate(date);
-        QTest::mouseClick(windowButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
         QTRY_COMPARE(form->birthDateButton()->date(), std::optional<QDate>(date));
     }
 
