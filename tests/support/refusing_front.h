@@ -42,7 +42,7 @@ public:
             if (refuse(exchange)) return refusal;
             return backend.backend().handle(exchange);
         }) {
-        m_frame.setLogSink([](const QString&) {});
+        m_frame.setLogSink([&backend](const QString&) { backend.countAnswer(); });
         m_port = m_frame.listen(QHostAddress::LocalHost, 0);
         if (m_port == 0) qFatal("the test front cannot listen");
     }

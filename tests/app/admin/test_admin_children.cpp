@@ -8,6 +8,7 @@
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/edit_child_dialog.h"
 #include "services/data/guarded_write.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
                  QStringList{u"Sei sicuro di voler rimuovere l'iscrizione di Carla?"_s});
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(!child(u"k_carla"_s).isEmpty());
 
         QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(sheet->parentError()->isVisible());
         QCOMPARE(sheet->parentError()->text(), u"Seleziona un genitore"_s);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.window()->findChild<EditChildDialog*>());
         QCOMPARE(child(u"k_fede"_s).value(u"parent_id"_s).toString(), waiting.id);
     }

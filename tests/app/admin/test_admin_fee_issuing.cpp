@@ -332,7 +332,7 @@ private Q_SLOTS:
         resetSchool({{u"iban"_s, QJsonValue::Null}});
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* sheet = generationSheet(desk);
-        QTest::qWait(200); // the school row has arrived
+        QTRY_VERIFY(desk.container().read(currentSchoolTenantProvider).hasValue());
         QCOMPARE(sheet->ibanField()->text(), QString());
         QVERIFY(sheet->ibanNote()->isVisible());
         sheet->ibanField()->lineEdit()->setText(u"IT"_s);

@@ -9,6 +9,7 @@
 #include "screens/admin/fees/admin_fees_screen.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
 #include "screens/admin/fees/fee_settings_sheet.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "utils/run_detached.h"
@@ -33,8 +34,8 @@
 #include <QToolButton>
 
 using namespace admintest;
-
 using testsupport::overlayButton;
+
 namespace {
 
 enum TabIndex { toVerifyTab, toPayTab, monthlyTab };
@@ -441,7 +442,7 @@ private Q_SLOTS:
         QTRY_VERIFY((no = overlayButton(desk, u"ANNULLA"_s)));
         QTest::mouseClick(no, Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.messages().isEmpty());
         QVERIFY(storedFee(u"fee_a"_s).value(u"invoice_number"_s).isNull());
     }
@@ -518,7 +519,7 @@ private Q_SLOTS:
         if (close) {
             QTest::mouseClick(overlay->findChild<QPushButton*>(u"tourCloseButton"_s), Qt::LeftButton);
             QTRY_VERIFY(!testsupport::tourOverlay(page));
-            QTest::qWait(200);
+            testsupport::letNothingHappen();
             QVERIFY(page);
             QCOMPARE(desk.location(), u"/fees"_s);
         } else {
@@ -545,7 +546,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = open(desk);
         QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         QVERIFY(!testsupport::tourSession(page));
     }

@@ -19,6 +19,7 @@
 #include "screens/shared/board/picked_file_button.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "server_test.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "widgets/badge.h"
@@ -342,7 +343,7 @@ private Q_SLOTS:
             // Cancelling the picker changes nothing.
             FilePicker::setNextFileNames({});
             QTest::mouseClick(card->returnButton(), Qt::LeftButton);
-            QTest::qWait(50);
+            testsupport::letNothingHappen();
             QVERIFY(!AppUI::topmostOverlay(desk.window()));
 
             FilePicker::setNextFileNames({m_png});
@@ -481,7 +482,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!shownTexts(page, u"noAnnouncementsLabel"_s).isEmpty());
             // The tour is tried once the board has loaded, and finds nothing to point at.
             QTRY_VERIFY(testsupport::tourSession(page));
-            QTest::qWait(200);
+            testsupport::letNothingHappen();
             QVERIFY(!testsupport::tourOverlay(page));
             QVERIFY(page && page->isVisible());
             return;

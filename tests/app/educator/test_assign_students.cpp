@@ -7,6 +7,7 @@
 #include "screens/educator/class_detail_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         desk.container().invalidate(supabaseChildrenProvider);
         QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).isLoading());
         QTRY_VERIFY(!desk.container().read(supabaseChildrenProvider).isLoading());
-        QTest::qWait(50);
+        testsupport::letNothingHappen();
         QCOMPARE(sheet->body()->view(), list);
         QCOMPARE(box(sheet, u"Carla Gialli"_s), carla);
         QVERIFY(carla->isChecked());

@@ -24,6 +24,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "time_zone_scope.h"
@@ -320,10 +321,9 @@ private Q_SLOTS:
         // Only Anna has lunch two days ago.
         diary->stepDay(-1);
         QCOMPARE(diary->dayText(), u"13 mag"_s);
-        QTest::qWait(200);
+        QTRY_COMPARE(texts(page, u"emptyDiaryLabel"_s), QStringList{u"Nessun evento in questa data."_s});
         QCOMPARE(titles(page), QStringList());
         QVERIFY(!diary->isLunchShown());
-        QCOMPARE(texts(page, u"emptyDiaryLabel"_s), QStringList{u"Nessun evento in questa data."_s});
 
         // Tomorrow: a lunch and no entry, so no "nothing" line either.
         for (int i = 0; i < 3; ++i)
@@ -433,7 +433,7 @@ private Q_SLOTS:
                  QStringList{u"Sei sicuro di voler eliminare questo evento registrato?"_s});
         cancel->click();
         QTRY_VERIFY(!shownButton(desk, u"confirmDialogCancelButton"_s));
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QCOMPARE(rowsWithId(u"e_drop"_s), 1);
         QCOMPARE(titles(page).size(), 2);
         QCOMPARE(desk.messages(), QStringList());
@@ -717,7 +717,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server);
         QPointer<ChildProfileScreen> page = openChild(desk, u"k_lia"_s, true);
         QVERIFY(page);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         desk.signIn(m_school->educator);
 
@@ -737,7 +737,7 @@ private Q_SLOTS:
         TutorialSession* session = testsupport::tourSession(page);
         // A reload of the page's lists starts nothing new.
         desk.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(u"k_lia"_s)));
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(testsupport::tourSession(page), session);
         QCOMPARE(page->window()->findChildren<TourOverlay*>().size(), 1);
 

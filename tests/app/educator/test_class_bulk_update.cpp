@@ -10,7 +10,7 @@
 #include "screens/educator/class_meal_sheet.h"
 #include "screens/educator/class_nap_sheet.h"
 #include "server_test.h"
-#include "supabase/memory_session_store.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = desk.window()->findChild<ClassLockerNoteDialog*>()));
         dialog->textEdit()->setPlainText(u"  \n"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.window()->findChild<ClassLockerNoteDialog*>());
         dialog->textEdit()->setPlainText(u" Mancano i pannolini \n"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/birth_date_button.h"
 #include "widgets/file_picker.h"
@@ -184,7 +185,7 @@ private Q_SLOTS:
             errors);
         QCOMPARE(desk.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(!form->isSaving());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.page<EnrollmentFormScreen>(), form);
         QVERIFY(childrenOf(parent.id).isEmpty());
     }

@@ -11,7 +11,7 @@
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/school_data_refresh.h"
-#include "supabase/memory_session_store.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -181,7 +181,7 @@ private Q_SLOTS:
                                            QDateTime(monday.addDays(-1), QTime(15, 0)), u"earlyExit"_s,
                                            u"Uscita Anticipata Programmata"_s,
                                            u"Il genitore preleverà il bambino in anticipo."_s)});
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QCOMPARE(page->rows().size(), 1);
         invalidateAllSupabaseData(desk.container());
         QTRY_COMPARE(rowTitles(page),

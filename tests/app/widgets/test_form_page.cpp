@@ -6,6 +6,7 @@
 #include "screen_harness.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
 #include "widgets/form_fields.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(page->scroll->verticalScrollBar()->value() > 0);
         const QRect inViewport(city->mapTo(page->scroll->viewport(), QPoint(0, 0)), city->size());
         QVERIFY(page->scroll->viewport()->rect().contains(inViewport));
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 0);
         QVERIFY(desk.messages().isEmpty());
     }
@@ -184,7 +185,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton, Qt::LeftButton);
         runDetached(page, page->save()); // what a second click would start, whatever the button shows
         QTRY_COMPARE(desk.location(), u"/home"_s);
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 1);
         QCOMPARE(desk.messages(), QStringList{u"Salvato!"_s});
         QCOMPARE(storedCity(), u"Torino"_s);

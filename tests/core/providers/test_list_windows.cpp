@@ -14,6 +14,7 @@
 #include "services/providers/fee_providers.h"
 #include "services/providers/school_data_refresh.h"
 #include "services/providers/therapy_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 
 #include <QMap>
@@ -399,12 +400,12 @@ private Q_SLOTS:
         keep(supabaseCanteenMenusProvider, u"menus"_s);
         keep(supabaseMenuPlansProvider, u"plans"_s);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 13, 10000);
-        QTest::qWait(200); // lists that answered before the profile read once more
+        testsupport::settle(*m_server); // lists that answered before the profile read once more
         // The refresh sends the same requests again.
         seen.clear();
         invalidateAllSupabaseData(*m_container);
         QTRY_VERIFY_WITH_TIMEOUT(seen.value(table).size() >= queries.size(), 10000);
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QStringList got = seen.value(table);
         got.removeDuplicates();
         QCOMPARE(sorted(got), sorted(queries));
