@@ -3,11 +3,11 @@
 // An HTTP front for the test server that refuses the requests a rule picks and hands every other request
 // to the same server unchanged, for the failures a real server does not produce on demand.
 //
-//   RefusingFront front(*m_server, RefusingFront::dataRefusal, [](const auto& e) { return … ; });
-//   auto client = createSupabaseClient(front.url(), m_server->anonKey(), …);
+//   RefusingFront front(*m_server, [](const server::HttpExchange& e) { return e.method == "PATCH"; });
+//   ScreenHarness desk(front.client(m_school->admin));    // a desk signed in as the administrator
 
 #include "http/http_frame.h"
-#include "test_server.h"
+#include "school_fixture.h"
 
 #include <QHostAddress>
 #include <QJsonObject>
@@ -37,17 +37,24 @@ public:
     }
 
     RefusingFront(TestServer& backend, Rule refuse, server::ApiResponse refusal = dataRefusal())
-        : m_frame([&backend, refuse, refusal](const server::HttpExchange& exchange) {
+        : m_backend(backend)
+        , m_frame([&backend, refuse, refusal](const server::HttpExchange& exchange) {
             if (refuse(exchange)) return refusal;
             return backend.backend().handle(exchange);
         }) {
-        m_frame.setLogSink([](const QString&) {});
+        m_frame.setLogSink([&backend](const QString&) { backend.countAnswer(); });
         m_port = m_frame.listen(QHostAddress::LocalHost, 0);
         if (m_port == 0) qFatal("the test front cannot listen");
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    // A client whose requests pass this front, signed in as `user` when given.
+    std::shared_ptr<supabase::SupabaseClient>
+    client(const std::optional<SeededUser>& user = std::nullopt) const {
+        return clientAt(url(), m_backend, user);
+    }
 
 private:
+    TestServer& m_backend;
     server::HttpFrame m_frame;
     quint16 m_port = 0;
 };

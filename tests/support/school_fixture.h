@@ -18,20 +18,30 @@
 #include <QJsonObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
 using namespace Qt::StringLiterals;
 
-inline std::shared_ptr<supabase::SupabaseClient> clientFor(TestServer& server) {
-    return createSupabaseClient(server.url(), server.anonKey(),
-                                std::make_unique<supabase::MemorySessionStore>());
-}
-
 // Runs the task to its end while the event loop (and so the server) keeps running, and rethrows its
 // error: QCoro::waitFor alone would never return from a task that throws.
 template <typename T> T await(QCoro::Task<T>&& task) {
     return awaitTask(std::move(task));
+}
+
+// A client of `server` reached at `address` (the server itself, or a front before it), signed in as `user`
+// when given.
+inline std::shared_ptr<supabase::SupabaseClient>
+clientAt(const QUrl& address, TestServer& server, const std::optional<SeededUser>& user = std::nullopt) {
+    auto client =
+        createSupabaseClient(address, server.anonKey(), std::make_unique<supabase::MemorySessionStore>());
+    if (user) await(client->auth().signInWithPassword(user->email, user->password));
+    return client;
+}
+inline std::shared_ptr<supabase::SupabaseClient>
+clientFor(TestServer& server, const std::optional<SeededUser>& user = std::nullopt) {
+    return clientAt(server.url(), server, user);
 }
 
 struct FixtureSchool {

@@ -42,7 +42,7 @@ protected:
         // The school's deadlines are the tests' clock.
         server::setWallClock([] { return Clock::now(); });
         m_school = std::make_unique<FixtureSchool>(*m_server);
-        m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
+        m_server->setLogSink([this](const QString& line) { m_log.append(line); });
     }
     // A new client, signed in as nobody, and a new container holding it.
     void newClient() {

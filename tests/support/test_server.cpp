@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <cstdio>
 #include <stdexcept>
 
 namespace testsupport {
@@ -64,9 +65,20 @@ TestServer::~TestServer() = default;
 
 void TestServer::start(quint16 port) {
     m_backend = std::make_unique<server::BackendServer>(m_dir.path(), m_settings);
+    m_backend->setLogSink([this](const QString& line) {
+        ++m_answered;
+        if (m_logSink)
+            m_logSink(line);
+        else
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    });
     m_port = m_backend->listen(QHostAddress::LocalHost, port);
     if (m_port == 0)
         throw std::runtime_error("the test server cannot listen on 127.0.0.1:" + std::to_string(port));
+}
+
+void TestServer::setLogSink(std::function<void(const QString&)> sink) {
+    m_logSink = std::move(sink);
 }
 
 void TestServer::restart() {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -61,6 +62,12 @@ public:
     QJsonObject signInSession(const QString& email, const QString& password); // the whole session JSON
     void restart(); // stop, start again on the same port
 
+    // Where the request log lines go (stderr when none); kept across restart().
+    void setLogSink(std::function<void(const QString&)> sink);
+    // Requests answered so far, over HTTP here or through a test front (which calls countAnswer()).
+    int answered() const { return m_answered; }
+    void countAnswer() { ++m_answered; }
+
     // Sends one request over loopback with QNetworkAccessManager and waits for it while the
     // event loop keeps running (the server answers on this thread). `pathAndQuery` is sent as
     // written, e.g. "/rest/v1/children?select=*". No header is added.
@@ -80,6 +87,8 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<server::BackendServer> m_backend;
     quint16 m_port = 0;
+    int m_answered = 0;
+    std::function<void(const QString&)> m_logSink;
 };
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 #include "models/school_tenant.h"
 #include "refusing_front.h"
 #include "screen_harness.h"
-#include "services/platform/backend_client.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
 
@@ -50,11 +49,7 @@ protected:
 
     // A desk signed in as the administrator whose requests pass `front`.
     std::unique_ptr<testsupport::ScreenHarness> adminThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->admin));
     }
 
     void resetPreferences() {

@@ -1,10 +1,10 @@
 #pragma once
 
-// What the tests of the administrator's class and children pages share: rows to seed, what the server
-// holds, and widgets found as a person finds them (by visible text or accessible name).
+// What the tests of the administrator's class and children pages share: rows to seed and what the server
+// holds (widgets are found through screen_lookup.h).
 
 #include "admin_fixture.h"
-#include "widgets/menu_button.h"
+#include "screen_lookup.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -17,6 +17,13 @@
 #include <QTest>
 
 namespace admintest {
+
+using testsupport::chooseFromMenu;
+using testsupport::named;
+using testsupport::rowOf;
+using testsupport::shownButton;
+using testsupport::spokenName;
+using testsupport::texts;
 
 inline QJsonObject classRow(const QString& id, const QString& school, const QString& name, qint64 colour,
                             std::optional<int> iconCode = std::nullopt) {
@@ -50,56 +57,6 @@ inline QMap<QString, QString> classesOf(testsupport::TestServer& server, const Q
         if (ids.contains(id)) classes.insert(id, child.value(u"assigned_class_id"_s).toString());
     }
     return classes;
-}
-
-inline QJsonObject rowOf(testsupport::TestServer& server, const QString& table, const QString& id) {
-    const QJsonArray rows = server.rows(table, u"id=eq."_s + id);
-    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
-}
-
-// The visible texts of the labels under `root` with that object name, in creation order.
-inline QStringList texts(const QWidget* root, const QString& name) {
-    QStringList found;
-    if (!root) return found;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) found.append(label->text());
-    return found;
-}
-
-// The name a screen reader says: the one set, or a button's text when its name follows its text.
-inline QString spokenName(QWidget* widget) {
-    if (!widget->accessibleName().isEmpty() || !qobject_cast<QAbstractButton*>(widget))
-        return widget->accessibleName();
-    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
-    return spoken ? spoken->text(QAccessible::Name) : QString();
-}
-
-// The first visible widget under `root` whose accessible name is `name`.
-template <typename T = QWidget> T* named(const QWidget* root, const QString& name) {
-    if (!root) return nullptr;
-    for (T* widget : root->findChildren<T*>())
-        if (spokenName(widget) == name && widget->isVisibleTo(root->window())) return widget;
-    return nullptr;
-}
-
-// A visible push button of the window by object name (the dialogs' buttons).
-inline QPushButton* windowButton(QWidget* window, const QString& name) {
-    for (auto* button : window->findChildren<QPushButton*>(name))
-        if (button->isVisible()) return button;
-    return nullptr;
-}
-
-// Waits for the "⋮" named `menuName` under `root` and chooses its entry `label`, once; false when it
-// does not come.
-inline bool chooseFromMenu(const QWidget* root, const QString& menuName, const QString& label) {
-    MenuButton* menu = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        menu = named<MenuButton>(root, menuName);
-        return menu && menu->entry(label);
-    });
-    if (!shown) return false;
-    menu->entry(label)->trigger();
-    return true;
 }
 
 } // namespace admintest

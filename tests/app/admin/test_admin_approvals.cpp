@@ -165,10 +165,7 @@ private Q_SLOTS:
             return e.method != "GET" &&
                    (e.path.startsWith(u"/rest/v1/profiles"_s) || e.path.startsWith(u"/rest/v1/rpc/"_s));
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(school.admin.email, school.admin.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(school.admin));
         AdminApprovalsScreen* page = approvalsPage(desk);
 
         QTest::mouseClick(page->cardOf(lucia.id)->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -205,10 +202,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.path.startsWith(u"/rest/v1/rpc/delete_user_completely"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(school.admin.email, school.admin.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(school.admin));
         AdminApprovalsScreen* page = approvalsPage(desk);
 
         QTest::mouseClick(page->cardOf(rita.id)->findChild<QPushButton*>(u"rejectButton"_s), Qt::LeftButton);

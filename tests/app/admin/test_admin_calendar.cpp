@@ -3,6 +3,7 @@
 // and saved.
 
 #include "admin_fixture.h"
+#include "screen_lookup.h"
 #include "screens/admin/admin_calendar_screen.h"
 #include "screens/admin/calendar_exception_sheet.h"
 #include "screens/admin/default_schedule_tab.h"
@@ -29,6 +30,9 @@
 
 using namespace admintest;
 
+using testsupport::overlayButton;
+using testsupport::texts;
+
 namespace {
 
 QJsonObject exceptionRow(const QString& id, const QString& school, const QString& date, const QString& type,
@@ -41,13 +45,6 @@ QJsonObject exceptionRow(const QString& id, const QString& school, const QString
     for (auto it = more.begin(); it != more.end(); ++it)
         row.insert(it.key(), it.value());
     return row;
-}
-
-QStringList texts(const QWidget* root, const QString& name) {
-    QStringList out;
-    for (const auto* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) out << label->text();
-    return out;
 }
 
 } // namespace
@@ -107,13 +104,6 @@ class AdminCalendarTest : public AdminScreenTest {
             },
             5000);
         return sheet;
-    }
-    QPushButton* dialogButton(testsupport::ScreenHarness& desk, const QString& text) {
-        auto* overlay = AppUI::topmostOverlay(desk.window());
-        if (!overlay) return nullptr;
-        for (auto* button : overlay->findChildren<QPushButton*>())
-            if (button->text() == text) return button;
-        return nullptr;
     }
     void answerTimePicker(testsupport::ScreenHarness& desk, QTime opensAt, QTime time) {
         ModalOverlay* picker = nullptr;
@@ -200,19 +190,19 @@ private Q_SLOTS:
         QCOMPARE(remove->accessibleName(), u"Elimina"_s);
 
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_VERIFY(dialogButton(desk, u"Annulla"_s));
-        QTest::mouseClick(dialogButton(desk, u"Annulla"_s), Qt::LeftButton);
+        QTRY_VERIFY(overlayButton(desk, u"Annulla"_s));
+        QTest::mouseClick(overlayButton(desk, u"Annulla"_s), Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
         QCOMPARE(storedIds().size(), 4);
 
         QTest::mouseClick(remove, Qt::LeftButton);
-        QTRY_VERIFY(dialogButton(desk, u"Elimina"_s));
+        QTRY_VERIFY(overlayButton(desk, u"Elimina"_s));
         QStringList dialogTexts;
         for (auto* label : AppUI::topmostOverlay(desk.window())->findChildren<QLabel*>())
             dialogTexts << label->text();
         QVERIFY(dialogTexts.contains(u"Elimina Eccezione"_s));
         QVERIFY(dialogTexts.contains(u"Sei sicuro di voler eliminare questa eccezione?"_s));
-        QTest::mouseClick(dialogButton(desk, u"Elimina"_s), Qt::LeftButton);
+        QTest::mouseClick(overlayButton(desk, u"Elimina"_s), Qt::LeftButton);
         QTRY_COMPARE(storedIds(), QStringList{u"other"_s});
         QTRY_COMPARE(cards(page).size(), 1);
         QCOMPARE(desk.messages(), QStringList{u"Eccezione eliminata."_s});

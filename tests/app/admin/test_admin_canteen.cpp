@@ -10,6 +10,7 @@
 #include "screens/parent/canteen_booking_sheet.h"
 #include "services/providers/canteen_providers.h"
 #include "services/providers/providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(storedRow()[u"canteen_booking_deadline"_s].isNull());
         QVERIFY(desk.messages().isEmpty());
     }

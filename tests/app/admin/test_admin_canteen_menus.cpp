@@ -7,6 +7,7 @@
 #include "screens/admin/admin_canteen_screen.h"
 #include "screens/admin/menu_plan_bottom_sheet.h"
 #include "screens/parent/canteen_booking_sheet.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(
             desk.messages().contains(u"La data di fine non può essere precedente alla data di inizio."_s));
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QCOMPARE(plans().size(), 0);
         QVERIFY(desk.window()->findChild<MenuPlanBottomSheet*>());
     }

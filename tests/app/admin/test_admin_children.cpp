@@ -8,6 +8,7 @@
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/edit_child_dialog.h"
 #include "services/data/guarded_write.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         // A child without a class is not offered "Nessuna classe".
         QVERIFY(!named<QRadioButton>(dialog, u"Nessuna classe"_s));
         named<QRadioButton>(dialog, u"Sezione B"_s)->click();
-        QTest::mouseClick(windowButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Carla assegnata a Sezione B"_s});
         QCOMPARE(child(u"k_carla"_s).value(u"assigned_class_id"_s).toString(), m_school->classB);
         QCOMPARE(child(u"k_carla"_s).value(u"allergies_and_notes"_s).toString(), u"Lattosio"_s);
@@ -148,7 +149,7 @@ private Q_SLOTS:
         AssignClassDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = desk.window()->findChild<AssignClassDialog*>()));
         named<QRadioButton>(dialog, u"Nessuna classe"_s)->click();
-        QTest::mouseClick(windowButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk.window(), u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Dario assegnato a Nessuna"_s});
         QVERIFY(child(u"k_dario"_s).value(u"assigned_class_id"_s).isNull());
     }
@@ -163,7 +164,7 @@ private Q_SLOTS:
         AssignClassDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = desk->window()->findChild<AssignClassDialog*>()));
         named<QRadioButton>(dialog, u"Sezione A"_s)->click();
-        QTest::mouseClick(windowButton(desk->window(), u"saveButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk->window(), u"saveButton"_s), Qt::LeftButton);
         QTRY_COMPARE(desk->messages().size(), 1);
         QVERIFY(!desk->messages().first().contains(u"assegnat"_s));
         QVERIFY(child(u"k_carla"_s).value(u"assigned_class_id"_s).isNull());
@@ -174,16 +175,16 @@ private Q_SLOTS:
         auto* page = registerPage(desk);
         QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
         QPushButton* cancel = nullptr;
-        QTRY_VERIFY((cancel = windowButton(desk.window(), u"confirmDialogCancelButton"_s)));
+        QTRY_VERIFY((cancel = shownButton(desk.window(), u"confirmDialogCancelButton"_s)));
         QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
                  QStringList{u"Sei sicuro di voler rimuovere l'iscrizione di Carla?"_s});
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(!child(u"k_carla"_s).isEmpty());
 
         QVERIFY(chooseFromMenu(page, u"Azioni per Carla Gialli"_s, u"Rimuovi Iscrizione"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Rimuovi"_s);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Iscrizione rimossa."_s});
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(calendar->minimumDate(), QDate(2015, 1, 1));
         QCOMPARE(calendar->maximumDate(), QDate(2026, 12, 15));
         calendar->setSelectedDate(QDate(2022, 1, 9));
-        QTest::mouseClick(windowButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
         QTRY_COMPARE(sheet->birthDateLabel()->text(), u"09/01/2022"_s);
 
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(sheet->parentError()->isVisible());
         QCOMPARE(sheet->parentError()->text(), u"Seleziona un genitore"_s);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.window()->findChild<EditChildDialog*>());
         QCOMPARE(child(u"k_fede"_s).value(u"parent_id"_s).toString(), waiting.id);
     }

@@ -8,6 +8,7 @@
 #include "screens/admin/class_appearance_picker.h"
 #include "screens/admin/class_sheet.h"
 #include "services/data/guarded_write.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
@@ -174,7 +175,7 @@ private Q_SLOTS:
         sheet->nameField()->lineEdit()->clear();
         QTest::keyClicks(sheet->nameField()->lineEdit(), u"  "_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.window()->findChild<ClassSheet*>());
         QCOMPARE(rowOf(*m_server, u"school_classes"_s, farfalle).value(u"name"_s).toString(), u"Farfalle"_s);
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QPointer<AdminClassDetailScreen> page = classPage(desk);
         QVERIFY(chooseFromMenu(page->bar(), u"Azioni della classe"_s, u"Elimina Classe"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         QCOMPARE(
             texts(desk.window(), u"confirmDialogTextLabel"_s),
             QStringList{u"Sei sicuro di voler eliminare la classe Farfalle? I bambini torneranno \"Senza "
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = desk.window()->findChild<ClassSheet*>()));
         m_server->send("DELETE", u"/rest/v1/school_classes?id=eq."_s + farfalle,
                        m_server->headersFor(m_server->serviceKey()));
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QCOMPARE(page->bar()->title(), u"Classe Farfalle"_s);
         sheet->nameField()->lineEdit()->clear();
         QTest::keyClicks(sheet->nameField()->lineEdit(), u"Farfalline"_s);

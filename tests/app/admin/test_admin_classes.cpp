@@ -8,6 +8,7 @@
 #include "screens/admin/class_appearance_picker.h"
 #include "screens/admin/class_sheet.h"
 #include "services/platform/app_paths.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/class_choices.h"
 #include "tour_lookup.h"
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->saveButton()->isEnabled());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!desk.window()->findChild<ClassSheet*>());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(classesNamed(u"Coccinelle"_s).size(), 1);
     }
 
@@ -227,7 +228,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = classesPage(desk);
         QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         QVERIFY(!testsupport::tourSession(page));
     }

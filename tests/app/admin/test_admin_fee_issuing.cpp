@@ -332,7 +332,7 @@ private Q_SLOTS:
         resetSchool({{u"iban"_s, QJsonValue::Null}});
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* sheet = generationSheet(desk);
-        QTest::qWait(200); // the school row has arrived
+        QTRY_VERIFY(desk.container().read(currentSchoolTenantProvider).hasValue());
         QCOMPARE(sheet->ibanField()->text(), QString());
         QVERIFY(sheet->ibanNote()->isVisible());
         sheet->ibanField()->lineEdit()->setText(u"IT"_s);
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QTRY_VERIFY((drop = tab->list()->rowFor(ugo)->findChild<QToolButton*>(u"removeAutomationButton"_s)));
         drop->click();
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
         QVERIFY(m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo).isEmpty());

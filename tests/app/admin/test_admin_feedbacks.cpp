@@ -2,6 +2,7 @@
 // school's ratings, each rating's card, the empty view, and "Valuta App" opening the store page.
 
 #include "admin_fixture.h"
+#include "screen_lookup.h"
 #include "screens/admin/admin_feedbacks_screen.h"
 #include "services/providers/app_environment.h"
 #include "test_registry.h"
@@ -17,16 +18,11 @@
 
 using namespace admintest;
 
+using testsupport::texts;
+
 namespace {
 
 const QString store = u"https://negozio.example/pimbrook"_s;
-
-QStringList texts(const QWidget* root, const QString& name) {
-    QStringList found;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) found.append(label->text());
-    return found;
-}
 
 // "F", "H" or "-" per star of the first star row under `root`.
 QString stars(const QWidget* root) {

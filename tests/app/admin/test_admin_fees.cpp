@@ -5,9 +5,11 @@
 
 #include "admin_fixture.h"
 #include "recording_speech_engine.h"
+#include "screen_lookup.h"
 #include "screens/admin/fees/admin_fees_screen.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
 #include "screens/admin/fees/fee_settings_sheet.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "utils/run_detached.h"
@@ -32,6 +34,7 @@
 #include <QToolButton>
 
 using namespace admintest;
+using testsupport::overlayButton;
 
 namespace {
 
@@ -116,13 +119,6 @@ class AdminFeesTest : public AdminScreenTest {
                 return tile;
         return nullptr;
     }
-    QPushButton* dialogButton(testsupport::ScreenHarness& desk, const QString& text) {
-        ModalOverlay* overlay = AppUI::topmostOverlay(desk.window());
-        if (!overlay) return nullptr;
-        for (QPushButton* button : overlay->findChildren<QPushButton*>())
-            if (button->text() == text) return button;
-        return nullptr;
-    }
     QString dialogText(testsupport::ScreenHarness& desk) {
         ModalOverlay* overlay = AppUI::topmostOverlay(desk.window());
         QStringList texts;
@@ -136,7 +132,7 @@ class AdminFeesTest : public AdminScreenTest {
         QVERIFY(tile);
         QTest::mouseClick(tile->findChild<QPushButton*>(u"confirmPaymentButton"_s), Qt::LeftButton);
         QPushButton* yes = nullptr;
-        QTRY_VERIFY((yes = dialogButton(desk, u"SÌ, CONFERMA"_s)));
+        QTRY_VERIFY((yes = overlayButton(desk, u"SÌ, CONFERMA"_s)));
         QVERIFY(dialogText(desk).contains(
             u"L'accredito è effettivamente visibile sul conto bancario della scuola?"_s));
         QTest::mouseClick(yes, Qt::LeftButton);
@@ -347,7 +343,7 @@ private Q_SLOTS:
         QTest::mouseClick(card(page, u"Retta Giugno"_s)->findChild<QToolButton*>(u"deleteFeeButton"_s),
                           Qt::LeftButton);
         QPushButton* remove = nullptr;
-        QTRY_VERIFY((remove = dialogButton(desk, u"Elimina"_s)));
+        QTRY_VERIFY((remove = overlayButton(desk, u"Elimina"_s)));
         QTest::mouseClick(remove, Qt::LeftButton);
         QTRY_COMPARE(visibleTexts(page->content(), u"emptyFeesLabel"_s),
                      QStringList{u"Nessuna retta per questo mese."_s});
@@ -401,7 +397,7 @@ private Q_SLOTS:
             QTest::mouseClick(
                 card(pages[i], u"Retta Marzo"_s)->findChild<QPushButton*>(u"confirmPaymentButton"_s),
                 Qt::LeftButton);
-            QTRY_VERIFY((yes[i] = dialogButton(*desks[i], u"SÌ, CONFERMA"_s)));
+            QTRY_VERIFY((yes[i] = overlayButton(*desks[i], u"SÌ, CONFERMA"_s)));
         }
         QTest::mouseClick(yes[0], Qt::LeftButton);
         QTest::mouseClick(yes[1], Qt::LeftButton);
@@ -427,7 +423,7 @@ private Q_SLOTS:
         clearLog();
         runDetached(page, page->confirmPayment(u"fee_gone"_s));
         QPushButton* yes = nullptr;
-        QTRY_VERIFY((yes = dialogButton(desk, u"SÌ, CONFERMA"_s)));
+        QTRY_VERIFY((yes = overlayButton(desk, u"SÌ, CONFERMA"_s)));
         QTest::mouseClick(yes, Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 1);
         QVERIFY(desk.messages().constFirst().startsWith(u"Errore durante la conferma: "_s));
@@ -443,10 +439,10 @@ private Q_SLOTS:
         QTest::mouseClick(card(page, u"Retta Marzo"_s)->findChild<QPushButton*>(u"confirmPaymentButton"_s),
                           Qt::LeftButton);
         QPushButton* no = nullptr;
-        QTRY_VERIFY((no = dialogButton(desk, u"ANNULLA"_s)));
+        QTRY_VERIFY((no = overlayButton(desk, u"ANNULLA"_s)));
         QTest::mouseClick(no, Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.messages().isEmpty());
         QVERIFY(storedFee(u"fee_a"_s).value(u"invoice_number"_s).isNull());
     }
@@ -476,17 +472,17 @@ private Q_SLOTS:
         // Cancelled first: nothing goes.
         QTest::mouseClick(card(page, description)->findChild<QToolButton*>(u"deleteFeeButton"_s),
                           Qt::LeftButton);
-        QTRY_VERIFY(dialogButton(desk, u"Annulla"_s));
+        QTRY_VERIFY(overlayButton(desk, u"Annulla"_s));
         QVERIFY(dialogText(desk).contains(u"Elimina Retta"_s));
         QVERIFY2(dialogText(desk).contains(question), qPrintable(dialogText(desk)));
-        QTest::mouseClick(dialogButton(desk, u"Annulla"_s), Qt::LeftButton);
+        QTest::mouseClick(overlayButton(desk, u"Annulla"_s), Qt::LeftButton);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
         QVERIFY(!storedFee(id).isEmpty());
 
         QTest::mouseClick(card(page, description)->findChild<QToolButton*>(u"deleteFeeButton"_s),
                           Qt::LeftButton);
         QPushButton* remove = nullptr;
-        QTRY_VERIFY((remove = dialogButton(desk, deleteLabel)));
+        QTRY_VERIFY((remove = overlayButton(desk, deleteLabel)));
         QTest::mouseClick(remove, Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Retta eliminata."_s});
         QVERIFY(storedFee(id).isEmpty());
@@ -523,7 +519,7 @@ private Q_SLOTS:
         if (close) {
             QTest::mouseClick(overlay->findChild<QPushButton*>(u"tourCloseButton"_s), Qt::LeftButton);
             QTRY_VERIFY(!testsupport::tourOverlay(page));
-            QTest::qWait(200);
+            testsupport::letNothingHappen();
             QVERIFY(page);
             QCOMPARE(desk.location(), u"/fees"_s);
         } else {
@@ -550,7 +546,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = open(desk);
         QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         QVERIFY(!testsupport::tourSession(page));
     }

@@ -16,6 +16,7 @@
 #include "services/data/guarded_write.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
@@ -93,7 +94,7 @@ class AdminParentsTest : public AdminScreenTest {
     }
     void confirm(testsupport::ScreenHarness& desk) {
         QPushButton* button = nullptr;
-        QTRY_VERIFY((button = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((button = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         button->click();
     }
 
@@ -280,7 +281,7 @@ private Q_SLOTS:
         form->birthDateButton()->setDate(QDate(2024, 2, 29));
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QCOMPARE(desk.messages(), QStringList{u"Seleziona il genitore a cui assegnare il bambino."_s});
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QVERIFY(m_server->rows(u"children"_s, u"first_name=eq.Nina"_s).isEmpty());
 
         form->parentPicker()->setCurrentIndex(form->parentPicker()->findData(m_neri.id));
@@ -407,7 +408,7 @@ private Q_SLOTS:
         ResetPasswordDialog* reset = nullptr;
         QTRY_VERIFY((reset = desk.window()->findChild<ResetPasswordDialog*>()));
         reset->confirmButton()->click();
-        QTest::qWait(50);
+        testsupport::letNothingHappen();
         QVERIFY(desk.window()->findChild<ResetPasswordDialog*>());
         reset->passwordField()->setText(u"nuova99"_s);
         reset->confirmButton()->click();
@@ -429,7 +430,7 @@ private Q_SLOTS:
         EditParentDialog* editor = openEditor(desk, page, u"Famiglia Bassi"_s, u"Sara Bassi"_s);
         m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + sara.id,
                        m_server->headersFor(m_server->serviceKey()));
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QVERIFY(named<MenuButton>(card(page, u"Famiglia Bassi"_s), u"Azioni per Sara Bassi"_s));
         editor->field(u"phone"_s)->setText(u"02 999"_s);
         editor->saveButton()->click();
@@ -577,7 +578,7 @@ private Q_SLOTS:
         linked.insert(u"guardian_ids"_s, QJsonArray{m_neri.id, m_pia.id, dora.id});
         m_server->seed(u"children"_s, QJsonArray{linked});
 
-        windowButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
+        shownButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
         confirm(desk);
         QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_conti"_s).isEmpty());
@@ -593,7 +594,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
         QTRY_VERIFY(card(page, u"Famiglia Verdi"_s));
-        windowButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
+        shownButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
         confirm(desk);
         QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_lia"_s).isEmpty());

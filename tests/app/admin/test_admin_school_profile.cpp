@@ -3,6 +3,7 @@
 
 #include "admin_fixture.h"
 #include "screens/admin/admin_school_profile_screen.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/file_picker.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->logo(), Qt::LeftButton);
         QTest::mouseClick(change, Qt::LeftButton);
         QTRY_VERIFY(!page->isSaving());
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QVERIFY(!page->logo()->pickedFile());
         QVERIFY(page->logo()->isEnabled() && change->isEnabled());
         // Once the save is over the picker works again.

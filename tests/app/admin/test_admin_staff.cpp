@@ -9,6 +9,7 @@
 #include "screens/admin/reset_password_dialog.h"
 #include "services/data/account_landing.h"
 #include "services/data/guarded_write.h"
+#include "settle.h"
 #include "staff_fixture.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
         trigger(page->rowOf(giulia.id), u"reset_password"_s);
         dialog = resetDialog(desk);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.window()->findChild<ResetPasswordDialog*>(), dialog);
         QCOMPARE(accountAdminCalls(), 0);
         QVERIFY(!profileRow(giulia.id).value(u"requires_password_change"_s).toBool());
@@ -191,7 +192,7 @@ private Q_SLOTS:
         // Under six characters the dialog says why and sends nothing.
         dialog->passwordField()->setText(u"12345"_s);
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.window()->findChild<ResetPasswordDialog*>(), dialog);
         QCOMPARE(dialog->passwordField()->errorText(), u"La password deve avere almeno 6 caratteri."_s);
         QCOMPARE(accountAdminCalls(), 0);
@@ -469,7 +470,7 @@ private Q_SLOTS:
         AddEducatorDialog* sheet = sheetOver(desk);
         m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + anna.id,
                        m_server->headersFor(m_server->serviceKey()));
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QVERIFY(page->rowOf(anna.id));
         sheet->field(u"name"_s)->setText(u"Anna Maria Rossi"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -501,10 +502,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<testsupport::ScreenHarness> adminThroughAs(testsupport::RefusingFront& front,
                                                                const testsupport::SeededUser& admin) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(admin.email, admin.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(admin));
     }
 };
 

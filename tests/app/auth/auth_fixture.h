@@ -76,9 +76,7 @@ struct Accounts {
 // A client already signed in as `user`.
 inline std::shared_ptr<supabase::SupabaseClient> signedInClient(testsupport::TestServer& server,
                                                                 const testsupport::SeededUser& user) {
-    auto client = clientFor(server);
-    await(client->auth().signInWithPassword(user.email, user.password));
-    return client;
+    return testsupport::clientFor(server, user);
 }
 
 // Fresh preferences (file and credential store) for each test.

@@ -4,6 +4,7 @@
 
 #include "auth_fixture.h"
 #include "refusing_front.h"
+#include "screen_lookup.h"
 #include "screens/delegate/delegate_dashboard.h"
 #include "server_test.h"
 #include "test_registry.h"
@@ -17,15 +18,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using testsupport::texts;
 
-// Visible texts of the labels under `root` with that object name.
-QStringList texts(const QWidget* root, const QString& name) {
-    QStringList found;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) found.append(label->text());
-    return found;
-}
+namespace {
 
 QStringList childCards(const QWidget* root) {
     QStringList cards;
@@ -154,10 +149,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "GET" && e.path.endsWith(u"/children"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->delegate.email, m_school->delegate.password));
+        auto client = front.client(m_school->delegate);
         auto desk = home(m_school->delegate, client);
         auto* page = desk->page<DelegateDashboard>();
         QVERIFY(page);

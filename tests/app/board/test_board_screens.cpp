@@ -19,6 +19,7 @@
 #include "screens/shared/board/picked_file_button.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "server_test.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "widgets/badge.h"
@@ -92,10 +93,7 @@ class BoardScreensTest : public testsupport::ServerTest {
 
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front,
                                                             const testsupport::SeededUser& user) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(user.email, user.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(user));
     }
 
     template <typename Sheet> Sheet* openedSheet(testsupport::ScreenHarness& desk) {
@@ -345,7 +343,7 @@ private Q_SLOTS:
             // Cancelling the picker changes nothing.
             FilePicker::setNextFileNames({});
             QTest::mouseClick(card->returnButton(), Qt::LeftButton);
-            QTest::qWait(50);
+            testsupport::letNothingHappen();
             QVERIFY(!AppUI::topmostOverlay(desk.window()));
 
             FilePicker::setNextFileNames({m_png});
@@ -484,7 +482,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!shownTexts(page, u"noAnnouncementsLabel"_s).isEmpty());
             // The tour is tried once the board has loaded, and finds nothing to point at.
             QTRY_VERIFY(testsupport::tourSession(page));
-            QTest::qWait(200);
+            testsupport::letNothingHappen();
             QVERIFY(!testsupport::tourOverlay(page));
             QVERIFY(page && page->isVisible());
             return;

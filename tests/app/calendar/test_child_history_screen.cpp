@@ -2,6 +2,7 @@
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 #include "screens/shared/calendar/month_grid.h"
 #include "services/providers/diary_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "widgets/tinted_icon_circle.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
         closeSession();
         openSession(false);
         auto screen = openAnna();
-        QTest::qWait(50);
+        testsupport::letNothingHappen();
         QVERIFY(screen->findChild<QWidget*>(u"profileProgress"_s));
         QVERIFY(!screen->monthGrid());
     }

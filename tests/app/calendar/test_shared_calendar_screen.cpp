@@ -4,6 +4,7 @@
 #include "screens/shared/calendar/shared_calendar_screen.h"
 #include "screens/shared/calendar/weekly_hours_view.h"
 #include "services/providers/calendar_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/count_tab_bar.h"
 
@@ -164,7 +165,7 @@ private Q_SLOTS:
 
         m_container->invalidate(supabaseSchoolCalendarProvider);
         QTRY_VERIFY(!m_container->read(supabaseSchoolCalendarProvider).isLoading());
-        QTest::qWait(50);
+        testsupport::letNothingHappen();
         QCOMPARE(titles(),
                  (QStringList{u"Ponte di novembre"_s, u"Liberazione"_s, u"Festa della Repubblica"_s}));
     }

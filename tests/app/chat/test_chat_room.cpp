@@ -5,6 +5,7 @@
 #include "screens/shared/chat/chat_composer.h"
 #include "screens/shared/chat/chat_message_list.h"
 #include "screens/shared/chat/chat_message_model.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 
@@ -50,7 +51,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<testsupport::TestServer>();
-        m_server->backend().setLogSink([](const QString&) {});
+        m_server->setLogSink([](const QString&) {});
         m_school = std::make_unique<School>(*m_server);
     }
     void init() {
@@ -180,7 +181,7 @@ private Q_SLOTS:
         pressSend(room);
         pressSend(room);
         QTRY_COMPARE(contents(room), QStringList{u"Riunione alle 17"_s});
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(storedMessages(), 1);
         QVERIFY(desk.snackbars().isEmpty());
     }

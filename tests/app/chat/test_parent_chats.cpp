@@ -7,7 +7,6 @@
 #include "screens/shared/chat/chat_hub_tile.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "server_test.h"
-#include "services/platform/backend_client.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 
@@ -155,11 +154,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "GET" && e.path.endsWith(u"/children"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->parent.email, m_school->parent.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->parent));
         auto* page = hub(desk);
         QCOMPARE(page->childrenSection()->state(), AsyncBody::State::error);
         QVERIFY(!page->childrenSection()->errorText().isEmpty());

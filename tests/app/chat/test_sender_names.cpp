@@ -6,6 +6,7 @@
 #include "screens/shared/chat/chat_message_model.h"
 #include "services/data/sender_name_cache.h"
 #include "services/data/sender_name_resolver.h"
+#include "settle.h"
 #include "test_registry.h"
 
 #include <QScrollBar>
@@ -43,7 +44,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<testsupport::TestServer>();
-        m_server->backend().setLogSink([this](const QString& line) { m_log.append(line); });
+        m_server->setLogSink([this](const QString& line) { m_log.append(line); });
         m_school = std::make_unique<School>(*m_server);
     }
     void init() {
@@ -83,7 +84,7 @@ private Q_SLOTS:
         ChatRoomScreen* second = desk.open(ChatScope::global, std::nullopt);
         QVERIFY(second);
         QCOMPARE(senderLine(second, 0), u"Test Admin (Scuola)"_s); // before anything could be read
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         QCOMPARE(profileReads(), 1);
     }
 
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(senderLine(first, 0), SenderNameResolver::pendingText);
         QTRY_COMPARE(senderLine(first, 0), SenderNameResolver::failedText);
-        QTest::qWait(200); // repaints of the same page do not read again
+        testsupport::settle(*m_server); // repaints of the same page do not read again
         QCOMPARE(profileReads(), 1);
         QVERIFY(!SenderNameCache::instance().find(ghost));
         desk.close();
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(room);
         QTRY_VERIFY(room->senderNames()->isReading(m_school->admin.id));
         desk.close();
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         QVERIFY(!SenderNameCache::instance().find(m_school->admin.id));
     }
 
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(room->model()->rowCount(), page); // the newest page: own messages only
         QScrollBar* bar = room->messageList()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         QCOMPARE(profileReads(), 0);
         QVERIFY(!room->senderNames()->isReading(m_school->admin.id));
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         // Scrolled up, the view stays where the user put it.
         post(m_school->admin.id, u"Nuovo avviso"_s);
         QTRY_COMPARE(room->model()->rowCount(), 302);
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QCOMPARE(bar->value(), 0);
         QVERIFY(!room->messageList()->isFollowingBottom());
     }

@@ -4,6 +4,7 @@
 
 #include "models/iso_date_time.h"
 #include "screen_harness.h"
+#include "screen_lookup.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -14,6 +15,9 @@
 namespace educatortest {
 
 using namespace Qt::StringLiterals;
+using testsupport::named;
+using testsupport::shownButton;
+using testsupport::texts;
 
 inline QJsonObject childRow(const QString& id, const QString& school, const QString& parent,
                             const QString& classId, const QString& first, const QString& last,
@@ -48,23 +52,6 @@ inline QJsonObject bookingRow(const QString& id, const QString& school, const QS
             {u"child_id"_s, child},
             {u"date"_s, day.toString(Qt::ISODate)},
             {u"booked_at"_s, models::toIsoLocalText(QDateTime(day.addDays(-1), QTime(9, 0)))}};
-}
-
-// The visible texts of the labels under `root` with that object name, in creation order.
-inline QStringList texts(const QWidget* root, const QString& name) {
-    QStringList found;
-    if (!root) return found;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) found.append(label->text());
-    return found;
-}
-
-// The first visible widget under `root` whose accessible name is `name`.
-template <typename T = QWidget> T* named(const QWidget* root, const QString& name) {
-    if (!root) return nullptr;
-    for (T* widget : root->findChildren<T*>())
-        if (widget->accessibleName() == name && widget->isVisibleTo(root->window())) return widget;
-    return nullptr;
 }
 
 } // namespace educatortest

@@ -7,6 +7,7 @@
 #include "screens/educator/class_detail_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
         desk.container().invalidate(supabaseChildrenProvider);
         QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).isLoading());
         QTRY_VERIFY(!desk.container().read(supabaseChildrenProvider).isLoading());
-        QTest::qWait(50);
+        testsupport::letNothingHappen();
         QCOMPARE(sheet->body()->view(), list);
         QCOMPARE(box(sheet, u"Carla Gialli"_s), carla);
         QVERIFY(carla->isChecked());
@@ -136,11 +137,7 @@ private Q_SLOTS:
             return e.method == "PATCH" && e.path.endsWith(u"/children"_s) &&
                    e.rawQuery.contains(anna.toUtf8());
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->admin));
         AssignStudentsDialog* sheet = openSheet(desk);
         box(sheet, u"Anna Rossi"_s)->click();
         box(sheet, u"Carla Gialli"_s)->click();

@@ -11,7 +11,7 @@
 #include "screens/shared/diary/child_diary_entry_card.h"
 #include "server_test.h"
 #include "services/providers/diary_providers.h"
-#include "supabase/memory_session_store.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/file_picker.h"
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         composer->textEdit()->setPlainText(u"   \n "_s);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         QVERIFY(annasActivities().isEmpty());
         QVERIFY(desk.window()->findChild<ActivityComposerSheet*>());
         QVERIFY(desk.messages().isEmpty());
@@ -330,11 +330,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refuse](const server::HttpExchange& e) {
             return *refuse && e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openAnna(desk);
         QVERIFY(page);
         QTest::mouseClick(page->activityButton(), Qt::LeftButton);

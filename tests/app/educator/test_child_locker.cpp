@@ -9,6 +9,7 @@
 #include "screens/educator/locker_note_sheet.h"
 #include "server_test.h"
 #include "services/providers/attendance_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/error_handler.h"
@@ -97,11 +98,7 @@ class ChildLockerTest : public testsupport::ServerTest {
     }
     // A desk whose requests pass a front that refuses what `refuse` picks.
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->educator));
     }
 
 private Q_SLOTS:
@@ -155,7 +152,7 @@ private Q_SLOTS:
         if (shown.isEmpty()) {
             // Once the child's notes have arrived, the list still reads as empty.
             QTRY_COMPARE(listedNotes(desk, child), 0);
-            QTest::qWait(20);
+            testsupport::letNothingHappen();
             QCOMPARE(texts(section, u"noLockerNotesLabel"_s), QStringList{u"Nessuna nota presente."_s});
             QVERIFY(cardsOf(section).isEmpty());
             return;
@@ -196,7 +193,7 @@ private Q_SLOTS:
         auto* section = showSection(*desk, m_school->anna);
         const auto& annas = supabaseChildLockerNotesProvider(m_school->anna);
         QTRY_VERIFY(desk->container().read(annas).hasError());
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(texts(section, u"noLockerNotesLabel"_s), QStringList{u"Nessuna nota presente."_s});
         QVERIFY(!shownText(section).contains(u"Errore"_s));
 
@@ -206,7 +203,7 @@ private Q_SLOTS:
         *refuse = true;
         desk->container().invalidate(annas);
         QTRY_VERIFY(desk->container().read(annas).hasError() && !desk->container().read(annas).isLoading());
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(noteTexts(section), (QStringList{u"Bavaglino"_s, u"Pannolini"_s, u"Crema"_s}));
         QVERIFY(texts(section, u"noLockerNotesLabel"_s).isEmpty());
         QVERIFY(desk->messages().isEmpty());
@@ -324,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->addButton()->text(), u"AGGIUNGI NOTA"_s);
         sheet->textEdit()->setPlainText(typed);
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.window()->findChild<LockerNoteSheet*>(), sheet);
         QVERIFY(sheet->addButton()->isEnabled());
         QCOMPARE(requests(u"POST"_s, u"locker_notes"_s), 0);

@@ -24,6 +24,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "time_zone_scope.h"
@@ -132,11 +133,6 @@ class ChildProfileTest : public testsupport::ServerTest {
     ChildDiaryEntryCard* card(const ChildProfileScreen* page, const QString& id) {
         for (ChildDiaryEntryCard* c : page->timeline()->cards())
             if (c->entry().id == id && c->isVisible()) return c;
-        return nullptr;
-    }
-    QPushButton* dialogButton(testsupport::ScreenHarness& desk, const QString& name) {
-        for (auto* button : desk.window()->findChildren<QPushButton*>(name))
-            if (button->isVisible()) return button;
         return nullptr;
     }
     void longPress(QWidget* widget) {
@@ -325,10 +321,9 @@ private Q_SLOTS:
         // Only Anna has lunch two days ago.
         diary->stepDay(-1);
         QCOMPARE(diary->dayText(), u"13 mag"_s);
-        QTest::qWait(200);
+        QTRY_COMPARE(texts(page, u"emptyDiaryLabel"_s), QStringList{u"Nessun evento in questa data."_s});
         QCOMPARE(titles(page), QStringList());
         QVERIFY(!diary->isLunchShown());
-        QCOMPARE(texts(page, u"emptyDiaryLabel"_s), QStringList{u"Nessun evento in questa data."_s});
 
         // Tomorrow: a lunch and no entry, so no "nothing" line either.
         for (int i = 0; i < 3; ++i)
@@ -432,13 +427,13 @@ private Q_SLOTS:
 
         longPress(card(page, u"e_drop"_s));
         QPushButton* cancel = nullptr;
-        QTRY_VERIFY((cancel = dialogButton(desk, u"confirmDialogCancelButton"_s)));
+        QTRY_VERIFY((cancel = shownButton(desk, u"confirmDialogCancelButton"_s)));
         QCOMPARE(texts(desk.window(), u"confirmDialogTitleLabel"_s), QStringList{u"Elimina Evento"_s});
         QCOMPARE(texts(desk.window(), u"confirmDialogTextLabel"_s),
                  QStringList{u"Sei sicuro di voler eliminare questo evento registrato?"_s});
         cancel->click();
-        QTRY_VERIFY(!dialogButton(desk, u"confirmDialogCancelButton"_s));
-        QTest::qWait(100);
+        QTRY_VERIFY(!shownButton(desk, u"confirmDialogCancelButton"_s));
+        testsupport::settle(*m_server);
         QCOMPARE(rowsWithId(u"e_drop"_s), 1);
         QCOMPARE(titles(page).size(), 2);
         QCOMPARE(desk.messages(), QStringList());
@@ -447,7 +442,7 @@ private Q_SLOTS:
         QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20));
         QApplication::sendEvent(card(page, u"e_drop"_s), &menu);
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Elimina"_s);
         confirm->click();
         QTRY_COMPARE(desk.messages(), QStringList{u"Evento eliminato con successo!"_s});
@@ -459,17 +454,13 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "DELETE" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openLoaded(desk, u"k_ugo"_s);
         QVERIFY(page);
         QTRY_VERIFY(card(page, u"e_keep"_s));
         longPress(card(page, u"e_keep"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_COMPARE(desk.messages().size(), 1);
         const QList<Snackbar*> shown = SnackbarHost::of(desk.window())->snackbars();
@@ -493,7 +484,7 @@ private Q_SLOTS:
 
         longPress(card(page, u"e_march"_s));
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_COMPARE(desk.messages(), QStringList{u"Evento eliminato con successo!"_s});
         QCOMPARE(rowsWithId(u"e_march"_s), 0);
@@ -538,7 +529,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(page->presenceButton(), Qt::LeftButton);
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = dialogButton(desk, u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));
         QCOMPARE(confirm->text(), u"Conferma Ingresso"_s);
         confirm->click();
         QTRY_VERIFY(desk.messages().contains(u"Ingresso registrato con successo!"_s));
@@ -690,11 +681,7 @@ private Q_SLOTS:
             return *refuse && e.method == "GET" && e.path.endsWith(u"/profiles"_s) &&
                    e.rawQuery.contains("role=in.");
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ChildProfileScreen* page = openLoaded(desk, u"k_lia"_s);
         QVERIFY(page);
         QTRY_COMPARE(texts(page->family(), u"parentErrorLabel"_s).size(), 1);
@@ -730,7 +717,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server);
         QPointer<ChildProfileScreen> page = openChild(desk, u"k_lia"_s, true);
         QVERIFY(page);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         desk.signIn(m_school->educator);
 
@@ -750,7 +737,7 @@ private Q_SLOTS:
         TutorialSession* session = testsupport::tourSession(page);
         // A reload of the page's lists starts nothing new.
         desk.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(u"k_lia"_s)));
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(testsupport::tourSession(page), session);
         QCOMPARE(page->window()->findChildren<TourOverlay*>().size(), 1);
 

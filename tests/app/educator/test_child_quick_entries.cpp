@@ -11,6 +11,7 @@
 #include "screens/educator/sleep_sheet.h"
 #include "server_test.h"
 #include "services/providers/diary_providers.h"
+#include "settle.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QWidget* page = openPage(desk);
         QCOMPARE(texts(page, u"needsNameLabel"_s), (QStringList{u"Pappa"_s, u"Nanna"_s, u"Bagno"_s}));
         QVERIFY(named<PremiumCard>(page, u"Nanna"_s));
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(texts(page, u"needsBadgeLabel"_s), (QStringList{u"+"_s, u"+"_s, u"+"_s}));
 
         seedSleep(u"nap1"_s, m_morning.addSecs(-7200), u"Iniziata alle 08:00"_s);
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(ModalOverlay::of(sheet)->accessibleName(), u"Pappa 🍲"_s);
         QTest::mouseClick(sheet->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!desk.window()->findChild<MealSheet*>());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QVERIFY(onServer(u"meal"_s).isEmpty());
         QVERIFY(desk.messages().isEmpty());
 
@@ -278,10 +279,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refused](const server::HttpExchange& e) {
             return e.method == refused && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::ScreenHarness desk(client);
-        desk.signIn(m_school->educator);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         QWidget* page = openPage(desk);
         QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
         SleepSheet* sheet = openSleepSheet(desk, page);
@@ -365,7 +363,7 @@ private Q_SLOTS:
                                               m_school->educator.id)});
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
         QWidget* page = openPage(desk);
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
 
         askAndRecordPresence(desk.context(), page, m_school->anna);
         ModalOverlay* dialog = AppUI::topmostOverlay(desk.window());
@@ -395,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(confirm->text(), u"Conferma Uscita"_s);
         QVERIFY(confirm->styleSheet().contains(AppTheme::css(Palette::orange500)));
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogCancelButton"_s), Qt::LeftButton);
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(onServer(u"presence"_s).size(), 2);
 
         askAndRecordPresence(desk.context(), page, m_school->anna);

@@ -10,7 +10,7 @@
 #include "screens/educator/class_meal_sheet.h"
 #include "screens/educator/class_nap_sheet.h"
 #include "server_test.h"
-#include "supabase/memory_session_store.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = desk.window()->findChild<ClassLockerNoteDialog*>()));
         dialog->textEdit()->setPlainText(u"  \n"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QVERIFY(desk.window()->findChild<ClassLockerNoteDialog*>());
         dialog->textEdit()->setPlainText(u" Mancano i pannolini \n"_s);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -302,11 +302,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.endsWith(u"/daily_events"_s) && e.body.contains("\"k_ciro\"");
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_school->educator));
         ClassBulkUpdateScreen* page = open(desk);
         QVERIFY(page);
         const QStringList order{m_school->anna, u"k_bea"_s, u"k_ciro"_s, u"k_dora"_s};

@@ -10,6 +10,7 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
 #include "widgets/app_ui.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
             desk.container().invalidate(supabaseChildrenProvider);
             QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).isLoading());
             QTRY_VERIFY(!desk.container().read(supabaseChildrenProvider).isLoading());
-            QTest::qWait(50);
+            testsupport::letNothingHappen();
         };
         reloaded();
         QCOMPARE(page->body()->view(), scroll);
@@ -224,7 +225,7 @@ private Q_SLOTS:
         QTRY_COMPARE(texts(page, u"emptyRosterLabel"_s), QStringList{u"Nessun alunno in questa sezione."_s});
         QCOMPARE(page->band()->pupilsText(), u"0 Alunni iscritti"_s);
         QCOMPARE(page->counts(), roster::DayCounts{});
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QVERIFY(!testsupport::tourOverlay(page));
         QVERIFY(!testsupport::tourSession(page));
     }

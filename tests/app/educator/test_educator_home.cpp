@@ -15,7 +15,6 @@
 #include "screens/educator/educator_home_cards.h"
 #include "server_test.h"
 #include "services/platform/app_paths.h"
-#include "services/platform/backend_client.h"
 #include "services/platform/credential_store.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/people_providers.h"
@@ -146,10 +145,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refuse](const server::HttpExchange& e) {
             return *refuse && e.method == "GET" && e.path.endsWith(u"/educator_classes"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_marco.email, m_marco.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_marco));
         auto* page = home(desk);
         QCOMPARE(page->body()->state(), AsyncBody::State::data);
         QCOMPARE(page->findChildren<EducatorToolTile*>().size(), 6);

@@ -3,6 +3,7 @@
 #include "screens/shared/gallery/availability_banner.h"
 #include "screens/shared/gallery/gallery_picture_page.h"
 #include "screens/shared/gallery/gallery_video_page.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/pager.h"
@@ -203,7 +204,7 @@ private Q_SLOTS:
         auto* page = qobject_cast<GalleryVideoPage*>(screen.pager()->currentPage());
         QVERIFY(page && screen.player());
         QTRY_VERIFY(screen.player()->error() != QMediaPlayer::NoError);
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QVERIFY(!page->isReady());
         QVERIFY(page->findChild<QWidget*>(u"videoProgressCircle"_s)->isVisible());
         QVERIFY(!page->videoWidget()->isVisible());

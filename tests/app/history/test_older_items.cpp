@@ -18,6 +18,7 @@
 #include "services/providers/calendar_providers.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/therapy_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/list_tile.h"
@@ -394,7 +395,7 @@ private Q_SLOTS:
         clearLog();
         desk.container().invalidate(supabaseSchoolFeesProvider);
         QTRY_VERIFY(!desk.container().read(supabaseSchoolFeesProvider).isLoading());
-        QTest::qWait(100);
+        testsupport::settle(*m_server);
         QCOMPARE(fees(page).size(), 3);
         // The live list subscribes again to its window; the earlier year is not read again.
         QCOMPARE(spanReads(), 0);

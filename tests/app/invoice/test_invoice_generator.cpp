@@ -8,8 +8,6 @@
 #include "refusing_front.h"
 #include "server_test.h"
 #include "services/invoice/invoice_generator_service.h"
-#include "services/platform/backend_client.h"
-#include "supabase/memory_session_store.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 
@@ -117,10 +115,7 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
         return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
     }
     std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        await(client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        return client;
+        return front.client(m_school->admin);
     }
     QByteArray pdfAt(const QString& address) {
         const auto reply = fetchPublic(address);

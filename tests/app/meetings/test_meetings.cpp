@@ -499,10 +499,7 @@ private Q_SLOTS:
                                            e.path.endsWith(u"/therapy_appointments"_s));
         });
         const auto deskThrough = [&](const testsupport::SeededUser& user) {
-            auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                               std::make_unique<supabase::MemorySessionStore>());
-            testsupport::await(client->auth().signInWithPassword(user.email, user.password));
-            return std::make_unique<testsupport::ScreenHarness>(client);
+            return std::make_unique<testsupport::ScreenHarness>(front.client(user));
         };
         const QString note = u"Rifiuto non accettato"_s;
         const QString requestId = requestRow(note, u"pending"_s, m_school->parent.id, m_school->educator.id);

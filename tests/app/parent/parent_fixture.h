@@ -5,6 +5,7 @@
 #include "models/child_profile.h"
 #include "models/iso_date_time.h"
 #include "screen_harness.h"
+#include "screen_lookup.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 
@@ -18,6 +19,8 @@
 namespace parenttest {
 
 using namespace Qt::StringLiterals;
+using testsupport::shownButton;
+using testsupport::texts;
 
 inline QJsonObject childRow(const QString& id, const QString& school, const QString& parent,
                             const QString& classId, const QString& first) {
@@ -53,15 +56,6 @@ inline void clearTable(testsupport::TestServer& server, const QString& table, co
     if (reply.status >= 300) qFatal("rows not cleared");
 }
 
-// The visible texts of the labels under `root` with that object name, in creation order.
-inline QStringList texts(const QWidget* root, const QString& name) {
-    QStringList found;
-    if (!root) return found;
-    for (const QLabel* label : root->findChildren<QLabel*>(name))
-        if (label->isVisibleTo(root->window())) found.append(label->text());
-    return found;
-}
-
 // Opens a sheet (made from the desk's context and `args`) over the desk's blank page and hands it back once
 // shown.
 template <typename Sheet, typename... Args> Sheet* openOver(testsupport::ScreenHarness& desk, Args... args) {
@@ -71,13 +65,6 @@ template <typename Sheet, typename... Args> Sheet* openOver(testsupport::ScreenH
     Sheet* sheet = nullptr;
     [&] { QTRY_VERIFY((sheet = desk.window()->findChild<Sheet*>())); }();
     return sheet;
-}
-
-// The shown button with that object name in the desk's window (a dialog's), null when none is.
-inline QPushButton* shownButton(testsupport::ScreenHarness& desk, const QString& name) {
-    for (QPushButton* button : desk.window()->findChildren<QPushButton*>(name))
-        if (button->isVisible()) return button;
-    return nullptr;
 }
 
 } // namespace parenttest

@@ -4,6 +4,7 @@
 #include "parent_fixture.h"
 #include "screens/parent/billing_info_screen.h"
 #include "server_test.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         QCOMPARE(shown(page, true), errors);
         QVERIFY(!page->isSaving());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.page<BillingInfoScreen>(), page);
         QVERIFY(desk.messages().isEmpty());
         QCOMPARE(profileRow(parent).value(u"billing_name"_s).toString(), u"Prima"_s);

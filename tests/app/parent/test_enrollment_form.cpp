@@ -6,6 +6,7 @@
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/birth_date_button.h"
 #include "widgets/file_picker.h"
@@ -26,12 +27,6 @@ using namespace parenttest;
 namespace {
 
 const QDateTime now(QDate(2026, 12, 15), QTime(9, 30));
-
-QPushButton* windowButton(QWidget* window, const QString& name) {
-    for (auto* button : window->findChildren<QPushButton*>(name))
-        if (button->isVisible()) return button;
-    return nullptr;
-}
 
 } // namespace
 
@@ -64,7 +59,7 @@ class EnrollmentFormTest : public testsupport::ServerTest {
         QCOMPARE(calendar->minimumDate(), QDate(2010, 1, 1));
         QCOMPARE(calendar->maximumDate(), now.date());
         calendar->setSelectedDate(date);
-        QTest::mouseClick(windowButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
+        QTest::mouseClick(shownButton(desk.window(), u"pickerOkButton"_s), Qt::LeftButton);
         QTRY_COMPARE(form->birthDateButton()->date(), std::optional<QDate>(date));
     }
 
@@ -190,7 +185,7 @@ private Q_SLOTS:
             errors);
         QCOMPARE(desk.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(!form->isSaving());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(desk.page<EnrollmentFormScreen>(), form);
         QVERIFY(childrenOf(parent.id).isEmpty());
     }

@@ -27,12 +27,6 @@ using namespace parenttest;
 
 namespace {
 
-QPushButton* windowButton(QWidget* window, const QString& name) {
-    for (auto* button : window->findChildren<QPushButton*>(name))
-        if (button->isVisible()) return button;
-    return nullptr;
-}
-
 QStringList tileTitles(const QWidget* group, const QString& name) {
     QStringList titles;
     for (const ListTile* tile : group->findChildren<ListTile*>(name))
@@ -252,14 +246,14 @@ private Q_SLOTS:
         // Cancelling the question writes nothing.
         tile->findChild<QToolButton*>(u"removeDelegateButton"_s)->click();
         QPushButton* cancel = nullptr;
-        QTRY_VERIFY((cancel = windowButton(desk.window(), u"confirmDialogCancelButton"_s)));
+        QTRY_VERIFY((cancel = shownButton(desk.window(), u"confirmDialogCancelButton"_s)));
         cancel->click();
-        QTRY_VERIFY(!windowButton(desk.window(), u"confirmDialogCancelButton"_s));
+        QTRY_VERIFY(!shownButton(desk.window(), u"confirmDialogCancelButton"_s));
         QCOMPARE(guardiansOf(u"fd_ivo"_s), (QStringList{giulia.id, id}));
 
         tile->findChild<QToolButton*>(u"removeDelegateButton"_s)->click();
         QPushButton* confirm = nullptr;
-        QTRY_VERIFY((confirm = windowButton(desk.window(), u"confirmDialogConfirmButton"_s)));
+        QTRY_VERIFY((confirm = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         confirm->click();
         QTRY_VERIFY(desk.messages().contains(u"Delegato rimosso"_s));
         QCOMPARE(guardiansOf(u"fd_ada"_s), QStringList{giulia.id});

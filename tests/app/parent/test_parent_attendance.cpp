@@ -11,7 +11,7 @@
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/school_data_refresh.h"
-#include "supabase/memory_session_store.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -181,7 +181,7 @@ private Q_SLOTS:
                                            QDateTime(monday.addDays(-1), QTime(15, 0)), u"earlyExit"_s,
                                            u"Uscita Anticipata Programmata"_s,
                                            u"Il genitore preleverà il bambino in anticipo."_s)});
-        QTest::qWait(100);
+        testsupport::letNothingHappen();
         QCOMPARE(page->rows().size(), 1);
         invalidateAllSupabaseData(desk.container());
         QTRY_COMPARE(rowTitles(page),
@@ -197,10 +197,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
             return *refusing && e.method == "GET" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_mum));
         ParentAttendanceScreen* page = logPage(desk, 5);
         *refusing = true;
         QTest::mouseClick(page->dayRow()->previousButton(), Qt::LeftButton);
@@ -320,10 +317,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_mum));
         ParentAttendanceScreen* page = logPage(desk, 5);
         AttendanceScheduleSheet* sheet = openSchedule(desk, page);
         QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);

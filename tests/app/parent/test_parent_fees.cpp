@@ -11,7 +11,6 @@
 #include "screens/parent/parent_tile.h"
 #include "server_test.h"
 #include "services/providers/fee_providers.h"
-#include "supabase/memory_session_store.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/premium_card.h"
@@ -241,10 +240,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "PATCH" && e.path.endsWith(u"/school_fees"_s);
         });
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(client->auth().signInWithPassword(m_mum.email, m_mum.password));
-        testsupport::ScreenHarness desk(client);
+        testsupport::ScreenHarness desk(front.client(m_mum));
         SchoolFee fee;
         fee.id = u"fee_todo"_s;
         fee.childId = m_luca;

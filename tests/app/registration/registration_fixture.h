@@ -53,7 +53,7 @@ public:
         server->createSchool(u"Girasole"_s, schoolId);
         admin = server->createUser(schoolId, u"ADMIN"_s, u"admin@girasole.it"_s);
         takenParent = server->createUser(schoolId, u"PARENT"_s, takenEmail);
-        server->backend().setLogSink([this](const QString& line) { log.append(line); });
+        server->setLogSink([this](const QString& line) { log.append(line); });
     }
 
     void reset() {

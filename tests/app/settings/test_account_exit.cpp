@@ -98,9 +98,7 @@ private Q_SLOTS:
         testsupport::RefusingFront front(
             *m_server, [](const server::HttpExchange& e) { return e.path.endsWith(u"/logout"_s); },
             testsupport::RefusingFront::authFailure());
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        await(client->auth().signInWithPassword(user.email, user.password));
+        auto client = front.client(user);
         LocalStorageService::setValue(Preferences::autoLogin, true);
         Harness h(client, u"/parent_settings"_s);
         SettingsScreen* screen = h.settingsWithProfile();

@@ -1,4 +1,5 @@
 #include "settings_fixture.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE((QStringList{page->firstNameField()->errorText(), page->lastNameField()->errorText()}),
                  errors);
         QVERIFY(!page->isSaving());
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(h.location(), u"/parent_settings/edit_profile"_s);
         QVERIFY(h.messages().isEmpty());
         QCOMPARE(row(user).value(u"first_name"_s).toString(), u"Test"_s);

@@ -53,9 +53,7 @@ private Q_SLOTS:
         std::shared_ptr<supabase::SupabaseClient> client;
         if (server != u"none"_s) {
             client =
-                createSupabaseClient(server == u"refuses"_s ? front.url() : m_server->url(),
-                                     m_server->anonKey(), std::make_unique<supabase::MemorySessionStore>());
-            await(client->auth().signInWithPassword(m_parent.email, m_parent.password));
+                server == u"refuses"_s ? front.client(m_parent) : testsupport::clientFor(*m_server, m_parent);
             container.setState(supabaseClientProvider, client);
         } else {
             container.setState(isDemoModeProvider, true);

@@ -1,4 +1,5 @@
 #include "router/router.h"
+#include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "tumbleweft_app.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
 
         root.reset();
         const int atTearDown = refreshes;
-        QTest::qWait(150);
+        testsupport::letNothingHappen();
         QCOMPARE(refreshes, atTearDown);
     }
 

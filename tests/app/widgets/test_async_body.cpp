@@ -1,6 +1,7 @@
 // The page body over providers: its four states, retry from inside the error view, content kept while a
 // refresh runs, one render per turn, and replies that come after the page has gone.
 
+#include "settle.h"
 #include "state/provider.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
 
         m_container->invalidate(rowsProvider);
         QTRY_COMPARE(m_rows->computations, 2);
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(page->state(), AsyncBody::State::data);
         QCOMPARE(list->text(), u"Anna"_s);
         QCOMPARE(m_builds, 1);
@@ -216,7 +217,7 @@ private Q_SLOTS:
             m_container->invalidate(rowsProvider);
             QTRY_COMPARE(m_rows->computations, refresh);
             m_rows->answer({u"Anna"_s});
-            QTest::qWait(20);
+            testsupport::letNothingHappen();
             QCOMPARE(m_builds, 1);
             QCOMPARE(page->view(), first.data());
         }
@@ -239,7 +240,7 @@ private Q_SLOTS:
                               return shown ? shown : new QLabel(rows.join(u','));
                           }));
         page->rebuild();
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QVERIFY(handed.isEmpty());
         m_rows->answer({u"Anna"_s});
         QTRY_COMPARE(page->state(), AsyncBody::State::data);
@@ -253,7 +254,7 @@ private Q_SLOTS:
         page->rebuild();
         QTRY_COMPARE(handed.size(), 3);
         m_rows->answer({u"Anna"_s});
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(handed.size(), 3);
         QCOMPARE(shown(page.get()), u"Anna"_s);
     }
@@ -279,7 +280,7 @@ private Q_SLOTS:
             QTRY_COMPARE(m_rows->computations, refresh);
             m_rows->answer({u"Anna"_s});
             QTRY_COMPARE(page->state(), AsyncBody::State::data);
-            QTest::qWait(20);
+            testsupport::letNothingHappen();
             QCOMPARE(shown(page.get()), u"Anna"_s);
         }
         QCOMPARE(handed, (QList<QWidget*>{nullptr, nullptr}));
@@ -300,7 +301,7 @@ private Q_SLOTS:
         m_container->invalidate(rowsProvider);
         QTRY_COMPARE(m_rows->computations, 2);
         m_rows->fail(u"timeout"_s);
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(page->state(), keepContent ? AsyncBody::State::data : AsyncBody::State::error);
         QCOMPARE(page->view() == shown.data(), keepContent);
     }
@@ -316,7 +317,7 @@ private Q_SLOTS:
                                                           return new QLabel;
                                                       }));
         m_rows->answer({u"a"_s});
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(page->state(), AsyncBody::State::loading); // one of two is not enough
         m_more->answer({u"x"_s});
         QTRY_COMPARE(page->state(), AsyncBody::State::data);
@@ -327,7 +328,7 @@ private Q_SLOTS:
         m_rows->answer({u"b"_s});
         m_more->answer({u"y"_s});
         QTRY_COMPARE(seen.size(), 2);
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(seen, (QStringList{u"a|x"_s, u"b|y"_s}));
     }
 
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(m_rows->computations, 1);
         delete page.data();
         m_rows->answer({u"Anna"_s});
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(m_builds, 0);
 
         // Closed with the next reply on its way: the container kept the first one, shown at once.
@@ -346,7 +347,7 @@ private Q_SLOTS:
         m_container->invalidate(rowsProvider);
         m_rows->answer({u"Bruno"_s});
         delete page.data();
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(m_builds, built);
     }
 
@@ -354,7 +355,7 @@ private Q_SLOTS:
     void waitsForTheProfile() {
         std::unique_ptr<AsyncBody> page(body({.waitForProfile = true}));
         m_rows->answer({u"Anna"_s});
-        QTest::qWait(20);
+        testsupport::letNothingHappen();
         QCOMPARE(page->state(), AsyncBody::State::loading);
         QCOMPARE(page->view()->objectName(), u"profileProgress"_s);
         QCOMPARE(m_builds, 0);

@@ -5,8 +5,8 @@
 #include "refusing_front.h"
 #include "screen_harness.h"
 #include "services/data/supabase_data_service.h"
-#include "services/platform/backend_client.h"
 #include "services/providers/providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
 #include "widgets/form_fields.h"
@@ -101,11 +101,7 @@ class FormPageTest : public testsupport::ServerTest {
             [school](const ScreenContext& c) -> QWidget* { return new ContactPage(c, school); });
     }
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front) {
-        auto client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        testsupport::await(
-            client->auth().signInWithPassword(m_school->admin.email, m_school->admin.password));
-        return std::make_unique<testsupport::ScreenHarness>(client);
+        return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->admin));
     }
     QString storedCity() {
         return m_server->rows(u"school_tenants"_s, u"id=eq."_s + m_school->schoolId)
@@ -154,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(page->scroll->verticalScrollBar()->value() > 0);
         const QRect inViewport(city->mapTo(page->scroll->viewport(), QPoint(0, 0)), city->size());
         QVERIFY(page->scroll->viewport()->rect().contains(inViewport));
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 0);
         QVERIFY(desk.messages().isEmpty());
     }
@@ -189,7 +185,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->saveButton, Qt::LeftButton);
         runDetached(page, page->save()); // what a second click would start, whatever the button shows
         QTRY_COMPARE(desk.location(), u"/home"_s);
-        QTest::qWait(50);
+        testsupport::settle(*m_server);
         QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 1);
         QCOMPARE(desk.messages(), QStringList{u"Salvato!"_s});
         QCOMPARE(storedCity(), u"Torino"_s);

@@ -6,6 +6,7 @@
 #include "overlay_window.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "theme/app_theme.h"
@@ -184,10 +185,10 @@ private Q_SLOTS:
         };
         back();
         if (asks) {
-            QTest::qWait(50);
+            testsupport::letNothingHappen();
             QCOMPARE(shown.location(), u"/child"_s);
             QVERIFY(answerLeaveQuestion(u"Resta"_s));
-            QTest::qWait(50);
+            testsupport::letNothingHappen();
             QCOMPARE(shown.location(), u"/child"_s);
             QCOMPARE(field->text(), u"Anna"_s);
             back();

@@ -4,6 +4,7 @@
 #include "router/router.h"
 #include "router/router_view.h"
 #include "screen_harness.h"
+#include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
 #include "utils/run_detached.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
     // arrow.
     void deskShowsAPageOverItsHome() {
         testsupport::TestServer server;
-        server.backend().setLogSink([](const QString&) {});
+        server.setLogSink([](const QString&) {});
         const testsupport::FixtureSchool school(server);
         testsupport::ScreenHarness desk(server, school.parent);
         const auto profile = testsupport::await(desk.container().future(currentUserProfileProvider));
@@ -117,7 +118,7 @@ private Q_SLOTS:
 
         runDetached(context.get(), later(2, false), [&](int value) { received << value; });
         context.reset();
-        QTest::qWait(40);
+        testsupport::letNothingHappen();
         QCOMPARE(received, QList<int>{1});
 
         QObject other;
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QTRY_COMPARE(finished, QList<int>{1});
         page.hide();
         page.show();
-        QTest::qWait(40);
+        testsupport::letNothingHappen();
         QCOMPARE(started, 1);
         QCOMPARE(finished, QList<int>{1});
     }

@@ -1,6 +1,7 @@
 #include "server_test.h"
 #include "services/data/guarded_write.h"
 #include "services/providers/fee_providers.h"
+#include "settle.h"
 #include "supabase/realtime_client.h"
 #include "test_registry.h"
 
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QTRY_VERIFY(watched.fees.has_value());
         QVERIFY(watched.fees->isEmpty());
         QCOMPARE(value(currentUserProfileProvider).has_value(), demo);
-        QTest::qWait(200);
+        testsupport::letNothingHappen();
         QVERIFY(watched.fees->isEmpty());
         QVERIFY(m_client->realtime().channels().isEmpty()); // no subscription was opened
     }

@@ -14,6 +14,7 @@
 #include "services/providers/fee_providers.h"
 #include "services/providers/school_data_refresh.h"
 #include "services/providers/therapy_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 
 #include <QMap>
@@ -371,8 +372,7 @@ private Q_SLOTS:
                 seen[exchange.path.mid(9)].append(QUrl::fromPercentEncoding(exchange.rawQuery));
             return false;
         });
-        m_client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                        std::make_unique<supabase::MemorySessionStore>());
+        m_client = front.client();
         m_container = std::make_unique<state::ProviderContainer>();
         m_container->setState(supabaseClientProvider, m_client);
         // The listeners below write to this function's locals: the container goes before they do.
@@ -400,12 +400,12 @@ private Q_SLOTS:
         keep(supabaseCanteenMenusProvider, u"menus"_s);
         keep(supabaseMenuPlansProvider, u"plans"_s);
         QTRY_COMPARE_WITH_TIMEOUT(settled.size(), 13, 10000);
-        QTest::qWait(200); // lists that answered before the profile read once more
+        testsupport::settle(*m_server); // lists that answered before the profile read once more
         // The refresh sends the same requests again.
         seen.clear();
         invalidateAllSupabaseData(*m_container);
         QTRY_VERIFY_WITH_TIMEOUT(seen.value(table).size() >= queries.size(), 10000);
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QStringList got = seen.value(table);
         got.removeDuplicates();
         QCOMPARE(sorted(got), sorted(queries));

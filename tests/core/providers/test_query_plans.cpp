@@ -11,6 +11,7 @@
 #include "services/providers/fee_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/therapy_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 
@@ -149,7 +150,7 @@ private Q_SLOTS:
         keepAlive(supabaseParentTherapiesProvider);
         keepAlive(supabaseFeedbacksProvider);
         QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 10000);
-        QTest::qWait(300); // lists that answered before the profile read once more
+        testsupport::settle(*m_server); // lists that answered before the profile read once more
         QTRY_VERIFY(allSettled());
         // The reads of a view of one day and of one month, of the school and of one child.
         const QString school = m_school->schoolId;

@@ -9,6 +9,7 @@
 #include "services/providers/people_providers.h"
 #include "services/providers/school_data_refresh.h"
 #include "services/providers/therapy_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 
 #include <QMap>
@@ -55,7 +56,7 @@ class SchoolDataRefreshTest : public ServerTest {
     // settle once more after it), forgets the reloads and the log so far, and runs one refresh.
     bool settleThenRefresh() {
         if (!QTest::qWaitFor([this] { return allSettled(); }, 10000)) return false;
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         if (!QTest::qWaitFor([this] { return allSettled(); }, 5000)) return false;
         for (auto& t : m_tracks)
             t.reloads = 0;
@@ -139,7 +140,7 @@ private Q_SLOTS:
         track(u"hasUnreadChats"_s, hasUnreadChatsProvider);
         QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() >= refreshed.size(), 10000);
-        QTest::qWait(200);
+        testsupport::settle(*m_server);
         QCOMPARE(reloaded(), sorted(refreshed));
         QCOMPARE(profileReads(), 0);
         // Every list was read again from the backend.
@@ -178,7 +179,7 @@ private Q_SLOTS:
         track(u"educators"_s, supabaseEducatorsProvider);
         QVERIFY(settleThenRefresh());
         QTRY_VERIFY_WITH_TIMEOUT(allSettled() && reloaded().size() == 3, 10000);
-        QTest::qWait(300);
+        testsupport::settle(*m_server);
         for (const QString& table : {u"children"_s, u"profiles"_s, u"educator_classes"_s})
             QVERIFY2(requests(u"GET"_s, table) == 1, qPrintable(table + u": "_s + m_log.join(u"\n"_s)));
         QCOMPARE(requests(u"GET"_s, u"school_classes"_s), classReads);

@@ -53,9 +53,7 @@ private:
     }
     // A client of the same server reached through `front`, signed in as `user`.
     SupabaseDataService serviceThrough(RefusingFront& front, const testsupport::SeededUser& user) {
-        m_client = createSupabaseClient(front.url(), m_server->anonKey(),
-                                        std::make_unique<supabase::MemorySessionStore>());
-        signInAs(user);
+        m_client = front.client(user);
         return SupabaseDataService(*m_client);
     }
 

@@ -37,9 +37,7 @@ private:
     // A client signed in as the parent, talking to the server directly or through the refusing front.
     std::shared_ptr<supabase::SupabaseClient> signedInParent(bool throughFront) {
         auto client =
-            createSupabaseClient(throughFront ? m_front->url() : m_server->url(), m_server->anonKey(),
-                                 std::make_unique<supabase::MemorySessionStore>());
-        await(client->auth().signInWithPassword(m_school->parent.email, m_school->parent.password));
+            throughFront ? m_front->client(m_school->parent) : clientFor(*m_server, m_school->parent);
         LocalStorageService::setValue(Preferences::autoLogin, true);
         LocalStorageService::setValue(Preferences::savedEmail, m_school->parent.email);
         return client;
