@@ -67,6 +67,10 @@ SearchableListBase::SearchableListBase(SearchableListLook look, QWidget* parent)
 
 SearchableListBase::~SearchableListBase() = default;
 
+TextField* SearchableListBase::searchField() const {
+    return m_field;
+}
+
 void SearchableListBase::attachSearchField(TextField* field) {
     if (m_field) disconnect(m_field, nullptr, this, nullptr);
     m_field = field;
