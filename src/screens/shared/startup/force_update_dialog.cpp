@@ -7,6 +7,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
 #include "widgets/system_opener.h"
+#include "widgets/universal_icon.h"
 
 #include <QDebug>
 #include <QLabel>
