@@ -46,6 +46,11 @@ QPushButton* OlderItemsBase::button(QWidget* parent) {
         button->setEnabled(false);
         readNext();
     });
+    // A page that keeps its view across reads keeps this button too: it follows the next span.
+    connect(this, &OlderItemsBase::changed, button, [this, button] {
+        button->setText(buttonText(m_span, nextSpan()));
+        button->setEnabled(!m_reading);
+    });
     return button;
 }
 

@@ -53,7 +53,8 @@ public:
     bool hasReadOlder() const { return m_oldestShown < m_listStart; }
     bool isReading() const { return m_reading; }
 
-    // A button for the page's view ("olderItemsButton"): reads the next span; disabled while a read runs.
+    // A button for the page's view ("olderItemsButton"): reads the next span; disabled while a read runs;
+    // its text follows the next span after each read.
     QPushButton* button(QWidget* parent = nullptr);
     // "Mostra l'anno scolastico 2024/2025", "Mostra novembre 2025".
     static QString buttonText(OlderSpan span, const DateWindow& days);

@@ -67,6 +67,10 @@ SearchableListBase::SearchableListBase(SearchableListLook look, QWidget* parent)
 
 SearchableListBase::~SearchableListBase() = default;
 
+TextField* SearchableListBase::searchField() const {
+    return m_field;
+}
+
 void SearchableListBase::attachSearchField(TextField* field) {
     if (m_field) disconnect(m_field, nullptr, this, nullptr);
     m_field = field;
@@ -186,6 +190,7 @@ void SearchableListBase::extend(qsizetype limit) {
                 heading->titleLabel()->setObjectName(m_look.sectionObjectName);
             }
             m_rowsLayout->addWidget(heading);
+            heading->raise();
             heading->show();
             m_placed.insert(heading);
         }
@@ -196,6 +201,8 @@ void SearchableListBase::extend(qsizetype limit) {
             row->setParent(m_holder);
         }
         m_rowsLayout->addWidget(row);
+        // Among the holder's children too the rows stand in the order shown: screen readers walk them so.
+        row->raise();
         row->show();
         m_placed.insert(row);
         m_placedHeight += row->sizeHint().height();

@@ -11,6 +11,14 @@
 //   list->attachSearchField(field);   // or .ownSearchField with its hint
 //   list->setItems(children);         // again on every reload
 //
+// A plain list (no search field, no chips) gives neither `searchKey` nor `ownSearchHint`: it is what a page
+// uses for any list of records, in place of adding a row per record to a layout by hand.
+//
+//   QWidget* Page::build(const QList<Fee>& fees, QWidget* shown) {   // an AsyncBody build
+//       if (keepList(m_list, shown, fees)) return shown;              // a reload: the rows stay
+//       m_list = new SearchableList<Fee>({.id = …, .makeRow = …, .look = {.spacing = 12}});
+//       …
+//
 // Rows are widgets made once per item and kept: a keystroke, a chip or a sort only shows, hides and
 // orders them; a reload keeps the rows whose item did not change (keyboard focus and scroll stay), updates
 // a changed item's row in place through `updateRow` (or makes that one row again) and drops the rows of
@@ -64,7 +72,7 @@ public:
     ~SearchableListBase() override;
 
     // The field whose text searches, after `searchDelayMs` without typing (the own field, or one attached).
-    TextField* searchField() const { return m_field; }
+    TextField* searchField() const;
     void attachSearchField(TextField* field);
     static constexpr int searchDelayMs = 150;
     // Searches at once.
@@ -226,3 +234,15 @@ private:
     QList<T> m_items;
     bool m_started = false;
 };
+
+// A body's reload over a list it built before: when `shown` (the view on screen, as AsyncBody hands it to
+// a build) holds `list`, the list takes `items` and true is returned: the build returns `shown` as it is.
+template <typename T> bool keepList(SearchableList<T>* list, QWidget* shown, const QList<T>& items) {
+    if (!list || !shown || !shown->isAncestorOf(list)) return false;
+    list->setItems(items);
+    return true;
+}
+template <typename T>
+bool keepList(const QPointer<SearchableList<T>>& list, QWidget* shown, const QList<T>& items) {
+    return keepList(list.data(), shown, items);
+}

@@ -42,13 +42,15 @@ SheetScaffold::SheetScaffold(QWidget* sheet, const QString& title, const QString
     m_title = themedLabel(title, AppTheme::font(options.titleStyle), AppTheme::textDark, holder);
     m_title->setObjectName(u"sheetTitleLabel"_s);
     if (options.icon) {
-        auto* heading = new QHBoxLayout;
-        heading->setSpacing(10);
+        m_titleRow = new QHBoxLayout;
+        m_titleRow->setSpacing(10);
+        m_titleRow->setContentsMargins(0, 0, options.titleEndRoom, 0);
         const QColor tint =
             options.iconColour.isValid() ? options.iconColour : AppTheme::color(AppTheme::primary);
-        heading->addWidget(new UniversalIcon(*options.icon, tint, 28, holder));
-        heading->addWidget(m_title, 1);
-        m_column->addLayout(heading);
+        m_icon = new UniversalIcon(*options.icon, tint, 28, holder);
+        m_titleRow->addWidget(m_icon);
+        m_titleRow->addWidget(m_title, 1);
+        m_column->addLayout(m_titleRow);
     } else {
         m_column->addWidget(m_title);
     }

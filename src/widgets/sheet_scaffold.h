@@ -20,6 +20,7 @@
 #include <QString>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -35,6 +36,8 @@ public:
         int spacing = 8;
         // The title and the column scroll; the footer stays below them.
         bool scrolls = false;
+        // Room kept free after the title's row (a sheet's own close button in the corner).
+        int titleEndRoom = 0;
     };
 
     SheetScaffold(QWidget* sheet, const QString& title, const QString& subtitle = QString());
@@ -47,6 +50,9 @@ public:
     // Below the column; for a scrolling sheet, outside the scrolling part.
     QVBoxLayout* footer() const { return m_footer; }
     QLabel* titleLabel() const { return m_title; }
+    // With an icon: the icon, and the row it shares with the title (for a mark after the title).
+    UniversalIcon* titleIcon() const { return m_icon; }
+    QHBoxLayout* titleRow() const { return m_titleRow; }
     // Null without a subtitle.
     QLabel* subtitleLabel() const { return m_subtitle; }
 
@@ -56,4 +62,6 @@ private:
     QVBoxLayout* m_footer = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
+    UniversalIcon* m_icon = nullptr;
+    QHBoxLayout* m_titleRow = nullptr;
 };

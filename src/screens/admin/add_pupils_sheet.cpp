@@ -12,6 +12,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -62,17 +63,12 @@ AddPupilsSheet::AddPupilsSheet(const ScreenContext& context, const SchoolClass& 
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none, 1);
     } else {
-        auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (const ChildProfile& child : candidates) {
+        const auto candidateRow = [this, classes, colour = schoolClass.color](const ChildProfile& child) {
             const QString name = pupils::pupilName(child.childInfo);
-            auto* row = new ListTile(name, {u"Attuale: "_s + currentClassName(child, classes)}, list);
+            auto* row = new ListTile(name, {u"Attuale: "_s + currentClassName(child, classes)});
             row->setObjectName(u"candidateRow"_s);
             row->setFlat(true);
-            row->setLeading(
-                new InitialAvatar(pupils::pupilInitial(child.childInfo), schoolClass.color, 40, 0.2));
+            row->setLeading(new InitialAvatar(pupils::pupilInitial(child.childInfo), colour, 40, 0.2));
             row->subtitleLabels().constFirst()->setObjectName(u"currentClassLabel"_s);
             auto* box = new QCheckBox;
             box->setObjectName(u"candidateCheckBox"_s);
@@ -83,9 +79,11 @@ AddPupilsSheet::AddPupilsSheet(const ScreenContext& context, const SchoolClass& 
             connect(box, &QCheckBox::toggled, this, [this, id](bool ticked) { toggle(id, ticked); });
             row->setClickable(true);
             connect(row, &PremiumCard::clicked, box, &QCheckBox::toggle);
-            rows->addWidget(row);
-        }
-        rows->addStretch(1);
+            return row;
+        };
+        auto* list = new SearchableList<ChildProfile>(
+            {.id = [](const ChildProfile& child) { return child.id; }, .makeRow = candidateRow});
+        list->setItems(candidates);
         column->addWidget(scrollingColumn(list, 0), 1);
     }
 

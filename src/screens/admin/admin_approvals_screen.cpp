@@ -16,6 +16,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -50,15 +51,17 @@ AdminApprovalsScreen::AdminApprovalsScreen(const ScreenContext& context, QWidget
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Approvazioni in Sospeso"_s, context);
-    m_body = new AsyncBody(context, supabasePendingUsersProvider,
-                           [this](const QList<AppUser>& users) { return buildList(users); }, {.empty = [] {
-                               auto* empty =
-                                   new EmptyState(IconData::material(MaterialIcons::check_circle_outline),
-                                                  u"Nessuna richiesta in attesa"_s,
-                                                  u"Tutti i profili sono stati gestiti con successo."_s);
-                               empty->setObjectName(u"noPendingUsers"_s);
-                               return empty;
-                           }});
+    m_body =
+        new AsyncBody(context, supabasePendingUsersProvider,
+                      [this](const QList<AppUser>& users, QWidget* shown) { return buildList(users, shown); },
+                      {.empty = [] {
+                          auto* empty =
+                              new EmptyState(IconData::material(MaterialIcons::check_circle_outline),
+                                             u"Nessuna richiesta in attesa"_s,
+                                             u"Tutti i profili sono stati gestiti con successo."_s);
+                          empty->setObjectName(u"noPendingUsers"_s);
+                          return empty;
+                      }});
     m_body->setObjectName(u"approvalsBody"_s);
     scaffold.setBody(m_body);
 }
@@ -84,20 +87,22 @@ QString AdminApprovalsScreen::relationText(const std::optional<QString>& relatio
 }
 
 PremiumCard* AdminApprovalsScreen::cardOf(const QString& userId) const {
-    for (PremiumCard* card : findChildren<PremiumCard*>(u"pendingUserCard"_s))
-        if (card->property("userId").toString() == userId) return card;
-    return nullptr;
+    return m_list ? qobject_cast<PremiumCard*>(m_list->rowFor(userId)) : nullptr;
 }
 
-QWidget* AdminApprovalsScreen::buildList(const QList<AppUser>& users) {
+QWidget* AdminApprovalsScreen::buildList(const QList<AppUser>& users, QWidget* shown) {
+    if (keepList(m_list, shown, users)) return shown;
     auto* content = new QWidget;
     content->setObjectName(u"pendingUsersList"_s);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(14);
-    for (const AppUser& user : users)
-        column->addWidget(userCard(user, content));
-    column->addStretch(1);
+    m_list = new SearchableList<AppUser>(
+        {.id = [](const AppUser& user) { return user.id; },
+         .makeRow = [this](const AppUser& user) { return userCard(user, nullptr); },
+         .look = {.spacing = 14}},
+        content);
+    m_list->setItems(users);
+    column->addWidget(m_list);
     return scrollingColumn(content);
 }
 

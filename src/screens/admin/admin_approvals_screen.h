@@ -7,8 +7,10 @@
 
 #include "models/app_user.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -39,9 +41,10 @@ public:
     QCoro::Task<> confirmReject(AppUser user);
 
 private:
-    QWidget* buildList(const QList<AppUser>& users);
+    QWidget* buildList(const QList<AppUser>& users, QWidget* shown);
     PremiumCard* userCard(const AppUser& user, QWidget* parent);
 
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<AppUser>> m_list; // kept across reloads
 };

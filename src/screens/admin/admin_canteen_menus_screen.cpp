@@ -20,6 +20,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/status_chip.h"
 #include "widgets/universal_icon.h"
 
@@ -61,7 +62,8 @@ AdminCanteenMenusScreen::AdminCanteenMenusScreen(const ScreenContext& context, Q
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     m_body = new AsyncBody(
-        context, supabaseMenuPlansProvider, [this](const QList<MenuPlan>& plans) { return buildList(plans); },
+        context, supabaseMenuPlansProvider,
+        [this](const QList<MenuPlan>& plans, QWidget* shown) { return buildList(plans, shown); },
         {.empty =
              [] {
                  auto* empty = new EmptyState(
@@ -82,14 +84,17 @@ AdminCanteenMenusScreen::AdminCanteenMenusScreen(const ScreenContext& context, Q
     connect(m_new, &QPushButton::clicked, this, [this] { runDetached(this, openEditor(std::nullopt)); });
 }
 
-QWidget* AdminCanteenMenusScreen::buildList(const QList<MenuPlan>& plans) {
+QWidget* AdminCanteenMenusScreen::buildList(const QList<MenuPlan>& plans, QWidget* shown) {
+    if (keepList(m_list, shown, plans)) return shown;
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(16, 16, 16, 88);
-    rows->setSpacing(0);
-    for (const MenuPlan& plan : plans)
-        rows->addWidget(planCard(plan, list));
-    rows->addStretch(1);
+    m_list = new SearchableList<MenuPlan>(
+        {.id = [](const MenuPlan& plan) { return plan.id; },
+         .makeRow = [this](const MenuPlan& plan) { return planCard(plan, nullptr); }},
+        list);
+    m_list->setItems(plans);
+    rows->addWidget(m_list);
     return scrollingColumn(list);
 }
 

@@ -6,8 +6,10 @@
 
 #include "models/menu_plan.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -29,10 +31,11 @@ public:
     QCoro::Task<> deletePlan(MenuPlan plan);
 
 private:
-    QWidget* buildList(const QList<MenuPlan>& plans);
+    QWidget* buildList(const QList<MenuPlan>& plans, QWidget* shown);
     QWidget* planCard(const MenuPlan& plan, QWidget* parent);
 
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<MenuPlan>> m_list; // kept across reloads
     FloatingActionButton* m_new = nullptr;
 };

@@ -81,8 +81,7 @@ QWidget* AdminClassesScreen::emptyList() {
 
 QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes, QWidget* shown) {
     // A reload keeps the list on screen: unchanged rows stay as they are.
-    if (m_list && shown && shown->isAncestorOf(m_list)) {
-        m_list->setItems(classes);
+    if (keepList(m_list, shown, classes)) {
         m_tour->attach(listAnchor, m_list->parentWidget());
         return shown;
     }
@@ -100,7 +99,6 @@ QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes, QWidge
         return card;
     };
     m_list = new SearchableList<SchoolClass>(std::move(options), content);
-    connect(m_list, &QObject::destroyed, this, [this] { m_list = nullptr; });
     m_list->setItems(classes);
     column->addWidget(m_list);
     column->addStretch(1);

@@ -8,6 +8,7 @@
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <concepts>
 
@@ -42,5 +43,5 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_add = nullptr;
     TourHost* m_tour = nullptr;
-    SearchableList<SchoolClass>* m_list = nullptr; // kept across reloads
+    QPointer<SearchableList<SchoolClass>> m_list; // kept across reloads
 };

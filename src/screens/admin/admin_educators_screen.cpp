@@ -20,6 +20,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
@@ -42,16 +43,19 @@ AdminEducatorsScreen::AdminEducatorsScreen(const ScreenContext& context, bool au
     m_tour = new TourHost(this);
     PageScaffold scaffold(this, u"Gestione Educatori"_s, context);
 
-    m_body = new AsyncBody(
-        context, supabaseEducatorsProvider,
-        [this](const QList<EducatorProfile>& educators) { return buildList(educators); }, {.empty = [this] {
-            auto* text = wrappedLabel(u"Nessun educatore creato.\nPremi il tasto + per aggiungerne uno."_s,
-                                      AppTheme::bodyLarge(), AppTheme::textGrey);
-            text->setObjectName(u"noEducatorsLabel"_s);
-            text->setAlignment(Qt::AlignCenter);
-            m_tour->attach(u"lista_staff"_s, text);
-            return text;
-        }});
+    m_body = new AsyncBody(context, supabaseEducatorsProvider,
+                           [this](const QList<EducatorProfile>& educators, QWidget* shown) {
+                               return buildList(educators, shown);
+                           },
+                           {.empty = [this] {
+                               auto* text = wrappedLabel(
+                                   u"Nessun educatore creato.\nPremi il tasto + per aggiungerne uno."_s,
+                                   AppTheme::bodyLarge(), AppTheme::textGrey);
+                               text->setObjectName(u"noEducatorsLabel"_s);
+                               text->setAlignment(Qt::AlignCenter);
+                               m_tour->attach(u"lista_staff"_s, text);
+                               return text;
+                           }});
     m_body->setObjectName(u"educatorsBody"_s);
     scaffold.setBody(m_body);
 
@@ -76,21 +80,23 @@ AdminEducatorsScreen::AdminEducatorsScreen(const ScreenContext& context, bool au
 }
 
 ListTile* AdminEducatorsScreen::rowOf(const QString& educatorId) const {
-    for (ListTile* row : findChildren<ListTile*>(u"educatorRow"_s))
-        if (row->property("educatorId").toString() == educatorId) return row;
-    return nullptr;
+    return m_list ? qobject_cast<ListTile*>(m_list->rowFor(educatorId)) : nullptr;
 }
 
-QWidget* AdminEducatorsScreen::buildList(const QList<EducatorProfile>& educators) {
+QWidget* AdminEducatorsScreen::buildList(const QList<EducatorProfile>& educators, QWidget* shown) {
+    if (keepList(m_list, shown, educators)) return shown;
     auto* content = new QWidget;
     content->setObjectName(u"educatorsList"_s);
     auto* column = new QVBoxLayout(content);
     // Room at the bottom so that the floating button never covers the last row.
     column->setContentsMargins(16, 16, 16, 96);
-    column->setSpacing(12);
-    for (const EducatorProfile& educator : educators)
-        column->addWidget(educatorRow(educator, content));
-    column->addStretch(1);
+    m_list = new SearchableList<EducatorProfile>(
+        {.id = [](const EducatorProfile& educator) { return educator.id; },
+         .makeRow = [this](const EducatorProfile& educator) { return educatorRow(educator, nullptr); },
+         .look = {.spacing = 12}},
+        content);
+    m_list->setItems(educators);
+    column->addWidget(m_list);
     QWidget* list = scrollingColumn(content);
     m_tour->attach(u"lista_staff"_s, list);
     return list;

@@ -7,8 +7,10 @@
 
 #include "models/educator_profile.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class AsyncBody;
@@ -34,7 +36,7 @@ public:
     QCoro::Task<> deleteEducator(QString educatorId);
 
 private:
-    QWidget* buildList(const QList<EducatorProfile>& educators);
+    QWidget* buildList(const QList<EducatorProfile>& educators, QWidget* shown);
     ListTile* educatorRow(const EducatorProfile& educator, QWidget* parent);
 
     ScreenContext m_context;
@@ -42,4 +44,5 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_add = nullptr;
     TourHost* m_tour = nullptr;
+    QPointer<SearchableList<EducatorProfile>> m_list; // kept across reloads
 };

@@ -4,6 +4,7 @@
 #include "theme/button_style.h"
 #include "widgets/account_errors.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -17,14 +18,7 @@ using namespace Qt::StringLiterals;
 ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"resetPasswordDialog"_s);
-    setWindowTitle(texts.title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-
-    auto* title = themedLabel(texts.title, AppTheme::font(20, QFont::Bold), AppTheme::textDark, this);
-    title->setObjectName(u"resetPasswordTitleLabel"_s);
-    column->addWidget(title);
+    QVBoxLayout* column = dialogColumn(this, texts.title, {.titleObjectName = u"resetPasswordTitleLabel"_s});
     auto* text = wrappedLabel(texts.text, AppTheme::bodyMedium(), AppTheme::textGrey, this);
     text->setObjectName(u"resetPasswordTextLabel"_s);
     column->addWidget(text);

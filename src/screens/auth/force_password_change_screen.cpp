@@ -6,18 +6,16 @@
 #include "services/platform/app_paths.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
-#include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/error_handler.h"
+#include "widgets/notice.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -41,13 +39,10 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(const ScreenContext& contex
     m_form = new PasswordChangeForm(u"Vecchia Password (Attuale)"_s,
                                     u"La password deve avere almeno 6 caratteri"_s, content);
     body->addWidget(m_form);
-    m_alreadyChanged = new QLabel(content);
-    m_alreadyChanged->setObjectName(u"passwordAlreadyChangedLabel"_s);
-    m_alreadyChanged->setWordWrap(true);
-    Style::surface(m_alreadyChanged, {.background = AppTheme::color(Palette::orange50),
-                                      .radius = 10,
-                                      .text = AppTheme::color(Palette::cocoa),
-                                      .padding = {10, 10, 10, 10}});
+    NoticeLook look = Notice::warning();
+    look.textStyle = TextStyle::body;
+    m_alreadyChanged = new Notice(QString(), look, content);
+    m_alreadyChanged->textLabel()->setObjectName(u"passwordAlreadyChangedLabel"_s);
     m_alreadyChanged->hide();
     body->addWidget(m_alreadyChanged);
     body->addStretch(1);

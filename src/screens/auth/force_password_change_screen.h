@@ -15,7 +15,7 @@
 #include <QWidget>
 
 class PasswordChangeForm;
-class QLabel;
+class Notice;
 
 class ForcePasswordChangeScreen : public QWidget {
     Q_OBJECT
@@ -35,7 +35,7 @@ private:
 
     ScreenContext m_context;
     PasswordChangeForm* m_form = nullptr;
-    QLabel* m_alreadyChanged = nullptr;
+    Notice* m_alreadyChanged = nullptr;
     QString m_changedUserId;
     bool m_loading = false;
 };

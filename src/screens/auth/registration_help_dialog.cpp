@@ -6,12 +6,12 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/list_tile.h"
+#include "widgets/notice.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,27 +45,15 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
         [shownAutomatically](ModalOverlay& dialog) {
             auto* box = new QWidget;
             box->setObjectName(u"registrationHelpDialog"_s);
-            box->setWindowTitle(u"Come funziona la registrazione?"_s);
-            auto* column = new QVBoxLayout(box);
-            column->setContentsMargins(24, 24, 24, 20);
-            column->setSpacing(16);
-
-            auto* header = new QHBoxLayout;
-            header->setSpacing(12);
-            auto* circle = new QFrame(box);
-            circle->setFixedSize(48, 48);
-            Style::surface(circle, {.background = AppTheme::color(Palette::indigo50), .radius = 24});
-            auto* circleLayout = new QVBoxLayout(circle);
-            circleLayout->setContentsMargins(0, 0, 0, 0);
-            circleLayout->addWidget(new UniversalIcon(IconData::material(MaterialIcons::family_restroom),
-                                                      AppTheme::color(titleBlue), 26, circle),
-                                    0, Qt::AlignCenter);
-            header->addWidget(circle);
-            auto* title = wrappedLabel(u"Come funziona la registrazione?"_s,
-                                       AppTheme::font(TextStyle::headline), titleBlue, box);
-            title->setObjectName(u"registrationHelpTitleLabel"_s);
-            header->addWidget(title, 1);
-            column->addLayout(header);
+            QVBoxLayout* column = dialogColumn(box, u"Come funziona la registrazione?"_s,
+                                               {.icon = MaterialIcons::family_restroom,
+                                                .iconColour = AppTheme::color(titleBlue),
+                                                .iconSize = 26,
+                                                .circle = AppTheme::color(Palette::indigo50),
+                                                .titleColour = AppTheme::color(titleBlue),
+                                                .titleObjectName = u"registrationHelpTitleLabel"_s,
+                                                .spacing = 16,
+                                                .margins = {24, 24, 24, 20}});
 
             auto* body = new QWidget;
             auto* bodyColumn = new QVBoxLayout(body);
@@ -91,23 +79,13 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
                 "Username e Password. Loro dovranno solo scaricare l'app e fare il Login!"_s,
                 MaterialIcons::phone_android, Palette::green600));
 
-            auto* tip = new QFrame(body);
+            auto* tip =
+                new Notice(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
+                           "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
+                           "il punto!"_s,
+                           Notice::tip(), body);
             tip->setObjectName(u"registrationHelpTip"_s);
-            Style::surface(tip, {.background = AppTheme::color(Palette::amber50),
-                                 .radius = 12,
-                                 .border = AppTheme::color(Palette::amber200)});
-            auto* tipRow = new QHBoxLayout(tip);
-            tipRow->setContentsMargins(12, 12, 12, 12);
-            tipRow->setSpacing(10);
-            tipRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::lightbulb),
-                                                AppTheme::color(Palette::amber700), 22, tip),
-                              0, Qt::AlignTop);
-            tipRow->addWidget(
-                wrappedLabel(u"Lo sapevi? L'Email di accesso (es. nonno.mario@famiglia.it) funziona solo "
-                             "come \"nome utente\". Puoi anche inventarla, basta che abbia la chiocciola @ e "
-                             "il punto!"_s,
-                             AppTheme::font(TextStyle::footnote), Palette::brown500, tip),
-                1);
+            tip->setIcon(MaterialIcons::lightbulb, 22);
             bodyColumn->addWidget(tip);
             bodyColumn->addStretch(1);
 

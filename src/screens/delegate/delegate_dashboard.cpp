@@ -14,16 +14,17 @@
 #include "widgets/collapsing_header.h"
 #include "widgets/empty_state.h"
 #include "widgets/list_tile.h"
+#include "widgets/notice.h"
 #include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,23 +54,12 @@ ListTile* childCard(const ChildProfile& child, QWidget* parent) {
 }
 
 QWidget* infoBox(QWidget* parent) {
-    auto* box = new QWidget(parent);
+    auto* box = new Notice(u"Come delegato puoi portare e prelevare i bambini scansionando il QR code "
+                           "della scuola. Per qualsiasi altra operazione contatta il genitore principale."_s,
+                           Notice::tinted(violet), parent);
     box->setObjectName(u"delegateInfoBox"_s);
-    Style::surface(box, {.background = AppTheme::withOpacity(violet, 0.08),
-                         .radius = 16,
-                         .border = AppTheme::withOpacity(violet, 0.2)});
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(12);
-    row->addWidget(
-        new UniversalIcon(IconData::material(MaterialIcons::info_outline), AppTheme::color(violet), 24, box),
-        0, Qt::AlignTop);
-    auto* text =
-        wrappedLabel(u"Come delegato puoi portare e prelevare i bambini scansionando il QR code "
-                     "della scuola. Per qualsiasi altra operazione contatta il genitore principale."_s,
-                     AppTheme::font(TextStyle::footnote), AppTheme::textDark, box);
-    text->setObjectName(u"delegateInfoLabel"_s);
-    row->addWidget(text, 1);
+    box->setIcon(MaterialIcons::info_outline);
+    box->textLabel()->setObjectName(u"delegateInfoLabel"_s);
     return box;
 }
 
@@ -125,8 +115,9 @@ QWidget* DelegateDashboard::build(const std::optional<AppUser>& profile) {
     if (!profile->isApproved) return buildPendingApproval();
     setUpHeader(*profile);
     // The children's progress and error fill the page without the header; the home comes with it.
-    auto* children = new AsyncBody(m_context, supabaseChildrenProvider,
-                                   [this](const QList<ChildProfile>& list) { return buildHome(list); });
+    auto* children = new AsyncBody(
+        m_context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& list, QWidget* shown) { return buildHome(list, shown); });
     children->setObjectName(u"childrenBody"_s);
     const auto follow = [this](AsyncBody::State state) {
         m_header->setVisible(state == AsyncBody::State::data);
@@ -162,7 +153,8 @@ void DelegateDashboard::setUpHeader(const AppUser& profile) {
     m_initials->setAccessibleName(profile.fullName());
 }
 
-QWidget* DelegateDashboard::buildHome(const QList<ChildProfile>& children) {
+QWidget* DelegateDashboard::buildHome(const QList<ChildProfile>& children, QWidget* shown) {
+    if (keepList(m_children, shown, children)) return shown;
     auto* content = new QWidget;
     content->setObjectName(u"delegateHome"_s);
     auto* list = new QVBoxLayout(content);
@@ -170,15 +162,21 @@ QWidget* DelegateDashboard::buildHome(const QList<ChildProfile>& children) {
     list->setSpacing(12);
 
     list->addWidget(sectionTitle(u"Bambini del nucleo familiare"_s, content));
-    if (children.isEmpty()) {
-        auto* none = new EmptyState(
-            IconData::material(MaterialIcons::child_care), u"Nessun bambino collegato"_s,
-            u"Contatta il genitore principale per essere aggiunto al nucleo familiare."_s, content);
-        none->setObjectName(u"noChildrenState"_s);
-        list->addWidget(none);
-    }
-    for (const ChildProfile& child : children)
-        list->addWidget(childCard(child, content));
+    m_children = new SearchableList<ChildProfile>(
+        {.id = [](const ChildProfile& child) { return child.id; },
+         .makeRow = [](const ChildProfile& child) { return childCard(child, nullptr); },
+         .look = {.spacing = 12,
+                  .empty =
+                      [] {
+                          auto* none = new EmptyState(
+                              IconData::material(MaterialIcons::child_care), u"Nessun bambino collegato"_s,
+                              u"Contatta il genitore principale per essere aggiunto al nucleo familiare."_s);
+                          none->setObjectName(u"noChildrenState"_s);
+                          return none;
+                      }}},
+        content);
+    m_children->setItems(children);
+    list->addWidget(m_children);
 
     list->addSpacing(8);
     list->addWidget(sectionTitle(u"Azione disponibile"_s, content));

@@ -7,7 +7,9 @@
 #include "models/app_user.h"
 #include "models/child_profile.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -30,7 +32,7 @@ public:
 private:
     QWidget* build(const std::optional<AppUser>& profile);
     QWidget* buildPendingApproval();
-    QWidget* buildHome(const QList<ChildProfile>& children);
+    QWidget* buildHome(const QList<ChildProfile>& children, QWidget* shown);
     void setUpHeader(const AppUser& profile);
     void signOut();
 
@@ -38,4 +40,5 @@ private:
     CollapsingHeader* m_header = nullptr; // shown with the home only
     QLabel* m_initials = nullptr;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<ChildProfile>> m_children; // kept across reloads
 };

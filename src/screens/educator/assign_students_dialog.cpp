@@ -11,6 +11,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
@@ -63,7 +64,7 @@ AssignStudentsDialog::AssignStudentsDialog(const ScreenContext& context, const S
 
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children) { return buildList(children); },
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return buildList(children, shown); },
         {.empty = [] { return nothingListed(); }, .keepContentOnError = true}, this);
     column->addWidget(m_body, 1);
 
@@ -76,7 +77,7 @@ AssignStudentsDialog::AssignStudentsDialog(const ScreenContext& context, const S
     column->addWidget(m_save);
 }
 
-QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {
+QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children, QWidget* shown) {
     // The ticks start from the first list the sheet sees (a sheet opened while the list was still loading
     // would otherwise offer the pupils unticked, and a save would take them out of the class).
     if (!m_preselected) {
@@ -84,27 +85,25 @@ QWidget* AssignStudentsDialog::buildList(const QList<ChildProfile>& children) {
         m_preselected = true;
     }
     const QList<ChildProfile> listed = assignment::assignableChildren(children, m_class.id);
-    // A reload with the same children keeps the rows: the ticks, the scroll position and the focus stay.
-    if (m_body && m_list && m_body->view() == m_list && listed == m_listed) return m_list;
-    m_listed = listed;
     if (listed.isEmpty()) return nothingListed();
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (const ChildProfile& child : listed) {
-        const QString id = child.id;
-        rows->addWidget(childRow(child, child.assignedClassId == m_class.id, m_selected.contains(id), list,
+    // A reload keeps the rows of the children listed before: the ticks, the scroll position and the focus
+    // stay.
+    if (keepList(m_list, shown, listed)) return shown;
+    m_list = new SearchableList<ChildProfile>(
+        {.id = [](const ChildProfile& child) { return child.id; },
+         .makeRow =
+             [this](const ChildProfile& child) {
+                 const QString id = child.id;
+                 return childRow(child, child.assignedClassId == m_class.id, m_selected.contains(id), nullptr,
                                  [this, id](bool ticked) {
                                      if (ticked)
                                          m_selected.insert(id);
                                      else
                                          m_selected.remove(id);
-                                 }));
-    }
-    rows->addStretch(1);
-    m_list = scrollingColumn(list, 0);
-    return m_list;
+                                 });
+             }});
+    m_list->setItems(listed);
+    return scrollingColumn(m_list, 0);
 }
 
 QCoro::Task<> AssignStudentsDialog::save() {

@@ -8,6 +8,7 @@
 #include "models/school_class.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -38,15 +39,14 @@ public:
     QCoro::Task<> save();
 
 private:
-    QWidget* buildList(const QList<ChildProfile>& children);
+    QWidget* buildList(const QList<ChildProfile>& children, QWidget* shown);
 
     ScreenContext m_context;
     SchoolClass m_class;
     QSet<QString> m_selected;
     bool m_preselected = false;
     // The list view and the children it shows.
-    QPointer<QWidget> m_list;
-    QList<ChildProfile> m_listed;
+    QPointer<SearchableList<ChildProfile>> m_list; // kept across reloads
     AsyncBody* m_body = nullptr;
     ProgressButton* m_save = nullptr;
 };

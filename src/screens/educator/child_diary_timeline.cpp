@@ -2,7 +2,7 @@
 
 #include "router/router.h"
 #include "screens/educator/child_activity_hooks.h"
-#include "screens/shared/diary/child_diary_entry_card.h"
+#include "screens/shared/diary/diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
@@ -21,6 +21,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/premium_card.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -110,9 +111,11 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
 
     m_lunch = lunchCard(this);
     column->addWidget(m_lunch);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(0);
-    column->addLayout(m_cards);
+    m_list =
+        new SearchableList<DailyEvent>({.id = [](const DailyEvent& entry) { return entry.id; },
+                                        .makeRow = [this](const DailyEvent& entry) { return card(entry); }},
+                                       this);
+    column->addWidget(m_list);
     m_empty = themedLabel(u"Nessun evento in questa data."_s, AppTheme::font(TextStyle::body),
                           AppTheme::textGrey, this);
     m_empty->setObjectName(u"emptyDiaryLabel"_s);
@@ -165,10 +168,10 @@ bool ChildDiaryTimeline::isLunchShown() const {
     return !m_lunch->isHidden();
 }
 
-QList<ChildDiaryEntryCard*> ChildDiaryTimeline::cards() const {
-    QList<ChildDiaryEntryCard*> found;
-    for (int i = 0; i < m_cards->count(); ++i)
-        if (auto* card = qobject_cast<ChildDiaryEntryCard*>(m_cards->itemAt(i)->widget())) found.append(card);
+QList<DiaryEntryCard*> ChildDiaryTimeline::cards() const {
+    QList<DiaryEntryCard*> found;
+    for (const DailyEvent& entry : m_list->items())
+        if (auto* card = qobject_cast<DiaryEntryCard*>(m_list->rowFor(entry.id))) found.append(card);
     return found;
 }
 
@@ -191,26 +194,23 @@ bool ChildDiaryTimeline::lunchBooked() const {
 
 void ChildDiaryTimeline::refresh() {
     m_dayLabel->setText(ItalianDate::format(m_day, u"dd MMM"_s));
-    // Later, not now: the card whose signal led here may still be on the stack.
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
     const QList<DailyEvent> shown = entriesOfSelectedDay();
-    for (const DailyEvent& entry : shown) {
-        auto* card = new ChildDiaryEntryCard(entry, this);
-        connect(card, &PremiumCard::clicked, this, [this, entry] { act(entry); });
-        connect(card, &PremiumCard::longPressed, this,
-                [this, entry] { runDetached(this, confirmDelete(entry)); });
-        if (card->mediaButton())
-            connect(card->mediaButton(), &QPushButton::clicked, this,
-                    [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
-        m_cards->addWidget(card);
-    }
+    m_list->setItems(shown);
+    m_list->setVisible(!shown.isEmpty());
     const bool lunch = lunchBooked();
     m_lunch->setVisible(lunch);
     m_empty->setVisible(shown.isEmpty() && !lunch);
+}
+
+DiaryEntryCard* ChildDiaryTimeline::card(const DailyEvent& entry) {
+    auto* card = new DiaryEntryCard(entry, DiaryEntryCard::Reader::staff);
+    connect(card, &PremiumCard::clicked, this, [this, entry] { act(entry); });
+    connect(card, &PremiumCard::longPressed, this,
+            [this, entry] { runDetached(this, confirmDelete(entry)); });
+    if (card->mediaButton())
+        connect(card->mediaButton(), &QPushButton::clicked, this,
+                [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
+    return card;
 }
 
 void ChildDiaryTimeline::act(const DailyEvent& entry) {

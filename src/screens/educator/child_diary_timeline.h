@@ -12,6 +12,7 @@
 #include "models/daily_event.h"
 #include "models/lunch_booking.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -19,7 +20,7 @@
 #include <QWidget>
 #include <optional>
 
-class ChildDiaryEntryCard;
+class DiaryEntryCard;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -42,7 +43,7 @@ public:
     QWidget* headerRow() const { return m_header; }
     QString dayText() const;
     bool isLunchShown() const;
-    QList<ChildDiaryEntryCard*> cards() const;
+    QList<DiaryEntryCard*> cards() const;
 
     // The selected day's entries as shown: the child's, minus the attendance kinds, in the list's order.
     static QList<DailyEvent> entriesOfDay(const QList<DailyEvent>& entries, QDate day);
@@ -51,6 +52,7 @@ private:
     void refresh();
     QList<DailyEvent> entriesOfSelectedDay() const;
     bool lunchBooked() const;
+    DiaryEntryCard* card(const DailyEvent& entry);
     void act(const DailyEvent& entry);
     // Reads what the lists do not hold of the selected day.
     void readDayIfNeeded();
@@ -79,5 +81,5 @@ private:
     QLabel* m_dayLabel = nullptr;
     QWidget* m_lunch = nullptr;
     QLabel* m_empty = nullptr;
-    QVBoxLayout* m_cards = nullptr;
+    SearchableList<DailyEvent>* m_list = nullptr;
 };

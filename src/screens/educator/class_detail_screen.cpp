@@ -22,6 +22,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 
@@ -66,7 +67,7 @@ ClassDetailScreen::ClassDetailScreen(const ScreenContext& context, const SchoolC
     state::ProviderContainer& container = context.container();
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children) { return buildRoster(children); },
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return buildRoster(children, shown); },
         {.empty = [] { return emptyRoster(); }, .keepContentOnError = true}, this);
     scaffold.setBody(m_body);
 
@@ -126,31 +127,40 @@ void ClassDetailScreen::setSchoolClass(const SchoolClass& schoolClass) {
     recount();
 }
 
-QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children) {
+QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children, QWidget* shown) {
     const QList<ChildProfile> pupils = roster::childrenOfClass(children, m_class.id);
-    const QDate today = Clock::today();
-    // The minute's refresh mostly brings the same pupils: the rows stay, and with them the scroll position
-    // and the keyboard focus.
-    const Roster shown{pupils, m_class.color, today};
-    if (m_body && m_roster && m_body->view() == m_roster && m_shownRoster == shown) return m_roster;
-    m_shownRoster = shown;
-    m_tour->attach(tourTarget, nullptr);
-    if (pupils.isEmpty()) return emptyRoster();
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    // Room at the bottom so the last row is not hidden under the action button.
-    rows->setContentsMargins(20, 20, 20, 96);
-    rows->setSpacing(0);
-    for (const ChildProfile& child : pupils) {
-        ListTile* card = classRosterCard(child, m_class.color, today, list);
-        const QString path = AppPaths::educatorChild(child.id);
-        connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
-        if (!m_tour->anchor(tourTarget)) m_tour->attach(tourTarget, card);
-        rows->addWidget(card);
+    // The minute's refresh mostly brings the same pupils: their rows stay, and with them the scroll
+    // position and the keyboard focus. The rows show the class's colour and the day: another one makes
+    // them all again.
+    const RowLook look{m_class.color, Clock::today()};
+    if (pupils.isEmpty() || look != m_rowLook) m_roster = nullptr;
+    m_rowLook = look;
+    if (!keepList(m_roster, shown, pupils)) {
+        if (pupils.isEmpty()) {
+            m_tour->attach(tourTarget, nullptr);
+            return emptyRoster();
+        }
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        // Room at the bottom so the last row is not hidden under the action button.
+        rows->setContentsMargins(20, 20, 20, 96);
+        rows->setSpacing(0);
+        m_roster = new SearchableList<ChildProfile>(
+            {.id = [](const ChildProfile& child) { return child.id; },
+             .makeRow =
+                 [this, look](const ChildProfile& child) {
+                     ListTile* card = classRosterCard(child, look.colour, look.day, nullptr);
+                     const QString path = AppPaths::educatorChild(child.id);
+                     connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
+                     return card;
+                 }},
+            list);
+        m_roster->setItems(pupils);
+        rows->addWidget(m_roster);
+        shown = scrollingColumn(list);
     }
-    rows->addStretch(1);
-    m_roster = scrollingColumn(list);
-    return m_roster;
+    m_tour->attach(tourTarget, m_roster->rowFor(pupils.constFirst().id));
+    return shown;
 }
 
 void ClassDetailScreen::recount() {

@@ -12,6 +12,7 @@
 #include "services/rules/class_roster.h"
 #include "widgets/school_class_view.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -44,7 +45,7 @@ public:
     FloatingActionButton* actionButton() const { return m_action; }
 
 private:
-    QWidget* buildRoster(const QList<ChildProfile>& children);
+    QWidget* buildRoster(const QList<ChildProfile>& children, QWidget* shown);
     void setChildren(const QList<ChildProfile>& children);
     void setEvents(const QList<DailyEvent>& events);
     void setBookings(const QList<LunchBooking>& bookings);
@@ -69,13 +70,12 @@ private:
     AsyncBody* m_body = nullptr;
     FloatingActionButton* m_action = nullptr;
     TourHost* m_tour = nullptr;
-    // The roster view and what it was built from.
-    struct Roster {
-        QList<ChildProfile> pupils;
+    // The roster's rows, and the colour and day they show.
+    struct RowLook {
         QColor colour;
         QDate day;
-        bool operator==(const Roster&) const = default;
+        bool operator==(const RowLook&) const = default;
     };
-    QPointer<QWidget> m_roster;
-    Roster m_shownRoster;
+    QPointer<SearchableList<ChildProfile>> m_roster;
+    RowLook m_rowLook;
 };

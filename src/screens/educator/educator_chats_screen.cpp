@@ -50,7 +50,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     column->addWidget(chatHubHeading(u"BACHECHE SEZIONI ASSEGNATE"_s, content));
     m_classes = new AsyncBody(
         context, supabaseClassesProvider,
-        [this](const QList<SchoolClass>& classes) { return buildClassCards(classes); },
+        [this](const QList<SchoolClass>& classes, QWidget* shown) { return buildClassCards(classes, shown); },
         {.loading = AsyncBody::loadingBadge(u"Caricamento sezioni..."_s),
          .error = AsyncBody::errorCard(u"Errore nel recupero delle sezioni."_s),
          .empty = [] { return chatHubNote(u"Non hai ancora sezioni assegnate."_s, u"noClassesLabel"_s); }},
@@ -98,24 +98,28 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
 
 EducatorChatsScreen::~EducatorChatsScreen() = default;
 
-QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes) {
-    auto* holder = new QWidget;
-    auto* rows = new QVBoxLayout(holder);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    m_tour->attach(u"section"_s, nullptr);
-    for (const SchoolClass& schoolClass : classes) {
-        const QString title = u"Sezione "_s + schoolClass.name;
-        auto* card = new ChatHubTile(MaterialIcons::groups, Palette::orange500, title,
-                                     u"Bacheca di sezione (solo lettura per genitori)"_s, holder);
-        card->setObjectName(u"classChatCard"_s);
-        const QString id = schoolClass.id;
-        connect(card, &PremiumCard::clicked, this,
-                [this, id, title] { openChat(ChatScope::classGroup, id, title); });
-        if (!m_tour->anchor(u"section"_s)) m_tour->attach(u"section"_s, card);
-        rows->addWidget(card);
+QWidget* EducatorChatsScreen::buildClassCards(const QList<SchoolClass>& classes, QWidget* shown) {
+    if (!keepList(m_classList, shown, classes)) {
+        m_classList = new SearchableList<SchoolClass>(
+            {.id = [](const SchoolClass& schoolClass) { return schoolClass.id; },
+             .makeRow = [this](const SchoolClass& schoolClass) { return classCard(schoolClass); }});
+        m_classList->setItems(classes);
+        shown = m_classList;
     }
-    return holder;
+    // The tour's step points at the first class card.
+    m_tour->attach(u"section"_s, classes.isEmpty() ? nullptr : m_classList->rowFor(classes.constFirst().id));
+    return shown;
+}
+
+QWidget* EducatorChatsScreen::classCard(const SchoolClass& schoolClass) {
+    const QString title = u"Sezione "_s + schoolClass.name;
+    auto* card = new ChatHubTile(MaterialIcons::groups, Palette::orange500, title,
+                                 u"Bacheca di sezione (solo lettura per genitori)"_s);
+    card->setObjectName(u"classChatCard"_s);
+    const QString id = schoolClass.id;
+    connect(card, &PremiumCard::clicked, this,
+            [this, id, title] { openChat(ChatScope::classGroup, id, title); });
+    return card;
 }
 
 QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children) {

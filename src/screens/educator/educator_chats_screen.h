@@ -38,7 +38,8 @@ public:
     TextField* searchField() const { return m_search; }
 
 private:
-    QWidget* buildClassCards(const QList<SchoolClass>& classes);
+    QWidget* buildClassCards(const QList<SchoolClass>& classes, QWidget* shown);
+    QWidget* classCard(const SchoolClass& schoolClass);
     QWidget* buildFamilies(const QList<ChildProfile>& children);
     ListTile* familyTile(const ChildProfile& child);
     void openChat(ChatScope scope, std::optional<QString> targetId, const QString& title);
@@ -46,6 +47,7 @@ private:
     ScreenContext m_context;
     const bool m_autoStartTutorial;
     QPointer<SearchableList<ChildProfile>> m_familyList;
+    QPointer<SearchableList<SchoolClass>> m_classList; // kept across reloads
     AsyncBody* m_classes = nullptr;
     AsyncBody* m_families = nullptr;
     TextField* m_search = nullptr;

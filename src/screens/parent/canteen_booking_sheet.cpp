@@ -18,6 +18,7 @@
 #include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/tour_host.h"
@@ -93,28 +94,22 @@ CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const Chi
     , m_child(child)
     , m_tourMode(tourMode) {
     setObjectName(u"CanteenBookingSheet"_s);
-    setWindowTitle(u"Menu Mensa"_s);
     m_tour = new TourHost(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    // Room on the right for the sheet's round close button.
-    header->setContentsMargins(0, 0, 48, 0);
-    m_titleIcon =
-        new UniversalIcon(IconData::material(MaterialIcons::restaurant_menu), std::nullopt, 28, this);
-    header->addWidget(m_titleIcon);
-    m_title = themedLabel(QString(), AppTheme::font(TextStyle::headlineLarge), AppTheme::textDark, this);
+    // Room on the right of the title for the sheet's round close button.
+    SheetScaffold scaffold(this, u"Menu Mensa"_s, QString(),
+                           {.icon = IconData::material(MaterialIcons::restaurant_menu),
+                            .iconColour = AppTheme::color(Palette::orange500),
+                            .spacing = 12,
+                            .titleEndRoom = 48});
+    QVBoxLayout* column = scaffold.column();
+    m_titleIcon = scaffold.titleIcon();
+    m_title = scaffold.titleLabel();
     m_title->setObjectName(u"canteenTitleLabel"_s);
-    header->addWidget(m_title, 1);
     m_bookedMark = new UniversalIcon(IconData::material(MaterialIcons::check_circle),
                                      AppTheme::color(Palette::green500), 28, this);
     m_bookedMark->setObjectName(u"bookedMark"_s);
     m_bookedMark->setAccessibleName(u"Prenotato"_s);
-    header->addWidget(m_bookedMark);
-    column->addLayout(header);
+    scaffold.titleRow()->addWidget(m_bookedMark);
 
     m_dayRow = new DaySwitchRow(Clock::today(), this);
     m_dayRow->setObjectName(u"canteenDateRow"_s);

@@ -1,8 +1,8 @@
 #include "screens/parent/family_diary_sheet.h"
 
 #include "router/router.h"
-#include "screens/parent/family_diary_entry_card.h"
 #include "screens/parent/family_sheet_list.h"
+#include "screens/shared/diary/diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
@@ -20,6 +20,7 @@
 #include "widgets/emoji_explosion.h"
 #include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
@@ -67,7 +68,10 @@ FamilyDiarySheet::FamilyDiarySheet(const ScreenContext& context, const ChildProf
     italic.setItalic(true);
     m_empty = wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic, AppTheme::textGrey);
     m_empty->setObjectName(u"emptyDiaryLabel"_s);
-    m_cards = addFamilySheetList(column, this, u"diaryEntries"_s, m_empty);
+    m_list =
+        new SearchableList<DailyEvent>({.id = [](const DailyEvent& entry) { return entry.id; },
+                                        .makeRow = [this](const DailyEvent& entry) { return card(entry); }});
+    addFamilySheetList(column, this, u"diaryEntries"_s, m_list, m_empty);
 
     listenValue(context.container(), supabaseDailyEventsProvider(std::optional<QString>(child.id)), this,
                 &FamilyDiarySheet::setEntries);
@@ -85,11 +89,10 @@ QList<DailyEvent> FamilyDiarySheet::entriesOfDay(const QList<DailyEvent>& entrie
     return shown;
 }
 
-QList<FamilyDiaryEntryCard*> FamilyDiarySheet::cards() const {
-    QList<FamilyDiaryEntryCard*> found;
-    for (int i = 0; i < m_cards->count(); ++i)
-        if (auto* card = qobject_cast<FamilyDiaryEntryCard*>(m_cards->itemAt(i)->widget()))
-            found.append(card);
+QList<DiaryEntryCard*> FamilyDiarySheet::cards() const {
+    QList<DiaryEntryCard*> found;
+    for (const DailyEvent& entry : m_list->items())
+        if (auto* card = qobject_cast<DiaryEntryCard*>(m_list->rowFor(entry.id))) found.append(card);
     return found;
 }
 
@@ -104,27 +107,23 @@ void FamilyDiarySheet::setEntries(const QList<DailyEvent>& entries) {
 
 void FamilyDiarySheet::refresh() {
     const QDate day = m_dayRow->day();
-    // Later, not now: the card whose signal led here may still be on the stack.
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
     QList<DailyEvent> source;
     if (inChildList(day))
         source = m_entries;
     else if (m_read && m_read->first == day)
         source = m_read->second;
     const QList<DailyEvent> shown = entriesOfDay(source, m_child.id, day);
-    for (const DailyEvent& entry : shown) {
-        auto* card = new FamilyDiaryEntryCard(entry, this);
-        connect(card, &PremiumCard::clicked, this, [this, entry] { celebrate(entry); });
-        if (card->mediaButton())
-            connect(card->mediaButton(), &QPushButton::clicked, this,
-                    [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
-        m_cards->addWidget(card);
-    }
+    m_list->setItems(shown);
     m_empty->setVisible(shown.isEmpty());
+}
+
+DiaryEntryCard* FamilyDiarySheet::card(const DailyEvent& entry) {
+    auto* card = new DiaryEntryCard(entry, DiaryEntryCard::Reader::family);
+    connect(card, &PremiumCard::clicked, this, [this, entry] { celebrate(entry); });
+    if (card->mediaButton())
+        connect(card->mediaButton(), &QPushButton::clicked, this,
+                [this, assets = entry.mediaAssets] { runDetached(this, openGallery(assets)); });
+    return card;
 }
 
 void FamilyDiarySheet::readDayIfNeeded() {

@@ -9,6 +9,7 @@
 #include "models/daily_event.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -17,7 +18,7 @@
 #include <optional>
 
 class DaySwitchRow;
-class FamilyDiaryEntryCard;
+class DiaryEntryCard;
 class QLabel;
 class QVBoxLayout;
 
@@ -31,7 +32,7 @@ public:
     FamilyDiarySheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
 
     DaySwitchRow* dayRow() const { return m_dayRow; }
-    QList<FamilyDiaryEntryCard*> cards() const;
+    QList<DiaryEntryCard*> cards() const;
     bool isEmptyShown() const;
 
     // The day's entries as the sheet shows them: the child's, not attendance, on that local day, newest
@@ -44,6 +45,7 @@ private:
     void refresh();
     void readDayIfNeeded();
     QCoro::Task<> readDay(QDate day);
+    DiaryEntryCard* card(const DailyEvent& entry);
     void celebrate(const DailyEvent& entry);
     QCoro::Task<> openGallery(QList<MediaAsset> assets);
 
@@ -53,6 +55,6 @@ private:
     std::optional<std::pair<QDate, QList<DailyEvent>>> m_read; // a day outside the list, as read
 
     DaySwitchRow* m_dayRow = nullptr;
-    QVBoxLayout* m_cards = nullptr;
+    SearchableList<DailyEvent>* m_list = nullptr;
     QLabel* m_empty = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/listen_value.h"
 #include "widgets/premium_card.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -49,7 +50,9 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
     column->addWidget(Style::dividerLine(this));
 
     m_empty = board::emptyText(u"Nessuna retta da pagare."_s, u"noFeesLabel"_s);
-    m_cards = addFamilySheetList(column, this, u"feeCards"_s, m_empty);
+    m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
+                                            .makeRow = [this](const SchoolFee& fee) { return card(fee); }});
+    addFamilySheetList(column, this, u"feeCards"_s, m_list, m_empty);
 
     setFees({});
     listenValue(context.container(), supabaseSchoolFeesProvider, this, &FamilyFeesSheet::setFees);
@@ -57,8 +60,8 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
 
 QList<PremiumCard*> FamilyFeesSheet::cards() const {
     QList<PremiumCard*> found;
-    for (int i = 0; i < m_cards->count(); ++i)
-        if (auto* card = qobject_cast<PremiumCard*>(m_cards->itemAt(i)->widget())) found.append(card);
+    for (const SchoolFee& fee : m_list->items())
+        if (auto* card = qobject_cast<PremiumCard*>(m_list->rowFor(fee.id))) found.append(card);
     return found;
 }
 
@@ -68,17 +71,8 @@ bool FamilyFeesSheet::isEmptyShown() const {
 
 void FamilyFeesSheet::setFees(const QList<SchoolFee>& schoolFees) {
     const QList<SchoolFee> fees = parentfees::feesOfChild(schoolFees, m_child.id);
-    // A change to another child's fees leaves the cards as they are.
-    if (m_shown && *m_shown == fees) return;
-    m_shown = fees;
-    // Later, not now: the button whose press led here may still be on the stack.
-    while (QLayoutItem* item = m_cards->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
-    for (const SchoolFee& fee : fees)
-        m_cards->addWidget(card(fee));
+    // A change to another child's fees leaves the cards as they are; a change to one fee, the others.
+    m_list->setItems(fees);
     m_empty->setVisible(fees.isEmpty());
 }
 

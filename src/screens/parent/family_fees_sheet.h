@@ -10,6 +10,7 @@
 #include "models/school_fee.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -44,7 +45,6 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
-    std::optional<QList<SchoolFee>> m_shown; // none before the first list
-    QVBoxLayout* m_cards = nullptr;
+    SearchableList<SchoolFee>* m_list = nullptr;
     QLabel* m_empty = nullptr;
 };

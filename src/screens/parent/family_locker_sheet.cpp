@@ -15,6 +15,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -60,7 +61,10 @@ FamilyLockerSheet::FamilyLockerSheet(const ScreenContext& context, const ChildPr
     column->addWidget(Style::dividerLine(this));
 
     m_empty = board::emptyText(u"Tutto in ordine! Non manca nulla."_s, u"emptyLockerLabel"_s);
-    m_rows = addFamilySheetList(column, this, u"lockerRequests"_s, m_empty);
+    m_list =
+        new SearchableList<LockerNote>({.id = [](const LockerNote& note) { return note.id; },
+                                        .makeRow = [this](const LockerNote& note) { return row(note); }});
+    addFamilySheetList(column, this, u"lockerRequests"_s, m_list, m_empty);
 
     listenValue(context.container(), supabaseLockerNotesProvider, this, &FamilyLockerSheet::setNotes);
     setNotes({});
@@ -68,8 +72,8 @@ FamilyLockerSheet::FamilyLockerSheet(const ScreenContext& context, const ChildPr
 
 QList<ListTile*> FamilyLockerSheet::rows() const {
     QList<ListTile*> found;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto* tile = qobject_cast<ListTile*>(m_rows->itemAt(i)->widget())) found.append(tile);
+    for (const LockerNote& note : m_list->items())
+        if (auto* tile = qobject_cast<ListTile*>(m_list->rowFor(note.id))) found.append(tile);
     return found;
 }
 
@@ -78,15 +82,8 @@ bool FamilyLockerSheet::isEmptyShown() const {
 }
 
 void FamilyLockerSheet::setNotes(const QList<LockerNote>& schoolNotes) {
-    // Later, not now: the button whose press led here may still be on the stack.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
     const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_child.id);
-    for (const LockerNote& note : notes)
-        m_rows->addWidget(row(note));
+    m_list->setItems(notes);
     m_empty->setVisible(notes.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "models/locker_note.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,6 +39,6 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
-    QVBoxLayout* m_rows = nullptr;
+    SearchableList<LockerNote>* m_list = nullptr;
     QLabel* m_empty = nullptr;
 };

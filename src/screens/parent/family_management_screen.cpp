@@ -20,6 +20,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 
@@ -54,8 +55,8 @@ FamilyManagementScreen::FamilyManagementScreen(const ScreenContext& context, QWi
     // The accounts list never holds the page up: the last one read, or none yet.
     listenValue(context.container(), supabaseParentsProvider, this, &FamilyManagementScreen::setAccounts);
     m_body = new AsyncBody(context, watchAll(currentUserProfileProvider, supabaseChildrenProvider),
-                           [this](const std::optional<AppUser>& profile,
-                                  const QList<ChildProfile>& children) { return build(profile, children); },
+                           [this](const std::optional<AppUser>& profile, const QList<ChildProfile>& children,
+                                  QWidget* shown) { return build(profile, children, shown); },
                            {.loading = [] { return asyncLoadingView(); }});
     scaffold.setBody(m_body);
 
@@ -70,34 +71,43 @@ void FamilyManagementScreen::setAccounts(const QList<AppUser>& accounts) {
 }
 
 QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
-                                       const QList<ChildProfile>& children) {
+                                       const QList<ChildProfile>& children, QWidget* shown) {
     if (!profile) return centredText(u"Profilo non trovato"_s, u"noProfileLabel"_s);
     const QList<familyManagement::FamilyGroup> families =
         familyManagement::familiesOf(children, m_accounts, profile->id);
     if (families.isEmpty())
         return new EmptyState(IconData::material(MaterialIcons::family_restroom),
                               u"Nessun bambino collegato al tuo profilo"_s);
+    if (keepList(m_list, shown, families)) return shown;
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     // Room at the bottom for the floating button.
     column->setContentsMargins(16, 16, 16, 96);
-    column->setSpacing(16);
-    for (const familyManagement::FamilyGroup& family : families) {
-        const QList<ChildProfile> members = family.children;
-        FamilyGroupActions actions{
-            .editChild = [this](const ChildProfile& child) { editChild(child); },
-            .addSecondParent = [this, members] { runDetached(this, addSecondParent(members)); },
-            .addDelegate = [this, members] { runDetached(this, addDelegate(members)); },
-            .removeDelegate =
-                [this, members](const AppUser& delegate) {
-                    runDetached(this, removeDelegate(members, delegate));
-                },
-        };
-        column->addWidget(new FamilyGroupView(family, std::move(actions), content));
-    }
+    column->setSpacing(0);
+    m_list = new SearchableList<familyManagement::FamilyGroup>(
+        {.id = [](const familyManagement::FamilyGroup& family) { return family.parentId; },
+         .makeRow = [this](const familyManagement::FamilyGroup& family) { return familyView(family); },
+         .look = {.spacing = 16}},
+        content);
+    m_list->setItems(families);
+    column->addWidget(m_list);
     column->addStretch(1);
     return scrollingColumn(content);
+}
+
+QWidget* FamilyManagementScreen::familyView(const familyManagement::FamilyGroup& family) {
+    const QList<ChildProfile> members = family.children;
+    FamilyGroupActions actions{
+        .editChild = [this](const ChildProfile& child) { editChild(child); },
+        .addSecondParent = [this, members] { runDetached(this, addSecondParent(members)); },
+        .addDelegate = [this, members] { runDetached(this, addDelegate(members)); },
+        .removeDelegate =
+            [this, members](const AppUser& delegate) {
+                runDetached(this, removeDelegate(members, delegate));
+            },
+    };
+    return new FamilyGroupView(family, std::move(actions));
 }
 
 // The pencil of a child card: the child's enrollment form in edit mode, once that form is here.

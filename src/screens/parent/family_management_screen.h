@@ -8,10 +8,13 @@
 #include "models/app_user.h"
 #include "models/child_profile.h"
 #include "screens/parent/family_member_sheet.h"
+#include "services/rules/family_management.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -35,7 +38,9 @@ public:
     QCoro::Task<> removeDelegate(QList<ChildProfile> family, AppUser delegate);
 
 private:
-    QWidget* build(const std::optional<AppUser>& profile, const QList<ChildProfile>& children);
+    QWidget* build(const std::optional<AppUser>& profile, const QList<ChildProfile>& children,
+                   QWidget* shown);
+    QWidget* familyView(const familyManagement::FamilyGroup& family);
     void setAccounts(const QList<AppUser>& accounts);
     void editChild(const ChildProfile& child);
 
@@ -43,5 +48,6 @@ private:
     QList<AppUser> m_accounts;
     std::shared_ptr<FamilyMemberTexts> m_delegateDraft;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<familyManagement::FamilyGroup>> m_list; // kept across reloads
     FloatingActionButton* m_addChild = nullptr;
 };

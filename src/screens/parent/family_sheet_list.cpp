@@ -6,19 +6,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QVBoxLayout* addFamilySheetList(QVBoxLayout* column, QWidget* sheet, const QString& objectName,
-                                QLabel* empty) {
+void addFamilySheetList(QVBoxLayout* column, QWidget* sheet, const QString& objectName, QWidget* rows,
+                        QLabel* empty) {
     auto* list = new QWidget;
     list->setObjectName(objectName);
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(0);
-    layout->addLayout(rows);
+    layout->addWidget(rows);
     empty->setAlignment(Qt::AlignCenter);
     layout->addWidget(empty);
     layout->addStretch(1);
     column->addWidget(scrollingColumn(list, 0, sheet), 1);
-    return rows;
 }

@@ -9,7 +9,7 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 
-// Adds the list to `column` (taking its remaining height) and returns the layout its rows go in;
-// `empty` is placed below them.
-QVBoxLayout* addFamilySheetList(QVBoxLayout* column, QWidget* sheet, const QString& objectName,
-                                QLabel* empty);
+// Adds the list to `column` (taking its remaining height): `rows` (the sheet's plain SearchableList),
+// with `empty` placed below them.
+void addFamilySheetList(QVBoxLayout* column, QWidget* sheet, const QString& objectName, QWidget* rows,
+                        QLabel* empty);

@@ -6,12 +6,12 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,21 +45,14 @@ LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, 
     const bool booking = kind == Kind::book;
     const QString titleText = booking ? u"Conferma Pasto"_s : u"Annulla Pasto"_s;
     setObjectName(booking ? u"bookLunchDialog"_s : u"cancelLunchDialog"_s);
-    setWindowTitle(titleText);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(14);
-
     const QColor accent = AppTheme::color(booking ? Palette::orange500 : AppTheme::errorRed);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    titleRow->addWidget(new UniversalIcon(
-        IconData::material(booking ? MaterialIcons::info_outline : MaterialIcons::warning_amber), accent, 26,
-        this));
-    auto* title = themedLabel(titleText, AppTheme::font(TextStyle::headline), AppTheme::textDark, this);
-    title->setObjectName(u"lunchDialogTitleLabel"_s);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
+    QVBoxLayout* column =
+        dialogColumn(this, titleText,
+                     {.icon = booking ? MaterialIcons::info_outline : MaterialIcons::warning_amber,
+                      .iconColour = accent,
+                      .iconSize = 26,
+                      .titleObjectName = u"lunchDialogTitleLabel"_s,
+                      .spacing = 14});
 
     auto* text = wrappedLabel(booking ? bookingText(deadline)
                                       : u"Sei sicuro di voler annullare la prenotazione del pasto per questa "

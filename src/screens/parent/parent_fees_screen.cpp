@@ -19,6 +19,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/system_opener.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -70,14 +71,17 @@ ParentFeesScreen::ParentFeesScreen(const ScreenContext& context, QWidget* parent
     m_older = new OlderItems<SchoolFee>(
         OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
         [container](DateWindow days) { return readFees(*container, days); }, this);
-    m_body = new AsyncBody(context, supabaseSchoolFeesProvider,
-                           [this](const QList<SchoolFee>& fees) { return build(fees); });
+    m_body =
+        new AsyncBody(context, supabaseSchoolFeesProvider,
+                      [this](const QList<SchoolFee>& fees, QWidget* shown) { return build(fees, shown); });
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
     listenValue(context.container(), supabaseChildrenProvider, this, &ParentFeesScreen::setChildren);
 }
 
 void ParentFeesScreen::setChildren(const QList<ChildProfile>& children) {
+    // The cards show the children's names: new names make them again.
+    if (children != m_children) m_list = nullptr;
     m_children = children;
     m_body->rebuild();
 }
@@ -90,8 +94,9 @@ QList<PremiumCard*> ParentFeesScreen::cards() const {
     return found;
 }
 
-QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees) {
+QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees, QWidget* shown) {
     const QList<SchoolFee> fees = parentfees::feesOfChildren(m_older->mergedWith(schoolFees), m_children);
+    if (!fees.isEmpty() && keepList(m_list, shown, fees)) return shown;
     if (fees.isEmpty()) {
         auto* none = wrappedLabel(u"Nessuna retta trovata."_s, AppTheme::font(TextStyle::bodyLarge),
                                   AppTheme::textGrey);
@@ -104,8 +109,12 @@ QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees) {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-    for (const SchoolFee& fee : fees)
-        column->addWidget(card(fee, list));
+    m_list = new SearchableList<SchoolFee>(
+        {.id = [](const SchoolFee& fee) { return fee.id; },
+         .makeRow = [this](const SchoolFee& fee) { return card(fee, nullptr); }},
+        list);
+    m_list->setItems(fees);
+    column->addWidget(m_list);
     column->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     column->addStretch(1);
     return scrollingColumn(list);

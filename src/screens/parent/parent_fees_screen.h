@@ -12,9 +12,11 @@
 #include "models/school_fee.h"
 #include "widgets/older_items.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class AsyncBody;
@@ -34,7 +36,7 @@ public:
     QCoro::Task<> confirmPayment(SchoolFee fee);
 
 private:
-    QWidget* build(const QList<SchoolFee>& fees);
+    QWidget* build(const QList<SchoolFee>& fees, QWidget* shown);
     PremiumCard* card(const SchoolFee& fee, QWidget* parent);
     void setChildren(const QList<ChildProfile>& children);
 
@@ -42,4 +44,5 @@ private:
     QList<ChildProfile> m_children;
     OlderItems<SchoolFee>* m_older = nullptr;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<SchoolFee>> m_list; // kept across reloads
 };

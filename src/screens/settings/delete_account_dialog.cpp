@@ -4,11 +4,11 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
+#include "widgets/dialog_column.h"
 #include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,19 +33,14 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     : QWidget(parent)
     , m_deleteAccount(std::move(deleteAccount)) {
     setObjectName(u"deleteAccountDialog"_s);
-    setWindowTitle(u"Elimina Account"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(14);
-
     const QColor red = AppTheme::color(AppTheme::errorRed);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning), red, 26, this));
-    auto* title = themedLabel(u"Elimina Account"_s, AppTheme::font(TextStyle::headline), red, this);
-    title->setObjectName(u"deleteDialogTitleLabel"_s);
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
+    QVBoxLayout* column = dialogColumn(this, u"Elimina Account"_s,
+                                       {.icon = MaterialIcons::warning,
+                                        .iconColour = red,
+                                        .iconSize = 26,
+                                        .titleColour = red,
+                                        .titleObjectName = u"deleteDialogTitleLabel"_s,
+                                        .spacing = 14});
 
     auto* text =
         new QLabel(u"Questa azione è irreversibile. Tutti i tuoi dati, inclusi i profili dei bambini, "

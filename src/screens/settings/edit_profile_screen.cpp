@@ -4,12 +4,12 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
+#include "widgets/notice.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -19,7 +19,6 @@
 #include "widgets/universal_icon.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -57,24 +56,14 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
 }
 
 QWidget* infoBox(QWidget* parent) {
-    auto* box = new QWidget(parent);
+    NoticeLook look = Notice::tinted(AppTheme::primary, 0.10, 0.30);
+    look.textStyle = TextStyle::body;
+    auto* box = new Notice(u"Puoi aggiornare i tuoi dati in qualsiasi momento. Questi dati saranno visibili "
+                           "all'amministrazione."_s,
+                           look, parent);
     box->setObjectName(u"infoBox"_s);
-    Style::surface(box, {.background = AppTheme::withOpacity(AppTheme::primary, 0.10),
-                         .radius = 16,
-                         .border = AppTheme::withOpacity(AppTheme::primary, 0.30)});
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
-    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
-                                     AppTheme::color(AppTheme::primary), 24, box),
-                   0, Qt::AlignTop);
-    auto* text = new QLabel(u"Puoi aggiornare i tuoi dati in qualsiasi momento. Questi dati saranno visibili "
-                            "all'amministrazione."_s,
-                            box);
-    text->setObjectName(u"infoBoxLabel"_s);
-    text->setWordWrap(true);
-    text->setFont(AppTheme::bodyMedium());
-    row->addWidget(text, 1);
+    box->setIcon(MaterialIcons::info_outline);
+    box->textLabel()->setObjectName(u"infoBoxLabel"_s);
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include "screens/admin/reset_password_dialog.h"
 #include "services/data/account_landing.h"
 #include "services/data/guarded_write.h"
+#include "services/providers/people_providers.h"
 #include "settle.h"
 #include "staff_fixture.h"
 #include "test_registry.h"
@@ -497,6 +498,25 @@ private Q_SLOTS:
         sheet->genderBox()->setCurrentIndex(2);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages(), QStringList{u"Seleziona almeno una classe"_s});
+    }
+
+    // A reload that brings one more educator keeps the rows already shown, with the keyboard focus in them.
+    void reloadKeepsTheRowsShown() {
+        const StaffSchool school = newSchool();
+        const auto giulia = newEducator(school, u"giulia@kept.it"_s, u"Giulia"_s, u"Bianchi"_s);
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminEducatorsScreen* page = staffPage(desk);
+        QPointer<ListTile> giuliaRow = page->rowOf(giulia.id);
+        QVERIFY(giuliaRow);
+        auto* menu = giuliaRow->findChild<QToolButton*>(u"educatorMenuButton"_s);
+        menu->setFocus();
+        QTRY_VERIFY(menu->hasFocus());
+
+        const auto marco = newEducator(school, u"marco@kept.it"_s, u"Marco"_s, u"Neri"_s);
+        desk.container().invalidate(supabaseEducatorsProvider);
+        QTRY_VERIFY(page->rowOf(marco.id));
+        QCOMPARE(page->rowOf(giulia.id), giuliaRow.data());
+        QVERIFY(menu->hasFocus());
     }
 
 private:

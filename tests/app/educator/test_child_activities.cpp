@@ -8,7 +8,7 @@
 #include "screens/educator/activity_media_picker.h"
 #include "screens/educator/add_attachments_sheet.h"
 #include "screens/educator/child_profile_screen.h"
-#include "screens/shared/diary/child_diary_entry_card.h"
+#include "screens/shared/diary/diary_entry_card.h"
 #include "server_test.h"
 #include "services/providers/diary_providers.h"
 #include "settle.h"
@@ -103,15 +103,15 @@ class ChildActivitiesTest : public testsupport::ServerTest {
                               u"child_id=eq.%1&type=eq.activity&order=date.asc"_s.arg(m_school->anna));
     }
     // The shown diary card whose title is `title` and whose description is `description`.
-    ChildDiaryEntryCard* cardOf(ChildProfileScreen* page, const QString& description) {
+    DiaryEntryCard* cardOf(ChildProfileScreen* page, const QString& description) {
         if (!page->timeline()) return nullptr;
-        for (ChildDiaryEntryCard* card : page->timeline()->cards())
+        for (DiaryEntryCard* card : page->timeline()->cards())
             if (!card->isHidden() && texts(card, u"entryDescriptionLabel"_s).value(0).endsWith(description))
                 return card;
         return nullptr;
     }
     QString mediaButtonOf(ChildProfileScreen* page, const QString& description) {
-        ChildDiaryEntryCard* card = cardOf(page, description);
+        DiaryEntryCard* card = cardOf(page, description);
         return card && card->mediaButton() ? card->mediaButton()->text() : QString();
     }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_COMPARE(mediaButtonOf(page, u"Pittura"_s), u"3 Allegati"_s);
 
         // A tap on the card adds to that entry; its button waits for a file.
-        ChildDiaryEntryCard* card = cardOf(page, u"Pittura"_s);
+        DiaryEntryCard* card = cardOf(page, u"Pittura"_s);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->surfaceRect().center());
         auto* adding = sheetIn<AddAttachmentsSheet>(desk);
         QVERIFY(adding);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QCOMPARE(typesOf(assetsOf(rows.first().toObject())), QStringList{u"photo"_s});
 
         QTRY_VERIFY(cardOf(page, u"Gita"_s));
-        ChildDiaryEntryCard* card = cardOf(page, u"Gita"_s);
+        DiaryEntryCard* card = cardOf(page, u"Gita"_s);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->surfaceRect().center());
         auto* adding = sheetIn<AddAttachmentsSheet>(desk);
         QVERIFY(adding);
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(page);
         page->timeline()->stepDay(-75);
         QTRY_COMPARE(mediaButtonOf(page, u"Travasi"_s), u"Foto"_s);
-        ChildDiaryEntryCard* card = cardOf(page, u"Travasi"_s);
+        DiaryEntryCard* card = cardOf(page, u"Travasi"_s);
         QTest::mouseClick(card, Qt::LeftButton, {}, card->surfaceRect().center());
         auto* adding = sheetIn<AddAttachmentsSheet>(desk);
         QVERIFY(adding);

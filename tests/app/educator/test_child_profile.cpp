@@ -18,7 +18,7 @@
 #include "screens/educator/locker_note_sheet.h"
 #include "screens/educator/meal_sheet.h"
 #include "screens/educator/sleep_sheet.h"
-#include "screens/shared/diary/child_diary_entry_card.h"
+#include "screens/shared/diary/diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "server_test.h"
 #include "services/platform/app_paths.h"
@@ -130,8 +130,8 @@ class ChildProfileTest : public testsupport::ServerTest {
         picker->findChild<QSpinBox*>(u"minuteSpinBox"_s)->setValue(time.minute());
         QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
     }
-    ChildDiaryEntryCard* card(const ChildProfileScreen* page, const QString& id) {
-        for (ChildDiaryEntryCard* c : page->timeline()->cards())
+    DiaryEntryCard* card(const ChildProfileScreen* page, const QString& id) {
+        for (DiaryEntryCard* c : page->timeline()->cards())
             if (c->entry().id == id && c->isVisible()) return c;
         return nullptr;
     }

@@ -3,9 +3,9 @@
 // of one child and "PORTATO".
 
 #include "parent_fixture.h"
-#include "screens/parent/family_diary_entry_card.h"
 #include "screens/parent/family_diary_sheet.h"
 #include "screens/parent/family_locker_sheet.h"
+#include "screens/shared/diary/diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "server_test.h"
 #include "services/providers/attendance_providers.h"
@@ -57,7 +57,7 @@ QJsonObject noteRow(const QString& id, const QString& school, const QString& chi
 
 QStringList cardTitles(const FamilyDiarySheet* sheet) {
     QStringList titles;
-    for (const FamilyDiaryEntryCard* card : sheet->cards())
+    for (const DiaryEntryCard* card : sheet->cards())
         titles.append(card->entry().title);
     return titles;
 }
@@ -104,7 +104,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->parent);
         FamilyDiarySheet* sheet = openDiary(desk);
         QTRY_COMPARE(cardTitles(sheet), (QStringList{u"Nanna"_s, u"Pappa"_s, u"Pagamento"_s, u"Pittura"_s}));
-        const FamilyDiaryEntryCard* meal = sheet->cards().at(1);
+        const DiaryEntryCard* meal = sheet->cards().at(1);
         QCOMPARE(texts(meal, u"entryDescriptionLabel"_s), QStringList{u"Ha mangiato: Primo: Tutto"_s});
         QCOMPARE(texts(meal, u"entryTimeLabel"_s), QStringList{u"12:10"_s});
         QCOMPARE(texts(sheet->cards().at(0), u"entryDescriptionLabel"_s),

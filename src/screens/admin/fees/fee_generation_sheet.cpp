@@ -21,6 +21,7 @@
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
+#include "widgets/notice.h"
 #include "widgets/progress_button.h"
 #include "widgets/section_header.h"
 #include "widgets/sheet_scaffold.h"
@@ -116,20 +117,13 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     column->addWidget(m_iban);
 
     // Shown while the IBAN is empty: the school profile is where the school's own is kept.
-    m_ibanNote = new QWidget(body);
-    m_ibanNote->setObjectName(u"ibanNote"_s);
-    Style::surface(m_ibanNote, {.background = Palette::orange50, .radius = 10});
-    auto* noteRow = new QHBoxLayout(m_ibanNote);
-    noteRow->setContentsMargins(12, 8, 8, 8);
-    auto* noteText = themedLabel(noIbanText, AppTheme::font(TextStyle::footnote), Palette::cocoa, m_ibanNote);
-    noteText->setObjectName(u"ibanNoteLabel"_s);
-    noteText->setWordWrap(true);
-    noteRow->addWidget(noteText, 1);
-    auto* openProfile = new QPushButton(u"Profilo Scuola"_s, m_ibanNote);
+    auto* ibanNote = new Notice(noIbanText, Notice::warning(), body);
+    m_ibanNote = ibanNote;
+    ibanNote->setObjectName(u"ibanNote"_s);
+    ibanNote->textLabel()->setObjectName(u"ibanNoteLabel"_s);
+    QPushButton* openProfile = ibanNote->setAction(u"Profilo Scuola"_s);
     openProfile->setObjectName(u"openSchoolProfileButton"_s);
-    Style::button(openProfile, ButtonVariant::text, {.size = ButtonSize::compact});
     connect(openProfile, &QPushButton::clicked, this, &FeeGenerationSheet::openSchoolProfile);
-    noteRow->addWidget(openProfile);
     column->addWidget(m_ibanNote);
 
     auto* heading = new SectionHeader(u"Seleziona Destinatari"_s, body);

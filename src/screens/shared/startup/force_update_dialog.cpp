@@ -5,11 +5,11 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/dialog_column.h"
 #include "widgets/system_opener.h"
 #include "widgets/universal_icon.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,20 +34,14 @@ void ForceUpdateDialog::show(QWidget* context, const QUrl& storePage) {
         [storePage](ModalOverlay&) {
             auto* box = new QWidget;
             box->setObjectName(u"forceUpdateDialog"_s);
-            box->setWindowTitle(u"Aggiornamento richiesto"_s);
-            auto* column = new QVBoxLayout(box);
-            column->setContentsMargins(24, 24, 24, 20);
-            column->setSpacing(16);
-
-            auto* titleRow = new QHBoxLayout;
-            titleRow->setSpacing(10);
-            titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::system_update),
-                                                  AppTheme::color(updateBlue), 28, box));
-            auto* title = new QLabel(u"Aggiornamento richiesto"_s, box);
-            title->setObjectName(u"forceUpdateTitleLabel"_s);
-            title->setFont(AppTheme::font(TextStyle::title));
-            titleRow->addWidget(title, 1);
-            column->addLayout(titleRow);
+            QVBoxLayout* column = dialogColumn(box, u"Aggiornamento richiesto"_s,
+                                               {.icon = MaterialIcons::system_update,
+                                                .iconColour = AppTheme::color(updateBlue),
+                                                .iconSize = 28,
+                                                .titleStyle = TextStyle::title,
+                                                .titleObjectName = u"forceUpdateTitleLabel"_s,
+                                                .spacing = 16,
+                                                .margins = {24, 24, 24, 20}});
 
             auto* text = new QLabel(box);
             text->setObjectName(u"forceUpdateTextLabel"_s);
