@@ -2,7 +2,6 @@
 
 #include "theme/app_theme.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <array>
 
@@ -10,10 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A wrapped label measures its text again for each width a layout asks about, and again whenever an
-// event told it that its font or margins might have changed, which happens many times while a page is
-// made; a line with an emoji decodes the colour glyph at each measure. The answers are kept for as long
-// as everything they depend on is the same.
+// A wrapped label measures its text again for each width a layout asks about, and again after every
+// polish or style event, which come many times while a page is made; a line with an emoji decodes the
+// colour glyph at each measure. The answers are kept for as long as everything they depend on is the
+// same.
 class WrappedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
@@ -38,12 +37,6 @@ public:
         return height;
     }
 
-protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::StyleChange) m_shape = {};
-        QLabel::changeEvent(event);
-    }
-
 private:
     struct Measure {
         int width = -1;
@@ -53,18 +46,22 @@ private:
     struct Shape {
         QString text;
         QFont font;
-        QMargins margins;
+        QMargins frame; // the style's frame and padding, and the label's own margins
         Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::PlainText;
+        Qt::TextInteractionFlags interaction;
         int margin = 0;
         int indent = -1;
-        int frame = 0;
         bool wrap = false;
         bool valid = false;
         bool operator==(const Shape&) const = default;
     };
     void refresh() const {
-        const Shape now{text(),   font(),       contentsMargins(), alignment(), margin(),
-                        indent(), frameWidth(), wordWrap(),        true};
+        const QRect inner = contentsRect();
+        const QMargins frame(inner.left(), inner.top(), width() - inner.right() - 1,
+                             height() - inner.bottom() - 1);
+        const Shape now{text(),   font(),   frame,      alignment(), textFormat(), textInteractionFlags(),
+                        margin(), indent(), wordWrap(), true};
         if (now == m_shape) return;
         m_shape = now;
         m_known.fill({});
