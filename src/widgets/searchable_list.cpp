@@ -7,6 +7,7 @@
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -244,6 +245,9 @@ void SearchableListBase::growIfNear() {
         return;
     }
     if (!m_rest->isVisible() && !isVisible()) return;
+    // Where the rows end is known once the layouts have placed the rows made last; before, the rest
+    // still sits where it was and looks near, and each turn would make another batch.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* viewport = area->viewport();
     const int restTop = m_rest->mapTo(area->widget(), QPoint(0, 0)).y() - area->verticalScrollBar()->value();
     // Within one more screen of the bottom edge: make the next rows.

@@ -189,6 +189,9 @@ AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidg
     m_stack->addWidget(staffPage);
     column->addWidget(m_stack, 1);
     connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == 1) showStaff();
+    });
     scaffold.setBody(holder);
 
     state::ProviderContainer& container = context.container();
@@ -282,20 +285,26 @@ void AdminAttendanceScreen::showDay() {
     const auto movements = [this](const QList<DailyEvent>& events, QWidget* shown) {
         return buildMovements(events, shown);
     };
+    m_childrenBody =
+        new AsyncBody(m_context, supabaseSchoolDayMovementsProvider(m_day), movements, tabOptions());
+    m_childrenBody->setObjectName(u"childrenTab"_s);
+    m_childrenSlot->addWidget(m_childrenBody);
+    // The staff's rows are made once their tab is shown.
+    if (m_stack->currentIndex() == 1) showStaff();
+}
+
+void AdminAttendanceScreen::showStaff() {
+    if (m_staffBody) return;
     const auto records = [this](const QList<AttendanceRecord>& list, QWidget* shown) {
         return buildClockRecords(list, shown);
     };
-    m_childrenBody =
-        new AsyncBody(m_context, supabaseSchoolDayMovementsProvider(m_day), movements, tabOptions());
     // Today's staff records are the school's list, which the counts read too.
     if (m_day == m_today)
         m_staffBody = new AsyncBody(m_context, supabaseAllEducatorAttendanceProvider, records, tabOptions());
     else
         m_staffBody =
             new AsyncBody(m_context, supabaseDayEducatorAttendanceProvider(m_day), records, tabOptions());
-    m_childrenBody->setObjectName(u"childrenTab"_s);
     m_staffBody->setObjectName(u"staffTab"_s);
-    m_childrenSlot->addWidget(m_childrenBody);
     m_staffSlot->addWidget(m_staffBody);
 }
 

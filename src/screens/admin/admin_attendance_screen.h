@@ -5,8 +5,8 @@
 // staff in two tabs, optionally only those of the people in the building now. The children's movements
 // are read for the day shown alone (the attendance kinds, not the rest of the diary); today's staff
 // records come from the school's list, another day's are read for itself. Rows are made as they scroll
-// into view and kept while the day's lists are read again, every 15 seconds; the refresh button and F5
-// read the people too.
+// into view (the staff's once their tab is shown) and kept while the day's lists are read again, every
+// 15 seconds; the refresh button and F5 read the people too.
 
 #include "models/attendance_record.h"
 #include "models/child_profile.h"
@@ -55,6 +55,7 @@ public:
     AttendanceSummaryCard* summaryCard() const { return m_summary; }
     CountTabBar* tabBar() const { return m_tabs; }
     AsyncBody* childrenBody() const { return m_childrenBody; }
+    // Null until the staff's tab is first shown (again after a change of day).
     AsyncBody* staffBody() const { return m_staffBody; }
     QToolButton* previousDayButton() const { return m_previous; }
     QToolButton* nextDayButton() const { return m_next; }
@@ -67,6 +68,7 @@ private:
     void setEducators(const QList<EducatorProfile>& educators);
     void recount();
     void showDay();
+    void showStaff();
     void rebuildTabs();
     void followToday();
     void invalidateDay();

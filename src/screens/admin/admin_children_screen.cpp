@@ -76,13 +76,23 @@ AdminChildrenScreen::~AdminChildrenScreen() = default;
 
 // A list already loaded arrives while the page is being made, before its body.
 void AdminChildrenScreen::setClasses(const QList<SchoolClass>& classes) {
+    if (classes == m_classes) return;
     m_classes = classes;
-    if (m_body) m_body->rebuild();
+    showSideLists();
 }
 
 void AdminChildrenScreen::setParents(const QList<AppUser>& parents) {
+    if (parents == m_parents) return;
     m_parents = parents;
-    if (m_body) m_body->rebuild();
+    showSideLists();
+}
+
+void AdminChildrenScreen::showSideLists() {
+    // Only the cards made so far show them; the others take them when made.
+    if (!m_list || !m_view) return;
+    for (const ChildProfile& child : m_list->items())
+        if (auto* card = qobject_cast<ListTile*>(m_list->rowFor(child.id)))
+            showClassAndParent(card, child, m_classes, m_parents);
 }
 
 void AdminChildrenScreen::search(const QString& typed) {
@@ -93,14 +103,12 @@ void AdminChildrenScreen::search(const QString& typed) {
 
 QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget* shown) {
     const QList<ChildProfile> ordered = childrenRegister::registerOrder(children);
-    // The cards show classes and parents: the rows are made again only when those change.
-    if (shown && shown == m_view && m_cardClasses == m_classes && m_cardParents == m_parents) {
+    // The list on screen is kept: a reload makes again only the cards whose child changed.
+    if (shown && shown == m_view) {
         m_list->setItems(ordered);
         updateNotice();
         return m_view;
     }
-    m_cardClasses = m_classes;
-    m_cardParents = m_parents;
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -133,7 +141,7 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
         return child.childInfo.firstName + u'\n' + child.childInfo.lastName;
     };
     options.makeRow = [this](const ChildProfile& child) -> QWidget* {
-        return childRegisterCard(child, m_cardClasses, m_cardParents,
+        return childRegisterCard(child, m_classes, m_parents,
                                  {.assign = [this, child] { runDetached(this, assignClass(child)); },
                                   .edit = [this, child] { runDetached(this, editChild(child)); },
                                   .remove = [this, child] { runDetached(this, removeEnrolment(child)); }});

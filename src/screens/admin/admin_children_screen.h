@@ -43,6 +43,7 @@ private:
     QWidget* build(const QList<ChildProfile>& children, QWidget* shown);
     void setClasses(const QList<SchoolClass>& classes);
     void setParents(const QList<AppUser>& parents);
+    void showSideLists();
     void search(const QString& typed);
     void updateNotice();
 
@@ -53,10 +54,8 @@ private:
     QList<SchoolClass> m_classes;
     QList<AppUser> m_parents;
 
-    // The register's view and the side lists its cards were made with.
+    // The register's view.
     QPointer<QWidget> m_view;
-    QList<SchoolClass> m_cardClasses;
-    QList<AppUser> m_cardParents;
     SearchableList<ChildProfile>* m_list = nullptr;
     QWidget* m_notice = nullptr;
     QLabel* m_noticeCount = nullptr;

@@ -17,6 +17,8 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
+#include "widgets/text_field.h" // complete type for the list's QPointer member
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -101,26 +103,33 @@ QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& lis
         text->setAlignment(Qt::AlignCenter);
         return m_older->underEmpty(text);
     }
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (const TherapyAppointment& session : sessions) {
-        ListTile* row = sessionRow(session, list);
-        if (session.status == TherapyStatus::scheduled) {
-            QToolButton* remove = iconButton(MaterialIcons::delete_, u"Elimina terapia"_s,
-                                             AppTheme::color(Palette::red500), 24, nullptr);
-            remove->setObjectName(u"deleteTherapyButton"_s);
-            const QString id = session.id;
-            connect(remove, &QToolButton::clicked, this,
-                    [this, id] { runDetached(this, deleteSession(id)); });
-            row->setTrailing(remove);
-        }
-        rows->addWidget(row);
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    // A school's year holds hundreds of sessions: rows are made as they scroll into view.
+    SearchableListOptions<TherapyAppointment> options;
+    options.id = [](const TherapyAppointment& session) { return session.id; };
+    options.makeRow = [this](const TherapyAppointment& session) -> QWidget* { return historyRow(session); };
+    auto* list = new SearchableList<TherapyAppointment>(std::move(options), view);
+    list->setObjectName(u"therapyHistoryList"_s);
+    list->setItems(sessions);
+    column->addWidget(list);
+    column->addWidget(m_older->button(view), 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* AdminTherapiesScreen::historyRow(const TherapyAppointment& session) {
+    ListTile* row = sessionRow(session, nullptr);
+    if (session.status == TherapyStatus::scheduled) {
+        QToolButton* remove = iconButton(MaterialIcons::delete_, u"Elimina terapia"_s,
+                                         AppTheme::color(Palette::red500), 24, nullptr);
+        remove->setObjectName(u"deleteTherapyButton"_s);
+        const QString id = session.id;
+        connect(remove, &QToolButton::clicked, this, [this, id] { runDetached(this, deleteSession(id)); });
+        row->setTrailing(remove);
     }
-    rows->addSpacing(12);
-    rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
-    return list;
+    return row;
 }
 
 QCoro::Task<> AdminTherapiesScreen::deleteSession(QString sessionId) {

@@ -3,8 +3,8 @@
 // The administrator's therapy sessions ("/admin/therapies", "Gestione Terapie"): the card that schedules a
 // session for a child whose profile asks for therapy, and the school's sessions, latest first: those of
 // the last month and every one still unanswered of this school year and the last, earlier months on
-// request. A session still scheduled can be deleted after a question; one the parents answered stays as
-// it is.
+// request, their rows made as they scroll into view. A session still scheduled can be deleted after a
+// question; one the parents answered stays as it is.
 
 #include "models/therapy_appointment.h"
 #include "widgets/older_items.h"
@@ -30,6 +30,7 @@ public:
 
 private:
     QWidget* buildHistory(const QList<TherapyAppointment>& sessions);
+    QWidget* historyRow(const TherapyAppointment& session);
 
     ScreenContext m_context;
     TherapyScheduleForm* m_form = nullptr;

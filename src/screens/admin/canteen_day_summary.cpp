@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/built_when_near.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
@@ -23,6 +24,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* classNameProperty = "className";
+constexpr int rowSpacing = 6;
+// Rows made at once, before any card makes its own on coming into view: about two screens.
+constexpr qsizetype eagerRows = 40;
 
 QWidget* noteLine(const QString& notes, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -96,8 +100,13 @@ CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::func
         column->addSpacing(16);
         column->addWidget(none);
     }
-    for (const canteen::ClassMeals& classMeals : meals.classes)
-        column->addWidget(classCard(classMeals));
+    // A school's day holds hundreds of meals: the cards of the first screens have their rows at once, the
+    // others make them as they come into view.
+    qsizetype rowsMade = 0;
+    for (const canteen::ClassMeals& classMeals : meals.classes) {
+        column->addWidget(classCard(classMeals, rowsMade < eagerRows));
+        rowsMade += classMeals.children.size();
+    }
     if (meals.withoutClass > 0) {
         auto* card = new ListTile(u"Non assegnati a classe"_s, {}, this);
         card->setObjectName(u"withoutClassCard"_s);
@@ -112,12 +121,12 @@ CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::func
     column->addStretch(1);
 }
 
-QWidget* CanteenDaySummary::classCard(const canteen::ClassMeals& meals) {
+QWidget* CanteenDaySummary::classCard(const canteen::ClassMeals& meals, bool rowsNow) {
     const QColor colour = meals.schoolClass.color;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 14, 16, 8);
-    column->setSpacing(6);
+    column->setSpacing(rowSpacing);
     auto* heading = new ListTile(meals.schoolClass.name, {}, content);
     heading->setObjectName(u"classMealsHeading"_s);
     heading->setFlat(true);
@@ -127,8 +136,24 @@ QWidget* CanteenDaySummary::classCard(const canteen::ClassMeals& meals) {
     chip->setObjectName(u"classMealsCount"_s);
     heading->setTrailing(chip);
     column->addWidget(heading);
-    for (const canteen::BookedChild& booked : meals.children)
-        column->addWidget(childRow(booked, colour, content));
+    const QList<canteen::BookedChild> children = meals.children;
+    auto* rows = new BuiltWhenNear(
+        [children, colour] {
+            auto* holder = new QWidget;
+            auto* list = new QVBoxLayout(holder);
+            list->setContentsMargins(0, 0, 0, 0);
+            list->setSpacing(rowSpacing);
+            for (const canteen::BookedChild& booked : children)
+                list->addWidget(childRow(booked, colour, holder));
+            return holder;
+        },
+        int(children.size()) * m_rowHeight, content);
+    if (rowsNow) {
+        rows->build();
+        // The cards not made yet stand in with the height of these rows.
+        if (!children.isEmpty()) m_rowHeight = int(rows->content()->sizeHint().height() / children.size());
+    }
+    column->addWidget(rows);
     auto* card = new PremiumCard(content, this);
     card->setObjectName(u"classMealsCard"_s);
     card->setProperty(classNameProperty, meals.schoolClass.name);

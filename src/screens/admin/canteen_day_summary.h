@@ -2,7 +2,8 @@
 
 // The canteen page's day under its date: "Pasti da Preparare" with the day's total, "Aggiungi Pasto
 // Extra", and "Riepilogo per Classe": a card per class with meals (each booked child, highlighted with
-// its note for the kitchen when it has one), then the count of meals of children without a class.
+// its note for the kitchen when it has one), then the count of meals of children without a class. The
+// rows of a card far down the page are made as it comes into view.
 
 #include "services/rules/canteen_kitchen.h"
 
@@ -23,7 +24,8 @@ public:
     QPushButton* extraMealButton() const { return m_extra; }
     // The names of the classes with a card, in order.
     QStringList classTitles() const;
-    // The children listed under a class, as shown ("Anna Rossi"), and the notes shown, in order.
+    // The children listed under a class, as shown ("Anna Rossi"), and the notes shown, in order (of the
+    // cards whose rows are made: those far below make them as they come into view).
     QStringList childrenOf(const QString& className) const;
     QStringList notesOf(const QString& className) const;
     // The "Non assegnati a classe" count shown; none when the card is absent.
@@ -31,8 +33,9 @@ public:
     bool isNothingBookedShown() const;
 
 private:
-    QWidget* classCard(const canteen::ClassMeals& meals);
+    QWidget* classCard(const canteen::ClassMeals& meals, bool rowsNow);
 
     canteen::MealsOfDay m_meals;
+    int m_rowHeight = 48; // a child's row, as the rows made so far measure it
     QPushButton* m_extra = nullptr;
 };

@@ -62,18 +62,13 @@ void lookAsPill(QLabel* label, const childrenRegister::ClassPill& pill) {
 ListTile* childRegisterCard(const ChildProfile& child, const QList<SchoolClass>& classes,
                             const QList<AppUser>& parents, ChildCardActions actions, QWidget* parent) {
     const bool withoutClass = childrenRegister::lacksClass(child);
-    const childrenRegister::ClassPill pill = childrenRegister::classPill(child, classes);
-    QStringList lines{pill.text, childrenRegister::parentLine(child, parents)};
-    const QString& notes = child.childInfo.allergiesAndNotes;
-    if (!notes.isEmpty()) lines.append(u"⚠️ "_s + notes);
-
-    auto* card = new ListTile(child.childInfo.fullName(), lines, parent);
+    auto* card = new ListTile(child.childInfo.fullName(), {}, parent);
     card->setObjectName(u"childCard"_s);
     card->titleLabel()->setObjectName(u"childNameLabel"_s);
     card->setLeading(faceBadge(withoutClass));
+    showClassAndParent(card, child, classes, parents);
     const QList<QLabel*> labels = card->subtitleLabels();
     labels.at(0)->setObjectName(u"classPillLabel"_s);
-    lookAsPill(labels.at(0), pill);
     labels.at(1)->setObjectName(u"parentLabel"_s);
     if (labels.size() > 2) {
         labels.at(2)->setObjectName(u"notesLabel"_s);
@@ -95,4 +90,14 @@ ListTile* childRegisterCard(const ChildProfile& child, const QList<SchoolClass>&
                    actions.remove);
     card->setTrailing(menu);
     return card;
+}
+
+void showClassAndParent(ListTile* card, const ChildProfile& child, const QList<SchoolClass>& classes,
+                        const QList<AppUser>& parents) {
+    const childrenRegister::ClassPill pill = childrenRegister::classPill(child, classes);
+    QStringList lines{pill.text, childrenRegister::parentLine(child, parents)};
+    const QString& notes = child.childInfo.allergiesAndNotes;
+    if (!notes.isEmpty()) lines.append(u"⚠️ "_s + notes);
+    card->setSubtitles(lines);
+    lookAsPill(card->subtitleLabels().at(0), pill);
 }

@@ -22,3 +22,6 @@ struct ChildCardActions {
 ListTile* childRegisterCard(const ChildProfile& child, const QList<SchoolClass>& classes,
                             const QList<AppUser>& parents, ChildCardActions actions,
                             QWidget* parent = nullptr);
+// The class pill and the parent line of a card made before, from the lists as they are now.
+void showClassAndParent(ListTile* card, const ChildProfile& child, const QList<SchoolClass>& classes,
+                        const QList<AppUser>& parents);

@@ -114,18 +114,21 @@ ExtraMealSheet::ExtraMealSheet(const ScreenContext& context, QWidget* page, QDat
         group->setObjectName(u"extraMealClassGroup"_s);
         group->setLeading(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 24));
         Style::textColour(group->titleLabel(), schoolClass.color);
-        auto* body = new QWidget;
-        auto* rows = new QVBoxLayout(body);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (const ChildProfile& child : members) {
-            auto* row = new ListTile(child.childInfo.fullName(), {}, body);
-            row->setObjectName(u"extraMealRow"_s);
-            row->setFlat(true);
-            row->setTrailing(bookingControl(child.id));
-            rows->addWidget(row);
-        }
-        group->setBody(body);
+        // A closed group holds no rows: they are made when it opens.
+        group->setBodyMaker([this, members] {
+            auto* body = new QWidget;
+            auto* rows = new QVBoxLayout(body);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            for (const ChildProfile& child : members) {
+                auto* row = new ListTile(child.childInfo.fullName(), {}, body);
+                row->setObjectName(u"extraMealRow"_s);
+                row->setFlat(true);
+                row->setTrailing(bookingControl(child.id));
+                rows->addWidget(row);
+            }
+            return body;
+        });
         groupColumn->addWidget(group);
     }
     groupColumn->addStretch(1);

@@ -1,5 +1,6 @@
 #include "services/rules/canteen_kitchen.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace canteen {
@@ -15,21 +16,25 @@ MealsOfDay mealsOfDay(const QList<LunchBooking>& bookings, const QList<ChildProf
                       const QList<SchoolClass>& classes, QDate day) {
     MealsOfDay meals;
     QList<QList<BookedChild>> perClass(classes.size());
+    // A school's day books hundreds of children: looked up by id (the first of an id counts, as listed).
+    QHash<QString, const ChildProfile*> childById;
+    childById.reserve(children.size());
+    for (const ChildProfile& child : children)
+        if (!childById.contains(child.id)) childById.insert(child.id, &child);
+    QHash<QString, qsizetype> classById;
+    for (qsizetype i = classes.size() - 1; i >= 0; --i)
+        classById.insert(classes.at(i).id, i);
     for (const LunchBooking& booking : bookingsOn(bookings, day)) {
         ++meals.total;
-        const auto child = std::find_if(children.cbegin(), children.cend(),
-                                        [&](const ChildProfile& c) { return c.id == booking.childId; });
-        if (child == children.cend()) continue;
-        const auto schoolClass =
-            child->assignedClassId
-                ? std::find_if(classes.cbegin(), classes.cend(),
-                               [&](const SchoolClass& c) { return c.id == *child->assignedClassId; })
-                : classes.cend();
-        if (schoolClass == classes.cend()) {
+        const ChildProfile* child = childById.value(booking.childId);
+        if (!child) continue;
+        const qsizetype schoolClass =
+            child->assignedClassId ? classById.value(*child->assignedClassId, -1) : -1;
+        if (schoolClass < 0) {
             ++meals.withoutClass;
             continue;
         }
-        perClass[schoolClass - classes.cbegin()].append({booking, *child});
+        perClass[schoolClass].append({booking, *child});
     }
     for (qsizetype i = 0; i < classes.size(); ++i)
         if (!perClass.at(i).isEmpty()) meals.classes.append({classes.at(i), perClass.at(i)});

@@ -157,6 +157,7 @@ private Q_SLOTS:
         for (const QString& line : std::as_const(m_log))
             if (line.contains(u"GET /rest/v1/daily_events"_s))
                 QVERIFY2(line.contains(u"type=…"_s), qPrintable(line));
+        QVERIFY(!page->staffBody()); // the hidden tab holds no rows
         page->tabBar()->setCurrentIndex(1);
         QTRY_COMPARE(rows(page->staffBody()).size(), 3);
         const QStringList staff = rows(page->staffBody());
@@ -199,6 +200,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(page->childrenBody()),
                      (QStringList{u"Bruno Rossi|Assenza|09:00"_s,
                                   u"Anna Rossi|Ingresso registrato (Manuale)|08:00"_s}));
+        page->tabBar()->setCurrentIndex(1);
         QTRY_COMPARE(rows(page->staffBody()).size(), 1);
         QCOMPARE(counts(page), u"3 / 2 iscritti | 1 / 2 totali"_s);
 

@@ -3,6 +3,7 @@
 // (which never overwrites a parent's booking) and the booking deadline that the parents' sheet obeys.
 
 #include "canteen_fixture.h"
+#include "people_fixture.h"
 #include "screens/admin/admin_canteen_screen.h"
 #include "screens/admin/canteen_day_summary.h"
 #include "screens/admin/canteen_settings_dialog.h"
@@ -26,6 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QUuid>
@@ -95,6 +99,46 @@ private Q_SLOTS:
         QTRY_COMPARE(total(page), u"0"_s);
         QVERIFY(page->summary()->isNothingBookedShown());
         QVERIFY(page->summary()->classTitles().isEmpty());
+    }
+
+    // A day of many meals: the rows of the first cards are there at once; a card far below makes its
+    // own, notes included, when the page scrolls to it.
+    void cardFarBelowMakesItsRowsInView() {
+        QJsonArray children;
+        QJsonArray bookings;
+        for (int i = 0; i < 50; ++i) {
+            const QString id = u"many_%1"_s.arg(i, 2, 10, QChar(u'0'));
+            const bool second = i >= 45;
+            children.append(admintest::kidRow(id, schoolId(), m_school->parent.id,
+                                              second ? m_school->classB : m_school->classA, u"Bimbo"_s,
+                                              u"N%1"_s.arg(i, 2, 10, QChar(u'0'))));
+            bookings.append(bookingRow(u"bk_"_s + id, id, monday, i == 49 ? u"Senza uova"_s : QString()));
+        }
+        m_server->seed(u"children"_s, children);
+        m_server->seed(u"lunch_bookings"_s, bookings);
+        const auto forget = qScopeGuard([this] {
+            const QByteArray key = m_server->serviceKey().toUtf8();
+            m_server->send("DELETE", u"/rest/v1/children?id=like.many_*"_s,
+                           {{"apikey", key}, {"authorization", "Bearer " + key}});
+        });
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        AdminCanteenScreen* page = open(desk);
+        QTRY_COMPARE(total(page), u"50"_s);
+        CanteenDaySummary* summary = page->summary();
+        QCOMPARE(summary->classTitles(), (QStringList{u"Sezione A"_s, u"Sezione B"_s}));
+        QCOMPARE(summary->childrenOf(u"Sezione A"_s).size(), 45);
+        QTest::qWait(50);
+        QVERIFY(summary->childrenOf(u"Sezione B"_s).isEmpty());
+
+        QScrollArea* area = nullptr;
+        for (QWidget* up = summary->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        QVERIFY(area);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_COMPARE(
+            summary->childrenOf(u"Sezione B"_s),
+            (QStringList{u"Bimbo N45"_s, u"Bimbo N46"_s, u"Bimbo N47"_s, u"Bimbo N48"_s, u"Bimbo N49"_s}));
+        QCOMPARE(summary->notesOf(u"Sezione B"_s), QStringList{u"Senza uova"_s});
     }
 
     // The school's list starts today: last Friday is read when the page steps back to it, and read again
@@ -198,8 +242,13 @@ private Q_SLOTS:
 
         m_server->seed(u"lunch_bookings"_s,
                        QJsonArray{bookingRow(u"parent_b"_s, m_school->anna, tuesday, u"Senza lattosio"_s)});
-        // Her row in the class group (the search's rows are made too, with their own button).
-        auto* anna = sheet->classGroups().first()->findChild<QPushButton*>(u"extraMealBookButton"_s);
+        // Her row in the class group, made when the group opens (the search's rows are made too, with
+        // their own button).
+        ExpansionCard* group = sheet->classGroups().first();
+        QVERIFY(!group->findChild<QPushButton*>(u"extraMealBookButton"_s));
+        QTest::mouseClick(group->headerButton(), Qt::LeftButton);
+        QVERIFY(group->isExpanded());
+        auto* anna = group->findChild<QPushButton*>(u"extraMealBookButton"_s);
         QVERIFY(anna);
         QVERIFY(sheet->bookButtons(m_school->anna).contains(anna));
         anna->click();
