@@ -138,13 +138,6 @@ bool SplashScreen::isAnimationFinished() const {
 }
 
 void SplashScreen::tick() {
-    // The layers are rendered for the frame after the first, not before it: the first frame shows the
-    // paper's colour (its blur is all but that colour) while the logo is still transparent, so the
-    // window appears without waiting for the blur, the fonts and the icon.
-    if (m_layersStale && m_painted) {
-        m_layersStale = false;
-        renderStaticLayers();
-    }
     update();
     // After the last frame nothing moves any more.
     if (isAnimationFinished()) m_ticker->stop();
@@ -243,9 +236,18 @@ void SplashScreen::renderStaticLayers() {
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     if (!m_started) QTimer::singleShot(0, this, &SplashScreen::beginStartUp);
-    m_painted = true;
-    // Once the animation is over no tick comes: a new size's layers follow at once.
-    if (m_layersStale && !m_ticker->isActive()) QTimer::singleShot(0, this, &SplashScreen::tick);
+    // The layers are rendered a frame after this one, not before it: the first frame shows the paper's
+    // colour (its blur is all but that colour) while the logo is still transparent, so the window
+    // appears without waiting for the blur, the fonts and the icon.
+    if (m_layersStale && !m_renderQueued) {
+        m_renderQueued = true;
+        QTimer::singleShot(m_ticker->interval(), this, [this] {
+            m_renderQueued = false;
+            m_layersStale = false;
+            renderStaticLayers();
+            update();
+        });
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

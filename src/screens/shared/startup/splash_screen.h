@@ -64,12 +64,12 @@ private:
     QTimer* m_ticker = nullptr;
     QElapsedTimer m_clock;
     std::unique_ptr<PaperPlaneFlightPainter> m_flight;
-    QPixmap m_backdrop;        // paper, circles and blur for the current size
-    bool m_layersStale = true; // rendered at the tick after a paint, once the page has its size
-    bool m_painted = false;
-    bool m_started = false; // the services are being set up
-    QPixmap m_logo;         // the white badge with its shadow and the school icon
-    QPixmap m_title;        // the name and the slogan pill
+    QPixmap m_backdrop;          // paper, circles and blur for the current size
+    bool m_layersStale = true;   // rendered a frame after a paint, once the page has its size
+    bool m_renderQueued = false; // that rendering is on its way
+    bool m_started = false;      // the services are being set up
+    QPixmap m_logo;              // the white badge with its shadow and the school icon
+    QPixmap m_title;             // the name and the slogan pill
     QSizeF m_logoSize, m_titleSize;
     qreal m_logoMargin = 0;
 };
