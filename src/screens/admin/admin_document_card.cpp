@@ -64,15 +64,16 @@ AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolD
     buttons->addWidget(m_delete);
     setTrailing(actions);
 
-    setSubmissionCount(0);
-    // Only documents that ask for copies back count them; the copies themselves wait for the sheet.
+    setSubmissions({});
+    // Only documents that ask for copies back read their copies.
     if (document.requiresSubmission)
-        listenValue(context.container(), supabaseDocumentSubmissionCountProvider(document.id), this,
-                    &AdminDocumentCard::setSubmissionCount);
+        listenValue(context.container(), supabaseDocumentSubmissionsProvider(document.id), this,
+                    &AdminDocumentCard::setSubmissions);
 }
 
-void AdminDocumentCard::setSubmissionCount(int count) {
+void AdminDocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) {
     if (!m_document.requiresSubmission) return;
+    const int count = int(submissions.size());
     const QString label = u"Vedi Consegne ("_s + QString::number(count) + u')';
     m_returns->setToolTip(label);
     m_returns->setAccessibleName(label);
