@@ -154,7 +154,7 @@ void SearchableListBase::relayout() {
             return sectionRank.value(sectionOf.value(a)) < sectionRank.value(sectionOf.value(b));
         });
     m_order = std::move(order);
-    place(std::max<qsizetype>(batch, m_limit));
+    place(std::max<qsizetype>(m_look.batch, m_limit));
     showState(m_entries.isEmpty(), !m_entries.isEmpty() && m_order.isEmpty());
     updateCount();
     // The rows just placed may leave the visible part unfilled.
@@ -253,7 +253,7 @@ void SearchableListBase::growIfNear() {
     // Within one more screen of the bottom edge: make the next rows.
     if (restTop > viewport->height() * 2) return;
     m_growing = true;
-    extend(m_limit + batch);
+    extend(m_limit + m_look.batch);
     m_growing = false;
     QTimer::singleShot(0, this, &SearchableListBase::growIfNear);
 }

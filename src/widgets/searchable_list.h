@@ -57,6 +57,8 @@ struct SearchableListLook {
     bool ownScroll = false;
     // Room between rows.
     int spacing = 0;
+    // Rows made at a time as the list nears the view: fewer for rows a good part of a screen tall.
+    qsizetype batch = 40;
     // Object name of the section headings' labels.
     QString sectionObjectName = QStringLiteral("sectionHeaderLabel");
     // Shown when there are no items at all, and when none passes the search and the chips.
@@ -147,9 +149,6 @@ private:
     qsizetype m_limit = 0; // how many of m_order are placed
     int m_rowHeight = 72;  // the estimate for rows not made yet, from the rows made
     bool m_growing = false;
-
-protected:
-    static constexpr qsizetype batch = 40;
 };
 
 template <typename T> struct SearchableListOptions {

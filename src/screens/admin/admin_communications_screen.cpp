@@ -64,17 +64,18 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
                      [](const Announcement& a, const Announcement& b) { return a.date > b.date; });
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
-    for (const Announcement& announcement : ordered) {
-        auto* card = new AnnouncementCard(
-            announcement, {.deletable = true, .administration = true, .classes = classes}, list);
+    const auto makeCard = [this, classes](const Announcement& announcement) -> QWidget* {
+        auto* card = new AnnouncementCard(announcement,
+                                          {.deletable = true, .administration = true, .classes = classes});
         const QString id = announcement.id;
         connect(card, &AnnouncementCard::deleteRequested, this, [this, card, id] {
             // One request per card, however often it is clicked.
             card->deleteButton()->setEnabled(false);
             runDetached(this, remove(id));
         });
-        rows->addWidget(card);
-    }
+        return card;
+    };
+    rows->addWidget(board::lazyCards<Announcement>(ordered, makeCard, list));
     rows->addStretch(1);
     m_publish->raise();
     return scrollingColumn(list);

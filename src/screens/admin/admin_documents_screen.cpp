@@ -68,8 +68,8 @@ QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documen
     });
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);
-    for (const SchoolDocument& document : ordered) {
-        auto* card = new AdminDocumentCard(m_context, document, classes, list);
+    const auto makeCard = [this, classes](const SchoolDocument& document) -> QWidget* {
+        auto* card = new AdminDocumentCard(m_context, document, classes);
         connect(card, &AdminDocumentCard::returnsRequested, this, [this, document] {
             runDetached(this, openSheet<SubmissionsSheet>(this, m_context, document));
         });
@@ -79,8 +79,9 @@ QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documen
             card->deleteButton()->setEnabled(false);
             runDetached(this, remove(id));
         });
-        rows->addWidget(card);
-    }
+        return card;
+    };
+    rows->addWidget(board::lazyCards<SchoolDocument>(ordered, makeCard, list));
     rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     rows->addStretch(1);
     m_upload->raise();

@@ -86,12 +86,14 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
 
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
-    for (const Announcement& announcement : visible) {
-        auto* card = new AnnouncementCard(announcement, {.deletable = viewer.isStaff()}, list);
+    const bool staff = viewer.isStaff();
+    const auto makeCard = [this, staff](const Announcement& announcement) -> QWidget* {
+        auto* card = new AnnouncementCard(announcement, {.deletable = staff});
         connect(card, &AnnouncementCard::deleteRequested, this,
                 [this, announcement] { runDetached(this, confirmDelete(announcement)); });
-        rows->addWidget(card);
-    }
+        return card;
+    };
+    rows->addWidget(board::lazyCards<Announcement>(visible, makeCard, list));
     rows->addStretch(1);
     m_tour->attach(listAnchor, list);
     return scrollingColumn(list);

@@ -89,8 +89,8 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
 
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);
-    for (const SchoolDocument& document : visible) {
-        auto* card = new DocumentCard(m_context, document, m_viewer, list);
+    const auto makeCard = [this, viewer = m_viewer](const SchoolDocument& document) -> QWidget* {
+        auto* card = new DocumentCard(m_context, document, viewer);
         connect(card, &DocumentCard::returnsRequested, this, [this, document] {
             runDetached(this, openSheet<SubmissionsSheet>(this, m_context, document));
         });
@@ -98,8 +98,9 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
                 [this, document] { runDetached(this, returnCopy(document)); });
         connect(card, &DocumentCard::deleteRequested, this,
                 [this, document] { runDetached(this, confirmDelete(document)); });
-        rows->addWidget(card);
-    }
+        return card;
+    };
+    rows->addWidget(board::lazyCards<SchoolDocument>(visible, makeCard, list));
     rows->addWidget(m_older->button(list), 0, Qt::AlignHCenter);
     rows->addStretch(1);
     return scrollingColumn(list);

@@ -1,6 +1,7 @@
 // The notice board and the document archive of every role against the in-process server: who sees what
 // (the backend's rule and the screens' own on top of it), publishing with an attachment, a parent's
-// returned copy as every role then sees it, refused uploads, the board's tour and its back arrow.
+// returned copy as every role then sees it, refused uploads, the board's tour and its back arrow, a long
+// board made as it scrolls.
 
 #include "models/iso_date_time.h"
 #include "recording_speech_engine.h"
@@ -38,6 +39,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -505,6 +508,34 @@ private Q_SLOTS:
         QVERIFY(back);
         QTest::mouseClick(back, Qt::LeftButton);
         QTRY_COMPARE(desk.location(), u"/parent"_s);
+    }
+
+    // A year's board makes the cards near the view, not one per announcement, newest first; the oldest
+    // comes once the board is scrolled to its end.
+    void longBoardMakesCardsAsTheyScrollIntoView() {
+        QJsonArray rows;
+        for (int i = 0; i < 60; ++i) {
+            QJsonObject row =
+                announcementRow(u"long%1"_s.arg(i), m_school->schoolId, u"Avviso %1"_s.arg(i), u"all"_s);
+            row.insert(u"date"_s, models::toIsoLocalText(QDateTime::currentDateTime().addDays(-i)));
+            rows.append(row);
+        }
+        m_server->seed(u"announcements"_s, rows);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = desk.show<AdminCommunicationsScreen>();
+        QTRY_VERIFY(cardTitled<AnnouncementCard>(page, u"Avviso 0"_s));
+        QCOMPARE(shownTexts(page, u"announcementTitleLabel"_s).first(), u"Avviso 0"_s);
+        QTest::qWait(100); // any growing towards the view is over
+        QVERIFY2(page->findChildren<AnnouncementCard*>().size() < 30,
+                 qPrintable(QString::number(page->findChildren<AnnouncementCard*>().size())));
+        auto* area = page->findChild<QScrollArea*>();
+        QVERIFY(area);
+        for (int step = 0; step < 100 && !cardTitled<AnnouncementCard>(page, u"Avviso 59"_s); ++step) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QTest::qWait(10);
+        }
+        QVERIFY(cardTitled<AnnouncementCard>(page, u"Avviso 59"_s));
+        QCOMPARE(shownTexts(page, u"announcementTitleLabel"_s).last(), u"Avviso 59"_s);
     }
 
     // Staff delete after a question on the shared board, at once on the administrator's.

@@ -2,7 +2,11 @@
 
 // What the boards and archives of every role share as pages.
 
+#include "widgets/searchable_list.h"
+#include "widgets/text_field.h" // the list's inline search field accessor needs the full type
+
 #include <QString>
+#include <functional>
 
 class PageScaffold;
 class QLabel;
@@ -20,5 +24,20 @@ QLabel* emptyText(const QString& text, const QString& objectName);
 
 // The column of cards laid on `list`: the last card clears the floating button.
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName);
+
+// The cards of `items` in their order, each made only as it scrolls near the view: a board of a year
+// shows its first cards at once.
+template <typename T>
+SearchableList<T>* lazyCards(const QList<T>& items, std::function<QWidget*(const T&)> makeCard,
+                             QWidget* parent) {
+    SearchableListOptions<T> options;
+    options.id = [](const T& item) { return item.id; };
+    options.makeRow = std::move(makeCard);
+    options.look.batch = 6; // a card is about a sixth of a window
+    auto* cards = new SearchableList<T>(std::move(options), parent);
+    cards->setObjectName(QStringLiteral("cards"));
+    cards->setItems(items);
+    return cards;
+}
 
 } // namespace board

@@ -44,9 +44,6 @@ QPointF point(qreal x, qreal y) {
 
 } // namespace
 
-PaperPlaneFlightPainter::PaperPlaneFlightPainter()
-    : m_shadow(renderShadow()) {}
-
 QPointF PaperPlaneFlightPainter::cubicBezier(qreal u, const QSizeF& size) {
     const qreal w = size.width(), h = size.height();
     const QPointF p0 = point(-60, 0.75 * h), p1 = point(0.45 * w, 0.95 * h), p2 = point(0.75 * w, 0.15 * h),
@@ -124,6 +121,7 @@ void PaperPlaneFlightPainter::paint(QPainter& painter, const QSizeF& size) const
 void PaperPlaneFlightPainter::drawOrigamiPaperPlane(QPainter& painter, qreal o) const {
     painter.save();
     painter.setOpacity(painter.opacity() * 0.12 * o);
+    if (m_shadow.isNull()) m_shadow = renderShadow();
     painter.drawPixmap(shadowBounds, m_shadow, QRectF(m_shadow.rect()));
     painter.restore();
 

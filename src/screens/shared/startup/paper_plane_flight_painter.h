@@ -17,8 +17,6 @@ class QPainter;
 
 class PaperPlaneFlightPainter {
 public:
-    PaperPlaneFlightPainter();
-
     void setProgress(qreal progress) { m_progress = progress; }
     void setTransition(qreal transition) { m_transition = transition; }
     qreal progress() const { return m_progress; }
@@ -37,5 +35,6 @@ private:
 
     qreal m_progress = 0;
     qreal m_transition = 0;
-    QPixmap m_shadow; // the plane's blurred shadow, made once
+    // The plane's blurred shadow, made when the plane first shows (the start's first frame has no plane).
+    mutable QPixmap m_shadow;
 };

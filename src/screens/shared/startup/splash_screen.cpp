@@ -152,13 +152,18 @@ void SplashScreen::renderStaticLayers() {
     const qreal dpr = devicePixelRatioF();
     const QSize size = this->size().isEmpty() ? QSize(1, 1) : this->size();
 
-    // Paper and the two soft circles, blurred together.
-    QImage backdrop(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    backdrop.setDevicePixelRatio(dpr);
+    // Paper and the two soft circles, blurred together. A blur this wide keeps no detail finer than a
+    // few pixels, so they are drawn and blurred at a fraction of the size and stretched once: the same
+    // look for a fraction of the work (whole-window images cost tens of milliseconds each).
+    constexpr qreal reduction = 7.5;
+    const QSize small(qMax(1, qCeil(size.width() * dpr / reduction)),
+                      qMax(1, qCeil(size.height() * dpr / reduction)));
+    QImage backdrop(small, QImage::Format_ARGB32_Premultiplied);
+    backdrop.fill(AppTheme::color(pageBackground)); // the last row and column are only partly painted
     {
         QPainter p(&backdrop);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(QRectF(QPointF(0, 0), size), AppTheme::color(pageBackground));
+        p.scale(dpr / reduction, dpr / reduction);
         GridPaperPainter::paint(p, size);
         p.setPen(Qt::NoPen);
         p.setBrush(AppTheme::color(skyCircle));
@@ -166,9 +171,14 @@ void SplashScreen::renderStaticLayers() {
         p.setBrush(AppTheme::color(sandCircle));
         p.drawEllipse(QRectF(-60, size.height() + 60 - 300, 300, 300));
     }
-    QImage blurred = SplashBlur::gaussian(backdrop, 30 * dpr);
-    blurred.setDevicePixelRatio(dpr);
-    m_backdrop = QPixmap::fromImage(blurred);
+    const QImage blurred = SplashBlur::gaussian(backdrop, 30 * dpr / reduction);
+    m_backdrop = QPixmap(size * dpr);
+    m_backdrop.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&m_backdrop);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), size), blurred);
+    }
 
     if (!m_logo.isNull()) return; // the emblem does not depend on the page's size
 
@@ -226,17 +236,30 @@ void SplashScreen::renderStaticLayers() {
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     if (!m_started) QTimer::singleShot(0, this, &SplashScreen::beginStartUp);
-    if (m_layersStale) {
-        m_layersStale = false;
-        renderStaticLayers();
+    // The layers are rendered a frame after this one, not before it: the first frame shows the paper's
+    // colour (its blur is all but that colour) while the logo is still transparent, so the window
+    // appears without waiting for the blur, the fonts and the icon.
+    if (m_layersStale && !m_renderQueued) {
+        m_renderQueued = true;
+        QTimer::singleShot(m_ticker->interval(), this, [this] {
+            m_renderQueued = false;
+            m_layersStale = false;
+            renderStaticLayers();
+            update();
+        });
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(0, 0, m_backdrop);
+    if (m_backdrop.isNull())
+        p.fillRect(rect(), AppTheme::color(pageBackground));
+    else if (m_backdrop.deviceIndependentSize().toSize() == size())
+        p.drawPixmap(0, 0, m_backdrop);
+    else
+        p.drawPixmap(rect(), m_backdrop); // the previous size's, until this size's is rendered
 
     const Frame f = frameAt(m_clock.elapsed());
-    if (f.contentOpacity > 0) {
+    if (f.contentOpacity > 0 && !m_logo.isNull()) {
         const qreal columnHeight = m_logoSize.height() + logoGap + m_titleSize.height();
         const qreal top = (height() - columnHeight) / 2;
         const QPointF logoCentre(width() / 2.0, top + m_logoSize.height() / 2);

@@ -6,8 +6,9 @@
 // 3.9 s, once the initialisation is over, runs the start-up decision (StartupDecision): the forced-update
 // dialog or a `go` to where the user lands.
 //
-// The static layers (paper, soft circles, blur, the logo and the name) are rendered once per size; a
-// timer owned by the page repaints while the animation runs.
+// The static layers (paper, soft circles, blur, the logo and the name) are rendered once per size, for
+// the frame after the first (which shows the paper's plain colour, the logo not yet visible); a timer
+// owned by the page repaints while the animation runs.
 
 #include "widgets/screen_context.h"
 
@@ -63,11 +64,12 @@ private:
     QTimer* m_ticker = nullptr;
     QElapsedTimer m_clock;
     std::unique_ptr<PaperPlaneFlightPainter> m_flight;
-    QPixmap m_backdrop;        // paper, circles and blur for the current size
-    bool m_layersStale = true; // drawn at the next paint, once the page has its size
-    bool m_started = false;    // the services are being set up
-    QPixmap m_logo;            // the white badge with its shadow and the school icon
-    QPixmap m_title;           // the name and the slogan pill
+    QPixmap m_backdrop;          // paper, circles and blur for the current size
+    bool m_layersStale = true;   // rendered a frame after a paint, once the page has its size
+    bool m_renderQueued = false; // that rendering is on its way
+    bool m_started = false;      // the services are being set up
+    QPixmap m_logo;              // the white badge with its shadow and the school icon
+    QPixmap m_title;             // the name and the slogan pill
     QSizeF m_logoSize, m_titleSize;
     qreal m_logoMargin = 0;
 };
