@@ -51,6 +51,12 @@ QString bodyText(int status, const QByteArray& body) {
 
 } // namespace
 
+bool dataCallRejectedAsExpired(const HttpResponse& response) {
+    if (response.status != 401) return false;
+    const PostgrestError error = postgrestErrorFrom(response.status, response.body);
+    return error.code() == u"PGRST303"_s || error.message().contains(u"jwt expired"_s, Qt::CaseInsensitive);
+}
+
 PostgrestError postgrestErrorFrom(int status, const QByteArray& body) {
     const auto object = jsonObject(body);
     if (!object) return PostgrestError(status, {}, bodyText(status, body));

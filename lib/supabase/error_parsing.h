@@ -4,6 +4,7 @@
 // its own body shape; a body that is not JSON becomes the message, with the
 // HTTP status as the code.
 
+#include "supabase/prepared_request.h"
 #include "supabase/supabase_error.h"
 
 #include <QByteArray>
@@ -12,6 +13,9 @@ namespace supabase {
 
 // {"code","message","details","hint"}
 PostgrestError postgrestErrorFrom(int status, const QByteArray& body);
+
+// The data API refuses an expired token with 401 PGRST303 (older servers: PGRST301 "JWT expired").
+bool dataCallRejectedAsExpired(const HttpResponse& response);
 
 // {"code":"x","message"} with the API-version header, {"code":400,"error_code","msg"} without it,
 // or {"error","error_description"}.

@@ -15,13 +15,6 @@ namespace supabase {
 
 namespace {
 
-// The data API refuses an expired token with 401 PGRST303 (older servers: PGRST301 "JWT expired").
-bool dataCallRejectedAsExpired(const HttpResponse& response) {
-    if (response.status != 401) return false;
-    const PostgrestError error = postgrestErrorFrom(response.status, response.body);
-    return error.code() == u"PGRST303"_s || error.message().contains(u"jwt expired"_s, Qt::CaseInsensitive);
-}
-
 // Any JSON value, scalars included; an empty body is null.
 QJsonValue parseBody(const HttpResponse& response) {
     if (response.body.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);

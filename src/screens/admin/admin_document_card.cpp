@@ -64,16 +64,15 @@ AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolD
     buttons->addWidget(m_delete);
     setTrailing(actions);
 
-    setSubmissions({});
-    // Only documents that ask for copies back read their copies.
+    setSubmissionCount(0);
+    // Only documents that ask for copies back count them; the copies themselves wait for the sheet.
     if (document.requiresSubmission)
-        listenValue(context.container(), supabaseDocumentSubmissionsProvider(document.id), this,
-                    &AdminDocumentCard::setSubmissions);
+        listenValue(context.container(), supabaseDocumentSubmissionCountProvider(document.id), this,
+                    &AdminDocumentCard::setSubmissionCount);
 }
 
-void AdminDocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) {
+void AdminDocumentCard::setSubmissionCount(int count) {
     if (!m_document.requiresSubmission) return;
-    const int count = int(submissions.size());
     const QString label = u"Vedi Consegne ("_s + QString::number(count) + u')';
     m_returns->setToolTip(label);
     m_returns->setAccessibleName(label);

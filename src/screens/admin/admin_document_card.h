@@ -2,7 +2,8 @@
 
 // One document of the administrator's archive: its type, title, upload line, audience pill and, for a
 // document that asks for copies back, how many came back; on the right the original's download, the
-// returned copies (with their count) and delete. A document that asks for copies follows them while shown.
+// returned copies (with their count) and delete. A document that asks for copies follows their count while
+// shown.
 
 #include "models/school_class.h"
 #include "models/school_document.h"
@@ -35,7 +36,7 @@ Q_SIGNALS:
     void deleteRequested();
 
 private:
-    void setSubmissions(const QList<DocumentSubmission>& submissions);
+    void setSubmissionCount(int count);
 
     SchoolDocument m_document;
     QToolButton* m_download = nullptr;

@@ -100,17 +100,26 @@ DocumentCard::DocumentCard(const ScreenContext& context, const SchoolDocument& d
     column->addWidget(actions);
     setChild(content);
 
-    setSubmissions({});
-    // Only documents that ask for copies back read their copies.
-    if (document.requiresSubmission)
+    setStatus(0);
+    // Only documents that ask for copies back follow them. A parent needs its own copy, and may read no
+    // other; anyone else is shown only the count, so the copies wait for the sheet.
+    if (!document.requiresSubmission) return;
+    if (viewer.parentRecord)
         listenValue(context.container(), supabaseDocumentSubmissionsProvider(document.id), this,
                     &DocumentCard::setSubmissions);
+    else
+        listenValue(context.container(), supabaseDocumentSubmissionCountProvider(document.id), this,
+                    &DocumentCard::setStatus);
 }
 
 void DocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) {
-    if (!m_document.requiresSubmission) return;
     m_own = board::ownSubmission(m_viewer, submissions);
-    const QString count = QString::number(submissions.size());
+    setStatus(int(submissions.size()));
+}
+
+void DocumentCard::setStatus(int submissionCount) {
+    if (!m_document.requiresSubmission) return;
+    const QString count = QString::number(submissionCount);
     if (m_own) {
         m_status->setText(u"✓ Caricato correttamente il "_s +
                           ItalianDate::format(m_own->submissionDate, u"dd/MM/yyyy HH:mm"_s));
@@ -119,8 +128,8 @@ void DocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) 
                                   .text = AppTheme::color(Palette::green700),
                                   .padding = {10, 6, 10, 6}});
     } else {
-        m_status->setText(submissions.isEmpty() ? u"Richiede compilazione"_s
-                                                : u"Richiede compilazione ("_s + count + u" consegne)"_s);
+        m_status->setText(submissionCount == 0 ? u"Richiede compilazione"_s
+                                               : u"Richiede compilazione ("_s + count + u" consegne)"_s);
         Style::surface(m_status, {.text = AppTheme::color(Palette::purple500)});
     }
     if (m_returns) m_returns->setText(u"Consegne ("_s + count + u')');

@@ -4,7 +4,7 @@
 // document that asks for a filled-in copy back its status (the viewer's own copy, else how many copies
 // came back), and the actions the viewer may take: open the original, list the returned copies (staff),
 // open one's own copy and return a copy (parents), delete (staff). A document that asks for copies follows
-// its copies while shown.
+// its copies while shown: a parent's own copies (all the rows a family may read), else only their count.
 
 #include "models/school_document.h"
 #include "services/rules/board_visibility.h"
@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 private:
     void setSubmissions(const QList<DocumentSubmission>& submissions);
+    void setStatus(int submissionCount);
 
     SchoolDocument m_document;
     board::Viewer m_viewer;

@@ -161,6 +161,7 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
         submission.submissionDate = now;
         co_await service.insertDocumentSubmission(submission);
         container.invalidate(supabaseDocumentSubmissionsProvider(document.id));
+        container.invalidate(supabaseDocumentSubmissionCountProvider(document.id));
         container.invalidate(supabaseSchoolDocumentsProvider);
     } catch (...) {
         failure = std::current_exception();

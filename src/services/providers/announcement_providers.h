@@ -15,6 +15,7 @@ namespace services::detail {
 QCoro::Task<QList<Announcement>> computeAnnouncements(state::Ref& ref);
 QCoro::Task<QList<SchoolDocument>> computeSchoolDocuments(state::Ref& ref);
 QCoro::Task<QList<DocumentSubmission>> computeDocumentSubmissions(state::Ref& ref, const QString& documentId);
+QCoro::Task<int> computeDocumentSubmissionCount(state::Ref& ref, const QString& documentId);
 } // namespace services::detail
 
 // The announcements of the current school year (DateWindow::fromSchoolYear), newest first. No demo
@@ -31,3 +32,8 @@ inline const state::FutureProvider<QList<SchoolDocument>> supabaseSchoolDocument
 inline const state::FutureProviderFamily<QList<DocumentSubmission>, QString>
     supabaseDocumentSubmissionsProvider{"supabaseDocumentSubmissions",
                                         &services::detail::computeDocumentSubmissions};
+
+// How many returned copies of one document the user may see, counted by the server: what a card shows
+// without reading the copies. Refreshed alongside supabaseDocumentSubmissionsProvider.
+inline const state::FutureProviderFamily<int, QString> supabaseDocumentSubmissionCountProvider{
+    "supabaseDocumentSubmissionCount", &services::detail::computeDocumentSubmissionCount};

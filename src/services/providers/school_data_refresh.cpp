@@ -21,7 +21,8 @@ void invalidateAllSupabaseData(state::ProviderContainer& container) {
     container.invalidate(supabaseDailyEventsProvider); // every instance, with or without a child
     container.invalidate(supabaseAnnouncementsProvider);
     container.invalidate(supabaseSchoolDocumentsProvider);
-    container.invalidate(supabaseDocumentSubmissionsProvider); // every document's list
+    container.invalidate(supabaseDocumentSubmissionsProvider);     // every document's list
+    container.invalidate(supabaseDocumentSubmissionCountProvider); // and its count
     container.invalidate(supabaseCanteenMenusProvider);
     container.invalidate(supabaseMenuPlansProvider);
     container.invalidate(supabaseLunchBookingsProvider);

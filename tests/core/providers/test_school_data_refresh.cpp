@@ -73,7 +73,7 @@ private Q_SLOTS:
         dropClient();
     }
 
-    // All 26 school lists (every family instance tracked) reload; the signed-in profile, one educator's
+    // All 27 school lists (every family instance tracked) reload; the signed-in profile, one educator's
     // own attendance log and the unread-chat counters are left alone.
     void reloadsEverySchoolListButNotTheProfile() {
         signInAs(m_school->admin);
@@ -89,6 +89,7 @@ private Q_SLOTS:
                                     u"announcements"_s,
                                     u"schoolDocuments"_s,
                                     u"documentSubmissions(doc)"_s,
+                                    u"documentSubmissionCount(doc)"_s,
                                     u"canteenMenus"_s,
                                     u"menuPlans"_s,
                                     u"lunchBookings"_s,
@@ -117,6 +118,7 @@ private Q_SLOTS:
         track(u"announcements"_s, supabaseAnnouncementsProvider);
         track(u"schoolDocuments"_s, supabaseSchoolDocumentsProvider);
         track(u"documentSubmissions(doc)"_s, supabaseDocumentSubmissionsProvider(u"doc_1"_s));
+        track(u"documentSubmissionCount(doc)"_s, supabaseDocumentSubmissionCountProvider(u"doc_1"_s));
         track(u"canteenMenus"_s, supabaseCanteenMenusProvider);
         track(u"menuPlans"_s, supabaseMenuPlansProvider);
         track(u"lunchBookings"_s, supabaseLunchBookingsProvider);

@@ -239,6 +239,43 @@ private Q_SLOTS:
         QCOMPARE(fetchPublic(doc.url).object().value(u"statusCode"_s), QJsonValue(u"404"_s));
     }
 
+    // The count a card shows is the number of rows the same user would read: every copy for staff, only
+    // one's own for a family; a document nobody answered counts none, and another document's copies
+    // are not counted.
+    void submissionCountMatchesTheReadableRows_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<int>("count");
+        QTest::newRow("admin: every copy") << u"admin"_s << 3;
+        QTest::newRow("educator: every copy") << u"educator"_s << 3;
+        QTest::newRow("parent: own copies only") << u"parent"_s << 2;
+        QTest::newRow("delegate: none of its own") << u"delegate"_s << 0;
+    }
+    void submissionCountMatchesTheReadableRows() {
+        QFETCH(QString, who);
+        QFETCH(int, count);
+        const auto copy = [](const QString& id, const QString& documentId, const QString& parentId) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"document_id"_s, documentId},
+                               {u"parent_id"_s, parentId},
+                               {u"file_url"_s, u"u"_s},
+                               {u"submission_date"_s, u"2025-03-01T08:00:00"_s}};
+        };
+        const QString other = m_school->parentWithoutClass.id;
+        m_server->seed(u"document_submissions"_s,
+                       QJsonArray{copy(u"s1"_s, u"doc_a"_s, m_school->parent.id),
+                                  copy(u"s2"_s, u"doc_a"_s, m_school->parent.id),
+                                  copy(u"s3"_s, u"doc_a"_s, other), copy(u"s4"_s, u"doc_b"_s, other)});
+        const QMap<QString, testsupport::SeededUser> users{{u"admin"_s, m_school->admin},
+                                                           {u"educator"_s, m_school->educator},
+                                                           {u"parent"_s, m_school->parent},
+                                                           {u"delegate"_s, m_school->delegate}};
+        signInAs(users.value(who));
+
+        QCOMPARE(value(supabaseDocumentSubmissionCountProvider(u"doc_a"_s)), count);
+        QCOMPARE(value(supabaseDocumentSubmissionsProvider(u"doc_a"_s)).size(), count);
+        QCOMPARE(value(supabaseDocumentSubmissionCountProvider(u"doc_none"_s)), 0);
+    }
+
     void deletingADocumentAlwaysDeletesItsRow_data() {
         QTest::addColumn<QString>("bucket");
         QTest::addColumn<bool>("refuseRemoval");
@@ -281,6 +318,7 @@ private Q_SLOTS:
         m_container->setState(demoRoleProvider, std::optional<UserRole>(UserRole::admin));
         QVERIFY(value(supabaseSchoolDocumentsProvider).isEmpty());
         QVERIFY(value(supabaseDocumentSubmissionsProvider(u"any"_s)).isEmpty());
+        QCOMPARE(value(supabaseDocumentSubmissionCountProvider(u"any"_s)), 0);
     }
 };
 
