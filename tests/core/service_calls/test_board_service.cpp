@@ -261,6 +261,17 @@ private Q_SLOTS:
                                {u"submission_date"_s, u"2025-03-01T08:00:00"_s}};
         };
         const QString other = m_school->parentWithoutClass.id;
+        const auto document = [&](const QString& id) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, m_school->schoolId},
+                               {u"title"_s, u"Modulo"_s},
+                               {u"file_type"_s, u"pdf"_s},
+                               {u"url"_s, u"http://x.invalid/m.pdf"_s},
+                               {u"upload_date"_s, u"2025-03-01T08:00:00"_s},
+                               {u"target_audience"_s, u"all"_s},
+                               {u"requires_submission"_s, true}};
+        };
+        m_server->seed(u"school_documents"_s, QJsonArray{document(u"doc_a"_s), document(u"doc_b"_s)});
         m_server->seed(u"document_submissions"_s,
                        QJsonArray{copy(u"s1"_s, u"doc_a"_s, m_school->parent.id),
                                   copy(u"s2"_s, u"doc_a"_s, m_school->parent.id),
