@@ -16,6 +16,32 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+bool isTabStop(const QWidget* widget) {
+    // A widget whose focus goes to a proxy is stood for by the proxy.
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+// Where Tab stops in a row or heading: itself and the widgets in it, in the order of its children.
+QList<QWidget*> tabStops(QWidget* row) {
+    QList<QWidget*> stops;
+    if (isTabStop(row)) stops.append(row);
+    for (QWidget* child : row->findChildren<QWidget*>())
+        if (isTabStop(child)) stops.append(child);
+    return stops;
+}
+
+// The stop that comes before `widget` and all in it, in the focus chain of its window.
+QWidget* stopBefore(QWidget* widget) {
+    for (QWidget* before = widget->previousInFocusChain(); before && before != widget;
+         before = before->previousInFocusChain())
+        if (isTabStop(before) && !widget->isAncestorOf(before)) return before;
+    return nullptr;
+}
+
+} // namespace
+
 SearchableListBase::SearchableListBase(SearchableListLook look, QWidget* parent)
     : QWidget(parent)
     , m_look(std::move(look)) {
@@ -180,6 +206,7 @@ void SearchableListBase::place(qsizetype limit) {
 void SearchableListBase::extend(qsizetype limit) {
     limit = std::min(limit, m_order.size());
     m_rowsLayout->removeWidget(m_rest);
+    const int placedBefore = m_rowsLayout->count();
     QString lastSection = m_limit > 0 ? sectionAt(m_order[m_limit - 1]) : QString();
     for (qsizetype n = m_limit; n < limit; ++n) {
         const qsizetype index = m_order[n];
@@ -209,11 +236,32 @@ void SearchableListBase::extend(qsizetype limit) {
         m_placedHeight += row->sizeHint().height();
     }
     m_rowsLayout->addWidget(m_rest);
+    orderTabs(placedBefore);
     m_limit = limit;
     // The rows not made yet are estimated from the ones made.
     if (limit > 0) m_rowHeight = std::max(24, int(m_placedHeight / limit) + m_look.spacing);
     m_rest->setFixedHeight(int(m_order.size() - limit) * m_rowHeight);
     watchScrollArea();
+}
+
+void SearchableListBase::orderTabs(int from) {
+    // A row made later joins the focus chain at the window's end: Tab would reach it after everything
+    // else. The stops of the rows just placed follow those of the rows before them.
+    QList<QWidget*> stops;
+    for (int i = from; i < m_rowsLayout->count(); ++i)
+        if (QWidget* widget = m_rowsLayout->itemAt(i)->widget()) stops += tabStops(widget);
+    if (stops.isEmpty()) return;
+    QWidget* previous = nullptr;
+    for (int i = from - 1; i >= 0 && !previous; --i)
+        if (QWidget* widget = m_rowsLayout->itemAt(i)->widget()) {
+            const QList<QWidget*> before = tabStops(widget);
+            if (!before.isEmpty()) previous = before.constLast();
+        }
+    if (!previous) previous = stopBefore(m_holder);
+    for (QWidget* stop : std::as_const(stops)) {
+        if (previous) QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 QScrollArea* SearchableListBase::scrollArea() const {

@@ -122,6 +122,7 @@ private:
     void restartFromTop();
     void place(qsizetype limit);  // lays out the first `limit` rows of m_order afresh
     void extend(qsizetype limit); // adds rows after those placed, up to `limit`
+    void orderTabs(int from);     // Tab follows the rows from this layout index in their order
     void growIfNear();
     void watchScrollArea();
     void showState(bool nothing, bool noneFound);
