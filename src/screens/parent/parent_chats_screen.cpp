@@ -11,6 +11,7 @@
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -68,7 +69,9 @@ ParentChatsScreen::ParentChatsScreen(const ScreenContext& context, QWidget* pare
 
     m_children = new AsyncBody(
         context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children) { return buildChildren(children); },
+        [this](const QList<ChildProfile>& children, QWidget* shown) {
+            return buildChildren(children, shown);
+        },
         {.errorPrefix = QString(),
          .empty = [] { return chatHubNote(u"Nessun bambino iscritto trovato."_s, u"noChildrenLabel"_s); }},
         content);
@@ -83,18 +86,28 @@ ParentChatsScreen::ParentChatsScreen(const ScreenContext& context, QWidget* pare
 
 ParentChatsScreen::~ParentChatsScreen() = default;
 
-QWidget* ParentChatsScreen::buildChildren(const QList<ChildProfile>& children) {
+QWidget* ParentChatsScreen::buildChildren(const QList<ChildProfile>& children, QWidget* shown) {
+    // The dots follow the live counts on the tiles: the blocks compare without them, so a reload keeps
+    // the blocks of the children that did not change.
+    const QList<parentchats::ChildChats> blocks = parentchats::childChats(children, {});
+    if (keepList(m_list, shown, blocks)) return shown;
+    m_list = new SearchableList<parentchats::ChildChats>(
+        {.id = [](const parentchats::ChildChats& block) { return block.childId; },
+         .makeRow = [this](const parentchats::ChildChats& block) { return childBlock(block); }});
+    m_list->setContentsMargins(0, 8, 0, 0);
+    m_list->setItems(blocks);
+    return m_list;
+}
+
+QWidget* ParentChatsScreen::childBlock(const parentchats::ChildChats& block) {
     auto* holder = new QWidget;
     auto* rows = new QVBoxLayout(holder);
-    rows->setContentsMargins(0, 8, 0, 0);
+    rows->setContentsMargins(0, 12, 0, 0);
     rows->setSpacing(0);
-    for (const parentchats::ChildChats& block : parentchats::childChats(children, m_counts)) {
-        rows->addSpacing(12);
-        rows->addWidget(chatHubHeading(block.heading, holder));
-        rows->addSpacing(8);
-        for (const parentchats::ChatEntry& chat : block.chats)
-            rows->addWidget(chatTile(chat, holder));
-    }
+    rows->addWidget(chatHubHeading(block.heading, holder));
+    rows->addSpacing(8);
+    for (const parentchats::ChatEntry& chat : block.chats)
+        rows->addWidget(chatTile(chat, holder));
     return holder;
 }
 
@@ -102,7 +115,7 @@ ChatHubTile* ParentChatsScreen::chatTile(const parentchats::ChatEntry& chat, QWi
     const Look look = lookOf(chat.scope);
     auto* tile = new ChatHubTile(look.icon, look.colour, chat.title, chat.subtitle, parent);
     tile->setObjectName(tileName(chat.scope));
-    tile->setUnread(chat.unread);
+    tile->setUnread(parentchats::hasUnread(m_counts, chat.scope, chat.targetId));
     connect(tile, &PremiumCard::clicked, this, [this, chat] {
         runDetached(
             this, ChatRoomScreen::push(m_context, chat.scope, chat.targetId, chat.roomTitle, chat.readOnly));

@@ -13,9 +13,13 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class ChatHubTile;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class ParentChatsScreen : public QWidget {
     Q_OBJECT
@@ -27,7 +31,8 @@ public:
     AsyncBody* childrenSection() const { return m_children; }
 
 private:
-    QWidget* buildChildren(const QList<ChildProfile>& children);
+    QWidget* buildChildren(const QList<ChildProfile>& children, QWidget* shown);
+    QWidget* childBlock(const parentchats::ChildChats& block);
     ChatHubTile* chatTile(const parentchats::ChatEntry& chat, QWidget* parent);
     void setCounts(const QMap<QString, int>& counts);
 
@@ -40,5 +45,6 @@ private:
     ScreenContext m_context;
     AsyncBody* m_children = nullptr;
     QMap<QString, int> m_counts;
-    QList<Shown> m_tiles; // every chat shown, for its dot
+    QList<Shown> m_tiles;                                     // every chat shown, for its dot
+    QPointer<SearchableList<parentchats::ChildChats>> m_list; // kept across reloads
 };
