@@ -16,6 +16,7 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/reason_dialog.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 
@@ -70,10 +71,12 @@ CountTabBar* EducatorAppointmentsScreen::tabBar() const {
 }
 
 QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requests, QWidget* shown) {
-    // The tab a person was reading stays chosen when the list reloads.
-    if (shown) {
-        if (auto* tabs = shown->findChild<CountTabBar*>()) m_tab = tabs->currentIndex();
-    }
+    // A reload keeps the view: the tab chosen, the scroll and the cards of unchanged requests stay.
+    bool kept = true;
+    for (qsizetype i = 0; i < tabRows.size(); ++i)
+        kept = keepList(m_lists.value(i), shown, meetings::requestsOfTab(requests, tabRows[i].tab)) && kept;
+    if (kept) return shown;
+    m_lists.clear();
     auto* view = new QWidget;
     view->setObjectName(u"appointmentTabs"_s);
     auto* column = new QVBoxLayout(view);
@@ -85,42 +88,56 @@ QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requ
     auto* pages = new QStackedWidget(view);
     for (const TabRow& row : tabRows) {
         tabs->addCountTab(row.label);
-        pages->addWidget(buildRequestList(meetings::requestsOfTab(requests, row.tab),
-                                          row.tab == meetings::RequestTab::pending));
+        pages->addWidget(requestPage(meetings::requestsOfTab(requests, row.tab),
+                                     row.tab == meetings::RequestTab::pending));
     }
     column->addWidget(tabs);
     column->addWidget(pages, 1);
     connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
     tabs->setCurrentIndex(m_tab);
     pages->setCurrentIndex(m_tab);
+    // The tab a person was reading stays chosen when the view is made again.
+    connect(tabs, &QTabBar::currentChanged, this, [this](int index) { m_tab = index; });
     return view;
 }
 
-QWidget* EducatorAppointmentsScreen::buildRequestList(const QList<AppointmentRequest>& requests,
-                                                      bool isPending) {
-    if (requests.isEmpty())
-        return greyCentred(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s);
+QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>& requests, bool isPending) {
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(16, 16, 16, 24);
     rows->setSpacing(0);
-    for (const AppointmentRequest& request : requests) {
-        const auto actions = isPending ? AppointmentRequestCard::Actions::answer
-                             : request.status == AppointmentStatus::confirmed
-                                 ? AppointmentRequestCard::Actions::cancel
-                                 : AppointmentRequestCard::Actions::none;
-        auto* card = new AppointmentRequestCard(request, actions, list);
-        if (QPushButton* confirm = card->confirmButton())
-            connect(confirm, &QPushButton::clicked, this,
-                    [this, request] { runDetached(this, confirmRequest(request)); });
-        for (QPushButton* decline : {card->rejectButton(), card->cancelButton()})
-            if (decline)
-                connect(decline, &QPushButton::clicked, this,
-                        [this, request] { runDetached(this, declineRequest(request)); });
-        rows->addWidget(card);
-    }
+    auto* cards = new SearchableList<AppointmentRequest>(
+        {.id = [](const AppointmentRequest& request) { return request.id; },
+         .makeRow = [this, isPending](
+                        const AppointmentRequest& request) { return requestCard(request, isPending); }},
+        list);
+    rows->addWidget(cards);
     rows->addStretch(1);
-    return scrollingColumn(list);
+    m_lists.append(cards);
+    // The tab's note stands in for the whole scrolling page while the tab has no requests.
+    auto* page = new QStackedWidget;
+    page->addWidget(scrollingColumn(list));
+    page->addWidget(greyCentred(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s));
+    connect(cards, &SearchableListBase::resultCountChanged, page,
+            [page](qsizetype count) { page->setCurrentIndex(count > 0 ? 0 : 1); });
+    cards->setItems(requests);
+    return page;
+}
+
+QWidget* EducatorAppointmentsScreen::requestCard(const AppointmentRequest& request, bool isPending) {
+    const auto actions = isPending ? AppointmentRequestCard::Actions::answer
+                         : request.status == AppointmentStatus::confirmed
+                             ? AppointmentRequestCard::Actions::cancel
+                             : AppointmentRequestCard::Actions::none;
+    auto* card = new AppointmentRequestCard(request, actions);
+    if (QPushButton* confirm = card->confirmButton())
+        connect(confirm, &QPushButton::clicked, this,
+                [this, request] { runDetached(this, confirmRequest(request)); });
+    for (QPushButton* decline : {card->rejectButton(), card->cancelButton()})
+        if (decline)
+            connect(decline, &QPushButton::clicked, this,
+                    [this, request] { runDetached(this, declineRequest(request)); });
+    return card;
 }
 
 QCoro::Task<> EducatorAppointmentsScreen::confirmRequest(AppointmentRequest request) {

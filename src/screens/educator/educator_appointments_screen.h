@@ -9,10 +9,16 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class CountTabBar;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class EducatorAppointmentsScreen : public QWidget {
     Q_OBJECT
@@ -31,7 +37,9 @@ public:
 
 private:
     QWidget* build(const QList<AppointmentRequest>& requests, QWidget* shown);
-    QWidget* buildRequestList(const QList<AppointmentRequest>& requests, bool isPending = false);
+    // One tab's page: its list, or its note while it has no requests.
+    QWidget* requestPage(const QList<AppointmentRequest>& requests, bool isPending);
+    QWidget* requestCard(const AppointmentRequest& request, bool isPending);
     // Writes the change and reloads the list whatever the answer; false (and said) when refused.
     QCoro::Task<bool> writeStatus(QString requestId, AppointmentStatus status,
                                   std::optional<QDateTime> meeting, std::optional<QString> reason);
@@ -39,4 +47,5 @@ private:
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;
     int m_tab = 0;
+    QList<QPointer<SearchableList<AppointmentRequest>>> m_lists; // one per tab, kept across reloads
 };

@@ -17,6 +17,7 @@
 #include "widgets/reason_dialog.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/section_header.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -70,7 +71,9 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     m_olderSessions = therapy::olderSessions(context.container(), therapy::SessionsOf::parent, this);
     m_therapies = new AsyncBody(
         context, supabaseParentTherapiesProvider,
-        [this](const QList<TherapyAppointment>& sessions) { return buildTherapies(sessions); },
+        [this](const QList<TherapyAppointment>& sessions, QWidget* shown) {
+            return buildTherapies(sessions, shown);
+        },
         {.loading = [] { return asyncLoadingView(); },
          .error = [](const QString&, std::function<void()>) { return nothing(); }},
         content);
@@ -85,7 +88,9 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     column->addWidget(heading);
     m_requests = new AsyncBody(
         context, supabaseParentAppointmentsProvider,
-        [this](const QList<AppointmentRequest>& requests) { return buildRequests(requests); },
+        [this](const QList<AppointmentRequest>& requests, QWidget* shown) {
+            return buildRequests(requests, shown);
+        },
         {.loading = AsyncBody::loadingBadge(u"Caricamento appuntamenti..."_s),
          .error =
              [](const QString&, std::function<void()>) {
@@ -100,12 +105,14 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     scaffold.setBody(scrollingColumn(content));
 }
 
-QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment>& allSessions) {
+QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment>& allSessions,
+                                                  QWidget* shown) {
     // A family without sessions of its own to show sees no section, earlier months included.
     const QList<TherapyAppointment> sessions =
         therapy::sessionsOfChild(therapy::withOlderSessions(*m_olderSessions, allSessions),
                                  m_child ? std::optional<QString>(m_child->id) : std::nullopt);
     if (sessions.isEmpty()) return nothing();
+    if (keepList(m_sessionList, shown, sessions)) return shown;
     auto* section = new QWidget;
     QVBoxLayout* column = plainColumn(section);
     const QString title =
@@ -114,46 +121,58 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
     heading->setObjectName(u"therapyHeadingLabel"_s);
     column->addWidget(heading);
     column->addSpacing(8);
-    for (const TherapyAppointment& session : sessions) {
-        auto* card = new TherapySessionCard(session, section);
-        const QString id = session.id;
-        const auto answer = [this, id, card](TherapyStatus status) {
-            card->setAnswering(true);
-            // A refused answer leaves the card as it was, ready for another try.
-            runDetached(card, answerTherapy(id, status), [card] { card->setAnswering(false); });
-        };
-        if (QPushButton* present = card->presentButton())
-            connect(present, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::present); });
-        if (QPushButton* absent = card->absentButton())
-            connect(absent, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::absent); });
-        column->addWidget(card);
-    }
+    m_sessionList = new SearchableList<TherapyAppointment>(
+        {.id = [](const TherapyAppointment& session) { return session.id; },
+         .makeRow = [this](const TherapyAppointment& session) { return sessionCard(session); }},
+        section);
+    m_sessionList->setItems(sessions);
+    column->addWidget(m_sessionList);
     column->addSpacing(8);
     column->addWidget(m_olderSessions->button(section), 0, Qt::AlignHCenter);
     return section;
 }
 
-QWidget* ParentAppointmentsScreen::buildRequests(const QList<AppointmentRequest>& allRequests) {
+QWidget* ParentAppointmentsScreen::sessionCard(const TherapyAppointment& session) {
+    auto* card = new TherapySessionCard(session);
+    const QString id = session.id;
+    const auto answer = [this, id, card](TherapyStatus status) {
+        card->setAnswering(true);
+        // A refused answer leaves the card as it was, ready for another try.
+        runDetached(card, answerTherapy(id, status), [card] { card->setAnswering(false); });
+    };
+    if (QPushButton* present = card->presentButton())
+        connect(present, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::present); });
+    if (QPushButton* absent = card->absentButton())
+        connect(absent, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::absent); });
+    return card;
+}
+
+QWidget* ParentAppointmentsScreen::buildRequests(const QList<AppointmentRequest>& allRequests,
+                                                 QWidget* shown) {
     const QList<AppointmentRequest> requests = meetings::requestsForChild(allRequests, m_child);
     if (requests.isEmpty()) return greyText(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s);
-    auto* list = new QWidget;
-    QVBoxLayout* column = plainColumn(list);
-    for (const AppointmentRequest& request : requests) {
-        auto* card = new ParentRequestCard(request, list);
-        if (QPushButton* calendar = card->calendarButton())
-            connect(calendar, &QPushButton::clicked, this, [this] {
-                // Nothing is written to a calendar: the parent adds the meeting by hand.
-                Snackbar::show(this, u"Aggiungi manualmente l'appuntamento al tuo calendario."_s);
-            });
-        if (QPushButton* cancel = card->cancelButton())
-            connect(cancel, &QPushButton::clicked, cancel, [this, request, cancel] {
-                // One cancellation at a time per card.
-                cancel->setEnabled(false);
-                runDetached(cancel, cancelRequest(request), [cancel] { cancel->setEnabled(true); });
-            });
-        column->addWidget(card);
-    }
-    return list;
+    if (keepList(m_requestList, shown, requests)) return shown;
+    m_requestList = new SearchableList<AppointmentRequest>(
+        {.id = [](const AppointmentRequest& request) { return request.id; },
+         .makeRow = [this](const AppointmentRequest& request) { return requestCard(request); }});
+    m_requestList->setItems(requests);
+    return m_requestList;
+}
+
+QWidget* ParentAppointmentsScreen::requestCard(const AppointmentRequest& request) {
+    auto* card = new ParentRequestCard(request);
+    if (QPushButton* calendar = card->calendarButton())
+        connect(calendar, &QPushButton::clicked, this, [this] {
+            // Nothing is written to a calendar: the parent adds the meeting by hand.
+            Snackbar::show(this, u"Aggiungi manualmente l'appuntamento al tuo calendario."_s);
+        });
+    if (QPushButton* cancel = card->cancelButton())
+        connect(cancel, &QPushButton::clicked, cancel, [this, request, cancel] {
+            // One cancellation at a time per card.
+            cancel->setEnabled(false);
+            runDetached(cancel, cancelRequest(request), [cancel] { cancel->setEnabled(true); });
+        });
+    return card;
 }
 
 QCoro::Task<> ParentAppointmentsScreen::cancelRequest(AppointmentRequest request) {

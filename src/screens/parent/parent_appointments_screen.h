@@ -14,11 +14,16 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <optional>
 
 class AsyncBody;
 class MeetingRequestForm;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class ParentAppointmentsScreen : public QWidget {
     Q_OBJECT
@@ -38,8 +43,10 @@ public:
     QCoro::Task<> answerTherapy(QString sessionId, TherapyStatus status);
 
 private:
-    QWidget* buildTherapies(const QList<TherapyAppointment>& sessions);
-    QWidget* buildRequests(const QList<AppointmentRequest>& requests);
+    QWidget* buildTherapies(const QList<TherapyAppointment>& sessions, QWidget* shown);
+    QWidget* sessionCard(const TherapyAppointment& session);
+    QWidget* buildRequests(const QList<AppointmentRequest>& requests, QWidget* shown);
+    QWidget* requestCard(const AppointmentRequest& request);
 
     ScreenContext m_context;
     std::optional<ChildProfile> m_child;
@@ -47,4 +54,7 @@ private:
     AsyncBody* m_therapies = nullptr;
     AsyncBody* m_requests = nullptr;
     OlderItems<TherapyAppointment>* m_olderSessions = nullptr;
+    // Kept across reloads.
+    QPointer<SearchableList<TherapyAppointment>> m_sessionList;
+    QPointer<SearchableList<AppointmentRequest>> m_requestList;
 };
