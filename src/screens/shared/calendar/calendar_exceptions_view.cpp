@@ -11,13 +11,14 @@
 #include "utils/clock.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,9 +31,24 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
     return label;
 }
 
-} // namespace
-
-namespace {
+// A run's card as the look makes it; a past one faded.
+SearchableList<calendarview::CalendarRun>* runList(const ExceptionsListLook& look, bool past,
+                                                   QWidget* parent) {
+    return new SearchableList<calendarview::CalendarRun>(
+        {.id = [](const calendarview::CalendarRun& run) { return run.entry.id; },
+         .makeRow = [look, past](const calendarview::CalendarRun& run) -> QWidget* {
+             PremiumCard* card =
+                 look.card ? look.card(run, nullptr) : calendarview::buildEventCard(run.entry);
+             if (past) {
+                 auto* fade = new QGraphicsOpacityEffect(card);
+                 fade->setOpacity(CalendarExceptionsView::pastOpacity);
+                 card->setGraphicsEffect(fade);
+                 card->setProperty("past", true);
+             }
+             return card;
+         }},
+        parent);
+}
 
 QCoro::Task<QList<SchoolCalendarEvent>> readExceptions(state::ProviderContainer& container, DateWindow days) {
     const auto profile = container.read(currentUserProfileProvider);
@@ -57,8 +73,9 @@ CalendarExceptionsView::CalendarExceptionsView(const ScreenContext& context,
                                                std::shared_ptr<const ListLook> look, QWidget* parent)
     : AsyncBody(
           context, supabaseSchoolCalendarProvider,
-          [this, older, look](const QList<SchoolCalendarEvent>& exceptions) {
-              return build(*older, look ? *look : ListLook{}, exceptions);
+          [older, look, lists = std::make_shared<Lists>()](const QList<SchoolCalendarEvent>& exceptions,
+                                                           QWidget* shown) {
+              return build(*older, look ? *look : ListLook{}, exceptions, shown, *lists);
           },
           {.waitForProfile = look != nullptr}, parent)
     , m_context(context)
@@ -79,9 +96,23 @@ CalendarExceptionsView::olderYears(const ScreenContext& context) {
 }
 
 QWidget* CalendarExceptionsView::build(OlderYears& older, const ListLook& look,
-                                       const QList<SchoolCalendarEvent>& exceptions) {
+                                       const QList<SchoolCalendarEvent>& exceptions, QWidget* shown,
+                                       Lists& lists) {
     // A run of days crossing into a school year read later may come twice: once is enough.
-    return buildExceptions(older.mergedWith(exceptions), older.button(), look);
+    const Timeline timeline = splitRuns(older.mergedWith(exceptions));
+    // A reload with the same parts keeps the view: unchanged cards, focus and scroll stay.
+    const auto keeps = [shown](const QPointer<SearchableList<calendarview::CalendarRun>>& list,
+                               const QList<calendarview::CalendarRun>& runs) {
+        return runs.isEmpty() ? !list : list && shown->isAncestorOf(list);
+    };
+    if (shown && (!timeline.upcoming.isEmpty() || !timeline.past.isEmpty()) &&
+        keeps(lists.upcoming, timeline.upcoming) && keeps(lists.past, timeline.past)) {
+        if (lists.upcoming) lists.upcoming->setItems(timeline.upcoming);
+        if (lists.past) lists.past->setItems(timeline.past);
+        return shown;
+    }
+    lists = {};
+    return page(timeline, older.button(), look, lists);
 }
 
 void CalendarExceptionsView::reload() {
@@ -89,21 +120,33 @@ void CalendarExceptionsView::reload() {
     m_older->readAgain();
 }
 
-QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,
-                                                 QWidget* olderButton, const ListLook& look) {
+CalendarExceptionsView::Timeline
+CalendarExceptionsView::splitRuns(const QList<SchoolCalendarEvent>& exceptions) {
     const QList<calendarview::CalendarRun> runs = calendarview::groupConsecutiveRuns(exceptions);
     QList<SchoolCalendarEvent> entries;
-    for (const calendarview::CalendarRun& run : runs)
+    QHash<QString, calendarview::CalendarRun> runOf;
+    for (const calendarview::CalendarRun& run : runs) {
         entries.append(run.entry);
-    const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
+        runOf.insert(run.entry.id, run);
+    }
     // Entries are told apart by their first row's id: the card of an entry is made with its rows.
-    const auto cardFor = [&runs, &look](const SchoolCalendarEvent& entry, QWidget* parent) -> PremiumCard* {
-        if (!look.card) return calendarview::buildEventCard(entry, parent);
-        const auto run = std::find_if(runs.cbegin(), runs.cend(),
-                                      [&entry](const auto& r) { return r.entry.id == entry.id; });
-        return look.card(run != runs.cend() ? *run : calendarview::CalendarRun{entry, {entry}}, parent);
-    };
+    const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
+    Timeline split;
+    for (const SchoolCalendarEvent& entry : timeline.upcoming)
+        split.upcoming.append(runOf.value(entry.id));
+    for (const SchoolCalendarEvent& entry : timeline.past)
+        split.past.append(runOf.value(entry.id));
+    return split;
+}
 
+QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent>& exceptions,
+                                                 QWidget* olderButton, const ListLook& look) {
+    Lists lists;
+    return page(splitRuns(exceptions), olderButton, look, lists);
+}
+
+QWidget* CalendarExceptionsView::page(const Timeline& timeline, QWidget* olderButton, const ListLook& look,
+                                      Lists& lists) {
     auto* page = new QWidget;
     page->setObjectName(u"exceptionsPage"_s);
     auto* column = new QVBoxLayout(page);
@@ -113,7 +156,7 @@ QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent
         column->addWidget(calendarview::infoStrip(u"Elenco di chiusure per festività, uscite anticipate o "
                                                   "orari ridotti che sovrascrivono l'orario standard."_s,
                                                   page));
-    if (entries.isEmpty()) {
+    if (timeline.upcoming.isEmpty() && timeline.past.isEmpty()) {
         auto* empty = calendarview::centredText(u"Nessuna eccezione in calendario."_s,
                                                 AppTheme::color(AppTheme::textGrey));
         empty->setObjectName(u"noExceptionsLabel"_s);
@@ -130,21 +173,17 @@ QWidget* CalendarExceptionsView::buildExceptions(const QList<SchoolCalendarEvent
     if (!timeline.upcoming.isEmpty()) {
         rows->addWidget(
             heading(u"Prossime Eccezioni"_s, AppTheme::color(Palette::teal500), u"upcomingHeading"_s, 0));
-        for (const SchoolCalendarEvent& entry : timeline.upcoming)
-            rows->addWidget(cardFor(entry, list));
+        lists.upcoming = runList(look, false, list);
+        lists.upcoming->setItems(timeline.upcoming);
+        rows->addWidget(lists.upcoming);
     }
     if (!timeline.past.isEmpty()) {
         const int gap = timeline.upcoming.isEmpty() ? 0 : pastHeadingGap;
         rows->addWidget(heading(u"Cronologia eventi passati"_s, AppTheme::color(AppTheme::textGrey),
                                 u"pastHeading"_s, gap));
-        for (const SchoolCalendarEvent& entry : timeline.past) {
-            PremiumCard* card = cardFor(entry, list);
-            auto* fade = new QGraphicsOpacityEffect(card);
-            fade->setOpacity(pastOpacity);
-            card->setGraphicsEffect(fade);
-            card->setProperty("past", true);
-            rows->addWidget(card);
-        }
+        lists.past = runList(look, true, list);
+        lists.past->setItems(timeline.past);
+        rows->addWidget(lists.past);
     }
     if (olderButton) rows->addWidget(olderButton, 0, Qt::AlignHCenter);
     rows->addStretch(1);

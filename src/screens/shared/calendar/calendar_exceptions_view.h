@@ -14,10 +14,15 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
+#include <concepts>
 #include <functional>
 #include <memory>
 
 class PremiumCard;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 // How the list is drawn: with or without the information strip, and with whose cards.
 struct ExceptionsListLook {
@@ -56,7 +61,19 @@ private:
     CalendarExceptionsView(const ScreenContext& context, std::shared_ptr<OlderYears> older,
                            std::shared_ptr<const ListLook> look, QWidget* parent);
     static std::shared_ptr<OlderYears> olderYears(const ScreenContext& context);
-    QWidget* build(OlderYears& older, const ListLook& look, const QList<SchoolCalendarEvent>& exceptions);
+    // The lists of the view shown, kept across reloads; made before the body too.
+    struct Lists {
+        QPointer<SearchableList<calendarview::CalendarRun>> upcoming;
+        QPointer<SearchableList<calendarview::CalendarRun>> past;
+    };
+    struct Timeline {
+        QList<calendarview::CalendarRun> upcoming;
+        QList<calendarview::CalendarRun> past;
+    };
+    static QWidget* build(OlderYears& older, const ListLook& look,
+                          const QList<SchoolCalendarEvent>& exceptions, QWidget* shown, Lists& lists);
+    static Timeline splitRuns(const QList<SchoolCalendarEvent>& exceptions);
+    static QWidget* page(const Timeline& timeline, QWidget* olderButton, const ListLook& look, Lists& lists);
 
     ScreenContext m_context;
     std::shared_ptr<OlderYears> m_older;
