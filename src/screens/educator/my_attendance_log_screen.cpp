@@ -15,6 +15,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -38,13 +39,13 @@ QLabel* centredText(const QString& text, const QString& name, QRgb colour, bool 
     return label;
 }
 
-QWidget* recordCard(const AttendanceRecord& record, QWidget* parent) {
+QWidget* recordCard(const AttendanceRecord& record) {
     const bool entry = record.type == AttendanceType::entry;
     const QRgb colour = entry ? Palette::green500 : Palette::orange500;
     const QDateTime moment = record.timestamp.toLocalTime();
 
     auto* card = new ListTile(u"Timbratura in "_s + (entry ? u"Entrata"_s : u"Uscita"_s),
-                              {ItalianDate::format(moment.date(), u"dd MMMM yyyy"_s)}, parent);
+                              {ItalianDate::format(moment.date(), u"dd MMMM yyyy"_s)});
     card->setObjectName(u"attendanceCard"_s);
     card->setCornerRadius(16);
     card->setOutline(AppTheme::withOpacity(colour, 0.5));
@@ -70,7 +71,9 @@ MyAttendanceLogScreen::MyAttendanceLogScreen(const ScreenContext& context, QWidg
     // The provider's own errors and states, under the short title until the records arrive.
     m_body = new AsyncBody(
         context, myEducatorAttendanceProvider,
-        [this](const std::optional<QList<AttendanceRecord>>& records) { return build(records); },
+        [this](const std::optional<QList<AttendanceRecord>>& records, QWidget* shown) {
+            return build(records, shown);
+        },
         {.errorPrefix = QString()}, this);
     scaffold.setBody(m_body);
 }
@@ -82,30 +85,41 @@ QList<AttendanceRecord> MyAttendanceLogScreen::newestFirst(QList<AttendanceRecor
     return records;
 }
 
-QWidget* MyAttendanceLogScreen::build(const std::optional<QList<AttendanceRecord>>& records) {
+QWidget* MyAttendanceLogScreen::build(const std::optional<QList<AttendanceRecord>>& records, QWidget* shown) {
     if (!records) {
         m_bar->setTitle(shortTitle);
         return centredText(u"Errore: educatore non loggato."_s, u"notSignedInLabel"_s, AppTheme::textDark);
     }
     m_bar->setTitle(listTitle);
-    return buildRecords(*records);
+    m_recent = *records;
+    // A reload keeps the view, the older months read included.
+    if (keepList(m_list, shown, shownRecords())) return shown;
+    m_earlier.clear();
+    return buildRecords();
 }
 
-QWidget* MyAttendanceLogScreen::buildRecords(const QList<AttendanceRecord>& records) {
+QList<AttendanceRecord> MyAttendanceLogScreen::shownRecords() const {
+    return newestFirst(m_recent + m_earlier);
+}
+
+QWidget* MyAttendanceLogScreen::buildRecords() {
     m_shownFrom = DateWindow::fromLastMonthStart(Clock::today()).first;
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(0);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
-    column->addLayout(m_rows);
-    if (records.isEmpty()) {
-        // Older months may still hold some: the button stays under the note.
-        m_noRecords =
-            centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s, AppTheme::textGrey, true);
-        m_rows->addWidget(m_noRecords);
-    }
+    m_list = new SearchableList<AttendanceRecord>(
+        {.id = [](const AttendanceRecord& record) { return record.id; },
+         .makeRow = [](const AttendanceRecord& record) { return recordCard(record); },
+         // Older months may still hold some: the button stays under the note.
+         .look = {.empty =
+                      [] {
+                          return centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s,
+                                             AppTheme::textGrey, true);
+                      }}},
+        list);
+    m_list->setItems(shownRecords());
+    column->addWidget(m_list);
     m_older = new QPushButton(olderText, list);
     m_older->setObjectName(u"olderMonthButton"_s);
     m_older->setAccessibleName(olderText);
@@ -113,15 +127,7 @@ QWidget* MyAttendanceLogScreen::buildRecords(const QList<AttendanceRecord>& reco
     connect(m_older, &QPushButton::clicked, this, [this] { runDetached(this, showOlderMonth()); });
     column->addWidget(m_older, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    addRecords(records);
     return scrollingColumn(list);
-}
-
-void MyAttendanceLogScreen::addRecords(const QList<AttendanceRecord>& records) {
-    QWidget* list = m_older->parentWidget();
-    if (m_noRecords && !records.isEmpty()) m_noRecords->hide();
-    for (const AttendanceRecord& record : newestFirst(records))
-        m_rows->addWidget(recordCard(record, list));
 }
 
 QCoro::Task<> MyAttendanceLogScreen::showOlderMonth() {
@@ -161,5 +167,6 @@ QCoro::Task<> MyAttendanceLogScreen::showOlderMonth() {
         co_return;
     }
     m_shownFrom = *month;
-    addRecords(records);
+    m_earlier += records;
+    if (m_list) m_list->setItems(shownRecords());
 }

@@ -12,12 +12,14 @@
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class PageBar;
-class QLabel;
 class QPushButton;
-class QVBoxLayout;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class MyAttendanceLogScreen : public QWidget {
     Q_OBJECT
@@ -42,15 +44,16 @@ public:
     QCoro::Task<> showOlderMonth();
 
 private:
-    QWidget* build(const std::optional<QList<AttendanceRecord>>& records);
-    QWidget* buildRecords(const QList<AttendanceRecord>& records);
-    void addRecords(const QList<AttendanceRecord>& records);
+    QWidget* build(const std::optional<QList<AttendanceRecord>>& records, QWidget* shown);
+    QWidget* buildRecords();
+    QList<AttendanceRecord> shownRecords() const;
 
     ScreenContext m_context;
     PageBar* m_bar = nullptr;
     AsyncBody* m_body = nullptr;
-    QPointer<QVBoxLayout> m_rows;
+    QPointer<SearchableList<AttendanceRecord>> m_list; // kept across reloads
     QPointer<QPushButton> m_older;
-    QPointer<QLabel> m_noRecords;
+    QList<AttendanceRecord> m_recent;  // the provider's: this month and the last
+    QList<AttendanceRecord> m_earlier; // older months read on request
     QDate m_shownFrom;
 };
