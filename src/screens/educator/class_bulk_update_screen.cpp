@@ -23,6 +23,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -125,29 +126,38 @@ ListTile* ClassBulkUpdateScreen::rowOf(const QString& childId) const {
 
 QWidget* ClassBulkUpdateScreen::buildRoster(const QList<ChildProfile>& children, QWidget* shown) {
     const QList<ChildProfile> pupils = roster::childrenOfClass(children, m_class.id);
-    // The minute's refresh mostly brings the same pupils: the rows stay, with the scroll position.
-    if (shown && shown == m_roster && pupils == m_pupils && m_class.color == m_rosterColour) return shown;
     m_pupils = pupils;
-    m_rosterColour = m_class.color;
     // A child who left the class is no longer written for.
     QStringList kept;
     for (const QString& id : std::as_const(m_selected))
         for (const ChildProfile& child : pupils)
             if (child.id == id) kept.append(id);
     m_selected = kept;
-    m_rows.clear();
     if (pupils.isEmpty()) {
+        m_rows.clear();
         refreshSelection();
         return emptyClass();
     }
+    // The minute's refresh mostly brings the same pupils: the rows stay, with the scroll position. The
+    // rows are drawn in the class colour: another colour draws them again.
+    if (m_class.color == m_rosterColour && keepList(m_list, shown, pupils)) {
+        for (auto row = m_rows.begin(); row != m_rows.end();)
+            row = row->tile ? std::next(row) : m_rows.erase(row);
+        m_heading->setText(pupilsHeading(pupils.size()));
+        refreshSelection();
+        putFooterAfterRows();
+        return shown;
+    }
+    m_rosterColour = m_class.color;
+    m_rows.clear();
 
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(20, 20, 20, 20);
     rows->setSpacing(0);
     auto* heading = new QHBoxLayout;
-    m_heading = themedLabel(u"Alunni ("_s + QString::number(pupils.size()) + u')',
-                            AppTheme::font(TextStyle::headline), AppTheme::textDark, list);
+    m_heading = themedLabel(pupilsHeading(pupils.size()), AppTheme::font(TextStyle::headline),
+                            AppTheme::textDark, list);
     m_heading->setObjectName(u"pupilsHeadingLabel"_s);
     heading->addWidget(m_heading, 1);
     m_selectAll = new QPushButton(list);
@@ -158,34 +168,49 @@ QWidget* ClassBulkUpdateScreen::buildRoster(const QList<ChildProfile>& children,
     heading->addWidget(m_selectAll);
     rows->addLayout(heading);
     rows->addSpacing(12);
-
-    for (const ChildProfile& child : pupils) {
-        auto* tile = new ListTile(child.childInfo.fullName(), {}, list);
-        tile->setObjectName(u"pupilCard"_s);
-        tile->setLeading(initialAvatar(child, m_class.color));
-        tile->titleLabel()->setObjectName(u"pupilNameLabel"_s);
-        tile->setClickable(true);
-        auto* box = new QCheckBox;
-        box->setObjectName(u"pupilCheckBox"_s);
-        box->setAccessibleName(u"Seleziona "_s + child.childInfo.fullName());
-        tile->setTrailing(box);
-        const QString id = child.id;
-        connect(tile, &PremiumCard::clicked, this, [this, id] { toggleSelection(id); });
-        // A click on the box toggles the selection once; the box then shows it.
-        connect(box, &QCheckBox::clicked, this, [this, id] { toggleSelection(id); });
-        m_rows.insert(id, {tile, box});
-        rows->addWidget(tile);
-    }
+    m_list = new SearchableList<ChildProfile>(
+        {.id = [](const ChildProfile& child) { return child.id; },
+         .makeRow = [this](const ChildProfile& child) { return pupilRow(child); }},
+        list);
+    m_list->setItems(pupils);
+    rows->addWidget(m_list);
     rows->addStretch(1);
-    m_roster = scrollingColumn(list);
     refreshSelection();
+    putFooterAfterRows();
+    return scrollingColumn(list);
+}
+
+QString ClassBulkUpdateScreen::pupilsHeading(qsizetype count) {
+    return u"Alunni ("_s + QString::number(count) + u')';
+}
+
+QWidget* ClassBulkUpdateScreen::pupilRow(const ChildProfile& child) {
+    auto* tile = new ListTile(child.childInfo.fullName(), {});
+    tile->setObjectName(u"pupilCard"_s);
+    tile->setLeading(initialAvatar(child, m_class.color));
+    tile->titleLabel()->setObjectName(u"pupilNameLabel"_s);
+    tile->setClickable(true);
+    auto* box = new QCheckBox;
+    box->setObjectName(u"pupilCheckBox"_s);
+    box->setAccessibleName(u"Seleziona "_s + child.childInfo.fullName());
+    tile->setTrailing(box);
+    const QString id = child.id;
+    connect(tile, &PremiumCard::clicked, this, [this, id] { toggleSelection(id); });
+    // A click on the box toggles the selection once; the box then shows it.
+    connect(box, &QCheckBox::clicked, this, [this, id] { toggleSelection(id); });
+    const Row row{tile, box};
+    m_rows.insert(id, row);
+    showSelection(row, m_selected.contains(id));
+    return tile;
+}
+
+void ClassBulkUpdateScreen::putFooterAfterRows() {
     // Rows made after the bottom bar would come after it in tab order; once they are in the window, the
     // bar follows the last one.
-    QPointer<QCheckBox> last = m_rows.value(pupils.constLast().id).box;
+    QPointer<QCheckBox> last = m_rows.value(m_pupils.constLast().id).box;
     QTimer::singleShot(0, this, [this, last] {
         if (last && m_action && last->window() == m_action->window()) QWidget::setTabOrder(last, m_action);
     });
-    return m_roster;
 }
 
 void ClassBulkUpdateScreen::toggleSelection(const QString& childId) {
@@ -210,12 +235,8 @@ void ClassBulkUpdateScreen::toggleSelectAll() {
 }
 
 void ClassBulkUpdateScreen::refreshSelection() {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
-        const bool selected = m_selected.contains(it.key());
-        if (it->box) it->box->setChecked(selected);
-        if (it->tile) it->tile->setOutline(selected ? m_class.color : QColor(), 2);
-        if (it->tile) it->tile->setAccessibleDescription(selected ? u"Selezionato"_s : QString());
-    }
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        showSelection(*it, m_selected.contains(it.key()));
     if (m_selectAll) {
         m_selectAll->setText(m_allSelected ? u"Deseleziona Tutti"_s : u"Seleziona Tutti"_s);
         m_selectAll->setIcon(UniversalIcon::toIcon(
@@ -226,6 +247,12 @@ void ClassBulkUpdateScreen::refreshSelection() {
     m_count->setText(QString::number(m_selected.size()) + u" Selezionati"_s);
     m_action->setEnabled(!m_selected.isEmpty() && !isSaving());
     m_footer->setVisible(!m_pupils.isEmpty());
+}
+
+void ClassBulkUpdateScreen::showSelection(const Row& row, bool selected) const {
+    if (row.box) row.box->setChecked(selected);
+    if (row.tile) row.tile->setOutline(selected ? m_class.color : QColor(), 2);
+    if (row.tile) row.tile->setAccessibleDescription(selected ? u"Selezionato"_s : QString());
 }
 
 QList<ChildProfile> ClassBulkUpdateScreen::selectedChildren() const {

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <concepts>
 #include <optional>
 
 class AsyncBody;
@@ -30,6 +31,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 struct ClassMealRatings;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class ClassBulkUpdateScreen : public QWidget, public SchoolClassView {
     Q_OBJECT
@@ -59,8 +63,17 @@ public:
     QCoro::Task<> runAction();
 
 private:
+    struct Row {
+        QPointer<ListTile> tile;
+        QPointer<QCheckBox> box;
+    };
+
     QWidget* buildRoster(const QList<ChildProfile>& children, QWidget* shown);
+    static QString pupilsHeading(qsizetype count);
+    QWidget* pupilRow(const ChildProfile& child);
+    void putFooterAfterRows();
     void refreshSelection();
+    void showSelection(const Row& row, bool selected) const;
     QList<ChildProfile> selectedChildren() const;
     QCoro::Task<> saveMeal(ClassMealRatings ratings, QStringList selection);
     QCoro::Task<> saveEntries(EventType kind, QString title, QString description, QStringList selection);
@@ -77,12 +90,8 @@ private:
     FormSave* m_save = nullptr;
     QList<ChildProfile> m_pupils;
 
-    struct Row {
-        QPointer<ListTile> tile;
-        QPointer<QCheckBox> box;
-    };
-    QHash<QString, Row> m_rows;
-    QPointer<QWidget> m_roster;
+    QHash<QString, Row> m_rows;                    // the rows made so far
+    QPointer<SearchableList<ChildProfile>> m_list; // kept across reloads
     QColor m_rosterColour;
 
     PageBar* m_bar = nullptr;
