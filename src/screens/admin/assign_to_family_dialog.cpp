@@ -16,6 +16,7 @@
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/user_text.h"
@@ -44,7 +45,7 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
 
     m_list = new AsyncBody(
         context, supabaseChildrenProvider,
-        [this](const QList<ChildProfile>& children) { return build(children); },
+        [this](const QList<ChildProfile>& children, QWidget* shown) { return build(children, shown); },
         {.empty =
              [] {
                  return wrappedLabel(u"Nessun bambino trovato nel sistema."_s,
@@ -73,52 +74,63 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
     updateConfirm();
 }
 
-QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children) {
-    QStringList order;
-    QHash<QString, QList<ChildProfile>> byParent;
+QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children, QWidget* shown) {
+    QList<Family> families;
+    QHash<QString, qsizetype> indexOf;
     for (const ChildProfile& child : children) {
-        if (!byParent.contains(child.parentId)) order.append(child.parentId);
-        byParent[child.parentId].append(child);
+        auto at = indexOf.constFind(child.parentId);
+        if (at == indexOf.cend()) {
+            at = indexOf.insert(child.parentId, families.size());
+            families.append({child.parentId, {}});
+        }
+        families[*at].children.append(child);
     }
+    // A reload keeps the cards, opened or not, of the families that did not change.
+    if (keepList(m_families, shown, families)) return shown;
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    for (const QString& parentId : order) {
-        const QList<ChildProfile>& family = byParent.value(parentId);
-        const bool linked = std::any_of(family.begin(), family.end(), [this](const ChildProfile& c) {
-            return c.isVisibleTo(m_account.id);
-        });
-        auto* card = new ExpansionCard(u"Famiglia "_s + family.first().childInfo.lastName,
-                                       QString::number(family.size()) + u" Bambini"_s);
-        card->setObjectName(u"assignFamilyCard"_s);
-        auto* body = new QWidget;
-        auto* rows = new QVBoxLayout(body);
-        for (const ChildProfile& child : family) {
-            auto* box = new QCheckBox(body);
-            setUserText(box, child.childInfo.fullName());
-            box->setObjectName(u"childCheckBox"_s);
-            box->setChecked(linked || m_selected.contains(child.id));
-            box->setEnabled(!linked);
-            connect(box, &QCheckBox::toggled, this, [this, id = child.id](bool on) {
-                m_selected.removeAll(id);
-                if (on) m_selected.append(id);
-                updateConfirm();
-            });
-            rows->addWidget(box);
-        }
-        if (linked) {
-            auto* note =
-                themedLabel(u"Già associato"_s, AppTheme::font(TextStyle::footnote), Palette::green600, body);
-            note->setObjectName(u"alreadyLinkedLabel"_s);
-            rows->addWidget(note);
-        }
-        card->setBody(body);
-        column->addWidget(card);
-    }
+    m_families =
+        new SearchableList<Family>({.id = [](const Family& family) { return family.parentId; },
+                                    .makeRow = [this](const Family& family) { return familyCard(family); },
+                                    .look = {.spacing = 8}},
+                                   content);
+    m_families->setItems(families);
+    column->addWidget(m_families);
     column->addStretch(1);
     // Scrolls up and down only: the cards take the dialog's width.
     return scrollingColumn(content, 0);
+}
+
+QWidget* AssignToFamilyDialog::familyCard(const Family& family) {
+    const bool linked = std::any_of(family.children.begin(), family.children.end(),
+                                    [this](const ChildProfile& c) { return c.isVisibleTo(m_account.id); });
+    auto* card = new ExpansionCard(u"Famiglia "_s + family.children.first().childInfo.lastName,
+                                   QString::number(family.children.size()) + u" Bambini"_s);
+    card->setObjectName(u"assignFamilyCard"_s);
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    for (const ChildProfile& child : family.children) {
+        auto* box = new QCheckBox(body);
+        setUserText(box, child.childInfo.fullName());
+        box->setObjectName(u"childCheckBox"_s);
+        box->setChecked(linked || m_selected.contains(child.id));
+        box->setEnabled(!linked);
+        connect(box, &QCheckBox::toggled, this, [this, id = child.id](bool on) {
+            m_selected.removeAll(id);
+            if (on) m_selected.append(id);
+            updateConfirm();
+        });
+        rows->addWidget(box);
+    }
+    if (linked) {
+        auto* note =
+            themedLabel(u"Già associato"_s, AppTheme::font(TextStyle::footnote), Palette::green600, body);
+        note->setObjectName(u"alreadyLinkedLabel"_s);
+        rows->addWidget(note);
+    }
+    card->setBody(body);
+    return card;
 }
 
 void AssignToFamilyDialog::updateConfirm() {

@@ -10,13 +10,18 @@
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class FormSave;
 class ProgressButton;
 class QCheckBox;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class AssignToFamilyDialog : public QWidget {
     Q_OBJECT
@@ -37,7 +42,15 @@ Q_SIGNALS:
     void cancelled();
 
 private:
-    QWidget* build(const QList<ChildProfile>& children);
+    // The children sharing a parent id.
+    struct Family {
+        QString parentId;
+        QList<ChildProfile> children;
+        bool operator==(const Family&) const = default;
+    };
+
+    QWidget* build(const QList<ChildProfile>& children, QWidget* shown);
+    QWidget* familyCard(const Family& family);
     void updateConfirm();
 
     ScreenContext m_context;
@@ -45,5 +58,6 @@ private:
     QStringList m_selected; // in the order ticked
     FormSave* m_save = nullptr;
     AsyncBody* m_list = nullptr;
+    QPointer<SearchableList<Family>> m_families; // kept across reloads
     ProgressButton* m_confirm = nullptr;
 };

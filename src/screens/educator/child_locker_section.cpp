@@ -15,6 +15,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/progress_button.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 
@@ -65,7 +66,7 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
     // No loading or error text for this list: until it has loaded it reads as empty.
     m_body = new AsyncBody(
         context, supabaseChildLockerNotesProvider(childId),
-        [this](const QList<LockerNote>& notes) { return buildNotes(notes); },
+        [this](const QList<LockerNote>& notes, QWidget* shown) { return buildNotes(notes, shown); },
         {.loading = [] { return noNotes(); },
          .error = [](const QString&, std::function<void()>) { return noNotes(); },
          .keepContentOnError = true},
@@ -75,28 +76,30 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
     column->addStretch(1);
 }
 
-QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& childNotes) {
+QWidget* ChildLockerSection::buildNotes(const QList<LockerNote>& childNotes, QWidget* shown) {
     const QList<LockerNote> notes = locker::notesOfChild(childNotes, m_childId);
     if (notes.isEmpty()) return noNotes();
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (const LockerNote& note : notes) {
-        auto* card = new LockerNoteCard(note, list);
-        const QString id = note.id;
-        if (ProgressButton* confirmButton = card->confirmButton())
-            confirmButton->setAction([this, id] { return confirm(id); });
-        if (QToolButton* deleteButton = card->deleteButton()) {
-            connect(deleteButton, &QToolButton::clicked, this, [this, id, deleteButton] {
-                // One request per note, however often it is clicked.
-                deleteButton->setEnabled(false);
-                runDetached(this, remove(id));
-            });
-        }
-        rows->addWidget(card);
+    if (keepList(m_list, shown, notes)) return shown;
+    m_list = new SearchableList<LockerNote>(
+        {.id = [](const LockerNote& note) { return note.id; },
+         .makeRow = [this](const LockerNote& note) { return noteCard(note); }});
+    m_list->setItems(notes);
+    return m_list;
+}
+
+QWidget* ChildLockerSection::noteCard(const LockerNote& note) {
+    auto* card = new LockerNoteCard(note);
+    const QString id = note.id;
+    if (ProgressButton* confirmButton = card->confirmButton())
+        confirmButton->setAction([this, id] { return confirm(id); });
+    if (QToolButton* deleteButton = card->deleteButton()) {
+        connect(deleteButton, &QToolButton::clicked, this, [this, id, deleteButton] {
+            // One request per note, however often it is clicked.
+            deleteButton->setEnabled(false);
+            runDetached(this, remove(id));
+        });
     }
-    return list;
+    return card;
 }
 
 QCoro::Task<> ChildLockerSection::confirm(QString noteId) {

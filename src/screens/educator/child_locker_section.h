@@ -10,11 +10,16 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <concepts>
 
 class AsyncBody;
 class QToolButton;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class ChildLockerSection : public QWidget {
     Q_OBJECT
@@ -28,7 +33,8 @@ public:
     AsyncBody* body() const { return m_body; }
 
 private:
-    QWidget* buildNotes(const QList<LockerNote>& childNotes);
+    QWidget* buildNotes(const QList<LockerNote>& childNotes, QWidget* shown);
+    QWidget* noteCard(const LockerNote& note);
     QCoro::Task<> confirm(QString noteId);
     QCoro::Task<> remove(QString noteId);
 
@@ -37,4 +43,5 @@ private:
     QWidget* m_header = nullptr;
     QToolButton* m_add = nullptr;
     AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<LockerNote>> m_list; // kept across reloads
 };

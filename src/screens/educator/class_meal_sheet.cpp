@@ -8,6 +8,7 @@
 #include "theme/surface_style.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
+#include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -41,27 +42,13 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
     column->addWidget(m_phases);
     column->addSpacing(8);
 
-    for (const ChildProfile& child : children) {
-        auto* card = new QWidget;
-        auto* rows = new QVBoxLayout(card);
-        rows->setContentsMargins(16, 12, 16, 12);
-        rows->setSpacing(8);
-        const QString name = child.childInfo.fullName();
-        auto* label =
-            themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
-        label->setObjectName(u"mealChildNameLabel"_s);
-        rows->addWidget(label);
-        ChipGroup* group = mealRatingChips(name, u"mealChildChoices"_s, orange, card);
-        const QString childId = child.id;
-        connect(group, &ChipGroup::selectionChanged, this, [this, group, childId] {
-            if (!m_showing && group->selectedValue().isValid()) rate(childId, group->selectedValue().toInt());
-        });
-        rows->addWidget(group);
-        m_choices.insert(childId, group);
-        auto* tile = new PremiumCard(card, content);
-        tile->setObjectName(u"mealChildCard"_s);
-        column->addWidget(tile);
-    }
+    auto* list = new SearchableList<ChildProfile>(
+        {.id = [](const ChildProfile& child) { return child.id; },
+         .makeRow = [this](const ChildProfile& child) { return childCard(child); },
+         .look = {.spacing = column->spacing()}},
+        content);
+    list->setItems(children);
+    column->addWidget(list);
     column->addStretch(1);
 
     auto* save = new QPushButton(u"SALVA"_s, this);
@@ -75,15 +62,43 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
     scaffold.footer()->addWidget(save);
 }
 
+QWidget* ClassMealSheet::childCard(const ChildProfile& child) {
+    const QColor orange = AppTheme::color(Palette::orange500);
+    auto* card = new QWidget;
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(8);
+    const QString name = child.childInfo.fullName();
+    auto* label =
+        themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
+    label->setObjectName(u"mealChildNameLabel"_s);
+    rows->addWidget(label);
+    ChipGroup* group = mealRatingChips(name, u"mealChildChoices"_s, orange, card);
+    const QString childId = child.id;
+    // A card made after a phase was changed shows that phase's value.
+    showRating(childId, group);
+    connect(group, &ChipGroup::selectionChanged, this, [this, group, childId] {
+        if (!m_showing && group->selectedValue().isValid()) rate(childId, group->selectedValue().toInt());
+    });
+    rows->addWidget(group);
+    m_choices.insert(childId, group);
+    auto* tile = new PremiumCard(card);
+    tile->setObjectName(u"mealChildCard"_s);
+    return tile;
+}
+
+void ClassMealSheet::showRating(const QString& childId, ChipGroup* choices) {
+    const diary_entry::MealPhases rated = m_ratings.phases.value(childId);
+    m_showing = true;
+    choices->setSelectedValue(rated.contains(m_phase) ? QVariant(rated.value(m_phase)) : QVariant());
+    m_showing = false;
+}
+
 void ClassMealSheet::showPhase(const QString& phase) {
     if (phase.isEmpty() || phase == m_phase) return;
     m_phase = phase;
-    m_showing = true;
-    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it) {
-        const diary_entry::MealPhases rated = m_ratings.phases.value(it.key());
-        it.value()->setSelectedValue(rated.contains(phase) ? QVariant(rated.value(phase)) : QVariant());
-    }
-    m_showing = false;
+    for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
+        showRating(it.key(), it.value());
 }
 
 void ClassMealSheet::rate(const QString& childId, int value) {

@@ -39,6 +39,9 @@ public:
     ChipGroup* choicesOf(const QString& childId) const { return m_choices.value(childId); }
 
 private:
+    QWidget* childCard(const ChildProfile& child);
+    // The child's value for the phase shown.
+    void showRating(const QString& childId, ChipGroup* choices);
     void showPhase(const QString& phase);
     void rate(const QString& childId, int value);
 
