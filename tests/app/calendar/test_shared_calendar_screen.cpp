@@ -7,9 +7,11 @@
 #include "settle.h"
 #include "test_registry.h"
 #include "widgets/count_tab_bar.h"
+#include "widgets/premium_card.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +127,8 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(view, u"eventDateLabel"_s), QStringList{u"Dal 23 dic 2024 al 25 dic 2024"_s});
         QCOMPARE(labelTexts(view, u"upcomingHeading"_s), QStringList{u"Prossime Eccezioni"_s});
         QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).size(), 7);
+        const QPointer<PremiumCard> christmas = view->findChild<PremiumCard*>(u"calendarEventCard"_s);
+        QVERIFY(christmas);
 
         setTimetable(QJsonObject{{u"7"_s, day(true, u"10:00"_s, u"12:00"_s)}});
         m_server->seed(u"school_calendar"_s,
@@ -132,6 +136,8 @@ private Q_SLOTS:
         m_container->invalidate(supabaseSchoolCalendarProvider);
         QTRY_COMPARE(labelTexts(view, u"eventTitleLabel"_s),
                      (QStringList{u"Vacanze di Natale"_s, u"Ognissanti"_s}));
+        // The reload kept the card of the run that did not change.
+        QCOMPARE(view->findChild<PremiumCard*>(u"calendarEventCard"_s), christmas.data());
         QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(6), u"10:00 - 12:00"_s);
         QCOMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(0), u"Chiuso"_s);
     }

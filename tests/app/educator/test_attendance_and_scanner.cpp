@@ -5,11 +5,14 @@
 #include "screens/educator/my_attendance_log_screen.h"
 #include "screens/shared/scanner/scanner_screen.h"
 #include "server_test.h"
+#include "services/providers/attendance_providers.h"
+#include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -87,6 +90,16 @@ private Q_SLOTS:
         QTRY_COMPARE(page->olderButton()->text(), MyAttendanceLogScreen::noOlderText);
         QVERIFY(!page->olderButton()->isEnabled());
         QCOMPARE(texts(page, u"attendanceTimeLabel"_s).size(), 5);
+
+        // A reload of the recent months keeps the older ones shown, and their rows.
+        const QPointer<QWidget> oldest = page->findChildren<QWidget*>(u"attendanceCard"_s).constLast();
+        desk.container().invalidate(myEducatorAttendanceProvider);
+        QTRY_VERIFY(!desk.container().read(myEducatorAttendanceProvider).isLoading());
+        testsupport::letNothingHappen();
+        QCOMPARE(texts(page, u"attendanceTimeLabel"_s),
+                 (QStringList{u"07:58"_s, u"16:05"_s, u"08:01"_s, u"08:00"_s, u"17:00"_s}));
+        QCOMPARE(page->findChildren<QWidget*>(u"attendanceCard"_s).constLast(), oldest.data());
+        QCOMPARE(page->shownFrom(), QDate(2024, 11, 1));
     }
 
     void statesBeforeTheList_data() {
