@@ -293,6 +293,12 @@ void SearchableListBase::growIfNear() {
         return;
     }
     if (!m_rest->isVisible() && !isVisible()) return;
+    // Called while the list is being shown, the rows' holder may not be yet: its rows still stand where
+    // they were made and all look near. They are measured a turn later, once it is shown.
+    if (!m_holder->isVisible()) {
+        if (m_holder->isVisibleTo(this)) QTimer::singleShot(0, this, &SearchableListBase::growIfNear);
+        return;
+    }
     // Where the rows end is known once the layouts have placed the rows made last; before, the rest
     // still sits where it was and looks near, and each turn would make another batch.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

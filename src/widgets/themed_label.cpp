@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QHash>
 #include <QLabel>
 #include <array>
 
@@ -11,68 +12,124 @@ namespace {
 
 // A wrapped label measures its text again for each width a layout asks about, and again after every
 // polish or style event, which come many times while a page is made; a line with an emoji decodes the
-// colour glyph at each measure. The answers are kept for as long as everything they depend on is the
-// same.
+// colour glyph at each measure (Qt keeps no advance for bitmap glyphs). The answers are kept for as long
+// as everything they depend on is the same, and shared between labels that look alike: the rows of a
+// list repeat the same lines (a class, a status).
+struct LabelShape {
+    QString text;
+    QFont font;
+    QMargins frame; // the style's frame and padding, and the label's own margins
+    QSize minimum;
+    QSize maximum;
+    Qt::Alignment alignment;
+    Qt::TextFormat format = Qt::PlainText;
+    Qt::TextInteractionFlags interaction;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    int frameWidth = 0;
+    int margin = 0;
+    int indent = -1;
+    bool wrap = false;
+    bool buddy = false;
+    bool operator==(const LabelShape&) const = default;
+};
+
+enum class Asked { sizeHint, minimumSizeHint, heightForWidth };
+
+struct Measure {
+    LabelShape shape;
+    Asked asked = Asked::sizeHint;
+    int width = 0; // for a height for a width
+    bool operator==(const Measure&) const = default;
+};
+
+size_t qHash(const Measure& measure, size_t seed = 0) {
+    const LabelShape& shape = measure.shape;
+    return qHashMulti(seed, shape.text, shape.font, shape.frame.left(), shape.frame.top(),
+                      shape.frame.right(), shape.frame.bottom(), shape.maximum.width(), int(measure.asked),
+                      measure.width);
+}
+
+// Bounded: dropped whole when full, as a page of rows repeats only a few dozen shapes.
+QHash<Measure, QSize>& sharedMeasures() {
+    static QHash<Measure, QSize> measures;
+    if (measures.size() > 4000) measures.clear();
+    return measures;
+}
+
 class WrappedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 
-    QSize sizeHint() const override {
-        refresh();
-        if (!m_sizeHint.isValid()) m_sizeHint = QLabel::sizeHint();
-        return m_sizeHint;
-    }
-    QSize minimumSizeHint() const override {
-        refresh();
-        if (!m_minimumSizeHint.isValid()) m_minimumSizeHint = QLabel::minimumSizeHint();
-        return m_minimumSizeHint;
-    }
-    int heightForWidth(int width) const override {
-        refresh();
-        for (const Measure& known : m_known)
-            if (known.width == width && known.width >= 0) return known.height;
-        const int height = QLabel::heightForWidth(width);
-        m_known[m_next] = {width, height};
-        m_next = (m_next + 1) % m_known.size();
-        return height;
-    }
+    QSize sizeHint() const override { return measured(Asked::sizeHint); }
+    QSize minimumSizeHint() const override { return measured(Asked::minimumSizeHint); }
+    int heightForWidth(int width) const override { return measured(Asked::heightForWidth, width).height(); }
 
 private:
-    struct Measure {
-        int width = -1;
-        int height = -1;
-    };
-    // What the measures depend on.
-    struct Shape {
-        QString text;
-        QFont font;
-        QMargins frame; // the style's frame and padding, and the label's own margins
-        Qt::Alignment alignment;
-        Qt::TextFormat format = Qt::PlainText;
-        Qt::TextInteractionFlags interaction;
-        int margin = 0;
-        int indent = -1;
-        bool wrap = false;
+    QSize measured(Asked asked, int width = 0) const {
+        // The style sheets set fonts and padding when the label is polished: the measure is taken
+        // for the label as it will look.
+        ensurePolished();
+        refresh();
+        for (const Known& known : m_known)
+            if (known.valid && known.asked == asked && known.width == width) return known.size;
+        QHash<Measure, QSize>& shared = sharedMeasures();
+        const Measure key{m_shape, asked, width};
+        const auto found = shared.constFind(key);
+        QSize size;
+        if (found != shared.cend()) {
+            size = *found;
+        } else {
+            switch (asked) {
+            case Asked::sizeHint:
+                size = QLabel::sizeHint();
+                break;
+            case Asked::minimumSizeHint:
+                size = QLabel::minimumSizeHint();
+                break;
+            case Asked::heightForWidth:
+                size = QSize(width, QLabel::heightForWidth(width));
+                break;
+            }
+            shared.insert(key, size);
+        }
+        m_known[m_next] = {asked, width, size, true};
+        m_next = (m_next + 1) % m_known.size();
+        return size;
+    }
+
+    struct Known {
+        Asked asked = Asked::sizeHint;
+        int width = 0;
+        QSize size;
         bool valid = false;
-        bool operator==(const Shape&) const = default;
     };
     void refresh() const {
         const QRect inner = contentsRect();
         const QMargins frame(inner.left(), inner.top(), width() - inner.right() - 1,
                              height() - inner.bottom() - 1);
-        const Shape now{text(),   font(),   frame,      alignment(), textFormat(), textInteractionFlags(),
-                        margin(), indent(), wordWrap(), true};
-        if (now == m_shape) return;
+        const LabelShape now{text(),
+                             font(),
+                             frame,
+                             minimumSize(),
+                             maximumSize(),
+                             alignment(),
+                             textFormat(),
+                             textInteractionFlags(),
+                             layoutDirection(),
+                             frameWidth(),
+                             margin(),
+                             indent(),
+                             wordWrap(),
+                             buddy() != nullptr};
+        if (now == m_shape && m_started) return;
         m_shape = now;
+        m_started = true;
         m_known.fill({});
-        m_sizeHint = {};
-        m_minimumSizeHint = {};
     }
 
-    mutable Shape m_shape;
-    mutable QSize m_sizeHint;
-    mutable QSize m_minimumSizeHint;
-    mutable std::array<Measure, 4> m_known{};
+    mutable LabelShape m_shape;
+    mutable bool m_started = false;
+    mutable std::array<Known, 6> m_known{};
     mutable std::size_t m_next = 0;
 };
 

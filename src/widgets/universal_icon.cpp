@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -115,11 +116,21 @@ void UniversalIcon::paint(QPainter& p, const QRectF& box, const IconData& icon, 
 }
 
 QPixmap UniversalIcon::pixmap(const IconData& icon, int size, const QColor& color, qreal devicePixelRatio) {
-    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    // The rows of a list ask for the same few icons again and again (a menu's entries, a status mark):
+    // each is drawn once and shared. Qt's pixmap cache is bounded in bytes and goes with the application.
+    const QString key = u"universalIcon/"_s + icon.fontFamily + u'/' +
+                        QString::number(quint32(icon.codePoint)) + u'/' + QString::number(color.rgba()) +
+                        u'/' + QString::number(size) + u'/' + QString::number(qRound(devicePixelRatio * 100));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = QPixmap(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(p, QRectF(0, 0, size, size), icon, color);
+    {
+        QPainter p(&pm);
+        paint(p, QRectF(0, 0, size, size), icon, color);
+    }
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -92,7 +92,8 @@ QWidget* registerRows(QWidget* shown, const QList<RegisterItem<Record>>& items,
                          .makeRow = [makeRow](const RegisterItem<Record>& item) -> QWidget* {
                              return makeRow(item.record, item.name, item.inBuilding, nullptr);
                          },
-                         .look = {.ownScroll = true}});
+                         // A row is about a tenth of a window: the first screen and the next.
+                         .look = {.ownScroll = true, .batch = 15}});
         list->setContentsMargins(16, 8, 16, 24);
     }
     list->setItems(items);

@@ -146,6 +146,7 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
                                   .edit = [this, child] { runDetached(this, editChild(child)); },
                                   .remove = [this, child] { runDetached(this, removeEnrolment(child)); }});
     };
+    options.look.batch = 15; // a card is about a tenth of a window: the first screen and the next
     options.look.noResults = [this] {
         m_noResults = wrappedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
         m_noResults->setObjectName(u"noChildFoundLabel"_s);

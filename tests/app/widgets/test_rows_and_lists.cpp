@@ -322,6 +322,31 @@ private Q_SLOTS:
         list->setSearchText(u"bambino 1999"_s);
         QCOMPARE(shownTitles(list), QStringList{u"Bambino 1999"_s});
     }
+
+    // A page's body is made apart and then put on the shown page: the list makes the rows its view needs
+    // once it is on screen, not a batch more because its rows were not placed yet when first measured;
+    // the rows not made are still found by a search.
+    void listMadeApartMakesOnlyWhatItsViewNeeds() {
+        auto options = pupilOptions();
+        options.look.ownScroll = true;
+        options.look.batch = 10;
+        QWidget window;
+        window.resize(400, 200);
+        auto* column = new QVBoxLayout(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = new SearchableList<Pupil>(options);
+        list->setItems(manyPupils(2000));
+        column->addWidget(list);
+        QTRY_VERIFY(list->isVisible());
+        QTest::qWait(100);
+        QScrollArea* scroll = list->scrollArea();
+        auto* rest = list->findChild<QWidget*>(u"rowsNotMadeYet"_s);
+        QVERIFY(rest->mapTo(scroll->widget(), QPoint()).y() > 2 * scroll->viewport()->height());
+        QCOMPARE(list->madeRowCount(), 10);
+        list->setSearchText(u"bambino 1500"_s);
+        QCOMPARE(shownTitles(list), QStringList{u"Bambino 1500"_s});
+    }
 };
 
 PIMBROOK_TEST_CLASS(RowsAndListsTest)
