@@ -82,12 +82,7 @@ const QList<FormField<Texts>>& fieldTable() {
         {.key = u"birthDate"_s,
          .label = u"Data di Nascita"_s,
          .member = &Texts::birthDate,
-         .look = {.kind = FieldKind::date,
-                  .dateLook = FieldLook::DateLook::row,
-                  .dateRange =
-                      [] {
-                          return std::pair{QDate(2015, 1, 1), Clock::today()};
-                      }}},
+         .look = childForm::birthDateLook()},
     };
     return table;
 }

@@ -1,9 +1,12 @@
 #include "screens/admin/child_form_parts.h"
 
 #include "services/providers/people_providers.h"
+#include "services/rules/child_edit.h"
 #include "theme/app_theme.h"
+#include "utils/clock.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
+#include "widgets/form_fields.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -21,6 +24,12 @@ QLabel* note(const QString& text, QRgb colour, const QString& name) {
     auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), colour);
     label->setObjectName(name);
     return label;
+}
+
+FieldLook birthDateLook() {
+    return {.kind = FieldKind::date, .dateLook = FieldLook::DateLook::row, .dateRange = [] {
+                return std::pair{childEdit::firstBirthDate(), Clock::today()};
+            }};
 }
 
 AsyncBody* addClassChoice(QVBoxLayout* column, QWidget* body, const ScreenContext& context,

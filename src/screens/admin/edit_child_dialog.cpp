@@ -9,7 +9,6 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
@@ -44,12 +43,7 @@ const QList<FormField<Texts>>& fieldTable() {
         {.key = u"birthDate"_s,
          .label = u"Data di Nascita"_s,
          .member = &Texts::birthDate,
-         .look = {.kind = FieldKind::date,
-                  .dateLook = FieldLook::DateLook::row,
-                  .dateRange =
-                      [] {
-                          return std::pair{childEdit::firstBirthDate(), Clock::today()};
-                      }}},
+         .look = childForm::birthDateLook()},
         {.key = u"therapy"_s,
          .label = u"Necessita di maggiori attenzioni o terapie"_s,
          .member = &Texts::requiresTherapy,
