@@ -19,7 +19,6 @@
 #include "widgets/account_errors.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
-#include "widgets/date_pickers.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
@@ -71,6 +70,19 @@ const QList<FormField<Texts>>& fieldTable() {
         {u"childLastName"_s, u"Cognome"_s, 0, false, &Texts::childLastName},
         {u"childFiscalCode"_s, u"Codice Fiscale Bambino"_s, 0, false, &Texts::childFiscalCode},
         {u"childAddress"_s, u"Indirizzo Bambino"_s, 0, false, &Texts::childAddress},
+        {.key = u"gender"_s,
+         .label = u"Sesso"_s,
+         .required = true,
+         .member = &Texts::gender,
+         .look = {.kind = FieldKind::choice,
+                  .hint = u"Sesso"_s,
+                  .missing = u"Richiesto"_s,
+                  .choices = {{u"Maschio"_s, u"M"_s}, {u"Femmina"_s, u"F"_s}, {u"Altro"_s, u"Altro"_s}},
+                  .caption = FieldLook::Caption::none}},
+        {.key = u"birthDate"_s,
+         .label = u"Data di Nascita"_s,
+         .member = &Texts::birthDate,
+         .look = childForm::birthDateLook()},
     };
     return table;
 }
@@ -88,15 +100,15 @@ QString accountEmail(const QString& typed, const QString& domain) {
 
 AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_birthDay(Clock::now().addSecs(-defaultAgeSeconds).date()) {
+    , m_context(context) {
     setObjectName(u"AddParentDialog"_s);
     SheetScaffold scaffold(this, u"Nuova Iscrizione"_s, QString(), {.spacing = 12, .scrolls = true});
     QWidget* body = scaffold.body();
     QVBoxLayout* column = scaffold.column();
 
     m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
-    m_fields->setValue({.country = u"Italia"_s});
+    m_fields->setValue(
+        {.country = u"Italia"_s, .birthDate = Clock::now().addSecs(-defaultAgeSeconds).date()});
     const QString domain =
         InstallationSettings::accountEmailDomain(context.container().read(appEnvironmentProvider));
     field(u"email"_s)->setSuffix(u"@"_s + domain);
@@ -108,34 +120,14 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     const auto pair = [&](const QString& left, const QString& right, int rightStretch = 1) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(field(left), 1, Qt::AlignTop);
-        row->addWidget(field(right), rightStretch, Qt::AlignTop);
+        row->addWidget(m_fields->widget(left), 1, Qt::AlignTop);
+        row->addWidget(m_fields->widget(right), rightStretch, Qt::AlignTop);
         column->addLayout(row);
     };
 
     column->addWidget(heading(u"Dati Genitore (Accesso App)"_s, body));
     pair(u"parentFirstName"_s, u"parentLastName"_s);
-    auto* genderRow = new QHBoxLayout;
-    genderRow->setSpacing(12);
-    auto* genderBox = new QVBoxLayout;
-    genderBox->setSpacing(2);
-    m_gender = new QComboBox(body);
-    m_gender->setObjectName(u"genderComboBox"_s);
-    m_gender->setAccessibleName(u"Sesso"_s);
-    m_gender->setPlaceholderText(u"Sesso"_s);
-    m_gender->setMinimumHeight(44);
-    m_gender->addItem(u"Maschio"_s, u"M"_s);
-    m_gender->addItem(u"Femmina"_s, u"F"_s);
-    m_gender->addItem(u"Altro"_s, u"Altro"_s);
-    m_gender->setCurrentIndex(-1);
-    genderBox->addWidget(m_gender);
-    m_genderError = note(u"Richiesto"_s, AppTheme::errorRed, u"genderErrorLabel"_s);
-    m_genderError->hide();
-    connect(m_gender, &QComboBox::currentIndexChanged, m_genderError, &QWidget::hide);
-    genderBox->addWidget(m_genderError);
-    genderRow->addLayout(genderBox, 1);
-    genderRow->addWidget(field(u"phone"_s), 1, Qt::AlignTop);
-    column->addLayout(genderRow);
+    pair(u"gender"_s, u"phone"_s);
     pair(u"document"_s, u"residence"_s);
     column->addWidget(field(u"email"_s));
     column->addWidget(field(u"password"_s));
@@ -150,11 +142,7 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     column->addWidget(heading(u"Dati Bambino"_s, body));
     pair(u"childFirstName"_s, u"childLastName"_s);
     pair(u"childFiscalCode"_s, u"childAddress"_s);
-    const childForm::BirthDateRow dateRow =
-        childForm::addBirthDateRow(column, body, m_birthDay.toString(u"dd/MM/yyyy"_s));
-    m_birthDate = dateRow.date;
-    m_changeDate = dateRow.change;
-    connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
+    column->addWidget(m_fields->widget(u"birthDate"_s));
 
     m_classes = childForm::addClassChoice(
         column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
@@ -164,13 +152,29 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
                                   [this] { runDetached(this, save()); });
     scaffold.footer()->addWidget(m_save);
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_gender, m_changeDate, m_classes});
+    m_saving->guard(m_classes);
 }
 
 AddParentDialog::~AddParentDialog() = default;
 
 TextField* AddParentDialog::field(const QString& key) const {
     return m_fields->field(key);
+}
+
+QComboBox* AddParentDialog::genderPicker() const {
+    return m_fields->control<QComboBox>(u"gender"_s);
+}
+
+QLabel* AddParentDialog::genderError() const {
+    return m_fields->widget(u"gender"_s)->findChild<QLabel*>(u"genderErrorLabel"_s);
+}
+
+QLabel* AddParentDialog::birthDateLabel() const {
+    return m_fields->widget(u"birthDate"_s)->findChild<QLabel*>(u"birthDateLabel"_s);
+}
+
+QPushButton* AddParentDialog::changeDateButton() const {
+    return m_fields->control<QPushButton>(u"birthDate"_s);
 }
 
 void AddParentDialog::residenceChanged(const QString& residence) {
@@ -199,24 +203,10 @@ QWidget* AddParentDialog::buildClasses(const QList<SchoolClass>& classes) {
     return chips;
 }
 
-QCoro::Task<> AddParentDialog::pickBirthDate() {
-    QPointer<AddParentDialog> self(this);
-    auto picking = DatePicker::pick(this, m_birthDay, QDate(2015, 1, 1), Clock::today());
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked) co_return;
-    m_birthDay = *picked;
-    m_birthDate->setText(m_birthDay.toString(u"dd/MM/yyyy"_s));
-}
-
 QCoro::Task<> AddParentDialog::save() {
     if (m_saving->isSaving()) co_return;
     QPointer<AddParentDialog> self(this);
-    bool valid = m_fields->validate();
-    if (m_gender->currentIndex() < 0) {
-        m_genderError->show();
-        valid = false;
-    }
-    if (!valid) co_return;
+    if (!m_fields->validate()) co_return;
 
     const Texts t = m_fields->value();
     const QString domain =
@@ -227,13 +217,13 @@ QCoro::Task<> AddParentDialog::save() {
         .address = registration::composeBillingAddress(t.street, t.postCode, t.city, t.country),
         .billingName = t.billingName.trimmed(),
         .fiscalCode = t.fiscalCode.trimmed(),
-        .gender = m_gender->currentData().toString()};
+        .gender = t.gender};
     std::optional<ChildProfile> child;
     if (!t.childFirstName.trimmed().isEmpty()) {
         ChildProfile c;
         c.childInfo.firstName = t.childFirstName.trimmed();
         c.childInfo.lastName = t.childLastName.trimmed();
-        c.childInfo.dateOfBirth = QDateTime(m_birthDay, QTime(0, 0));
+        c.childInfo.dateOfBirth = QDateTime(t.birthDate, QTime(0, 0));
         c.childInfo.allergiesAndNotes = u"Nessuna"_s;
         c.childInfo.fiscalCode = t.childFiscalCode.trimmed();
         c.childInfo.address = t.childAddress.trimmed();

@@ -56,17 +56,18 @@ public:
         QString childLastName;
         QString childFiscalCode;
         QString childAddress;
+        QString gender; // "M", "F" or "Altro"; empty while none is chosen
+        QDate birthDate;
     };
 
     TextField* field(const QString& key) const;
-    QComboBox* genderPicker() const { return m_gender; }
-    QLabel* genderError() const { return m_genderError; }
-    QLabel* birthDateLabel() const { return m_birthDate; }
-    QPushButton* changeDateButton() const { return m_changeDate; }
+    QComboBox* genderPicker() const;
+    QLabel* genderError() const;
+    QLabel* birthDateLabel() const;
+    QPushButton* changeDateButton() const;
     ChipGroup* classChips() const { return m_classChips; }
     ProgressButton* saveButton() const { return m_save; }
 
-    QCoro::Task<> pickBirthDate();
     QCoro::Task<> save();
 
 private:
@@ -74,13 +75,8 @@ private:
     void residenceChanged(const QString& residence);
 
     ScreenContext m_context;
-    QDate m_birthDay;
     std::optional<QString> m_classId;
     std::unique_ptr<FormFields<Texts>> m_fields;
-    QComboBox* m_gender = nullptr;
-    QLabel* m_genderError = nullptr;
-    QLabel* m_birthDate = nullptr;
-    QPushButton* m_changeDate = nullptr;
     AsyncBody* m_classes = nullptr;
     QPointer<ChipGroup> m_classChips;
     ProgressButton* m_save = nullptr;

@@ -15,10 +15,10 @@
 #include "utils/run_detached.h"
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
+#include "widgets/form_fields.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
-#include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/universal_icon.h"
@@ -50,7 +50,55 @@ QString timeText(const std::optional<QTime>& time, const QString& missing) {
     return time ? ItalianDate::format(*time, u"HH:mm"_s) : missing;
 }
 
+QList<FieldChoice> eventTypes() {
+    QList<FieldChoice> types;
+    for (CalendarEventType type : allCalendarEventTypes) {
+        const calendarview::CalendarEventStyle style = calendarview::calendarEventStyle(type);
+        types.append({style.label, QVariant::fromValue(type), style.icon, {}, style.color});
+    }
+    return types;
+}
+
+const QList<FormField<SchoolCalendarEvent>>& fieldTable() {
+    static const QList<FormField<SchoolCalendarEvent>> table{
+        {.key = u"eventType"_s,
+         .label = u"Tipo di Evento"_s,
+         .member = &SchoolCalendarEvent::type,
+         .look = {.kind = FieldKind::choice,
+                  .choices = eventTypes(),
+                  .caption = FieldLook::Caption::heading}},
+        {.key = u"offsite"_s,
+         .label = u"Evento fuori sede (Gita)"_s,
+         .member = &SchoolCalendarEvent::isOffsite,
+         .look = {.kind = FieldKind::toggle,
+                  .note = u"Disattiva promemoria mensa e uscite per questo giorno"_s}},
+        {.key = u"description"_s,
+         .label = u"Motivazione"_s,
+         .member = &SchoolCalendarEvent::description,
+         .look = {.hint = u"Es. Festa Nazionale, Lavori in corso..."_s}},
+    };
+    return table;
+}
+
 } // namespace
+
+CalendarExceptionSheet::~CalendarExceptionSheet() = default;
+
+QComboBox* CalendarExceptionSheet::typeBox() const {
+    return m_fields->control<QComboBox>(u"eventType"_s);
+}
+
+ToggleSwitch* CalendarExceptionSheet::offsiteSwitch() const {
+    return m_fields->control<ToggleSwitch>(u"offsite"_s);
+}
+
+QWidget* CalendarExceptionSheet::offsiteRow() const {
+    return m_fields->widget(u"offsite"_s);
+}
+
+TextField* CalendarExceptionSheet::descriptionField() const {
+    return m_fields->field(u"description"_s);
+}
 
 std::pair<QDate, QDate> CalendarExceptionSheet::pickerBounds(QDate today) {
     return {today.addYears(-5), today.addYears(5)};
@@ -72,7 +120,6 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
         m_kind = entry.type;
         m_startTime = entry.startTime;
         m_endTime = entry.endTime;
-        m_isOffsite = entry.isOffsite;
     } else {
         m_date = Clock::today();
     }
@@ -93,50 +140,14 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
 
     column->addWidget(Style::dividerLine(this));
 
-    auto* typeLabel = heading(u"Tipo di Evento"_s, this);
-    column->addWidget(typeLabel);
-    m_type = new QComboBox(this);
-    m_type->setObjectName(u"eventTypeComboBox"_s);
-    m_type->setAccessibleName(u"Tipo di Evento"_s);
-    m_type->setMinimumHeight(44);
-    m_type->setFont(AppTheme::bodyLarge());
-    for (CalendarEventType type : allCalendarEventTypes) {
-        const calendarview::CalendarEventStyle style = calendarview::calendarEventStyle(type);
-        m_type->addItem(UniversalIcon::toIcon(style.icon, style.color, 20), style.label,
-                        QVariant::fromValue(type));
-    }
-    typeLabel->setBuddy(m_type);
-    column->addWidget(m_type);
-    connect(m_type, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0) return;
+    m_fields = std::make_unique<FormFields<SchoolCalendarEvent>>(fieldTable(), this);
+    for (const QString& key : {u"eventType"_s, u"offsite"_s, u"description"_s})
+        column->addWidget(m_fields->widget(key));
+    m_fields->onChange(u"eventType"_s, this, [this] {
         // Only the kind changes: times and the off-site flag chosen before stay, and are saved.
-        m_kind = m_type->itemData(index).value<CalendarEventType>();
+        m_kind = m_fields->value().type;
         showState();
     });
-
-    m_offsiteRow = new QWidget(this);
-    auto* offsite = new QHBoxLayout(m_offsiteRow);
-    offsite->setContentsMargins(0, 4, 0, 4);
-    auto* offsiteTexts = new QVBoxLayout;
-    offsiteTexts->setSpacing(2);
-    const QString offsiteTitle = u"Evento fuori sede (Gita)"_s;
-    offsiteTexts->addWidget(themedLabel(offsiteTitle, AppTheme::font(TextStyle::body, QFont::DemiBold),
-                                        AppTheme::textDark, m_offsiteRow));
-    offsiteTexts->addWidget(wrappedLabel(u"Disattiva promemoria mensa e uscite per questo giorno"_s,
-                                         AppTheme::font(TextStyle::footnote), AppTheme::textGrey,
-                                         m_offsiteRow));
-    offsite->addLayout(offsiteTexts, 1);
-    m_offsite = new ToggleSwitch(m_offsiteRow);
-    m_offsite->setObjectName(u"offsiteSwitch"_s);
-    m_offsite->setAccessibleName(offsiteTitle);
-    offsite->addWidget(m_offsite);
-    column->addWidget(m_offsiteRow);
-    connect(m_offsite, &ToggleSwitch::toggled, this, [this](bool on) { m_isOffsite = on; });
-
-    m_description = new TextField(u"Motivazione"_s, u"descriptionLineEdit"_s, this);
-    m_description->setHint(u"Es. Festa Nazionale, Lavori in corso..."_s);
-    if (m_run) m_description->setText(m_run->entry.description);
-    column->addWidget(m_description);
 
     m_hours = new QWidget(this);
     auto* hours = new QVBoxLayout(m_hours);
@@ -160,8 +171,7 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
     m_save->setAction([this] { return save(); });
     scaffold.footer()->addWidget(m_save);
 
-    m_type->setCurrentIndex(int(m_kind));
-    m_offsite->setChecked(m_isOffsite);
+    m_fields->setValue(m_run ? m_run->entry : SchoolCalendarEvent{});
     showState();
 }
 
@@ -174,7 +184,7 @@ void CalendarExceptionSheet::showState() {
         m_day->setText(ItalianDate::format(m_date, u"dd MMM yyyy"_s));
         m_range->setText(u"Intervallo"_s);
     }
-    m_offsiteRow->setVisible(m_kind == CalendarEventType::specialEvent);
+    m_fields->widget(u"offsite"_s)->setVisible(m_kind == CalendarEventType::specialEvent);
     m_hours->setVisible(m_kind != CalendarEventType::closure);
     m_start->setVisible(m_kind == CalendarEventType::opening || m_kind == CalendarEventType::specialEvent);
     m_end->setVisible(m_kind == CalendarEventType::earlyDismissal ||
@@ -189,12 +199,9 @@ SchoolCalendarEvent CalendarExceptionSheet::working() const {
     if (m_run) event.id = m_run->entry.id;
     event.date = QDateTime(m_date, QTime(0, 0));
     if (m_endDate) event.endDate = QDateTime(*m_endDate, QTime(0, 0));
-    event.type = m_kind;
-    event.description = m_description->text();
     event.startTime = m_startTime;
     event.endTime = m_endTime;
-    event.isOffsite = m_isOffsite;
-    return event;
+    return m_fields->value(event);
 }
 
 QCoro::Task<> CalendarExceptionSheet::pickDay() {
@@ -228,7 +235,7 @@ QCoro::Task<> CalendarExceptionSheet::pickTime(bool start) {
 }
 
 QCoro::Task<> CalendarExceptionSheet::save() {
-    if (m_description->text().isEmpty()) {
+    if (descriptionField()->text().isEmpty()) {
         Snackbar::show(this, u"Inserisci una descrizione"_s);
         co_return;
     }

@@ -17,6 +17,7 @@
 #include <QTime>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ProgressButton;
@@ -25,6 +26,7 @@ class QLabel;
 class QPushButton;
 class TextField;
 class ToggleSwitch;
+template <typename Record> class FormFields;
 
 class CalendarExceptionSheet : public QWidget {
     Q_OBJECT
@@ -39,16 +41,17 @@ public:
     CalendarExceptionSheet(const ScreenContext& context, QWidget* page,
                            std::optional<calendarview::CalendarRun> run, std::function<void()> written,
                            QWidget* parent = nullptr);
+    ~CalendarExceptionSheet() override;
 
     // The span the date pickers offer: five years either side of today.
     static std::pair<QDate, QDate> pickerBounds(QDate today);
 
     QPushButton* dayButton() const { return m_day; }
     QPushButton* rangeButton() const { return m_range; }
-    QComboBox* typeBox() const { return m_type; }
-    ToggleSwitch* offsiteSwitch() const { return m_offsite; }
-    QWidget* offsiteRow() const { return m_offsiteRow; }
-    TextField* descriptionField() const { return m_description; }
+    QComboBox* typeBox() const;
+    ToggleSwitch* offsiteSwitch() const;
+    QWidget* offsiteRow() const;
+    TextField* descriptionField() const;
     QWidget* hoursSection() const { return m_hours; }
     QPushButton* startButton() const { return m_start; }
     QPushButton* endButton() const { return m_end; }
@@ -76,14 +79,10 @@ private:
     CalendarEventType m_kind = CalendarEventType::closure;
     std::optional<QTime> m_startTime;
     std::optional<QTime> m_endTime;
-    bool m_isOffsite = false;
 
     QPushButton* m_day = nullptr;
     QPushButton* m_range = nullptr;
-    QComboBox* m_type = nullptr;
-    QWidget* m_offsiteRow = nullptr;
-    ToggleSwitch* m_offsite = nullptr;
-    TextField* m_description = nullptr;
+    std::unique_ptr<FormFields<SchoolCalendarEvent>> m_fields;
     QWidget* m_hours = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_end = nullptr;

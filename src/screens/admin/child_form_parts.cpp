@@ -1,15 +1,15 @@
 #include "screens/admin/child_form_parts.h"
 
 #include "services/providers/people_providers.h"
+#include "services/rules/child_edit.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
+#include "utils/clock.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
+#include "widgets/form_fields.h"
 #include "widgets/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,23 +26,10 @@ QLabel* note(const QString& text, QRgb colour, const QString& name) {
     return label;
 }
 
-BirthDateRow addBirthDateRow(QVBoxLayout* column, QWidget* body, const QString& shown) {
-    BirthDateRow row;
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(12);
-    dateRow->addWidget(
-        themedLabel(u"Data di Nascita"_s, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
-    row.date =
-        themedLabel(shown, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, body);
-    row.date->setObjectName(u"birthDateLabel"_s);
-    dateRow->addWidget(row.date, 1);
-    row.change = new QPushButton(u"CAMBIA"_s, body);
-    row.change->setObjectName(u"changeBirthDateButton"_s);
-    row.change->setAccessibleName(u"Cambia data di nascita"_s);
-    Style::button(row.change, ButtonVariant::text);
-    dateRow->addWidget(row.change);
-    column->addLayout(dateRow);
-    return row;
+FieldLook birthDateLook() {
+    return {.kind = FieldKind::date, .dateLook = FieldLook::DateLook::row, .dateRange = [] {
+                return std::pair{childEdit::firstBirthDate(), Clock::today()};
+            }};
 }
 
 AsyncBody* addClassChoice(QVBoxLayout* column, QWidget* body, const ScreenContext& context,

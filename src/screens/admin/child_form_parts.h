@@ -1,8 +1,8 @@
 #pragma once
 
 // The parts the enrolment dialog ("Nuova Iscrizione") and the child edit dialog ("Modifica Bambino")
-// lay out alike: bold section headings, small notes, the "Data di Nascita … CAMBIA" row and the
-// "Assegna alla Classe (Opzionale)" chips over the classes.
+// lay out alike: bold section headings, small notes, the birth date row and the "Assegna alla Classe
+// (Opzionale)" chips over the classes.
 
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
@@ -15,21 +15,17 @@
 class AsyncBody;
 class ChipGroup;
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 class QWidget;
+struct FieldLook;
 
 namespace childForm {
 
 QLabel* heading(const QString& text, QWidget* parent);
 QLabel* note(const QString& text, QRgb colour, const QString& name);
 
-struct BirthDateRow {
-    QLabel* date = nullptr;
-    QPushButton* change = nullptr; // "CAMBIA": the caller opens its picker
-};
-// Adds the row to `column`, the date shown as `shown`.
-BirthDateRow addBirthDateRow(QVBoxLayout* column, QWidget* body, const QString& shown);
+// The form table's "Data di Nascita  dd/MM/yyyy  CAMBIA" row, picking from 2015 to today.
+FieldLook birthDateLook();
 
 // The heading and a body over the school's classes; `build` makes the chips (see classChips).
 AsyncBody* addClassChoice(QVBoxLayout* column, QWidget* body, const ScreenContext& context,

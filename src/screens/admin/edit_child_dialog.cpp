@@ -9,11 +9,9 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
-#include "widgets/date_pickers.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
@@ -42,6 +40,16 @@ const QList<FormField<Texts>>& fieldTable() {
         {u"lastName"_s, u"Cognome"_s, 0, true, &Texts::lastName, TextField::filled(u"Richiesto"_s)},
         {u"notes"_s, u"Allergie o Note Mediche (Opz.)"_s, MaterialIcons::medical_services, false,
          &Texts::notes},
+        {.key = u"birthDate"_s,
+         .label = u"Data di Nascita"_s,
+         .member = &Texts::birthDate,
+         .look = childForm::birthDateLook()},
+        {.key = u"therapy"_s,
+         .label = u"Necessita di maggiori attenzioni o terapie"_s,
+         .member = &Texts::requiresTherapy,
+         .look = {.kind = FieldKind::toggle,
+                  .note = u"Attiva per sbloccare la gestione appuntamenti speciali"_s,
+                  .accent = AppTheme::color(Palette::green500)}},
     };
     return table;
 }
@@ -74,54 +82,49 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
 
     m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
-                        childEdit::notesForField(child.childInfo.allergiesAndNotes)});
+                        childEdit::notesForField(child.childInfo.allergiesAndNotes),
+                        child.childInfo.dateOfBirth.date(), child.childInfo.requiresTherapy});
+    // Only a picked date is written: the stored one keeps its time of day.
+    m_fields->onChange(u"birthDate"_s, this, [this] { m_birthDatePicked = true; });
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     names->addWidget(field(u"firstName"_s), 1, Qt::AlignTop);
     names->addWidget(field(u"lastName"_s), 1, Qt::AlignTop);
     column->addLayout(names);
 
-    const childForm::BirthDateRow dateRow = childForm::addBirthDateRow(column, body, QString());
-    m_birthDate = dateRow.date;
-    m_changeDate = dateRow.change;
-    connect(m_changeDate, &QPushButton::clicked, this, [this] { runDetached(this, pickBirthDate()); });
-    showBirthDate();
-
+    column->addWidget(m_fields->widget(u"birthDate"_s));
     column->addWidget(field(u"notes"_s));
 
     m_classes = childForm::addClassChoice(
         column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
 
     column->addWidget(heading(u"Attenzioni Speciali / Terapie"_s, body));
-    auto* therapyRow = new QHBoxLayout;
-    auto* therapyTexts = new QVBoxLayout;
-    therapyTexts->setSpacing(2);
-    auto* therapyTitle = wrappedLabel(u"Necessita di maggiori attenzioni o terapie"_s,
-                                      AppTheme::font(TextStyle::bodyLarge), AppTheme::textDark, body);
-    therapyTexts->addWidget(therapyTitle);
-    therapyTexts->addWidget(wrappedLabel(u"Attiva per sbloccare la gestione appuntamenti speciali"_s,
-                                         AppTheme::font(TextStyle::footnote), AppTheme::textGrey, body));
-    therapyRow->addLayout(therapyTexts, 1);
-    m_therapy = new ToggleSwitch(body);
-    m_therapy->setObjectName(u"therapySwitch"_s);
-    m_therapy->setAccessibleName(u"Necessita di maggiori attenzioni o terapie"_s);
-    m_therapy->setAccentColour(AppTheme::color(Palette::green500));
-    m_therapy->setChecked(child.childInfo.requiresTherapy);
-    therapyRow->addWidget(m_therapy, 0, Qt::AlignVCenter);
-    column->addLayout(therapyRow);
+    column->addWidget(m_fields->widget(u"therapy"_s));
 
     m_saving = new FormSave(this, context, {.success = u"Bambino aggiornato con successo!"_s});
     m_save = m_saving->saveButton(u"Salva Modifiche"_s, u"saveChildButton"_s,
                                   [this] { runDetached(this, save()); });
     scaffold.footer()->addWidget(m_save);
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_parents, m_changeDate, m_classes, m_therapy});
+    m_saving->guard({m_parents, m_classes});
 }
 
 EditChildDialog::~EditChildDialog() = default;
 
 TextField* EditChildDialog::field(const QString& key) const {
     return m_fields->field(key);
+}
+
+ToggleSwitch* EditChildDialog::therapySwitch() const {
+    return m_fields->control<ToggleSwitch>(u"therapy"_s);
+}
+
+QPushButton* EditChildDialog::changeDateButton() const {
+    return m_fields->control<QPushButton>(u"birthDate"_s);
+}
+
+QLabel* EditChildDialog::birthDateLabel() const {
+    return m_fields->widget(u"birthDate"_s)->findChild<QLabel*>(u"birthDateLabel"_s);
 }
 
 QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) {
@@ -179,21 +182,6 @@ QWidget* EditChildDialog::buildClasses(const QList<SchoolClass>& classes) {
     return chips;
 }
 
-void EditChildDialog::showBirthDate() {
-    const QDate date = m_pickedDate ? *m_pickedDate : m_child.childInfo.dateOfBirth.date();
-    m_birthDate->setText(date.toString(u"dd/MM/yyyy"_s));
-}
-
-QCoro::Task<> EditChildDialog::pickBirthDate() {
-    QPointer<EditChildDialog> self(this);
-    const QDate current = m_pickedDate ? *m_pickedDate : m_child.childInfo.dateOfBirth.date();
-    auto picking = DatePicker::pick(this, current, childEdit::firstBirthDate(), Clock::today());
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked) co_return;
-    m_pickedDate = *picked;
-    showBirthDate();
-}
-
 QCoro::Task<> EditChildDialog::save() {
     if (m_saving->isSaving()) co_return;
     QPointer<EditChildDialog> self(this);
@@ -211,9 +199,9 @@ QCoro::Task<> EditChildDialog::save() {
     childEdit::Edit edit{.parentId = *m_parentId,
                          .firstName = texts.firstName,
                          .lastName = texts.lastName,
-                         .pickedBirthDate = m_pickedDate,
+                         .pickedBirthDate = m_birthDatePicked ? std::optional(texts.birthDate) : std::nullopt,
                          .notes = texts.notes,
-                         .requiresTherapy = m_therapy->isChecked(),
+                         .requiresTherapy = texts.requiresTherapy,
                          .classChoice = m_classChoice};
     const QJsonObject columns = childEdit::editedColumns(m_child, edit);
     const QString childId = m_child.id;

@@ -42,11 +42,13 @@ public:
     EditChildDialog(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
     ~EditChildDialog() override;
 
-    // The typed texts.
+    // What the form edits.
     struct Texts {
         QString firstName;
         QString lastName;
         QString notes;
+        QDate birthDate;
+        bool requiresTherapy = false;
     };
 
     TextField* field(const QString& key) const;
@@ -54,24 +56,22 @@ public:
     QComboBox* parentPicker() const { return m_parentPicker; }
     QLabel* parentError() const { return m_parentError; }
     ChipGroup* classChips() const { return m_classChips; }
-    ToggleSwitch* therapySwitch() const { return m_therapy; }
-    QPushButton* changeDateButton() const { return m_changeDate; }
-    QLabel* birthDateLabel() const { return m_birthDate; }
+    ToggleSwitch* therapySwitch() const;
+    QPushButton* changeDateButton() const;
+    QLabel* birthDateLabel() const;
     ProgressButton* saveButton() const { return m_save; }
     std::optional<QString> selectedParentId() const { return m_parentId; }
 
-    QCoro::Task<> pickBirthDate();
     QCoro::Task<> save();
 
 private:
     QWidget* buildParents(const QList<AppUser>& parents, QWidget* shown);
     QWidget* buildClasses(const QList<SchoolClass>& classes);
-    void showBirthDate();
 
     ScreenContext m_context;
     ChildProfile m_child;
     std::optional<QString> m_parentId;
-    std::optional<QDate> m_pickedDate;
+    bool m_birthDatePicked = false;
     childEdit::ClassChoice m_classChoice;
 
     std::unique_ptr<FormFields<Texts>> m_fields;
@@ -80,9 +80,6 @@ private:
     QPointer<ChipGroup> m_classChips;
     AsyncBody* m_parents = nullptr;
     AsyncBody* m_classes = nullptr;
-    QLabel* m_birthDate = nullptr;
-    QPushButton* m_changeDate = nullptr;
-    ToggleSwitch* m_therapy = nullptr;
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
 };

@@ -15,9 +15,9 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "utils/search_fold.h"
-#include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
+#include "widgets/form_fields.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
@@ -74,6 +74,31 @@ QString issuedText(int made, int existing) {
     return existing > 0 ? issued + u" "_s + held : issued;
 }
 
+using Typed = FeeGenerationSheet::Typed;
+
+const QList<FormField<Typed>>& fieldTable() {
+    static const QList<FormField<Typed>> table{
+        {u"reason"_s, u"Causale"_s, MaterialIcons::description, false, &Typed::reason},
+        {.key = u"amount"_s,
+         .label = u"Importo (€)"_s,
+         .icon = MaterialIcons::euro,
+         .member = &Typed::amount,
+         .look = {.kind = FieldKind::money}},
+        {.key = u"due"_s,
+         .label = u"Scadenza"_s,
+         .icon = MaterialIcons::calendar_today,
+         .member = &Typed::due,
+         .look = {.kind = FieldKind::date,
+                  .dateRange =
+                      [] {
+                          const QDate today = Clock::today();
+                          return std::pair{today, today.addDays(365)};
+                      }}},
+        {u"iban"_s, u"IBAN di Accredito"_s, MaterialIcons::account_balance, false, &Typed::iban},
+    };
+    return table;
+}
+
 } // namespace
 
 FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* parent)
@@ -90,31 +115,20 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     QWidget* body = scaffold.body();
     QVBoxLayout* column = scaffold.column();
 
-    m_reason = new TextField(u"Causale"_s, u"reasonLineEdit"_s, body);
-    m_reason->setPrefixIcon(MaterialIcons::description);
-    m_reason->setText(u"Retta Mensile"_s);
-    column->addWidget(m_reason);
-
-    m_amount = new TextField(u"Importo (€)"_s, u"amountLineEdit"_s, body);
-    m_amount->setPrefixIcon(MaterialIcons::euro);
-    m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setText(u"270"_s);
-    m_due = new TextField(u"Scadenza"_s, u"dueLineEdit"_s, body);
-    m_due->setPrefixIcon(MaterialIcons::calendar_today);
-    m_due->setReadOnly(true);
-    m_due->setText(m_dueDate.toString(u"dd/MM/yyyy"_s));
-    connect(m_due, &TextField::clicked, this, [this] { runDetached(this, pickDueDate()); });
+    m_fields = std::make_unique<FormFields<Typed>>(fieldTable(), body);
+    m_fields->setValue({.reason = u"Retta Mensile"_s, .due = m_dueDate.date()});
+    amountField()->setText(u"270"_s); // as typed, not "270.00"
+    // A picked day is due at its start; the first one keeps the time the sheet was opened.
+    m_fields->onChange(u"due"_s, this, [this] { m_dueDate = QDateTime(m_fields->value().due, QTime(0, 0)); });
+    column->addWidget(reasonField());
     auto* amountAndDue = new QHBoxLayout;
     amountAndDue->setSpacing(12);
-    amountAndDue->addWidget(m_amount, 1);
-    amountAndDue->addWidget(m_due, 1);
+    amountAndDue->addWidget(amountField(), 1);
+    amountAndDue->addWidget(dueField(), 1);
     column->addLayout(amountAndDue);
-
-    m_iban = new TextField(u"IBAN di Accredito"_s, u"ibanLineEdit"_s, body);
-    m_iban->setPrefixIcon(MaterialIcons::account_balance);
-    connect(m_iban->lineEdit(), &QLineEdit::textEdited, this, [this] { m_ibanTyped = true; });
-    connect(m_iban, &TextField::textChanged, this, [this] { showIbanNote(); });
-    column->addWidget(m_iban);
+    column->addWidget(ibanField());
+    connect(ibanField()->lineEdit(), &QLineEdit::textEdited, this, [this] { m_ibanTyped = true; });
+    m_fields->onChange(u"iban"_s, this, [this] { showIbanNote(); });
 
     // Shown while the IBAN is empty: the school profile is where the school's own is kept.
     auto* ibanNote = new Notice(noIbanText, Notice::warning(), body);
@@ -189,6 +203,8 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     showIbanNote();
 }
 
+FeeGenerationSheet::~FeeGenerationSheet() = default;
+
 void FeeGenerationSheet::setChildren(const QList<ChildProfile>& children) {
     m_children = children;
     // A child that left the school is no longer a recipient.
@@ -212,7 +228,7 @@ void FeeGenerationSheet::setClasses(const QList<SchoolClass>& classes) {
 void FeeGenerationSheet::setTenant(const std::optional<SchoolTenant>& tenant) {
     // What the administrator typed stays; the school's own IBAN only fills an untouched field.
     if (m_ibanTyped || !tenant) return;
-    m_iban->setText(tenant->iban.value_or(QString()).trimmed());
+    ibanField()->setText(tenant->iban.value_or(QString()).trimmed());
 }
 
 void FeeGenerationSheet::showRecipients() {
@@ -376,7 +392,7 @@ void FeeGenerationSheet::showSelection() {
 }
 
 void FeeGenerationSheet::showIbanNote() {
-    m_ibanNote->setVisible(m_iban->text().trimmed().isEmpty());
+    m_ibanNote->setVisible(ibanField()->text().trimmed().isEmpty());
 }
 
 void FeeGenerationSheet::openSchoolProfile() {
@@ -385,14 +401,20 @@ void FeeGenerationSheet::openSchoolProfile() {
     context.push(AppPaths::adminSchoolProfile);
 }
 
-QCoro::Task<> FeeGenerationSheet::pickDueDate() {
-    QPointer<FeeGenerationSheet> self(this);
-    const QDate today = Clock::today();
-    auto picking = DatePicker::pick(this, m_dueDate.date(), today, today.addDays(365));
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked) co_return;
-    m_dueDate = QDateTime(*picked, QTime(0, 0));
-    m_due->setText(m_dueDate.toString(u"dd/MM/yyyy"_s));
+TextField* FeeGenerationSheet::reasonField() const {
+    return m_fields->field(u"reason"_s);
+}
+
+TextField* FeeGenerationSheet::amountField() const {
+    return m_fields->field(u"amount"_s);
+}
+
+TextField* FeeGenerationSheet::dueField() const {
+    return m_fields->field(u"due"_s);
+}
+
+TextField* FeeGenerationSheet::ibanField() const {
+    return m_fields->field(u"iban"_s);
 }
 
 QCoro::Task<> FeeGenerationSheet::generate() {
@@ -400,12 +422,13 @@ QCoro::Task<> FeeGenerationSheet::generate() {
         Snackbar::show(this, u"Seleziona almeno un bambino."_s);
         co_return;
     }
-    const std::optional<double> amount = feeIssuing::parseAmount(m_amount->text());
+    const Typed typed = m_fields->value();
+    const std::optional<double> amount = typed.amount;
     if (!amount) {
         Snackbar::show(this, u"Importo non valido."_s, SnackbarKind::Error);
         co_return;
     }
-    const QString iban = m_iban->text().trimmed();
+    const QString iban = typed.iban.trimmed();
     if (iban.isEmpty()) {
         Snackbar::show(this, noIbanText, SnackbarKind::Error);
         co_return;
@@ -415,7 +438,7 @@ QCoro::Task<> FeeGenerationSheet::generate() {
     state::ProviderContainer& container = m_context.container();
     // Taken before the first await: what the sheet shows now is what is issued.
     const QStringList selected = m_selected;
-    const QString description = m_reason->text().trimmed();
+    const QString description = typed.reason.trimmed();
     const QDateTime due = m_dueDate;
     int made = 0;
     try {

@@ -20,11 +20,13 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class ProgressButton;
 class QPushButton;
 class TextField;
+template <typename Record> class FormFields;
 
 class FeeGenerationSheet : public QWidget {
     Q_OBJECT
@@ -50,12 +52,21 @@ public:
         bool operator==(const RecipientFamily&) const = default;
     };
 
-    explicit FeeGenerationSheet(const ScreenContext& context, QWidget* parent = nullptr);
+    // The fee's fields.
+    struct Typed {
+        QString reason;
+        std::optional<double> amount; // none unless above zero
+        QDate due;
+        QString iban;
+    };
 
-    TextField* reasonField() const { return m_reason; }
-    TextField* amountField() const { return m_amount; }
-    TextField* dueField() const { return m_due; }
-    TextField* ibanField() const { return m_iban; }
+    explicit FeeGenerationSheet(const ScreenContext& context, QWidget* parent = nullptr);
+    ~FeeGenerationSheet() override;
+
+    TextField* reasonField() const;
+    TextField* amountField() const;
+    TextField* dueField() const;
+    TextField* ibanField() const;
     TextField* searchField() const { return m_search; }
     QWidget* ibanNote() const { return m_ibanNote; }
     QPushButton* selectAllButton() const { return m_selectAll; }
@@ -68,7 +79,6 @@ public:
     QStringList selectedIds() const { return m_selected; }
     QDateTime dueDate() const { return m_dueDate; }
 
-    QCoro::Task<> pickDueDate();
     QCoro::Task<> generate();
 
 private:
@@ -102,10 +112,7 @@ private:
     QDateTime m_dueDate;
     bool m_ibanTyped = false;
 
-    TextField* m_reason = nullptr;
-    TextField* m_amount = nullptr;
-    TextField* m_due = nullptr;
-    TextField* m_iban = nullptr;
+    std::unique_ptr<FormFields<Typed>> m_fields;
     QWidget* m_ibanNote = nullptr;
     TextField* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;

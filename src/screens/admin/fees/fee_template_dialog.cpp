@@ -11,13 +11,12 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/euro_format.h"
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
+#include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/progress_button.h"
-#include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
@@ -32,20 +31,50 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A labelled choice of the days 1 to 31, whatever the length of the months.
-IconComboBox* dayBox(const QString& label, const QString& objectName, const QString& itemPrefix,
-                     QWidget* parent, QVBoxLayout* column) {
-    auto* title =
-        themedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
-    auto* box = new IconComboBox(MaterialIcons::calendar_today, parent);
-    box->setObjectName(objectName);
-    box->setAccessibleName(label);
+// The days 1 to 31, whatever the length of the months.
+QList<FieldChoice> days(const QString& prefix) {
+    QList<FieldChoice> choices;
     for (int day = 1; day <= 31; ++day)
-        box->addItem(itemPrefix + QString::number(day) + u" del mese"_s, day);
-    title->setBuddy(box);
-    column->addWidget(title);
-    column->addWidget(box);
-    return box;
+        choices.append({prefix + QString::number(day) + u" del mese"_s, day});
+    return choices;
+}
+
+FieldLook dayLook(const QString& prefix) {
+    return {.kind = FieldKind::choice, .choices = days(prefix)};
+}
+
+const QList<FormField<FeeTemplate>>& fieldTable() {
+    static const QList<FormField<FeeTemplate>> table{
+        {.key = u"templateName"_s,
+         .label = u"Nome Modello"_s,
+         .member = &FeeTemplate::name,
+         .validator = TextField::required(u"Inserisci il nome del modello"_s),
+         .look = {.hint = u"es. Retta Base, Mensa..."_s}},
+        {.key = u"templateAmount"_s,
+         .label = u"Importo (€)"_s,
+         .icon = MaterialIcons::euro,
+         .member = &FeeTemplate::amount,
+         .validator =
+             [](const QString& text) {
+                 return feeIssuing::parseAmount(text) ? QString() : u"Importo non valido."_s;
+             },
+         .look = {.kind = FieldKind::money}},
+        {.key = u"templateDescription"_s,
+         .label = u"Causale in fattura"_s,
+         .member = &FeeTemplate::description,
+         .look = {.hint = u"es. Retta di {Mese}"_s}},
+        {.key = u"issueDay"_s,
+         .label = u"Giorno di Emissione"_s,
+         .icon = MaterialIcons::calendar_today,
+         .member = &FeeTemplate::issueDayOfMonth,
+         .look = dayLook(QString())},
+        {.key = u"dueDay"_s,
+         .label = u"Giorno di Scadenza"_s,
+         .icon = MaterialIcons::calendar_today,
+         .member = &FeeTemplate::dueDayOfMonth,
+         .look = dayLook(u"Entro il "_s)},
+    };
+    return table;
 }
 
 } // namespace
@@ -68,20 +97,10 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
         u"Crea un modello riutilizzabile per generare rette più velocemente o per automatizzarle."_s,
         AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content));
 
-    m_name = new TextField(u"Nome Modello"_s, u"templateNameLineEdit"_s, content);
-    m_name->setHint(u"es. Retta Base, Mensa..."_s);
-    m_name->setValidator(TextField::required(u"Inserisci il nome del modello"_s));
-    column->addWidget(m_name);
-    m_amount = new TextField(u"Importo (€)"_s, u"templateAmountLineEdit"_s, content);
-    m_amount->setPrefixIcon(MaterialIcons::euro);
-    m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setValidator([](const QString& text) {
-        return feeIssuing::parseAmount(text) ? QString() : u"Importo non valido."_s;
-    });
-    column->addWidget(m_amount);
-    m_description = new TextField(u"Causale in fattura"_s, u"templateDescriptionLineEdit"_s, content);
-    m_description->setHint(u"es. Retta di {Mese}"_s);
-    column->addWidget(m_description);
+    m_fields = std::make_unique<FormFields<FeeTemplate>>(fieldTable(), content);
+    m_fields->setValue(m_edited.value_or(FeeTemplate{}));
+    for (const QString& key : {u"templateName"_s, u"templateAmount"_s, u"templateDescription"_s})
+        column->addWidget(m_fields->widget(key));
 
     auto* tip = wrappedLabel(u"💡 Suggerimento: usa la parola {Mese} per far inserire automaticamente il mese "
                              u"corrente (es: \"Mensa di {Mese}\")."_s,
@@ -93,17 +112,8 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
     column->addWidget(themedLabel(u"Impostazioni Automazione"_s,
                                   AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark,
                                   content));
-    m_issueDay = dayBox(u"Giorno di Emissione"_s, u"issueDayComboBox"_s, QString(), content, column);
-    m_dueDay = dayBox(u"Giorno di Scadenza"_s, u"dueDayComboBox"_s, u"Entro il "_s, content, column);
-
-    const FeeTemplate start = m_edited.value_or(FeeTemplate{});
-    if (m_edited) {
-        m_name->setText(start.name);
-        m_amount->setText(EuroFormat::plain(start.amount));
-        m_description->setText(start.description);
-    }
-    m_issueDay->setCurrentIndex(m_issueDay->findData(start.issueDayOfMonth));
-    m_dueDay->setCurrentIndex(m_dueDay->findData(start.dueDayOfMonth));
+    column->addWidget(m_fields->widget(u"issueDay"_s));
+    column->addWidget(m_fields->widget(u"dueDay"_s));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -130,8 +140,31 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
     outer->addLayout(buttons);
 
     m_saving = new FormSave(this, context, {.errorPrefix = u"Errore salvataggio modello: "_s});
-    m_saving->guard({m_name, m_amount, m_description, m_issueDay, m_dueDay, m_save});
+    m_saving->guard(m_fields->widgets());
+    m_saving->guard(m_save);
     m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
+}
+
+FeeTemplateDialog::~FeeTemplateDialog() = default;
+
+TextField* FeeTemplateDialog::nameField() const {
+    return m_fields->field(u"templateName"_s);
+}
+
+TextField* FeeTemplateDialog::amountField() const {
+    return m_fields->field(u"templateAmount"_s);
+}
+
+TextField* FeeTemplateDialog::descriptionField() const {
+    return m_fields->field(u"templateDescription"_s);
+}
+
+IconComboBox* FeeTemplateDialog::issueDayBox() const {
+    return m_fields->control<IconComboBox>(u"issueDay"_s);
+}
+
+IconComboBox* FeeTemplateDialog::dueDayBox() const {
+    return m_fields->control<IconComboBox>(u"dueDay"_s);
 }
 
 QCoro::Task<bool> FeeTemplateDialog::open(QWidget* over, const ScreenContext& context,
@@ -149,15 +182,12 @@ QCoro::Task<bool> FeeTemplateDialog::open(QWidget* over, const ScreenContext& co
 
 QCoro::Task<> FeeTemplateDialog::save() {
     if (m_saving->isSaving()) co_return;
-    if (!TextField::validateAll({m_name, m_amount})) co_return;
+    if (!m_fields->validate()) co_return;
     QPointer<FeeTemplateDialog> self(this);
     state::ProviderContainer* container = &m_context.container();
-    FeeTemplate record = m_edited.value_or(FeeTemplate{});
-    record.name = m_name->text().trimmed();
-    record.amount = feeIssuing::parseAmount(m_amount->text()).value_or(0.0);
-    record.description = m_description->text().trimmed();
-    record.issueDayOfMonth = m_issueDay->currentData().toInt();
-    record.dueDayOfMonth = m_dueDay->currentData().toInt();
+    FeeTemplate record = m_fields->value(m_edited.value_or(FeeTemplate{}));
+    record.name = record.name.trimmed();
+    record.description = record.description.trimmed();
     const bool editing = m_edited.has_value();
 
     std::function<QCoro::Task<>()> write = [container, record, editing]() mutable -> QCoro::Task<> {

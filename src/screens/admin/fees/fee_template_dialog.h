@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class FormSave;
@@ -17,6 +18,7 @@ class IconComboBox;
 class ProgressButton;
 class QPushButton;
 class TextField;
+template <typename Record> class FormFields;
 
 class FeeTemplateDialog : public QWidget {
     Q_OBJECT
@@ -24,16 +26,17 @@ class FeeTemplateDialog : public QWidget {
 public:
     FeeTemplateDialog(const ScreenContext& context, std::optional<FeeTemplate> edited,
                       QWidget* parent = nullptr);
+    ~FeeTemplateDialog() override;
 
     // Opens the dialog over the window of `over`; true once a template was saved.
     static QCoro::Task<bool> open(QWidget* over, const ScreenContext& context,
                                   std::optional<FeeTemplate> edited);
 
-    TextField* nameField() const { return m_name; }
-    TextField* amountField() const { return m_amount; }
-    TextField* descriptionField() const { return m_description; }
-    IconComboBox* issueDayBox() const { return m_issueDay; }
-    IconComboBox* dueDayBox() const { return m_dueDay; }
+    TextField* nameField() const;
+    TextField* amountField() const;
+    TextField* descriptionField() const;
+    IconComboBox* issueDayBox() const;
+    IconComboBox* dueDayBox() const;
     ProgressButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -46,11 +49,7 @@ Q_SIGNALS:
 private:
     ScreenContext m_context;
     std::optional<FeeTemplate> m_edited;
-    TextField* m_name = nullptr;
-    TextField* m_amount = nullptr;
-    TextField* m_description = nullptr;
-    IconComboBox* m_issueDay = nullptr;
-    IconComboBox* m_dueDay = nullptr;
+    std::unique_ptr<FormFields<FeeTemplate>> m_fields;
     ProgressButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     FormSave* m_saving = nullptr;

@@ -23,7 +23,6 @@
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/image_picker.h"
-#include "widgets/multi_line_field.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
@@ -38,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -56,15 +56,27 @@ const QList<FormField<Texts>>& fieldTable() {
          TextField::required(mandatory)},
         {u"fiscalCode"_s, u"Codice Fiscale Bambino (Opzionale)"_s, MaterialIcons::badge, false,
          &Texts::fiscalCode},
+        {.key = u"gender"_s,
+         .label = u"Sesso *"_s,
+         .icon = MaterialIcons::wc,
+         .required = true,
+         .member = &Texts::gender,
+         .look = {.kind = FieldKind::choice,
+                  .hint = u"Seleziona"_s,
+                  .missing = mandatory,
+                  .choices = {{u"Maschio (M)"_s, u"M"_s}, {u"Femmina (F)"_s, u"F"_s}}}},
+        {.key = u"birthDate"_s,
+         .label = u"Data di Nascita *"_s,
+         .icon = MaterialIcons::calendar_today,
+         .required = true,
+         .member = &Texts::birthDate,
+         .look = {.kind = FieldKind::date, .missing = mandatory, .dateLook = FieldLook::DateLook::button}},
+        {.key = u"notes"_s,
+         .label = u"Allergie o Note Particolari (Opzionale)"_s,
+         .member = &Texts::notes,
+         .look = {.kind = FieldKind::multiLine, .hint = u"Es. Intollerante al lattosio..."_s}},
     };
     return table;
-}
-
-QLabel* errorLabel(const QString& name, QWidget* parent) {
-    auto* label = themedLabel(mandatory, AppTheme::font(TextStyle::footnote), AppTheme::errorRed, parent);
-    label->setObjectName(name);
-    label->hide();
-    return label;
 }
 
 QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -124,44 +136,8 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     names->addWidget(field(u"lastName"_s), 1, Qt::AlignTop);
     column->addLayout(names);
 
-    m_gender = new IconComboBox(MaterialIcons::wc, content);
-    m_gender->setObjectName(u"genderComboBox"_s);
-    m_gender->setAccessibleName(u"Sesso *"_s);
-    m_gender->setFont(AppTheme::bodyLarge());
-    m_gender->setMinimumHeight(44);
-    m_gender->setPlaceholderText(u"Seleziona"_s);
-    m_gender->addItem(u"Maschio (M)"_s, u"M"_s);
-    m_gender->addItem(u"Femmina (F)"_s, u"F"_s);
-    m_gender->setCurrentIndex(-1);
-    m_genderError = errorLabel(u"genderErrorLabel"_s, content);
-    connect(m_gender, &QComboBox::currentIndexChanged, m_genderError, [this](int index) {
-        if (index >= 0) m_genderError->hide();
-    });
-    auto* gender = new QVBoxLayout;
-    gender->setSpacing(6);
-    gender->addWidget(captionFor(u"Sesso *"_s, m_gender, content));
-    gender->addWidget(m_gender);
-    gender->addWidget(m_genderError);
-    column->addLayout(gender);
-
-    m_birthDate = new BirthDateButton(u"Data di Nascita *"_s, u"birthDateButton"_s, content);
-    m_birthDate->setIcon(
-        UniversalIcon::toIcon(MaterialIcons::calendar_today, AppTheme::color(AppTheme::primary), 22));
-    m_birthDateError = errorLabel(u"birthDateErrorLabel"_s, content);
-    connect(m_birthDate, &BirthDateButton::datePicked, m_birthDateError, &QWidget::hide);
-    auto* birth = new QVBoxLayout;
-    birth->setSpacing(6);
-    birth->addWidget(m_birthDate);
-    birth->addWidget(m_birthDateError);
-    column->addLayout(birth);
-
-    column->addWidget(field(u"fiscalCode"_s));
-    auto* notes = new QVBoxLayout;
-    notes->setSpacing(6);
-    m_notes =
-        multiLineField(u"Allergie o Note Particolari (Opzionale)"_s, u"notesTextEdit"_s, 3, notes, content);
-    m_notes->setPlaceholderText(u"Es. Intollerante al lattosio..."_s);
-    column->addLayout(notes);
+    for (const QString& key : {u"gender"_s, u"birthDate"_s, u"fiscalCode"_s, u"notes"_s})
+        column->addWidget(m_fields->widget(key));
 
     column->addSpacing(8);
     m_saving =
@@ -177,15 +153,20 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     if (m_child) fillFrom(*m_child);
 
     // Tab follows the page: the fiscal code field is made with the names but sits under the birth date.
-    const QList<QWidget*> order{
-        m_photo,  m_removePhoto, field(u"firstName"_s)->lineEdit(),  field(u"lastName"_s)->lineEdit(),
-        m_gender, m_birthDate,   field(u"fiscalCode"_s)->lineEdit(), m_notes,
-        m_save};
+    const QList<QWidget*> order{m_photo,
+                                m_removePhoto,
+                                field(u"firstName"_s)->lineEdit(),
+                                field(u"lastName"_s)->lineEdit(),
+                                m_fields->control(u"gender"_s),
+                                m_fields->control(u"birthDate"_s),
+                                field(u"fiscalCode"_s)->lineEdit(),
+                                m_fields->control(u"notes"_s),
+                                m_save};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 
     m_saving->guard(m_fields->widgets());
-    m_saving->guard({m_photo, m_removePhoto, m_gender, m_birthDate, m_notes});
+    m_saving->guard({m_photo, m_removePhoto});
     if (m_parents) m_saving->guard(m_parents);
 
     QScrollArea* scroll = scrollingColumn(content);
@@ -223,17 +204,35 @@ TextField* EnrollmentFormScreen::field(const QString& key) const {
     return m_fields->field(key);
 }
 
+QPlainTextEdit* EnrollmentFormScreen::notesEdit() const {
+    return m_fields->control<QPlainTextEdit>(u"notes"_s);
+}
+
+QComboBox* EnrollmentFormScreen::genderComboBox() const {
+    return m_fields->control<QComboBox>(u"gender"_s);
+}
+
+QLabel* EnrollmentFormScreen::genderError() const {
+    return m_fields->widget(u"gender"_s)->findChild<QLabel*>(u"genderErrorLabel"_s);
+}
+
+BirthDateButton* EnrollmentFormScreen::birthDateButton() const {
+    return m_fields->control<BirthDateButton>(u"birthDate"_s);
+}
+
+QLabel* EnrollmentFormScreen::birthDateError() const {
+    return m_fields->widget(u"birthDate"_s)->findChild<QLabel*>(u"birthDateErrorLabel"_s);
+}
+
 bool EnrollmentFormScreen::isSaving() const {
     return m_saving->isSaving();
 }
 
 void EnrollmentFormScreen::fillFrom(const ChildProfile& child) {
     const ChildInfo& info = child.childInfo;
-    m_fields->setValue({info.firstName, info.lastName, info.fiscalCode.value_or(QString())});
-    m_notes->setPlainText(childEdit::notesForField(info.allergiesAndNotes));
-    m_gender->setCurrentIndex(info.gender ? m_gender->findData(*info.gender) : -1);
     // A stored date outside the picker's range stays as it is unless another is picked.
-    m_birthDate->setDate(info.dateOfBirth.date());
+    m_fields->setValue({info.firstName, info.lastName, info.fiscalCode.value_or(QString()), info.gender,
+                        info.dateOfBirth.date(), childEdit::notesForField(info.allergiesAndNotes)});
     m_photo->setCurrentUrl(info.profilePhotoPath);
 }
 
@@ -297,27 +296,26 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         warn(this, u"Seleziona il genitore a cui assegnare il bambino."_s);
         co_return;
     }
-    const bool fieldsValid = m_fields->validate();
-    const int genderIndex = m_gender->currentIndex();
-    m_genderError->setVisible(genderIndex < 0);
-    m_birthDateError->setVisible(!m_birthDate->date());
-    if (genderIndex < 0) {
+    m_fields->validate();
+    const Texts texts = m_fields->value();
+    if (!texts.gender) {
         warn(this, u"Seleziona il sesso del bambino."_s);
         co_return;
     }
-    if (!fieldsValid) co_return;
-    if (!m_birthDate->date()) {
+    const QList<TextField*>& typedFields = m_fields->fields();
+    if (std::ranges::any_of(typedFields, [](const TextField* f) { return !f->errorText().isEmpty(); }))
+        co_return;
+    if (!texts.birthDate) {
         warn(this, u"Seleziona la data di nascita del bambino."_s);
         co_return;
     }
 
-    const Texts texts = m_fields->value();
     const enrollment::Typed typed{.firstName = texts.firstName,
                                   .lastName = texts.lastName,
-                                  .gender = m_gender->itemData(genderIndex).toString(),
-                                  .dateOfBirth = *m_birthDate->date(),
+                                  .gender = *texts.gender,
+                                  .dateOfBirth = *texts.birthDate,
                                   .fiscalCode = texts.fiscalCode,
-                                  .notes = m_notes->toPlainText(),
+                                  .notes = texts.notes,
                                   .photoUrl = m_photo->currentUrl()};
     const std::optional<QString> pickedPhoto = m_photo->pickedFile();
     const std::optional<ChildProfile> edited = m_child;

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -35,11 +36,14 @@ class EnrollmentFormScreen : public QWidget {
     Q_OBJECT
 
 public:
-    // The one-line texts, as typed.
+    // The form's values, texts as typed.
     struct Texts {
         QString firstName;
         QString lastName;
         QString fiscalCode;
+        std::optional<QString> gender;
+        std::optional<QDate> birthDate;
+        QString notes;
     };
 
     EnrollmentFormScreen(const ScreenContext& context, std::optional<ChildProfile> childToEdit = std::nullopt,
@@ -60,11 +64,11 @@ public:
 
     QLabel* titleLabel() const;
     TextField* field(const QString& key) const;
-    QPlainTextEdit* notesEdit() const { return m_notes; }
-    QComboBox* genderComboBox() const { return m_gender; }
-    QLabel* genderError() const { return m_genderError; }
-    BirthDateButton* birthDateButton() const { return m_birthDate; }
-    QLabel* birthDateError() const { return m_birthDateError; }
+    QPlainTextEdit* notesEdit() const;
+    QComboBox* genderComboBox() const;
+    QLabel* genderError() const;
+    BirthDateButton* birthDateButton() const;
+    QLabel* birthDateError() const;
     ImagePicker* photoPicker() const { return m_photo; }
     QPushButton* removePhotoButton() const { return m_removePhoto; }
     // Administrator mode for a new child, once the parents are loaded; null otherwise.
@@ -90,10 +94,5 @@ private:
     QPointer<QComboBox> m_parentPicker;
     ImagePicker* m_photo = nullptr;
     QPushButton* m_removePhoto = nullptr;
-    QComboBox* m_gender = nullptr;
-    QLabel* m_genderError = nullptr;
-    BirthDateButton* m_birthDate = nullptr;
-    QLabel* m_birthDateError = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
     ProgressButton* m_save = nullptr;
 };
