@@ -84,21 +84,26 @@ public:
         if (event->type() == QEvent::Paint && !done && window && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == window) {
             done = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Once the whole window is painted (this is its first widget's paint), the parent's clock stops
+            // at this line: what the app does after its first frame is not the first window's.
+            QTimer::singleShot(0, qApp, [this] {
+                out << clock.elapsed() << Qt::endl;
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
     QWidget* window = nullptr;
     bool done = false;
+    QElapsedTimer clock;
 };
 
 // Milliseconds from the process start to the first frame: of the application's window as main.cpp starts
 // it, or of an empty window.
 int firstWindow(bool application, int argc, char** argv) {
-    QElapsedTimer clock;
-    clock.start();
-    QApplication app(argc, argv);
     FirstPaint painted;
+    painted.clock.start();
+    QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     if (application) {
         QApplication::setApplicationName(u"Pimbrook"_s);
@@ -117,26 +122,36 @@ int firstWindow(bool application, int argc, char** argv) {
     app.installEventFilter(&painted);
     window->show();
     app.exec();
-    out << clock.elapsed() << Qt::endl;
     return 0;
 }
 
-double medianStart(const QString& mode, int starts) {
-    std::vector<double> times;
+// Medians of starts of one kind: to the first frame, and to the end of the process (its teardown included).
+struct StartTimes {
+    double toFirstFrame = -1;
+    double wholeProcess = -1;
+};
+
+StartTimes medianStart(const QString& mode, int starts) {
+    std::vector<double> toFrame, whole;
     for (int i = 0; i < starts; ++i) {
         QElapsedTimer clock;
         clock.start();
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {mode});
-        if (!child.waitForFinished(60'000) || child.exitCode() != 0)
+        // From the process start (loading the libraries included) to the first frame, which the child
+        // reports with a line.
+        const bool painted = child.waitForReadyRead(60'000);
+        toFrame.push_back(double(clock.elapsed()));
+        if (!painted || !child.waitForFinished(60'000) || child.exitCode() != 0)
             throw std::runtime_error("a first-window run failed: " +
                                      child.readAllStandardError().toStdString());
-        // The whole process, from its start (loading the libraries included) to the first frame.
-        Q_UNUSED(child.readAllStandardOutput());
-        times.push_back(double(clock.elapsed()));
+        whole.push_back(double(clock.elapsed()));
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    const auto median = [](std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        return times.at(times.size() / 2);
+    };
+    return {median(toFrame), median(whole)};
 }
 
 // ---- The server ---------------------------------------------------------------------------------------
@@ -498,7 +513,7 @@ int main(int argc, char** argv) {
         accountFor(manager, server.url, serviceKey, u"genitore0@bench.it"_s);
 
         const int starts = parser.value(u"starts"_s).toInt();
-        double appStart = -1, emptyStart = -1;
+        StartTimes appStart, emptyStart;
         if (starts > 0) {
             appStart = medianStart(u"--first-window"_s, starts);
             emptyStart = medianStart(u"--empty-window"_s, starts);
@@ -531,9 +546,12 @@ int main(int argc, char** argv) {
             out << "| " << run.role << " | " << number(run.homeMb) << " | " << number(run.afterAllMb)
                 << " |\n";
         if (starts > 0)
-            out << "\nFirst window (median of " << starts << " starts): " << number(appStart)
-                << " ms, an empty Qt window " << number(emptyStart)
-                << " ms: " << QString::number(appStart / emptyStart, 'f', 2) << "x\n";
+            out << "\nFirst window (median of " << starts << " starts), to the first frame: "
+                << number(appStart.toFirstFrame) << " ms, an empty Qt window " << number(emptyStart.toFirstFrame)
+                << " ms: " << QString::number(appStart.toFirstFrame / emptyStart.toFirstFrame, 'f', 2)
+                << "x; to the end of the process: " << number(appStart.wholeProcess) << " ms against "
+                << number(emptyStart.wholeProcess) << " ms: "
+                << QString::number(appStart.wholeProcess / emptyStart.wholeProcess, 'f', 2) << "x\n";
         out << Qt::flush;
     } catch (const std::exception& error) {
         out << "page_bench: " << error.what() << Qt::endl;

@@ -188,6 +188,9 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 void AppTheme::install(QApplication& app) {
     // The icon font ships inside the binary; the emoji font is the system one.
+    // The system has the same family as WOFF2 files, which Qt takes over ours (decompressing them at every
+    // start) when ours is registered before the system fonts are read: read them first.
+    (void)QFontDatabase::families();
     const int id = QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
     if (id >= 0) {
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
