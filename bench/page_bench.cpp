@@ -546,12 +546,14 @@ int main(int argc, char** argv) {
             out << "| " << run.role << " | " << number(run.homeMb) << " | " << number(run.afterAllMb)
                 << " |\n";
         if (starts > 0)
-            out << "\nFirst window (median of " << starts << " starts), to the first frame: "
-                << number(appStart.toFirstFrame) << " ms, an empty Qt window " << number(emptyStart.toFirstFrame)
+            out << "\nFirst window (median of " << starts
+                << " starts), to the first frame: " << number(appStart.toFirstFrame)
+                << " ms, an empty Qt window " << number(emptyStart.toFirstFrame)
                 << " ms: " << QString::number(appStart.toFirstFrame / emptyStart.toFirstFrame, 'f', 2)
                 << "x; to the end of the process: " << number(appStart.wholeProcess) << " ms against "
-                << number(emptyStart.wholeProcess) << " ms: "
-                << QString::number(appStart.wholeProcess / emptyStart.wholeProcess, 'f', 2) << "x\n";
+                << number(emptyStart.wholeProcess)
+                << " ms: " << QString::number(appStart.wholeProcess / emptyStart.wholeProcess, 'f', 2)
+                << "x\n";
         out << Qt::flush;
     } catch (const std::exception& error) {
         out << "page_bench: " << error.what() << Qt::endl;
