@@ -5,6 +5,7 @@
 #include "widgets/desktop_input.h"
 #include "widgets/screen_context.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/text_field.h"
 #include "widgets/unsaved_input.h"
 
 #include <QScrollArea>
@@ -36,16 +37,37 @@ PageScaffold::PageScaffold(QWidget* page, const QString& title, const ScreenCont
             m_header->setLeading(m_back);
         }
         m_column->addWidget(m_header);
-        return;
+    } else {
+        m_bar = new PageBar(title, options.look, m_page);
+        if (options.backArrow) {
+            m_bar->setBackAction([page = m_page, context] {
+                unsaved_input::leaveAfterAsking(page, [context] { context.pop(); });
+            });
+            m_back = m_bar->backButton();
+        }
+        m_column->addWidget(m_bar);
     }
-    m_bar = new PageBar(title, options.look, m_page);
-    if (options.backArrow) {
-        m_bar->setBackAction([page = m_page, context] {
-            unsaved_input::leaveAfterAsking(page, [context] { context.pop(); });
-        });
-        m_back = m_bar->backButton();
-    }
-    m_column->addWidget(m_bar);
+    if (!options.searchName.isEmpty()) addSearchStrip(options.searchName, options.searchHint);
+}
+
+void PageScaffold::addSearchStrip(const QString& name, const QString& hint) {
+    auto* strip = new QWidget(m_page);
+    strip->setObjectName(u"searchStrip"_s);
+    m_strip = new QVBoxLayout(strip);
+    m_strip->setContentsMargins(20, 12, 20, 4);
+    m_strip->setSpacing(8);
+    m_search = TextField::searchBox(name, hint, strip);
+    m_strip->addWidget(m_search);
+    m_column->addWidget(strip);
+}
+
+void PageScaffold::addAboveSearch(QWidget* widget) {
+    Q_ASSERT(m_strip);
+    // Under a tab bar the strip sits closer to the page bar.
+    m_strip->setContentsMargins(20, 8, 20, 4);
+    m_strip->insertWidget(m_strip->indexOf(m_search), widget);
+    // Made after the field: the keyboard still reaches them in the order they are drawn.
+    QWidget::setTabOrder(widget, m_search->lineEdit());
 }
 
 void PageScaffold::setBody(QWidget* body) {

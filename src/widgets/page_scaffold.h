@@ -19,8 +19,17 @@
 //
 // A body built later (an AsyncBody's views) makes its scroll area with scrollingColumn() and attaches it to
 // collapsingHeader(), which takes the new area's position.
-// Strips that sit between the bar and the body (tabs) go into column() before setBody; a footer (the chat
-// composer) after it. The scaffold object itself may go out of scope: the widgets belong to the page.
+// A page with a search over its list names the search field in the options; the scaffold puts the strip
+// with TextField::searchBox under the bar, and the page listens to searchField():
+//
+//   PageScaffold scaffold(this, u"Gestione Bambini"_s, context,
+//                         {.searchName = u"childSearchLineEdit"_s, .searchHint = u"Cerca bambino..."_s});
+//   connect(scaffold.searchField(), &TextField::textChanged, this, &AdminChildrenScreen::search);
+//
+// A tab bar over the search goes into the strip with addAboveSearch (TabbedSearch does it for a page of
+// tabs). Other strips between the bar and the body (a centred tab bar) go into column() before setBody;
+// a footer (the chat composer) after it. The scaffold object itself may go out of scope: the widgets
+// belong to the page.
 
 #include "widgets/page_bar.h"
 
@@ -32,6 +41,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class ScreenContext;
+class TextField;
 
 class PageScaffold {
 public:
@@ -41,6 +51,9 @@ public:
         bool backArrow = true;
         // Takes the bar's place; the page gives up ownership. A non-empty title replaces the header's.
         CollapsingHeader* collapsingHeader = nullptr;
+        // With a name, a search strip under the bar: the search field's line edit name and its hint.
+        QString searchName;
+        QString searchHint;
     };
 
     PageScaffold(QWidget* page, const QString& title, const ScreenContext& context);
@@ -58,11 +71,19 @@ public:
     // The arrow that pops the page (in the bar or the header), null without one.
     QToolButton* backButton() const { return m_back; }
     QVBoxLayout* column() const { return m_column; }
+    // The search strip's field, null without one.
+    TextField* searchField() const { return m_search; }
+    // Puts `widget` (a tab bar) in the search strip, above the field.
+    void addAboveSearch(QWidget* widget);
 
 private:
+    void addSearchStrip(const QString& name, const QString& hint);
+
     QWidget* m_page;
     QVBoxLayout* m_column;
     PageBar* m_bar = nullptr;
     CollapsingHeader* m_header = nullptr;
     QToolButton* m_back = nullptr;
+    QVBoxLayout* m_strip = nullptr;
+    TextField* m_search = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -21,15 +20,14 @@
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
+#include "widgets/notice.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
-#include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,16 +48,11 @@ QWidget* noChildren() {
 AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
-    PageScaffold scaffold(this, u"Gestione Bambini"_s, context);
-
-    auto* searchStrip = new QWidget(this);
-    auto* strip = new QVBoxLayout(searchStrip);
-    strip->setContentsMargins(20, 12, 20, 4);
-    m_search =
-        TextField::searchBox(u"childSearchLineEdit"_s, u"Cerca bambino per nome o cognome..."_s, searchStrip);
+    PageScaffold scaffold(
+        this, u"Gestione Bambini"_s, context,
+        {.searchName = u"childSearchLineEdit"_s, .searchHint = u"Cerca bambino per nome o cognome..."_s});
+    m_search = scaffold.searchField();
     connect(m_search, &TextField::textChanged, this, &AdminChildrenScreen::search);
-    strip->addWidget(m_search);
-    scaffold.column()->addWidget(searchStrip);
 
     // The side lists are taken as they come (the last one while a reload runs, none before the first).
     listenValue(context.container(), supabaseClassesProvider, this, &AdminChildrenScreen::setClasses);
@@ -115,23 +108,11 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
     column->setContentsMargins(20, 12, 20, 24);
     column->setSpacing(12);
 
-    m_notice = new QWidget(content);
+    m_notice = new Notice(u"Tocca ⋮ → \"Assegna Classe\" per assegnarli"_s, Notice::warning(), content);
     m_notice->setObjectName(u"withoutClassNotice"_s);
-    Style::surface(m_notice, {.background = Palette::orange50, .radius = 14, .border = Palette::orange400});
-    auto* noticeRow = new QHBoxLayout(m_notice);
-    noticeRow->setContentsMargins(14, 12, 14, 12);
-    noticeRow->setSpacing(12);
-    noticeRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::warning_amber),
-                                           AppTheme::color(Palette::orange500), 28, m_notice));
-    auto* noticeTexts = new QVBoxLayout;
-    noticeTexts->setSpacing(2);
-    m_noticeCount =
-        themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge, QFont::Bold), Palette::cocoa, m_notice);
-    m_noticeCount->setObjectName(u"withoutClassCountLabel"_s);
-    noticeTexts->addWidget(m_noticeCount);
-    noticeTexts->addWidget(wrappedLabel(u"Tocca ⋮ → \"Assegna Classe\" per assegnarli"_s,
-                                        AppTheme::font(TextStyle::footnote), Palette::cocoa, m_notice));
-    noticeRow->addLayout(noticeTexts, 1);
+    m_notice->setIcon(MaterialIcons::warning_amber, 28);
+    m_notice->setTitle(QString());
+    m_notice->titleLabel()->setObjectName(u"withoutClassCountLabel"_s);
     column->addWidget(m_notice);
 
     SearchableListOptions<ChildProfile> options;
@@ -165,7 +146,7 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
 void AdminChildrenScreen::updateNotice() {
     if (!m_list || !m_view) return;
     const int count = childrenRegister::withoutClassCount(m_list->items(), m_term);
-    m_noticeCount->setText(childrenRegister::withoutClassNotice(count));
+    m_notice->setTitle(childrenRegister::withoutClassNotice(count));
     m_notice->setVisible(count > 0);
     m_noResults->setText(childrenRegister::noResultsText(m_term));
 }

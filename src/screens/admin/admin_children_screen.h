@@ -16,6 +16,7 @@
 #include <concepts>
 
 class AsyncBody;
+class Notice;
 class QLabel;
 class TextField;
 template <typename T>
@@ -57,7 +58,6 @@ private:
     // The register's view.
     QPointer<QWidget> m_view;
     SearchableList<ChildProfile>* m_list = nullptr;
-    QWidget* m_notice = nullptr;
-    QLabel* m_noticeCount = nullptr;
+    Notice* m_notice = nullptr;
     QLabel* m_noResults = nullptr;
 };

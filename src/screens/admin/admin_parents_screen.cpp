@@ -23,7 +23,6 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/confirmed_write.h"
-#include "widgets/count_tab_bar.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/floating_action_button.h"
@@ -32,44 +31,27 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
-#include "widgets/text_field.h"
 
 using namespace Qt::StringLiterals;
 
 AdminParentsScreen::AdminParentsScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
-    PageScaffold scaffold(this, u"Gestione Genitori"_s, context);
-
-    auto* strip = new QWidget(this);
-    auto* stripColumn = new QVBoxLayout(strip);
-    stripColumn->setContentsMargins(20, 8, 20, 4);
-    stripColumn->setSpacing(8);
-    m_tabs = new CountTabBar(strip);
-    m_tabs->setObjectName(u"familyTabBar"_s);
-    m_tabs->addCountTab(u"Famiglie"_s);
-    m_tabs->addCountTab(u"Non associati"_s);
-    m_tabs->addCountTab(u"Duplicati"_s);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (FamilyTabs* tabs = shownTabs()) tabs->setCurrentIndex(index);
-    });
-    stripColumn->addWidget(m_tabs);
-    m_search = TextField::searchBox(u"familySearchLineEdit"_s,
-                                    u"Cerca per nome mamma, papà, delegato o bambino..."_s, strip);
-    connect(m_search, &TextField::textChanged, this, &AdminParentsScreen::search);
-    stripColumn->addWidget(m_search);
-    scaffold.column()->addWidget(strip);
+    PageScaffold scaffold(this, u"Gestione Genitori"_s, context,
+                          {.searchName = u"familySearchLineEdit"_s,
+                           .searchHint = u"Cerca per nome mamma, papà, delegato o bambino..."_s});
+    m_tabbed = TabbedSearch(scaffold, u"familyTabBar"_s, {u"Famiglie"_s, u"Non associati"_s, u"Duplicati"_s});
 
     // The classes only dress the children's rows: they never hold the page back.
     listenValue(context.container(), supabaseClassesProvider, this, &AdminParentsScreen::setClasses);
 
-    m_body = new AsyncBody(
+    auto* lists = new AsyncBody(
         context, watchAll(supabaseParentsProvider, supabaseChildrenProvider),
         [this](const QList<AppUser>& accounts, const QList<ChildProfile>& children, QWidget* shown) {
             return build(accounts, children, qobject_cast<FamilyTabs*>(shown));
         },
         {.errorPrefix = QString()}, this);
-    scaffold.setBody(m_body);
+    m_tabbed.setBody(scaffold, lists);
 
     m_add = new FloatingActionButton(MaterialIcons::add, u"Nuovo"_s, this);
     m_add->setObjectName(u"newFamilyButton"_s);
@@ -83,20 +65,14 @@ void AdminParentsScreen::setClasses(const QList<SchoolClass>& classes) {
     if (FamilyTabs* tabs = shownTabs()) tabs->setClasses(classes);
 }
 
-void AdminParentsScreen::search(const QString& typed) {
-    if (FamilyTabs* tabs = shownTabs()) tabs->setSearch(typed);
-}
-
 FamilyTabs* AdminParentsScreen::shownTabs() const {
-    return m_body ? qobject_cast<FamilyTabs*>(m_body->view()) : nullptr;
+    return qobject_cast<FamilyTabs*>(m_tabbed.view());
 }
 
 QWidget* AdminParentsScreen::build(const QList<AppUser>& accounts, const QList<ChildProfile>& children,
                                    FamilyTabs* shown) {
     if (!shown) {
-        shown = new FamilyTabs(actions());
-        shown->setCurrentIndex(m_tabs->currentIndex());
-        shown->setSearch(m_search->text());
+        shown = m_tabbed.adopt(new FamilyTabs(actions()));
         shown->setClasses(m_classes);
     }
     shown->setLists(accounts, children);

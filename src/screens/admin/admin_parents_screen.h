@@ -11,16 +11,14 @@
 #include "models/school_class.h"
 #include "services/rules/family_register.h"
 #include "widgets/screen_context.h"
+#include "widgets/tabbed_search.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-class AsyncBody;
-class CountTabBar;
 class FamilyTabs;
 class FloatingActionButton;
-class TextField;
 struct FamilyCardActions;
 
 class AdminParentsScreen : public QWidget {
@@ -30,9 +28,9 @@ public:
     explicit AdminParentsScreen(const ScreenContext& context, QWidget* parent = nullptr);
     ~AdminParentsScreen() override;
 
-    TextField* searchField() const { return m_search; }
-    CountTabBar* tabBar() const { return m_tabs; }
-    AsyncBody* body() const { return m_body; }
+    TextField* searchField() const { return m_tabbed.searchField(); }
+    CountTabBar* tabBar() const { return m_tabbed.tabBar(); }
+    AsyncBody* body() const { return m_tabbed.body(); }
     FloatingActionButton* addButton() const { return m_add; }
 
     QCoro::Task<> chooseNew();
@@ -54,12 +52,9 @@ private:
     FamilyTabs* shownTabs() const;
     FamilyCardActions actions(QPointer<QWidget> sheet = {});
     void setClasses(const QList<SchoolClass>& classes);
-    void search(const QString& typed);
 
     ScreenContext m_context;
-    TextField* m_search = nullptr;
-    CountTabBar* m_tabs = nullptr;
-    AsyncBody* m_body = nullptr;
+    TabbedSearch m_tabbed;
     FloatingActionButton* m_add = nullptr;
     QList<SchoolClass> m_classes;
 };

@@ -75,7 +75,7 @@ SearchableListLook look(const QString& emptyLine) {
 } // namespace
 
 FamilyTabs::FamilyTabs(FamilyCardActions actions, QWidget* parent)
-    : QStackedWidget(parent)
+    : SearchTabs(parent)
     , m_actions(std::move(actions)) {
     // The unlinked accounts, or the duplicate ones in red frames.
     const auto accountRows = [this](bool duplicates) {

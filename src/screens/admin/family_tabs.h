@@ -10,8 +10,8 @@
 #include "models/school_class.h"
 #include "screens/admin/family_card.h"
 #include "services/rules/family_register.h"
+#include "widgets/tabbed_search.h"
 
-#include <QStackedWidget>
 #include <concepts>
 
 template <typename T>
@@ -34,7 +34,7 @@ struct ChildItem {
 
 } // namespace familyTabs
 
-class FamilyTabs : public QStackedWidget {
+class FamilyTabs : public SearchTabs {
     Q_OBJECT
 
 public:
@@ -45,7 +45,7 @@ public:
     void setLists(const QList<AppUser>& accounts, const QList<ChildProfile>& children);
     void setClasses(const QList<SchoolClass>& classes);
     // The query as typed: trimmed and compared without case.
-    void setSearch(const QString& typed);
+    void setSearch(const QString& typed) override;
 
     SearchableList<familyTabs::FamilyItem>* familyList() const { return m_families; }
 

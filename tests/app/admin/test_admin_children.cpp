@@ -19,6 +19,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -120,6 +121,25 @@ private Q_SLOTS:
         QTRY_COMPARE(cardNames(page), names);
         QCOMPARE(texts(page, u"withoutClassCountLabel"_s), notice);
         QCOMPARE(texts(page, u"noChildFoundLabel"_s), nothingFound);
+    }
+
+    // The notice's count and hint are drawn whole, inside the notice and the page's width.
+    void noticeIsShownWhole() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = registerPage(desk);
+        QWidget* notice = page->findChild<QWidget*>(u"withoutClassNotice"_s);
+        QTRY_VERIFY(notice && notice->isVisible());
+        const QList<QLabel*> labels = notice->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 2);
+        for (QLabel* label : labels) {
+            QTRY_VERIFY2(label->height() >= (label->wordWrap() ? label->heightForWidth(label->width())
+                                                               : label->sizeHint().height()),
+                         qPrintable(label->text()));
+            if (!label->wordWrap())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY(notice->rect().contains(QRect(label->mapTo(notice, QPoint()), label->size())));
+        }
+        QVERIFY(page->rect().contains(QRect(notice->mapTo(page, QPoint()), notice->size())));
     }
 
     // Only the class is written: a change made elsewhere meanwhile stays.

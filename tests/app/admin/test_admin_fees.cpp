@@ -306,6 +306,22 @@ private Q_SLOTS:
         QTRY_COMPARE(page->body()->state(), AsyncBody::State::data);
     }
 
+    // The tabs are there before the lists: a tab and a query chosen while they load hold for the lists
+    // that arrive. The keyboard goes from the tabs to the search field.
+    void tabAndSearchChosenWhileLoadingHold() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = desk.show<AdminFeesScreen>();
+        page->tabBar()->setFocus();
+        QTest::keyClick(page->tabBar(), Qt::Key_Tab);
+        QCOMPARE(page->window()->focusWidget(), page->searchField()->lineEdit());
+        QTest::keyClicks(page->searchField()->lineEdit(), u" rossi"_s);
+        page->tabBar()->setCurrentIndex(toPayTab);
+        QCOMPARE(page->body()->state(), AsyncBody::State::loading);
+        QTRY_COMPARE(descriptions(page), (QStringList{u"Mensa"_s, u"Materiale didattico"_s}));
+        showTab(page, toVerifyTab);
+        QCOMPARE(descriptions(page), QStringList{u"Retta Marzo"_s});
+    }
+
     void monthBar() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = open(desk);

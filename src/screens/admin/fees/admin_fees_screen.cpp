@@ -32,13 +32,11 @@
 #include "widgets/page_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
-#include "widgets/text_field.h"
 #include "widgets/tour_host.h"
 #include "widgets/wait_overlay.h"
 
 #include <QPointer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -57,7 +55,9 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     , m_autoStartTutorial(autoStartTutorial)
     , m_month(feeBoard::monthOf(Clock::today())) {
     m_tour = new TourHost(this);
-    PageScaffold scaffold(this, u"Rette Scolastiche"_s, context);
+    PageScaffold scaffold(
+        this, u"Rette Scolastiche"_s, context,
+        {.searchName = u"feeSearchLineEdit"_s, .searchHint = u"Cerca per titolo, bambino o importo..."_s});
 
     m_settings = iconButton(MaterialIcons::settings, u"Modelli e Automazioni"_s,
                             AppTheme::color(AppTheme::textDark), 24, this);
@@ -65,34 +65,18 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
     connect(m_settings, &QToolButton::clicked, this, &AdminFeesScreen::openFeeSettings);
     scaffold.bar()->addAction(m_settings);
 
-    auto* strip = new QWidget(this);
-    auto* stripColumn = new QVBoxLayout(strip);
-    stripColumn->setContentsMargins(20, 8, 20, 4);
-    stripColumn->setSpacing(8);
-    m_tabs = new CountTabBar(strip);
-    m_tabs->setObjectName(u"feeTabBar"_s);
-    m_tabs->addCountTab(u"Da Verificare"_s);
-    m_tabs->addCountTab(u"Da Pagare"_s);
-    m_tabs->addCountTab(u"Riepilogo Mensile"_s);
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (FeeBoardView* board = shownBoard()) board->setCurrentIndex(index);
-    });
-    m_tour->attach(tabsAnchor, m_tabs);
-    stripColumn->addWidget(m_tabs);
-    m_search =
-        TextField::searchBox(u"feeSearchLineEdit"_s, u"Cerca per titolo, bambino o importo..."_s, strip);
-    connect(m_search, &TextField::textChanged, this, &AdminFeesScreen::search);
-    stripColumn->addWidget(m_search);
-    scaffold.column()->addWidget(strip);
+    m_tabbed =
+        TabbedSearch(scaffold, u"feeTabBar"_s, {u"Da Verificare"_s, u"Da Pagare"_s, u"Riepilogo Mensile"_s});
+    m_tour->attach(tabsAnchor, m_tabbed.tabBar());
 
-    m_body = new AsyncBody(
+    auto* lists = new AsyncBody(
         context, watchAll(supabaseSchoolFeesProvider, supabaseChildrenProvider),
         [this](const QList<SchoolFee>& fees, const QList<ChildProfile>& children, QWidget* shown) {
             return build(fees, children, qobject_cast<FeeBoardView*>(shown));
         },
         {.error = AsyncBody::errorCard(u"Impossibile caricare le rette."_s)}, this);
-    m_body->setObjectName(u"feesBody"_s);
-    scaffold.setBody(m_body);
+    lists->setObjectName(u"feesBody"_s);
+    m_tabbed.setBody(scaffold, lists);
 
     m_newFee = new FloatingActionButton(MaterialIcons::add, u"Nuova Retta"_s, this);
     m_newFee->setObjectName(u"newFeeButton"_s);
@@ -104,11 +88,11 @@ AdminFeesScreen::AdminFeesScreen(const ScreenContext& context, bool autoStartTut
 
 QWidget* AdminFeesScreen::content() const {
     if (FeeBoardView* board = shownBoard()) return board->currentWidget();
-    return m_body->view();
+    return body()->view();
 }
 
 FeeBoardView* AdminFeesScreen::shownBoard() const {
-    return m_body ? qobject_cast<FeeBoardView*>(m_body->view()) : nullptr;
+    return qobject_cast<FeeBoardView*>(m_tabbed.view());
 }
 
 QWidget* AdminFeesScreen::build(const QList<SchoolFee>& fees, const QList<ChildProfile>& children,
@@ -121,9 +105,8 @@ QWidget* AdminFeesScreen::build(const QList<SchoolFee>& fees, const QList<ChildP
         FeeCardActions monthActions;
         monthActions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, true)); };
         monthActions.openReceipt = [](QString path) { openStoredLink(path); };
-        shown = new FeeBoardView(listActions, monthActions, [this](int months) { stepMonth(months); });
-        shown->setCurrentIndex(m_tabs->currentIndex());
-        shown->setSearch(m_term);
+        shown = m_tabbed.adopt(
+            new FeeBoardView(listActions, monthActions, [this](int months) { stepMonth(months); }));
     }
     m_fees = fees;
     m_children = children;
@@ -141,13 +124,6 @@ QList<SchoolFee> AdminFeesScreen::monthSource() const {
 
 void AdminFeesScreen::showOverview() {
     if (FeeBoardView* board = shownBoard()) board->setMonth(m_month, monthSource());
-}
-
-void AdminFeesScreen::search(const QString& typed) {
-    const QString term = typed.trimmed();
-    if (term == m_term) return;
-    m_term = term;
-    if (FeeBoardView* board = shownBoard()) board->setSearch(term);
 }
 
 void AdminFeesScreen::showMonth(const QDate& anyDay) {
@@ -286,5 +262,5 @@ void AdminFeesScreen::startTour() {
         if (isVisible() && m_context.router()) m_context.router()->pop();
     };
     // Once the fees have loaded (or failed): the tabs and "Nuova Retta" are there from the start.
-    m_tour->startWhenLoaded(m_body, adminFeesTourSteps(), std::move(options));
+    m_tour->startWhenLoaded(body(), adminFeesTourSteps(), std::move(options));
 }

@@ -12,17 +12,15 @@
 #include "models/school_fee.h"
 #include "services/rules/fee_board.h"
 #include "widgets/screen_context.h"
+#include "widgets/tabbed_search.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QWidget>
 
-class AsyncBody;
-class CountTabBar;
 class FeeBoardView;
 class FloatingActionButton;
 class QToolButton;
-class TextField;
 class TourHost;
 
 class AdminFeesScreen : public QWidget {
@@ -33,13 +31,13 @@ public:
                              QWidget* parent = nullptr);
 
     bool autoStartTutorial() const { return m_autoStartTutorial; }
-    CountTabBar* tabBar() const { return m_tabs; }
-    TextField* searchField() const { return m_search; }
+    CountTabBar* tabBar() const { return m_tabbed.tabBar(); }
+    TextField* searchField() const { return m_tabbed.searchField(); }
     FloatingActionButton* newFeeButton() const { return m_newFee; }
     QToolButton* settingsButton() const { return m_settings; }
     // What the current tab shows now (the loading or error view before the lists arrive).
     QWidget* content() const;
-    AsyncBody* body() const { return m_body; }
+    AsyncBody* body() const { return m_tabbed.body(); }
     TourHost* tour() const { return m_tour; }
 
     QDate selectedMonth() const { return m_month; }
@@ -59,7 +57,6 @@ private:
     FeeBoardView* shownBoard() const;
     QList<SchoolFee> monthSource() const;
     void showOverview();
-    void search(const QString& typed);
     // Before the start of the school year the live list holds only what is still to be paid or checked:
     // such a month is read for itself.
     bool isBeforeLiveList(const QDate& month) const;
@@ -71,16 +68,13 @@ private:
 
     ScreenContext m_context;
     const bool m_autoStartTutorial;
-    CountTabBar* m_tabs = nullptr;
-    TextField* m_search = nullptr;
+    TabbedSearch m_tabbed;
     FloatingActionButton* m_newFee = nullptr;
     QToolButton* m_settings = nullptr;
-    AsyncBody* m_body = nullptr;
     TourHost* m_tour = nullptr;
 
     QList<SchoolFee> m_fees;
     QList<ChildProfile> m_children;
-    QString m_term;
     QDate m_month;
     QList<SchoolFee> m_olderFees; // the fees due in m_olderMonth, read for themselves
     QDate m_olderMonth;

@@ -55,7 +55,7 @@ SearchableList<FeeItem>* feeList(Tab tab, std::function<QWidget*(const FeeItem&)
 
 FeeBoardView::FeeBoardView(FeeCardActions listActions, FeeCardActions monthActions,
                            std::function<void(int)> stepMonth, QWidget* parent)
-    : QStackedWidget(parent)
+    : SearchTabs(parent)
     , m_listActions(std::move(listActions))
     , m_monthActions(std::move(monthActions)) {
     // A fee of a child the school no longer lists takes no room in these two; the overview still shows it.
@@ -137,7 +137,9 @@ void FeeBoardView::setMonth(const QDate& month, const QList<SchoolFee>& source) 
     showMonth();
 }
 
-void FeeBoardView::setSearch(const QString& term) {
+void FeeBoardView::setSearch(const QString& typed) {
+    const QString term = typed.trimmed();
+    if (term == m_term) return;
     m_term = term;
     for (SearchableListBase* list :
          std::initializer_list<SearchableListBase*>{m_toVerify, m_toPay, m_monthList})

@@ -7,10 +7,10 @@
 #include "models/child_profile.h"
 #include "models/school_fee.h"
 #include "screens/admin/fees/fee_cards.h"
+#include "widgets/tabbed_search.h"
 
 #include <QDate>
 #include <QHash>
-#include <QStackedWidget>
 #include <concepts>
 #include <optional>
 
@@ -27,7 +27,7 @@ struct FeeItem {
     bool operator==(const FeeItem&) const = default;
 };
 
-class FeeBoardView : public QStackedWidget {
+class FeeBoardView : public SearchTabs {
     Q_OBJECT
 
 public:
@@ -40,7 +40,8 @@ public:
     void setLists(const QList<SchoolFee>& fees, const QList<ChildProfile>& children);
     // The overview's month and the fees it is read from (the live list or the month read for itself).
     void setMonth(const QDate& month, const QList<SchoolFee>& source);
-    void setSearch(const QString& term);
+    // The query as typed: trimmed.
+    void setSearch(const QString& typed) override;
 
 private:
     QList<FeeItem> itemsOf(const QList<SchoolFee>& fees) const;
