@@ -2,6 +2,7 @@
 
 #include "screens/shared/board/announcement_card.h"
 #include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -12,7 +13,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -69,9 +69,8 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
                                           {.deletable = true, .administration = true, .classes = classes});
         const QString id = announcement.id;
         connect(card, &AnnouncementCard::deleteRequested, this, [this, card, id] {
-            // One request per card, however often it is clicked.
-            card->deleteButton()->setEnabled(false);
-            runDetached(this, remove(id));
+            runDetached(this, board::deleteAtOnce(this, card->deleteButton(),
+                                                  board::announcementDelete(m_context.container(), id)));
         });
         return card;
     };
@@ -88,20 +87,4 @@ QCoro::Task<> AdminCommunicationsScreen::openComposer() {
     options.classes = classes.hasValue() ? classes.value() : QList<SchoolClass>{};
     auto sheet = openSheet<AnnouncementComposer>(this, m_context, static_cast<QWidget*>(this), options);
     co_await std::move(sheet);
-}
-
-QCoro::Task<> AdminCommunicationsScreen::remove(QString announcementId) {
-    QPointer<AdminCommunicationsScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteAnnouncement(announcementId);
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
-        for (auto* card : findChildren<AnnouncementCard*>())
-            if (card->announcement().id == announcementId) card->deleteButton()->setEnabled(true);
-        co_return;
-    }
-    if (self) container.invalidate(supabaseAnnouncementsProvider);
 }

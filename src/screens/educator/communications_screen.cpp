@@ -3,6 +3,7 @@
 #include "screens/educator/communications_tour.h"
 #include "screens/shared/board/announcement_card.h"
 #include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -13,7 +14,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -109,18 +109,8 @@ QCoro::Task<> CommunicationsScreen::openComposer() {
 }
 
 QCoro::Task<> CommunicationsScreen::confirmDelete(Announcement announcement) {
-    state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question{.title = u"Elimina Avviso"_s,
-                                  .text = u"Sei sicuro di voler eliminare questo avviso?"_s,
-                                  .confirmLabel = u"Elimina"_s,
-                                  .titleIcon = MaterialIcons::delete_};
-    auto write = [&container, id = announcement.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteAnnouncement(id);
-        container.invalidate(supabaseAnnouncementsProvider);
-    };
-    auto deleting =
-        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    auto deleting = board::confirmDelete(this, u"Avviso"_s, u"questo avviso"_s,
+                                         board::announcementDelete(m_context.container(), announcement.id));
     co_await std::move(deleting);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/educator/documents_screen.h"
 
 #include "screens/educator/document_card.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "screens/shared/board/board_upload.h"
 #include "screens/shared/board/document_composer.h"
@@ -19,7 +20,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -114,19 +114,9 @@ QCoro::Task<> DocumentsScreen::openComposer() {
 }
 
 QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
-    state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question{.title = u"Elimina Documento"_s,
-                                  .text = u"Sei sicuro di voler eliminare questo documento?"_s,
-                                  .confirmLabel = u"Elimina"_s,
-                                  .titleIcon = MaterialIcons::delete_};
-    auto write = [&container, id = document.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteSchoolDocument(id);
-        container.invalidate(supabaseSchoolDocumentsProvider);
-    };
     QPointer<DocumentsScreen> self(this);
-    auto deleting =
-        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    auto deleting = board::confirmDelete(this, u"Documento"_s, u"questo documento"_s,
+                                         board::documentDelete(m_context.container(), document.id));
     // A document of an earlier year read here goes from that read too.
     if (co_await std::move(deleting) && self) m_older->readAgain();
 }
