@@ -38,20 +38,17 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Gestione Avvisi"_s, context);
-    m_publish = new FloatingActionButton(MaterialIcons::campaign, u"Pubblica Avviso"_s, this);
-    m_publish->setObjectName(u"publishAnnouncementButton"_s);
-    connect(m_publish, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_publish =
+        board::composerButton(this, MaterialIcons::campaign, u"Pubblica Avviso"_s,
+                              u"publishAnnouncementButton"_s, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A pending or failed load reads as an empty board.
-    m_body =
-        new AsyncBody(context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
-                      [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
-                          return buildBoard(announcements, classes);
-                      },
-                      {.loading = [] { return noAnnouncements(); },
-                       .error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
-                       .empty = [] { return noAnnouncements(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
+        [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
+            return buildBoard(announcements, classes);
+        },
+        board::bodyOptions(&noAnnouncements, {.whileLoading = true, .forNoItems = true}));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_publish->raise();

@@ -40,19 +40,18 @@ AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_upload =
+        board::composerButton(this, MaterialIcons::upload, u"Carica Documento"_s, u"uploadDocumentButton"_s,
+                              [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button and the earlier years it shows come first.
     // A pending or failed load reads as an empty archive.
     m_older = board::olderDocuments(context.container(), this);
-    m_body = new AsyncBody(context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
-                           [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
-                               return buildArchive(documents, classes);
-                           },
-                           {.loading = [] { return noDocuments(); },
-                            .error = [](const QString&, std::function<void()>) { return noDocuments(); },
-                            .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
+        [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
+            return buildArchive(documents, classes);
+        },
+        board::bodyOptions(&noDocuments, {.whileLoading = true}));
     m_body->setObjectName(u"archiveBody"_s);
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);

@@ -46,23 +46,22 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
     PageScaffold scaffold(this, u"Bacheca Avvisi"_s, context);
     board::backOrParentHome(scaffold, context);
 
-    m_create = new FloatingActionButton(MaterialIcons::add, u"Crea Avviso"_s, this);
-    m_create->setObjectName(u"createAnnouncementButton"_s);
+    m_create =
+        board::composerButton(this, MaterialIcons::add, u"Crea Avviso"_s, u"createAnnouncementButton"_s,
+                              [this] { runDetached(this, openComposer()); });
     m_create->hide();
-    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the board last shown, or reads as an empty board.
-    m_body =
-        new AsyncBody(context,
-                      watchAll(supabaseAnnouncementsProvider, currentUserProfileProvider,
-                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
-                      [this](const QList<Announcement>& announcements, const std::optional<AppUser>& profile,
-                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
-                             const QList<ChildProfile>& children) {
-                          return buildBoard(announcements, profile, educators, parents, children);
-                      },
-                      {.error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context,
+        watchAll(supabaseAnnouncementsProvider, currentUserProfileProvider, supabaseEducatorsProvider,
+                 supabaseParentsProvider, supabaseChildrenProvider),
+        [this](const QList<Announcement>& announcements, const std::optional<AppUser>& profile,
+               const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+               const QList<ChildProfile>& children) {
+            return buildBoard(announcements, profile, educators, parents, children);
+        },
+        board::bodyOptions(&noAnnouncements));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_create->raise();

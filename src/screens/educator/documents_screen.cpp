@@ -51,24 +51,22 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
     board::backOrParentHome(scaffold, context);
 
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    m_upload = board::composerButton(this, MaterialIcons::upload, u"Carica"_s, u"uploadDocumentButton"_s,
+                                     [this] { runDetached(this, openComposer()); });
     m_upload->hide();
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the archive last shown, or reads as an empty archive.
     m_older = board::olderDocuments(context.container(), this);
-    m_body =
-        new AsyncBody(context,
-                      watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider,
-                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
-                      [this](const QList<SchoolDocument>& documents, const std::optional<AppUser>& profile,
-                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
-                             const QList<ChildProfile>& children) {
-                          return buildArchive(documents, profile, educators, parents, children);
-                      },
-                      {.error = [](const QString&, std::function<void()>) { return noDocuments(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context,
+        watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider, supabaseEducatorsProvider,
+                 supabaseParentsProvider, supabaseChildrenProvider),
+        [this](const QList<SchoolDocument>& documents, const std::optional<AppUser>& profile,
+               const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+               const QList<ChildProfile>& children) {
+            return buildArchive(documents, profile, educators, parents, children);
+        },
+        board::bodyOptions(&noDocuments));
     m_body->setObjectName(u"archiveBody"_s);
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
