@@ -1,5 +1,7 @@
 #include "widgets/count_tab_bar.h"
 
+#include <QHBoxLayout>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -38,4 +40,21 @@ int CountTabBar::tabCount(int index) const {
 QString CountTabBar::tabLabel(int index) const {
     const auto data = tabData(index).toList();
     return data.size() == 2 ? data.at(kLabelRole).toString() : tabText(index);
+}
+
+CountTabBar* centredTabs(QBoxLayout* column, const QStringList& labels, const QString& objectName,
+                         QWidget* parent) {
+    auto* strip = new QWidget(parent);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new CountTabBar(strip);
+    tabs->setObjectName(objectName);
+    tabs->setExpanding(false);
+    for (const QString& label : labels)
+        tabs->addCountTab(label);
+    row->addStretch(1);
+    row->addWidget(tabs);
+    row->addStretch(1);
+    column->addWidget(strip);
+    return tabs;
 }

@@ -2,11 +2,13 @@
 
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -44,4 +46,17 @@ QVBoxLayout* dialogColumn(QWidget* dialog, const QString& title, const DialogHea
 
 QVBoxLayout* dialogColumn(QWidget* dialog, char32_t icon, const QColor& iconColour, const QString& title) {
     return dialogColumn(dialog, title, {.icon = icon, .iconColour = iconColour});
+}
+
+void addDialogActions(QVBoxLayout* column, QPushButton* cancel, QPushButton* confirm,
+                      const DialogActionsLook& look) {
+    Style::button(cancel, ButtonVariant::text, {.colour = look.cancelColour, .size = look.size});
+    ModalOverlay::markCancelButton(cancel);
+    Style::button(confirm, ButtonVariant::primary, {.colour = look.colour, .size = look.size});
+    confirm->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    column->addLayout(row);
 }

@@ -9,12 +9,14 @@
 //       {.icon = MaterialIcons::warning, .iconColour = red, .iconSize = 26, .titleColour = red,
 //        .titleObjectName = u"deleteDialogTitleLabel"_s, .spacing = 14});
 
+#include "theme/button_style.h"
 #include "theme/text_style.h"
 
 #include <QColor>
 #include <QMargins>
 #include <QString>
 
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -34,3 +36,15 @@ struct DialogHeading {
 
 QVBoxLayout* dialogColumn(QWidget* dialog, const QString& title, const DialogHeading& heading);
 QVBoxLayout* dialogColumn(QWidget* dialog, char32_t icon, const QColor& iconColour, const QString& title);
+
+struct DialogActionsLook {
+    QColor colour;       // the confirming button's fill; none: the theme's primary
+    QColor cancelColour; // none: the text button's own
+    ButtonSize size = ButtonSize::compact;
+};
+
+// The foot of a hand-laid dialog, at the right: `cancel` as a text button (the dialog's Escape) and
+// `confirm` filled and pressed by Enter. The caller makes both (a ProgressButton may confirm) and connects
+// them.
+void addDialogActions(QVBoxLayout* column, QPushButton* cancel, QPushButton* confirm,
+                      const DialogActionsLook& look = {});

@@ -48,7 +48,7 @@ Notice::Notice(const QString& text, const NoticeLook& look, QWidget* parent)
     m_row->setSpacing(12);
     m_texts = new QVBoxLayout;
     m_texts->setSpacing(4);
-    m_text = wrappedLabel(text, AppTheme::font(look.textStyle), look.text, this);
+    m_text = wrappedLabel(text, AppTheme::font(look.textStyle, look.textWeight), look.text, this);
     m_text->setObjectName(u"noticeLabel"_s);
     m_texts->addWidget(m_text);
     m_row->addLayout(m_texts, 1);
@@ -78,6 +78,11 @@ QPushButton* Notice::setAction(const QString& text) {
     }
     m_action->setText(text);
     return m_action;
+}
+
+void Notice::setTrailing(QWidget* trailing) {
+    trailing->setParent(this);
+    m_row->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
 void Notice::setText(const QString& text) {

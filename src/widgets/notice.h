@@ -10,7 +10,8 @@
 //   auto* note = new Notice(u"Nessun IBAN impostato."_s, Notice::warning(), sheet);
 //   connect(note->setAction(u"Profilo Scuola"_s), &QPushButton::clicked, this, &Sheet::openProfile);
 //
-// The texts are plain text; the action is named by its text.
+// The texts are plain text; the action is named by its text. A page that finds its notices by type may
+// derive one (a fee banner) that only sets its look and names in the constructor.
 
 #include "theme/text_style.h"
 
@@ -30,6 +31,7 @@ struct NoticeLook {
     QColor icon;
     QColor text;
     TextStyle textStyle = TextStyle::footnote;
+    int textWeight = -1; // the style's own
     int radius = 16;
     QMargins margins{16, 14, 16, 14};
 };
@@ -51,6 +53,8 @@ public:
     void setTitle(const QString& title);
     // A compact text button at the notice's end (one per notice).
     QPushButton* setAction(const QString& text);
+    // Any other control at the notice's end (an icon button); the notice takes it over.
+    void setTrailing(QWidget* trailing);
 
     void setText(const QString& text);
     QString text() const;

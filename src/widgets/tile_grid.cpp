@@ -1,5 +1,6 @@
 #include "widgets/tile_grid.h"
 
+#include <QAbstractButton>
 #include <QLayout>
 #include <QWidgetItem>
 
@@ -115,6 +116,16 @@ TileGrid::TileGrid(Options options, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void TileGrid::setUpTile(QAbstractButton* tile, const QString& title) {
+    tile->setText(title);
+    tile->setAccessibleName(title);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    tile->setSizePolicy(policy);
 }
 
 void TileGrid::addTile(QWidget* tile) {

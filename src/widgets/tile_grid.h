@@ -12,6 +12,7 @@
 #include <QList>
 #include <QWidget>
 
+class QAbstractButton;
 class TileGridLayout;
 
 class TileGrid : public QWidget {
@@ -29,6 +30,9 @@ public:
     explicit TileGrid(Options options, QWidget* parent = nullptr);
 
     void addTile(QWidget* tile);
+    // A button made to be a tile: it reads `title`, takes the pointer's and the keyboard's presses, and is
+    // as wide as its column and as tall as its heightForWidth.
+    static void setUpTile(QAbstractButton* tile, const QString& title);
     // Shows exactly `tiles`, in this order: tiles already in the grid stay where they are in the widget
     // tree (no rebuild, focus kept), new ones are added, and ones left out are taken out of the grid (the
     // caller deletes or keeps them).

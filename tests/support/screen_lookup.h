@@ -32,6 +32,16 @@ inline QStringList texts(const QWidget* root, const QString& name) {
     return found;
 }
 
+// What `labelText` reads when there is no such label, so that a missing label and an empty one differ.
+inline const QString missingLabel = QStringLiteral("<missing>");
+
+// The text of the first label under `root` with that object name, shown or not; `missingLabel` when there
+// is none (or no root).
+inline QString labelText(const QWidget* root, const QString& name) {
+    const auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : missingLabel;
+}
+
 // The name a screen reader says: the one set, or a button's text when its name follows its text.
 inline QString spokenName(QWidget* widget) {
     if (!widget->accessibleName().isEmpty() || !qobject_cast<QAbstractButton*>(widget))

@@ -15,7 +15,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -92,18 +92,12 @@ PremiumCard* AdminApprovalsScreen::cardOf(const QString& userId) const {
 
 QWidget* AdminApprovalsScreen::buildList(const QList<AppUser>& users, QWidget* shown) {
     if (keepList(m_list, shown, users)) return shown;
-    auto* content = new QWidget;
-    content->setObjectName(u"pendingUsersList"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
     m_list = new SearchableList<AppUser>(
         {.id = [](const AppUser& user) { return user.id; },
          .makeRow = [this](const AppUser& user) { return userCard(user, nullptr); },
-         .look = {.spacing = 14}},
-        content);
+         .look = {.spacing = 14}});
     m_list->setItems(users);
-    column->addWidget(m_list);
-    return scrollingColumn(content);
+    return scrollingList(m_list, {16, 16, 16, 24}, u"pendingUsersList"_s);
 }
 
 PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent) {

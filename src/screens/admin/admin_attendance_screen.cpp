@@ -116,21 +116,10 @@ AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidg
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &AdminAttendanceScreen::refresh);
 
-    auto* tabStrip = new QWidget(this);
-    auto* tabRow = new QHBoxLayout(tabStrip);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new CountTabBar(tabStrip);
-    m_tabs->setObjectName(u"registerTabBar"_s);
-    m_tabs->setExpanding(false);
-    m_tabs->addCountTab(u"Bambini"_s);
-    m_tabs->addCountTab(u"Staff"_s);
+    m_tabs = centredTabs(scaffold.column(), {u"Bambini"_s, u"Staff"_s}, u"registerTabBar"_s, this);
     m_tabs->setTabIcon(0, UniversalIcon::toIcon(MaterialIcons::face, AppTheme::color(AppTheme::primary), 20));
     m_tabs->setTabIcon(1,
                        UniversalIcon::toIcon(MaterialIcons::badge, AppTheme::color(AppTheme::primary), 20));
-    tabRow->addStretch(1);
-    tabRow->addWidget(m_tabs);
-    tabRow->addStretch(1);
-    scaffold.column()->addWidget(tabStrip);
 
     // On a wide window the register keeps a readable width, centred.
     auto* holder = new QWidget(this);

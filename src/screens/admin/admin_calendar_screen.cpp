@@ -20,7 +20,6 @@
 #include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -33,18 +32,8 @@ AdminCalendarScreen::AdminCalendarScreen(const ScreenContext& context, QWidget* 
     , m_context(context) {
     PageScaffold scaffold(this, u"Calendario e Orari"_s, context);
 
-    auto* tabStrip = new QWidget(this);
-    auto* tabRow = new QHBoxLayout(tabStrip);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new CountTabBar(tabStrip);
-    m_tabs->setObjectName(u"calendarTabBar"_s);
-    m_tabs->setExpanding(false);
-    m_tabs->addCountTab(u"Eccezioni e Chiusure"_s);
-    m_tabs->addCountTab(u"Orario Standard"_s);
-    tabRow->addStretch(1);
-    tabRow->addWidget(m_tabs);
-    tabRow->addStretch(1);
-    scaffold.column()->addWidget(tabStrip);
+    m_tabs = centredTabs(scaffold.column(), {u"Eccezioni e Chiusure"_s, u"Orario Standard"_s},
+                         u"calendarTabBar"_s, this);
     paintTabIcons();
     connect(m_tabs, &QTabBar::currentChanged, this, &AdminCalendarScreen::paintTabIcons);
 

@@ -2,6 +2,7 @@
 
 #include "screens/shared/board/announcement_card.h"
 #include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -12,7 +13,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -38,20 +38,17 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Gestione Avvisi"_s, context);
-    m_publish = new FloatingActionButton(MaterialIcons::campaign, u"Pubblica Avviso"_s, this);
-    m_publish->setObjectName(u"publishAnnouncementButton"_s);
-    connect(m_publish, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_publish =
+        board::composerButton(this, MaterialIcons::campaign, u"Pubblica Avviso"_s,
+                              u"publishAnnouncementButton"_s, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A pending or failed load reads as an empty board.
-    m_body =
-        new AsyncBody(context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
-                      [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
-                          return buildBoard(announcements, classes);
-                      },
-                      {.loading = [] { return noAnnouncements(); },
-                       .error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
-                       .empty = [] { return noAnnouncements(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context, watchAll(supabaseAnnouncementsProvider, supabaseClassesProvider),
+        [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
+            return buildBoard(announcements, classes);
+        },
+        board::bodyOptions(&noAnnouncements, {.whileLoading = true, .forNoItems = true}));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_publish->raise();
@@ -69,9 +66,8 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
                                           {.deletable = true, .administration = true, .classes = classes});
         const QString id = announcement.id;
         connect(card, &AnnouncementCard::deleteRequested, this, [this, card, id] {
-            // One request per card, however often it is clicked.
-            card->deleteButton()->setEnabled(false);
-            runDetached(this, remove(id));
+            runDetached(this, board::deleteAtOnce(this, card->deleteButton(),
+                                                  board::announcementDelete(m_context.container(), id)));
         });
         return card;
     };
@@ -88,20 +84,4 @@ QCoro::Task<> AdminCommunicationsScreen::openComposer() {
     options.classes = classes.hasValue() ? classes.value() : QList<SchoolClass>{};
     auto sheet = openSheet<AnnouncementComposer>(this, m_context, static_cast<QWidget*>(this), options);
     co_await std::move(sheet);
-}
-
-QCoro::Task<> AdminCommunicationsScreen::remove(QString announcementId) {
-    QPointer<AdminCommunicationsScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteAnnouncement(announcementId);
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
-        for (auto* card : findChildren<AnnouncementCard*>())
-            if (card->announcement().id == announcementId) card->deleteButton()->setEnabled(true);
-        co_return;
-    }
-    if (self) container.invalidate(supabaseAnnouncementsProvider);
 }

@@ -28,7 +28,6 @@ public:
 
 private:
     QWidget* buildBoard(const QList<Announcement>& announcements, const QList<SchoolClass>& classes);
-    QCoro::Task<> remove(QString announcementId);
 
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/admin/admin_documents_screen.h"
 
 #include "screens/admin/admin_document_card.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "screens/shared/board/document_composer.h"
 #include "screens/shared/board/older_documents.h"
@@ -14,7 +15,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -40,19 +40,18 @@ AdminDocumentsScreen::AdminDocumentsScreen(const ScreenContext& context, QWidget
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica Documento"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
+    m_upload =
+        board::composerButton(this, MaterialIcons::upload, u"Carica Documento"_s, u"uploadDocumentButton"_s,
+                              [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button and the earlier years it shows come first.
     // A pending or failed load reads as an empty archive.
     m_older = board::olderDocuments(context.container(), this);
-    m_body = new AsyncBody(context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
-                           [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
-                               return buildArchive(documents, classes);
-                           },
-                           {.loading = [] { return noDocuments(); },
-                            .error = [](const QString&, std::function<void()>) { return noDocuments(); },
-                            .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context, watchAll(supabaseSchoolDocumentsProvider, supabaseClassesProvider),
+        [this](const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes) {
+            return buildArchive(documents, classes);
+        },
+        board::bodyOptions(&noDocuments, {.whileLoading = true}));
     m_body->setObjectName(u"archiveBody"_s);
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
@@ -74,11 +73,8 @@ QWidget* AdminDocumentsScreen::buildArchive(const QList<SchoolDocument>& documen
             runDetached(this, openSheet<SubmissionsSheet>(this, m_context, document));
         });
         const QString id = document.id;
-        connect(card, &AdminDocumentCard::deleteRequested, this, [this, card, id] {
-            // One request per card, however often it is clicked.
-            card->deleteButton()->setEnabled(false);
-            runDetached(this, remove(id));
-        });
+        connect(card, &AdminDocumentCard::deleteRequested, this,
+                [this, card, id] { runDetached(this, remove(id, card->deleteButton())); });
         return card;
     };
     rows->addWidget(board::lazyCards<SchoolDocument>(ordered, makeCard, list));
@@ -97,20 +93,10 @@ QCoro::Task<> AdminDocumentsScreen::openComposer() {
     co_await std::move(sheet);
 }
 
-QCoro::Task<> AdminDocumentsScreen::remove(QString documentId) {
+QCoro::Task<> AdminDocumentsScreen::remove(QString documentId, QAbstractButton* button) {
     QPointer<AdminDocumentsScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
-    try {
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteSchoolDocument(documentId);
-    } catch (const std::exception& error) {
-        if (!self) co_return;
-        ErrorHandler::showError(self, error, u"Errore durante l'eliminazione: "_s);
-        for (auto* card : findChildren<AdminDocumentCard*>())
-            if (card->document().id == documentId) card->deleteButton()->setEnabled(true);
-        co_return;
-    }
-    if (!self) co_return;
-    container.invalidate(supabaseSchoolDocumentsProvider);
-    m_older->readAgain();
+    auto deleting =
+        board::deleteAtOnce(this, button, board::documentDelete(m_context.container(), documentId));
+    // A document of an earlier year read here goes from that read too.
+    if (co_await std::move(deleting) && self) m_older->readAgain();
 }

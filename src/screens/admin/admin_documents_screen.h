@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AsyncBody;
+class QAbstractButton;
 class FloatingActionButton;
 
 class AdminDocumentsScreen : public QWidget {
@@ -30,7 +31,7 @@ public:
 
 private:
     QWidget* buildArchive(const QList<SchoolDocument>& documents, const QList<SchoolClass>& classes);
-    QCoro::Task<> remove(QString documentId);
+    QCoro::Task<> remove(QString documentId, QAbstractButton* button);
 
     ScreenContext m_context;
     AsyncBody* m_body = nullptr;

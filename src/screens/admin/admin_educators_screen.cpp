@@ -19,7 +19,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -85,19 +85,13 @@ ListTile* AdminEducatorsScreen::rowOf(const QString& educatorId) const {
 
 QWidget* AdminEducatorsScreen::buildList(const QList<EducatorProfile>& educators, QWidget* shown) {
     if (keepList(m_list, shown, educators)) return shown;
-    auto* content = new QWidget;
-    content->setObjectName(u"educatorsList"_s);
-    auto* column = new QVBoxLayout(content);
-    // Room at the bottom so that the floating button never covers the last row.
-    column->setContentsMargins(16, 16, 16, 96);
     m_list = new SearchableList<EducatorProfile>(
         {.id = [](const EducatorProfile& educator) { return educator.id; },
          .makeRow = [this](const EducatorProfile& educator) { return educatorRow(educator, nullptr); },
-         .look = {.spacing = 12}},
-        content);
+         .look = {.spacing = 12}});
     m_list->setItems(educators);
-    column->addWidget(m_list);
-    QWidget* list = scrollingColumn(content);
+    // Room at the bottom so that the floating button never covers the last row.
+    QWidget* list = scrollingList(m_list, {16, 16, 16, 96}, u"educatorsList"_s);
     m_tour->attach(u"lista_staff"_s, list);
     return list;
 }

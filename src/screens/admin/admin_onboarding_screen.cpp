@@ -83,12 +83,11 @@ bool AdminOnboardingScreen::isSaving() const {
 
 QWidget* AdminOnboardingScreen::buildHoursPage() {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addWidget(onboardingHeading(MaterialIcons::calendar_month, u"Orari di Apertura"_s,
-                                        u"Imposta i giorni e gli orari standard di apertura della scuola."_s,
-                                        AppTheme::primary, page));
+    QVBoxLayout* column = onboardingColumn(
+        page,
+        {MaterialIcons::calendar_month, u"Orari di Apertura"_s,
+         u"Imposta i giorni e gli orari standard di apertura della scuola."_s, AppTheme::primary},
+        16);
     m_hours = new WeeklyHoursEditor(page);
     m_hours->setObjectName(u"weeklyHoursEditor"_s);
     column->addWidget(m_hours);

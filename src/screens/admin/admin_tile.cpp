@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/tile_grid.h"
 #include "widgets/universal_icon.h"
 
 #include <QPainter>
@@ -23,13 +24,7 @@ AdminTile::AdminTile(char32_t icon, const QString& label, QRgb accent, QWidget* 
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_accent(QColor::fromRgba(accent)) {
-    setText(label);
-    setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    TileGrid::setUpTile(this, label);
 }
 
 int AdminTile::heightForWidth(int width) const {

@@ -171,22 +171,30 @@ QStringList CanteenDaySummary::classTitles() const {
     return titles;
 }
 
-QStringList CanteenDaySummary::childrenOf(const QString& className) const {
-    QStringList names;
-    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
+namespace {
+
+// What `read` gives of each widget named `objectName` in the class's card.
+template <typename W, typename Read>
+QStringList readInClass(const QWidget* summary, const QString& className, const QString& objectName,
+                        Read read) {
+    QStringList found;
+    for (const QWidget* card : summary->findChildren<QWidget*>(u"classMealsCard"_s))
         if (card->property(classNameProperty).toString() == className)
-            for (const ListTile* row : card->findChildren<ListTile*>(u"bookedChildRow"_s))
-                names.append(row->title());
-    return names;
+            for (const W* widget : card->findChildren<W*>(objectName))
+                found.append(read(widget));
+    return found;
+}
+
+} // namespace
+
+QStringList CanteenDaySummary::childrenOf(const QString& className) const {
+    return readInClass<ListTile>(this, className, u"bookedChildRow"_s,
+                                 [](const ListTile* row) { return row->title(); });
 }
 
 QStringList CanteenDaySummary::notesOf(const QString& className) const {
-    QStringList notes;
-    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
-        if (card->property(classNameProperty).toString() == className)
-            for (const QLabel* label : card->findChildren<QLabel*>(u"bookingNotesLabel"_s))
-                notes.append(label->text());
-    return notes;
+    return readInClass<QLabel>(this, className, u"bookingNotesLabel"_s,
+                               [](const QLabel* label) { return label->text(); });
 }
 
 std::optional<int> CanteenDaySummary::withoutClassShown() const {

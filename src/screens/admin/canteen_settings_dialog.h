@@ -5,6 +5,7 @@
 // the time shown (the page writes it), "Annulla" closes it without.
 
 #include "models/booking_deadline.h"
+#include "screens/admin/booking_deadline_button.h"
 
 #include <QCoroTask>
 #include <QTime>
@@ -22,18 +23,13 @@ public:
     // The time chosen on "Salva"; none otherwise.
     static QCoro::Task<std::optional<QTime>> ask(QWidget* page, BookingDeadline stored);
 
-    QTime chosen() const { return m_chosen; }
-    QPushButton* timeButton() const { return m_time; }
+    QTime chosen() const;
+    BookingDeadlineButton* timeButton() const { return m_time; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    QCoro::Task<> pickTime();
-
 private:
-    void showChosen();
-
-    QTime m_chosen;
-    QPushButton* m_time = nullptr;
+    BookingDeadlineButton* m_time = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -1,23 +1,18 @@
 #include "screens/admin/onboarding_canteen_page.h"
 
+#include "screens/admin/booking_deadline_button.h"
 #include "screens/admin/onboarding_heading.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "utils/run_detached.h"
-#include "widgets/date_pickers.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -50,12 +45,11 @@ private:
 
 OnboardingCanteenPage::OnboardingCanteenPage(QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
-    column->addWidget(onboardingHeading(MaterialIcons::restaurant, u"Modulo Mensa"_s,
-                                        u"La tua scuola offre il servizio mensa o pranzi al sacco gestiti?"_s,
-                                        Palette::orange500, this));
+    QVBoxLayout* column = onboardingColumn(
+        this,
+        {MaterialIcons::restaurant, u"Modulo Mensa"_s,
+         u"La tua scuola offre il servizio mensa o pranzi al sacco gestiti?"_s, Palette::orange500},
+        20);
     column->addWidget(buildModuleCard());
     column->addWidget(buildDeadlineCard());
     column->addStretch(1);
@@ -94,31 +88,23 @@ QWidget* OnboardingCanteenPage::buildDeadlineCard() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
-    column->addWidget(themedLabel(u"Orario Chiusura Prenotazioni"_s,
-                                  AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark,
-                                  content));
-    column->addWidget(wrappedLabel(u"Imposta l'ultimo orario utile affinché i genitori possano prenotare o "
-                                   "disdire il pranzo per la giornata corrente."_s,
-                                   AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content));
+    BookingDeadlineButton::addHeading(
+        column,
+        u"Imposta l'ultimo orario utile affinché i genitori possano prenotare o "
+        "disdire il pranzo per la giornata corrente."_s,
+        content);
     // A setting inside the card under its heading, not a ListTile (which is a card of its own).
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::access_time),
-                                     AppTheme::color(Palette::orange500), 28, content));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(themedLabel(u"Scadenza Prenotazioni"_s, AppTheme::font(TextStyle::body, QFont::Bold),
-                                 AppTheme::textDark, content));
-    texts->addWidget(wrappedLabel(u"Oltre questo orario i numeri saranno definitivi."_s,
-                                  AppTheme::font(TextStyle::caption), AppTheme::textGrey, content));
-    row->addLayout(texts, 1);
-    m_deadlineButton = new QPushButton(content);
+    auto* texts = new QWidget(content);
+    auto* lines = new QVBoxLayout(texts);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    lines->addWidget(themedLabel(u"Scadenza Prenotazioni"_s, AppTheme::font(TextStyle::body, QFont::Bold),
+                                 AppTheme::textDark, texts));
+    lines->addWidget(wrappedLabel(u"Oltre questo orario i numeri saranno definitivi."_s,
+                                  AppTheme::font(TextStyle::caption), AppTheme::textGrey, texts));
+    m_deadlineButton = BookingDeadlineButton::addRow(column, texts, u"Scadenza Prenotazioni "_s,
+                                                     AppTheme::color(Palette::orange500), 28, content);
     m_deadlineButton->setObjectName(u"deadlineButton"_s);
-    Style::button(m_deadlineButton, ButtonVariant::primary,
-                  {.colour = AppTheme::color(Palette::orange500), .size = ButtonSize::compact});
-    connect(m_deadlineButton, &QPushButton::clicked, this, [this] { runDetached(this, pickDeadline()); });
-    row->addWidget(m_deadlineButton);
-    column->addLayout(row);
 
     auto* card = new PremiumCard(content, this);
     card->setObjectName(u"deadlineCard"_s);
@@ -127,7 +113,7 @@ QWidget* OnboardingCanteenPage::buildDeadlineCard() {
 }
 
 void OnboardingCanteenPage::setValue(bool canteenEnabled, const BookingDeadline& deadline) {
-    m_deadline = deadline;
+    m_deadlineButton->setDeadline(deadline);
     m_switch->setChecked(canteenEnabled);
     refresh();
 }
@@ -145,15 +131,8 @@ void OnboardingCanteenPage::refresh() {
         on ? u"Genitori e staff vedranno i menù e potranno gestire le presenze al pasto."_s
            : u"Tutte le funzioni relative al cibo e alla mensa saranno nascoste dall'app."_s);
     m_deadlineCard->setVisible(on);
-    m_deadlineButton->setText(m_deadline.displayText());
-    m_deadlineButton->setAccessibleName(u"Scadenza Prenotazioni "_s + m_deadline.displayText());
 }
 
-QCoro::Task<> OnboardingCanteenPage::pickDeadline() {
-    QPointer<OnboardingCanteenPage> self(this);
-    const auto picked = co_await TimePicker::pick(this, m_deadline.time(), u"Seleziona ora"_s,
-                                                  AppTheme::color(Palette::orange500));
-    if (!self || !picked) co_return;
-    m_deadline = BookingDeadline::fromTime(*picked);
-    refresh();
+BookingDeadline OnboardingCanteenPage::deadline() const {
+    return m_deadlineButton->deadline();
 }

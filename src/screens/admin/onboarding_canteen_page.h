@@ -5,12 +5,11 @@
 // picker. The deadline is kept (and written) even while the canteen is off.
 
 #include "models/booking_deadline.h"
+#include "screens/admin/booking_deadline_button.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 class ToggleSwitch;
 class UniversalIcon;
 
@@ -22,17 +21,16 @@ public:
 
     void setValue(bool canteenEnabled, const BookingDeadline& deadline);
     bool canteenEnabled() const;
-    BookingDeadline deadline() const { return m_deadline; }
+    BookingDeadline deadline() const;
 
     ToggleSwitch* canteenSwitch() const { return m_switch; }
     QWidget* deadlineCard() const { return m_deadlineCard; }
-    QPushButton* deadlineButton() const { return m_deadlineButton; }
+    BookingDeadlineButton* deadlineButton() const { return m_deadlineButton; }
 
 private:
     QWidget* buildModuleCard();
     QWidget* buildDeadlineCard();
     void refresh();
-    QCoro::Task<> pickDeadline();
 
     class ModuleCard;
     ModuleCard* m_moduleCard = nullptr;
@@ -41,6 +39,5 @@ private:
     QLabel* m_moduleLine = nullptr;
     ToggleSwitch* m_switch = nullptr;
     QWidget* m_deadlineCard = nullptr;
-    QPushButton* m_deadlineButton = nullptr;
-    BookingDeadline m_deadline;
+    BookingDeadlineButton* m_deadlineButton = nullptr;
 };

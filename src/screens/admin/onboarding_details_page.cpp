@@ -37,12 +37,11 @@ constexpr int firstBillingField = 4;
 
 OnboardingDetailsPage::OnboardingDetailsPage(QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
-    column->addWidget(onboardingHeading(MaterialIcons::school, u"Dettagli Scuola"_s,
-                                        u"Personalizza l'app con il logo e i dati della tua scuola."_s,
-                                        AppTheme::primary, this));
+    QVBoxLayout* column =
+        onboardingColumn(this,
+                         {MaterialIcons::school, u"Dettagli Scuola"_s,
+                          u"Personalizza l'app con il logo e i dati della tua scuola."_s, AppTheme::primary},
+                         14);
     m_logo = new ImagePicker(ImagePicker::Shape::circle, 116, u"Scegli logo"_s, u"Scegli il logo"_s, this);
     m_logo->setObjectName(u"logoPicker"_s);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);

@@ -7,19 +7,24 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QWidget* onboardingHeading(char32_t icon, const QString& title, const QString& line, QRgb colour,
-                           QWidget* parent) {
-    auto* heading = new QWidget(parent);
+QVBoxLayout* onboardingColumn(QWidget* page, const OnboardingHeading& top, int spacing) {
+    auto* heading = new QWidget(page);
     auto* column = new QVBoxLayout(heading);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(8);
-    column->addWidget(new UniversalIcon(IconData::material(icon), AppTheme::color(colour), 56, heading), 0,
-                      Qt::AlignHCenter);
-    auto* titleLabel = themedLabel(title, AppTheme::font(TextStyle::titleLarge), colour, heading);
+    column->addWidget(
+        new UniversalIcon(IconData::material(top.icon), AppTheme::color(top.colour), 56, heading), 0,
+        Qt::AlignHCenter);
+    auto* titleLabel = themedLabel(top.title, AppTheme::font(TextStyle::titleLarge), top.colour, heading);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto* lineLabel = wrappedLabel(line, AppTheme::font(TextStyle::callout), AppTheme::textGrey, heading);
+    auto* lineLabel = wrappedLabel(top.line, AppTheme::font(TextStyle::callout), AppTheme::textGrey, heading);
     lineLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(lineLabel);
-    return heading;
+
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(24, 24, 24, 24);
+    pageColumn->setSpacing(spacing);
+    pageColumn->addWidget(heading);
+    return pageColumn;
 }

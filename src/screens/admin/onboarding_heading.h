@@ -1,11 +1,20 @@
 #pragma once
 
-// The top of each page of the set-up wizard: a large icon, the page's title and one line under it.
+// The layout of each page of the set-up wizard: a column 24 pixels in from the edges, topped by a large
+// icon, the page's title and one line under it.
 
 #include <QRgb>
 #include <QString>
 
+class QVBoxLayout;
 class QWidget;
 
-QWidget* onboardingHeading(char32_t icon, const QString& title, const QString& line, QRgb colour,
-                           QWidget* parent = nullptr);
+struct OnboardingHeading {
+    char32_t icon;
+    QString title;
+    QString line;
+    QRgb colour;
+};
+
+// The page's column, `spacing` apart, with the heading already in it.
+QVBoxLayout* onboardingColumn(QWidget* page, const OnboardingHeading& heading, int spacing);

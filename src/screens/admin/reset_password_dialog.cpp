@@ -1,14 +1,12 @@
 #include "screens/admin/reset_password_dialog.h"
 
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "widgets/account_errors.h"
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,19 +28,11 @@ ResetPasswordDialog::ResetPasswordDialog(const ResetPasswordTexts& texts, QWidge
     column->addWidget(m_password);
     column->addSpacing(8);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     m_cancel = new QPushButton(u"Annulla"_s, this);
     m_cancel->setObjectName(u"resetPasswordCancelButton"_s);
-    Style::button(m_cancel, ButtonVariant::text, {.size = ButtonSize::compact});
-    ModalOverlay::markCancelButton(m_cancel);
     m_confirm = new QPushButton(texts.confirmLabel, this);
     m_confirm->setObjectName(u"resetPasswordConfirmButton"_s);
-    Style::button(m_confirm, ButtonVariant::primary, {.size = ButtonSize::compact});
-    m_confirm->setDefault(true);
-    row->addWidget(m_cancel);
-    row->addWidget(m_confirm);
-    column->addLayout(row);
+    addDialogActions(column, m_cancel, m_confirm);
 
     connect(m_cancel, &QPushButton::clicked, this, &ResetPasswordDialog::cancelled);
     connect(m_confirm, &QPushButton::clicked, this, [this] {

@@ -9,10 +9,10 @@
 #include "services/rules/diary_entry_formats.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/main_action_button.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
@@ -46,12 +46,8 @@ ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidg
     m_media = new ActivityMediaPicker(this);
     column->addWidget(m_media);
 
-    m_save = new ProgressButton(u"SALVA ATTIVITÀ"_s, this);
-    m_save->setObjectName(u"saveActivityButton"_s);
-    m_save->setMinimumHeight(50);
-    Style::button(m_save, ButtonVariant::primary, {.colour = purple});
-    m_save->setDefault(true);
-    m_save->setAction([this] { return save(); });
+    m_save = mainActionButton(
+        u"SALVA ATTIVITÀ"_s, u"saveActivityButton"_s, [this] { return save(); }, purple, this);
     column->addWidget(m_save);
     // The files listed when the save starts are the ones it uploads.
     connect(m_save, &ProgressButton::busyChanged, this, [this](bool busy) {

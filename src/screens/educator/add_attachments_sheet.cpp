@@ -9,9 +9,9 @@
 #include "services/providers/signed_in_school.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "widgets/error_handler.h"
+#include "widgets/main_action_button.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -40,12 +40,8 @@ AddAttachmentsSheet::AddAttachmentsSheet(const ScreenContext& context, QWidget* 
     m_media = new ActivityMediaPicker(this);
     column->addWidget(m_media);
 
-    m_add = new ProgressButton(u"Aggiungi Allegati"_s, this);
-    m_add->setObjectName(u"addAttachmentsButton"_s);
-    m_add->setMinimumHeight(50);
-    Style::button(m_add, ButtonVariant::primary, {.colour = purple});
-    m_add->setDefault(true);
-    m_add->setAction([this] { return add(); });
+    m_add = mainActionButton(
+        u"Aggiungi Allegati"_s, u"addAttachmentsButton"_s, [this] { return add(); }, purple, this);
     column->addWidget(m_add);
     connect(m_media, &ActivityMediaPicker::itemsChanged, this, &AddAttachmentsSheet::updateButton);
     connect(m_add, &ProgressButton::busyChanged, this, [this](bool busy) {

@@ -1,13 +1,12 @@
 #include "screens/educator/class_locker_note_dialog.h"
 
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/dialog_column.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,19 +40,14 @@ ClassLockerNoteDialog::ClassLockerNoteDialog(QWidget* parent)
     caption->setBuddy(m_text);
     column->addWidget(m_text);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_cancel = new QPushButton(u"ANNULLA"_s, this);
     m_cancel->setObjectName(u"classLockerNoteCancelButton"_s);
-    Style::button(m_cancel, ButtonVariant::text, {.colour = AppTheme::color(Palette::grey600)});
-    ModalOverlay::markCancelButton(m_cancel);
     m_save = new QPushButton(u"SALVA"_s, this);
     m_save->setObjectName(u"classLockerNoteSaveButton"_s);
-    Style::button(m_save, ButtonVariant::primary, {.colour = deepOrange});
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    addDialogActions(column, m_cancel, m_save,
+                     {.colour = deepOrange,
+                      .cancelColour = AppTheme::color(Palette::grey600),
+                      .size = ButtonSize::regular});
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { ModalOverlay::dismiss(this); });
     connect(m_save, &QPushButton::clicked, this, [this] {

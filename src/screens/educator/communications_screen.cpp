@@ -3,6 +3,7 @@
 #include "screens/educator/communications_tour.h"
 #include "screens/shared/board/announcement_card.h"
 #include "screens/shared/board/announcement_composer.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
@@ -13,7 +14,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -46,23 +46,22 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
     PageScaffold scaffold(this, u"Bacheca Avvisi"_s, context);
     board::backOrParentHome(scaffold, context);
 
-    m_create = new FloatingActionButton(MaterialIcons::add, u"Crea Avviso"_s, this);
-    m_create->setObjectName(u"createAnnouncementButton"_s);
+    m_create =
+        board::composerButton(this, MaterialIcons::add, u"Crea Avviso"_s, u"createAnnouncementButton"_s,
+                              [this] { runDetached(this, openComposer()); });
     m_create->hide();
-    connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the board last shown, or reads as an empty board.
-    m_body =
-        new AsyncBody(context,
-                      watchAll(supabaseAnnouncementsProvider, currentUserProfileProvider,
-                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
-                      [this](const QList<Announcement>& announcements, const std::optional<AppUser>& profile,
-                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
-                             const QList<ChildProfile>& children) {
-                          return buildBoard(announcements, profile, educators, parents, children);
-                      },
-                      {.error = [](const QString&, std::function<void()>) { return noAnnouncements(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context,
+        watchAll(supabaseAnnouncementsProvider, currentUserProfileProvider, supabaseEducatorsProvider,
+                 supabaseParentsProvider, supabaseChildrenProvider),
+        [this](const QList<Announcement>& announcements, const std::optional<AppUser>& profile,
+               const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+               const QList<ChildProfile>& children) {
+            return buildBoard(announcements, profile, educators, parents, children);
+        },
+        board::bodyOptions(&noAnnouncements));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_create->raise();
@@ -109,18 +108,8 @@ QCoro::Task<> CommunicationsScreen::openComposer() {
 }
 
 QCoro::Task<> CommunicationsScreen::confirmDelete(Announcement announcement) {
-    state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question{.title = u"Elimina Avviso"_s,
-                                  .text = u"Sei sicuro di voler eliminare questo avviso?"_s,
-                                  .confirmLabel = u"Elimina"_s,
-                                  .titleIcon = MaterialIcons::delete_};
-    auto write = [&container, id = announcement.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteAnnouncement(id);
-        container.invalidate(supabaseAnnouncementsProvider);
-    };
-    auto deleting =
-        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    auto deleting = board::confirmDelete(this, u"Avviso"_s, u"questo avviso"_s,
+                                         board::announcementDelete(m_context.container(), announcement.id));
     co_await std::move(deleting);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/educator/documents_screen.h"
 
 #include "screens/educator/document_card.h"
+#include "screens/shared/board/board_deletes.h"
 #include "screens/shared/board/board_page.h"
 #include "screens/shared/board/board_upload.h"
 #include "screens/shared/board/document_composer.h"
@@ -19,7 +20,6 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
-#include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
@@ -51,24 +51,22 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
     PageScaffold scaffold(this, u"Archivio Documenti"_s, context);
     board::backOrParentHome(scaffold, context);
 
-    m_upload = new FloatingActionButton(MaterialIcons::upload, u"Carica"_s, this);
-    m_upload->setObjectName(u"uploadDocumentButton"_s);
+    m_upload = board::composerButton(this, MaterialIcons::upload, u"Carica"_s, u"uploadDocumentButton"_s,
+                                     [this] { runDetached(this, openComposer()); });
     m_upload->hide();
-    connect(m_upload, &QPushButton::clicked, this, [this] { runDetached(this, openComposer()); });
     // The first render may happen right here: the button it shows or hides comes first.
     // A failed load keeps the archive last shown, or reads as an empty archive.
     m_older = board::olderDocuments(context.container(), this);
-    m_body =
-        new AsyncBody(context,
-                      watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider,
-                               supabaseEducatorsProvider, supabaseParentsProvider, supabaseChildrenProvider),
-                      [this](const QList<SchoolDocument>& documents, const std::optional<AppUser>& profile,
-                             const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
-                             const QList<ChildProfile>& children) {
-                          return buildArchive(documents, profile, educators, parents, children);
-                      },
-                      {.error = [](const QString&, std::function<void()>) { return noDocuments(); },
-                       .keepContentOnError = true});
+    m_body = new AsyncBody(
+        context,
+        watchAll(supabaseSchoolDocumentsProvider, currentUserProfileProvider, supabaseEducatorsProvider,
+                 supabaseParentsProvider, supabaseChildrenProvider),
+        [this](const QList<SchoolDocument>& documents, const std::optional<AppUser>& profile,
+               const QList<EducatorProfile>& educators, const QList<AppUser>& parents,
+               const QList<ChildProfile>& children) {
+            return buildArchive(documents, profile, educators, parents, children);
+        },
+        board::bodyOptions(&noDocuments));
     m_body->setObjectName(u"archiveBody"_s);
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
@@ -114,19 +112,9 @@ QCoro::Task<> DocumentsScreen::openComposer() {
 }
 
 QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
-    state::ProviderContainer& container = m_context.container();
-    ConfirmDialogOptions question{.title = u"Elimina Documento"_s,
-                                  .text = u"Sei sicuro di voler eliminare questo documento?"_s,
-                                  .confirmLabel = u"Elimina"_s,
-                                  .titleIcon = MaterialIcons::delete_};
-    auto write = [&container, id = document.id]() -> QCoro::Task<> {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        co_await data.deleteSchoolDocument(id);
-        container.invalidate(supabaseSchoolDocumentsProvider);
-    };
     QPointer<DocumentsScreen> self(this);
-    auto deleting =
-        confirmedWrite(this, std::move(question), std::move(write), {}, u"Errore durante l'eliminazione: "_s);
+    auto deleting = board::confirmDelete(this, u"Documento"_s, u"questo documento"_s,
+                                         board::documentDelete(m_context.container(), document.id));
     // A document of an earlier year read here goes from that read too.
     if (co_await std::move(deleting) && self) m_older->readAgain();
 }

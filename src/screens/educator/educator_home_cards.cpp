@@ -7,6 +7,7 @@
 #include "widgets/premium_card.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
+#include "widgets/tile_grid.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -71,14 +72,8 @@ EducatorToolTile::EducatorToolTile(char32_t icon, const QString& title, const QS
     , m_subtitle(subtitle)
     , m_from(QColor::fromRgba(from))
     , m_to(QColor::fromRgba(to)) {
-    setText(title);
-    setAccessibleName(title);
+    TileGrid::setUpTile(this, title);
     setAccessibleDescription(subtitle);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 int EducatorToolTile::heightForWidth(int width) const {

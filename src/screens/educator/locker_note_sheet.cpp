@@ -6,10 +6,10 @@
 #include "services/rules/locker_notes.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/main_action_button.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
@@ -49,12 +49,9 @@ LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, co
     m_text =
         multiLineField(u"Cosa manca? (es. Pannolini, Bavaglino)"_s, u"lockerNoteTextEdit"_s, 2, column, this);
 
-    m_add = new ProgressButton(u"AGGIUNGI NOTA"_s, this);
-    m_add->setObjectName(u"addLockerNoteSubmitButton"_s);
-    m_add->setMinimumHeight(50);
-    Style::button(m_add, ButtonVariant::primary, {.colour = AppTheme::color(Palette::deepOrange500)});
-    m_add->setDefault(true);
-    m_add->setAction([this] { return add(); });
+    m_add = mainActionButton(
+        u"AGGIUNGI NOTA"_s, u"addLockerNoteSubmitButton"_s, [this] { return add(); },
+        AppTheme::color(Palette::deepOrange500), this);
     column->addWidget(m_add);
 }
 

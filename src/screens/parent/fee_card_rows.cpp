@@ -3,9 +3,9 @@
 #include "services/rules/parent_fees.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "theme/surface_style.h"
 #include "utils/euro_format.h"
 #include "utils/italian_date.h"
+#include "widgets/notice.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -51,21 +51,24 @@ QWidget* dueRow(const SchoolFee& fee, const QDateTime& now, QWidget* parent) {
 
 QWidget* stateBox(char32_t icon, const QColor& colour, const QString& text, QWidget* trailing,
                   QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(u"feeStateBox"_s);
     QColor fill = colour;
     fill.setAlphaF(0.1);
     QColor border = colour;
     border.setAlphaF(0.3);
-    Style::surface(box, {.background = fill, .radius = 12, .border = border});
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(10);
-    layout->addWidget(new UniversalIcon(IconData::material(icon), colour, 22, box));
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body, QFont::Bold), colour, box);
-    label->setObjectName(u"feeStateLabel"_s);
-    layout->addWidget(label, 1);
-    if (trailing) layout->addWidget(trailing);
+    auto* box = new Notice(text,
+                           {.background = fill,
+                            .border = border,
+                            .icon = colour,
+                            .text = colour,
+                            .textStyle = TextStyle::body,
+                            .textWeight = QFont::Bold,
+                            .radius = 12,
+                            .margins = {12, 10, 12, 10}},
+                           parent);
+    box->setObjectName(u"feeStateBox"_s);
+    box->setIcon(icon, 22);
+    box->textLabel()->setObjectName(u"feeStateLabel"_s);
+    if (trailing) box->setTrailing(trailing);
     return box;
 }
 

@@ -1,6 +1,7 @@
 // The administrator's waiting accounts against the in-process server: the cards (role, relation,
 // contacts), approving, rejecting after the confirmation, the failures, and the empty page.
 
+#include "screen_lookup.h"
 #include "screens/admin/admin_approvals_screen.h"
 #include "services/data/guarded_write.h"
 #include "staff_fixture.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace admintest;
+using testsupport::labelText;
 
 class AdminApprovalsTest : public StaffScreenTest {
     Q_OBJECT
@@ -26,10 +28,6 @@ class AdminApprovalsTest : public StaffScreenTest {
         auto* page = desk.show<AdminApprovalsScreen>();
         [&] { QTRY_VERIFY(page->body()->state() != AsyncBody::State::loading); }();
         return page;
-    }
-    static QString labelText(QWidget* card, const QString& name) {
-        auto* label = card ? card->findChild<QLabel*>(name) : nullptr;
-        return label ? label->text() : u"<none>"_s;
     }
     testsupport::SeededUser waiting(const StaffSchool& school, const QString& role, const QString& email,
                                     const QString& first, const QString& last, const QJsonObject& more = {}) {
@@ -102,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(motherCard, u"pendingBadge"_s), u"In Attesa"_s);
         PremiumCard* delegateCard = page->cardOf(delegate.id);
         QCOMPARE(labelText(delegateCard, u"pendingRoleLabel"_s), u"Delegato "_s);
-        QCOMPARE(labelText(delegateCard, u"pendingPhoneLabel"_s), u"<none>"_s);
+        QCOMPARE(labelText(delegateCard, u"pendingPhoneLabel"_s), testsupport::missingLabel);
         PremiumCard* educatorCard = page->cardOf(educator.id);
         QCOMPARE(labelText(educatorCard, u"pendingRoleLabel"_s), u"Educatore "_s);
         QCOMPARE(educatorCard->findChild<TintedIconCircle*>(u"roleIcon"_s)->icon(), MaterialIcons::school);

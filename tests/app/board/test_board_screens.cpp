@@ -569,6 +569,28 @@ private Q_SLOTS:
                      QStringList{u"Nessun avviso pubblicato."_s});
         QCOMPARE(stored(u"announcements"_s, {}).size(), 0);
     }
+
+    // A delete the server refuses at once on the administrator's board: the reason is shown, the card
+    // stays and its button works again.
+    void refusedDeleteGivesTheButtonBack() {
+        const QString s = m_school->schoolId;
+        m_server->seed(u"announcements"_s, QJsonArray{announcementRow(u"r1"_s, s, u"Resta"_s, u"all"_s)});
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.method == "DELETE" && e.path.startsWith(u"/rest/v1/announcements"_s);
+        });
+        auto desk = deskThrough(front, m_school->admin);
+        auto* page = desk->show<AdminCommunicationsScreen>();
+        AnnouncementCard* card = nullptr;
+        QTRY_VERIFY((card = cardTitled<AnnouncementCard>(page, u"Resta"_s)));
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QVERIFY(!card->deleteButton()->isEnabled());
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY2(desk->messages().first().startsWith(u"Errore durante l'eliminazione: "_s),
+                 qPrintable(desk->messages().first()));
+        QTRY_VERIFY((card = cardTitled<AnnouncementCard>(page, u"Resta"_s)) &&
+                    card->deleteButton()->isEnabled());
+        QCOMPARE(stored(u"announcements"_s, u"id=eq.r1"_s).size(), 1);
+    }
 };
 
 PIMBROOK_TEST_CLASS(BoardScreensTest)

@@ -90,6 +90,10 @@ private Q_SLOTS:
         QTest::newRow("activity keeps its title")
             << diaryEvent(EventType::activity, t, u"Pittura"_s, u"Acquerelli"_s) << u"Pittura"_s
             << u"Acquerelli"_s << uint(MaterialIcons::palette) << colour(EventType::activity) << false;
+        // The same money sign as the family's diary card.
+        QTest::newRow("payment") << diaryEvent(EventType::payment, t, u"Retta"_s, u"Gennaio"_s) << u"Retta"_s
+                                 << u"Gennaio"_s << uint(MaterialIcons::attach_money)
+                                 << colour(EventType::payment) << false;
     }
     void timelineItem() {
         QFETCH(DailyEvent, event);

@@ -5,6 +5,7 @@
 #include "models/iso_date_time.h"
 #include "refusing_front.h"
 #include "screen_harness.h"
+#include "screen_lookup.h"
 #include "screens/admin/admin_therapies_screen.h"
 #include "screens/admin/therapy_schedule_form.h"
 #include "screens/educator/appointment_request_card.h"
@@ -35,6 +36,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using testsupport::labelText;
 
 namespace {
 
@@ -51,11 +53,6 @@ template <typename T> QList<T*> visible(const QWidget* root) {
 QString chipOf(const QWidget* card) {
     auto* chip = card->findChild<StatusChip*>();
     return chip ? chip->text() : QString();
-}
-
-QString labelText(const QWidget* card, const QString& name) {
-    auto* label = card->findChild<QLabel*>(name);
-    return label ? label->text() : QString();
 }
 
 // The parent's card of the request with that note.
@@ -324,7 +321,7 @@ private Q_SLOTS:
             }
             QTRY_VERIFY((card = educatorCard(agenda, note)));
             QCOMPARE(labelText(card, u"requestReasonBoxTextLabel"_s), u"Impegno imprevisto"_s);
-            QCOMPARE(labelText(card, u"requestMeetingTimeLabel"_s), QString());
+            QCOMPARE(labelText(card, u"requestMeetingTimeLabel"_s), testsupport::missingLabel);
             QVERIFY(!card->confirmButton() && !card->rejectButton() && !card->cancelButton());
         }
 

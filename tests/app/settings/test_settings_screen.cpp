@@ -1,3 +1,4 @@
+#include "screen_lookup.h"
 #include "screens/settings/notification_settings_sheet.h"
 #include "settings_fixture.h"
 #include "test_registry.h"
@@ -10,13 +11,9 @@
 #include <QScrollArea>
 
 using namespace settingstest;
+using testsupport::labelText;
 
 namespace {
-
-QString labelText(QWidget* root, const QString& name) {
-    auto* label = root->findChild<QLabel*>(name);
-    return label ? label->text() : u"<missing>"_s;
-}
 
 QStringList tileTitles(const SettingsScreen* screen) {
     QStringList titles;

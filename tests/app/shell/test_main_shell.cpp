@@ -1,4 +1,5 @@
 #include "../routes/app_router_fixture.h"
+#include "screen_lookup.h"
 #include "screens/shared/shell/main_shell.h"
 #include "services/demo/demo_mode.h"
 #include "test_registry.h"
@@ -22,12 +23,9 @@ bool isCurrentTab(QAbstractButton* tab) {
     return tab->accessibleDescription() == u"Scheda attiva"_s;
 }
 
-QString labelText(QWidget* root, const QString& name) {
-    auto* label = root->findChild<QLabel*>(name);
-    return label ? label->text() : u"<missing>"_s;
-}
-
 } // namespace
+
+using testsupport::labelText;
 
 class MainShellTest : public QObject {
     Q_OBJECT

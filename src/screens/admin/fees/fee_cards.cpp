@@ -55,6 +55,17 @@ QWidget* confirmedLine() {
     return line;
 }
 
+// The card's bin at the end of `end`, in `colour`.
+void addDeleteButton(QWidget* end, ListTile* card, const SchoolFee& fee, const FeeCardActions& actions,
+                     const QColor& colour) {
+    QToolButton* remove = iconButton(MaterialIcons::delete_outline, u"Elimina"_s, colour, 22, end);
+    remove->setObjectName(u"deleteFeeButton"_s);
+    QObject::connect(remove, &QToolButton::clicked, card, [fee, act = actions.remove] {
+        if (act) act(fee);
+    });
+    end->layout()->addWidget(remove);
+}
+
 } // namespace
 
 QString childNameLine(const ChildProfile* child) {
@@ -75,13 +86,7 @@ ListTile* feeCard(const SchoolFee& fee, const ChildProfile& child, bool verifyin
                                  AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::primary);
     amount->setObjectName(u"feeAmountLabel"_s);
     end->layout()->addWidget(amount);
-    QToolButton* remove =
-        iconButton(MaterialIcons::delete_outline, u"Elimina"_s, AppTheme::color(Palette::red500), 22, end);
-    remove->setObjectName(u"deleteFeeButton"_s);
-    QObject::connect(remove, &QToolButton::clicked, card, [fee, act = actions.remove] {
-        if (act) act(fee);
-    });
-    end->layout()->addWidget(remove);
+    addDeleteButton(end, card, fee, actions, AppTheme::color(Palette::red500));
     card->setTrailing(end);
 
     auto* below = new QWidget;
@@ -131,13 +136,7 @@ ListTile* monthFeeCard(const SchoolFee& fee, const ChildProfile* child, const Fe
                          });
         end->layout()->addWidget(pdf);
     }
-    QToolButton* remove =
-        iconButton(MaterialIcons::delete_outline, u"Elimina"_s, AppTheme::color(AppTheme::textGrey), 22, end);
-    remove->setObjectName(u"deleteFeeButton"_s);
-    QObject::connect(remove, &QToolButton::clicked, card, [fee, act = actions.remove] {
-        if (act) act(fee);
-    });
-    end->layout()->addWidget(remove);
+    addDeleteButton(end, card, fee, actions, AppTheme::color(AppTheme::textGrey));
     card->setTrailing(end);
     return card;
 }

@@ -8,7 +8,6 @@
 #include "services/rules/fee_issuing.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
@@ -21,7 +20,6 @@
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -60,23 +58,15 @@ ForceAutomationsDialog::ForceAutomationsDialog(const ScreenContext& context, QWi
     connect(m_dueTile, &PremiumCard::clicked, this, [this] { runDetached(this, pickDueDay()); });
     column->addWidget(m_dueTile);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_cancel = new QPushButton(u"Annulla"_s, this);
     m_cancel->setObjectName(u"forceCancelButton"_s);
-    Style::button(m_cancel, ButtonVariant::text,
-                  {.colour = AppTheme::color(AppTheme::textGrey), .size = ButtonSize::compact});
-    ModalOverlay::markCancelButton(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, &ForceAutomationsDialog::cancelled);
     m_run = new ProgressButton(u"Genera Ora"_s, this);
     m_run->setObjectName(u"forceRunButton"_s);
-    Style::button(m_run, ButtonVariant::primary,
-                  {.colour = AppTheme::color(Palette::amber800), .size = ButtonSize::compact});
-    m_run->setDefault(true);
     m_run->setAction([this] { return run(); });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_run);
-    column->addLayout(buttons);
+    addDialogActions(
+        column, m_cancel, m_run,
+        {.colour = AppTheme::color(Palette::amber800), .cancelColour = AppTheme::color(AppTheme::textGrey)});
 }
 
 QCoro::Task<std::optional<int>> ForceAutomationsDialog::open(QWidget* over, const ScreenContext& context) {

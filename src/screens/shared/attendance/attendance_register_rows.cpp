@@ -1,6 +1,7 @@
 #include "screens/shared/attendance/attendance_register_rows.h"
 
 #include "theme/app_theme.h"
+#include "theme/event_type_icon.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/list_tile.h"
@@ -47,25 +48,12 @@ ListTile* row(const QString& name, const QString& line, const QDateTime& moment,
     return tile;
 }
 
-char32_t kindIcon(EventType type) {
-    switch (type) {
-    case EventType::absence:
-        return MaterialIcons::event_busy;
-    case EventType::earlyExit:
-        return MaterialIcons::directions_run;
-    case EventType::lateEntry:
-        return MaterialIcons::access_time_filled;
-    default:
-        return MaterialIcons::how_to_reg;
-    }
-}
-
 } // namespace
 
 RowMark movementMark(const DailyEvent& event) {
     if (event.type == EventType::presence && event.title.contains(u"uscita"_s, Qt::CaseInsensitive))
         return {MaterialIcons::logout, AppTheme::color(Palette::orange500)};
-    return {kindIcon(event.type), EventTypeExtension::color(event.type)};
+    return {EventTypeExtension::icon(event.type), EventTypeExtension::color(event.type)};
 }
 
 QString childName(const QList<ChildProfile>& children, const std::optional<QString>& childId) {

@@ -11,10 +11,10 @@
 #include "services/rules/board_files.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/main_action_button.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
@@ -50,12 +50,8 @@ AnnouncementComposer::AnnouncementComposer(const ScreenContext& context, QWidget
     m_file = new PickedFileButton(u"Allega File (Opzionale)"_s, body);
     column->addWidget(m_file, 0, Qt::AlignLeft);
 
-    m_publish = new ProgressButton(u"Pubblica Avviso"_s, this);
-    m_publish->setObjectName(u"publishButton"_s);
-    m_publish->setMinimumHeight(50);
-    Style::button(m_publish, ButtonVariant::primary);
-    m_publish->setDefault(true);
-    m_publish->setAction([this] { return publish(); });
+    m_publish = mainActionButton(
+        u"Pubblica Avviso"_s, u"publishButton"_s, [this] { return publish(); }, {}, this);
     scaffold.footer()->addWidget(m_publish);
 }
 

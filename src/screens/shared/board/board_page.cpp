@@ -3,6 +3,7 @@
 #include "router/router.h"
 #include "services/platform/app_paths.h"
 #include "theme/app_theme.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 #include "widgets/themed_label.h"
@@ -29,6 +30,23 @@ QLabel* emptyText(const QString& text, const QString& objectName) {
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(objectName);
     return label;
+}
+
+FloatingActionButton* composerButton(QWidget* page, char32_t icon, const QString& text,
+                                     const QString& objectName, std::function<void()> open) {
+    auto* button = new FloatingActionButton(icon, text, page);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QPushButton::clicked, page, std::move(open));
+    return button;
+}
+
+AsyncBodyOptions bodyOptions(std::function<QWidget*()> empty, EmptyShown when) {
+    AsyncBodyOptions options;
+    options.error = [empty](const QString&, std::function<void()>) { return empty(); };
+    options.keepContentOnError = true;
+    if (when.whileLoading) options.loading = empty;
+    if (when.forNoItems) options.empty = empty;
+    return options;
 }
 
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName) {

@@ -2,12 +2,14 @@
 
 // What the boards and archives of every role share as pages.
 
+#include "widgets/async_body.h"
 #include "widgets/searchable_list.h"
 #include "widgets/text_field.h" // the list's inline search field accessor needs the full type
 
 #include <QString>
 #include <functional>
 
+class FloatingActionButton;
 class PageScaffold;
 class QLabel;
 class QVBoxLayout;
@@ -21,6 +23,18 @@ void backOrParentHome(PageScaffold& scaffold, const ScreenContext& context);
 
 // The centred grey line of a board or archive with nothing to list.
 QLabel* emptyText(const QString& text, const QString& objectName);
+
+// The page's floating button that opens its composer.
+FloatingActionButton* composerButton(QWidget* page, char32_t icon, const QString& text,
+                                     const QString& objectName, std::function<void()> open);
+
+// When a board's body shows its empty text, besides after a failed first load (a failed reload keeps the
+// board last shown).
+struct EmptyShown {
+    bool whileLoading = false;
+    bool forNoItems = false;
+};
+AsyncBodyOptions bodyOptions(std::function<QWidget*()> empty, EmptyShown when = {});
 
 // The column of cards laid on `list`: the last card clears the floating button.
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName);

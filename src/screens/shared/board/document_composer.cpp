@@ -11,9 +11,9 @@
 #include "services/rules/board_files.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
-#include "theme/button_style.h"
 #include "utils/clock.h"
 #include "widgets/error_handler.h"
+#include "widgets/main_action_button.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -65,13 +65,9 @@ DocumentComposer::DocumentComposer(const ScreenContext& context, QWidget* page, 
     m_file = new PickedFileButton(u"Seleziona File da allegare"_s, body);
     column->addWidget(m_file, 0, Qt::AlignLeft);
 
-    m_upload =
-        new ProgressButton(options.administration ? u"CARICA DOCUMENTO"_s : u"Carica Documento"_s, this);
-    m_upload->setObjectName(u"uploadButton"_s);
-    m_upload->setMinimumHeight(50);
-    Style::button(m_upload, ButtonVariant::primary);
-    m_upload->setDefault(true);
-    m_upload->setAction([this] { return upload(); });
+    m_upload = mainActionButton(
+        options.administration ? u"CARICA DOCUMENTO"_s : u"Carica Documento"_s, u"uploadButton"_s,
+        [this] { return upload(); }, {}, this);
     scaffold.footer()->addWidget(m_upload);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/shared/calendar/day_timeline.h"
 
 #include "theme/app_theme.h"
+#include "theme/event_type_icon.h"
 #include "theme/material_icons.h"
 
 #include <algorithm>
@@ -10,32 +11,6 @@ using namespace Qt::StringLiterals;
 namespace calendarview {
 
 namespace {
-
-char32_t iconOf(EventType type) {
-    switch (type) {
-    case EventType::presence:
-        return MaterialIcons::how_to_reg;
-    case EventType::absence:
-        return MaterialIcons::event_busy;
-    case EventType::earlyExit:
-        return MaterialIcons::directions_run;
-    case EventType::lateEntry:
-        return MaterialIcons::access_time_filled;
-    case EventType::sleep:
-        return MaterialIcons::bed;
-    case EventType::meal:
-        return MaterialIcons::restaurant;
-    case EventType::bathroom:
-        return MaterialIcons::baby_changing_station;
-    case EventType::activity:
-        return MaterialIcons::palette;
-    case EventType::payment:
-        return MaterialIcons::payments;
-    case EventType::adminNote:
-        return MaterialIcons::note;
-    }
-    return MaterialIcons::note;
-}
 
 int minuteOfDay(const QTime& time) {
     return time.hour() * 60 + time.minute();
@@ -59,7 +34,7 @@ QString bathroomRatingWord(const std::optional<int>& rating) {
 TimelineItem timelineItem(const DailyEvent& event) {
     TimelineItem item;
     item.time = event.date.time();
-    item.icon = iconOf(event.type);
+    item.icon = EventTypeExtension::icon(event.type);
     item.color = EventTypeExtension::color(event.type);
     item.title = event.title;
     item.detail = event.description;

@@ -13,7 +13,6 @@
 #include "widgets/screen_context.h"
 #include "widgets/universal_icon.h"
 
-#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -24,20 +23,8 @@ SharedCalendarScreen::SharedCalendarScreen(const ScreenContext& context, QWidget
     : QWidget(parent) {
     PageScaffold scaffold(this, u"Calendario e Orari"_s, context);
 
-    // Tabs keep their natural width, centred: stretched tabs put the icon at the tab's far edge, away
-    // from its centred label.
-    auto* tabStrip = new QWidget(this);
-    auto* tabRow = new QHBoxLayout(tabStrip);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new CountTabBar(tabStrip);
-    m_tabs->setObjectName(u"calendarTabBar"_s);
-    m_tabs->setExpanding(false);
-    m_tabs->addCountTab(u"Orario Standard"_s);
-    m_tabs->addCountTab(u"Eccezioni"_s);
-    tabRow->addStretch(1);
-    tabRow->addWidget(m_tabs);
-    tabRow->addStretch(1);
-    scaffold.column()->addWidget(tabStrip);
+    m_tabs =
+        centredTabs(scaffold.column(), {u"Orario Standard"_s, u"Eccezioni"_s}, u"calendarTabBar"_s, this);
     paintTabIcons();
     connect(m_tabs, &QTabBar::currentChanged, this, &SharedCalendarScreen::paintTabIcons);
 

@@ -4,6 +4,7 @@
 #include "services/rules/diary_entry_formats.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
+#include "theme/event_type_icon.h"
 #include "theme/material_icons.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -50,23 +51,6 @@ QString DiaryEntryCard::mediaButtonText(const DailyEvent& entry) {
     return isSingleVideo(entry) ? u"Video"_s : u"Foto"_s;
 }
 
-char32_t DiaryEntryCard::kindIcon(EventType type) {
-    switch (type) {
-    case EventType::sleep:
-        return MaterialIcons::bed;
-    case EventType::meal:
-        return MaterialIcons::restaurant;
-    case EventType::bathroom:
-        return MaterialIcons::baby_changing_station;
-    case EventType::activity:
-        return MaterialIcons::palette;
-    case EventType::payment:
-        return MaterialIcons::attach_money;
-    default:
-        return MaterialIcons::note;
-    }
-}
-
 DiaryEntryCard::DiaryEntryCard(const DailyEvent& entry, Reader reader, QWidget* parent)
     : PremiumCard(nullptr, parent)
     , m_entry(entry) {
@@ -84,7 +68,7 @@ DiaryEntryCard::DiaryEntryCard(const DailyEvent& entry, Reader reader, QWidget* 
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(14);
     const IconData mark = staff ? IconData::emoji(diary_entry::kindEmoji(entry.type))
-                                : IconData::material(kindIcon(entry.type));
+                                : IconData::material(EventTypeExtension::icon(entry.type));
     auto* circle = new TintedIconCircle(mark, colour, 44, content);
     circle->setObjectName(u"entryMark"_s);
     row->addWidget(circle, 0, Qt::AlignTop);

@@ -30,8 +30,6 @@ public:
     // What a screen reader says for the staff's card: the title, the time (not for a meal) and the text as
     // shown, e.g. "Bagno, 10:30, Normale - Regolare".
     static QString accessibleText(const DailyEvent& entry);
-    // The kind's Material icon on the family's card (a note for the kinds without one of their own).
-    static char32_t kindIcon(EventType type);
 
 private:
     DailyEvent m_entry;
