@@ -33,15 +33,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = EditChildDialog::Texts;
+using ChildTexts = EditChildDialog::Texts;
 
-const QList<FormField<Texts>>& fieldTable() {
-    static const QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &Texts::firstName,
+const QList<FormField<ChildTexts>>& childFieldTable() {
+    static const QList<FormField<ChildTexts>> table{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &ChildTexts::firstName,
          TextField::filled(u"Richiesto"_s)},
-        {u"lastName"_s, u"Cognome"_s, 0, true, &Texts::lastName, TextField::filled(u"Richiesto"_s)},
+        {u"lastName"_s, u"Cognome"_s, 0, true, &ChildTexts::lastName, TextField::filled(u"Richiesto"_s)},
         {u"notes"_s, u"Allergie o Note Mediche (Opz.)"_s, MaterialIcons::medical_services, false,
-         &Texts::notes},
+         &ChildTexts::notes},
     };
     return table;
 }
@@ -72,7 +72,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         body);
     column->addWidget(m_parents);
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields = std::make_unique<FormFields<ChildTexts>>(childFieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
                         childEdit::notesForField(child.childInfo.allergiesAndNotes)});
     auto* names = new QHBoxLayout;
@@ -207,7 +207,7 @@ QCoro::Task<> EditChildDialog::save() {
         Snackbar::show(this, u"Seleziona il genitore"_s);
         co_return;
     }
-    const Texts texts = m_fields->value();
+    const ChildTexts texts = m_fields->value();
     childEdit::Edit edit{.parentId = *m_parentId,
                          .firstName = texts.firstName,
                          .lastName = texts.lastName,

@@ -44,18 +44,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = EnrollmentFormScreen::Texts;
+using EnrollmentTexts = EnrollmentFormScreen::Texts;
 
 const QString mandatory = u"Obbligatorio"_s;
 
-const QList<FormField<Texts>>& fieldTable() {
-    static const QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome *"_s, MaterialIcons::person, true, &Texts::firstName,
+const QList<FormField<EnrollmentTexts>>& enrollmentFieldTable() {
+    static const QList<FormField<EnrollmentTexts>> table{
+        {u"firstName"_s, u"Nome *"_s, MaterialIcons::person, true, &EnrollmentTexts::firstName,
          TextField::required(mandatory)},
-        {u"lastName"_s, u"Cognome *"_s, MaterialIcons::person_outline, true, &Texts::lastName,
+        {u"lastName"_s, u"Cognome *"_s, MaterialIcons::person_outline, true, &EnrollmentTexts::lastName,
          TextField::required(mandatory)},
         {u"fiscalCode"_s, u"Codice Fiscale Bambino (Opzionale)"_s, MaterialIcons::badge, false,
-         &Texts::fiscalCode},
+         &EnrollmentTexts::fiscalCode},
     };
     return table;
 }
@@ -117,7 +117,7 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     column->addWidget(
         themedLabel(u"Dati del Bambino"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, content));
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), content);
+    m_fields = std::make_unique<FormFields<EnrollmentTexts>>(enrollmentFieldTable(), content);
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     names->addWidget(field(u"firstName"_s), 1, Qt::AlignTop);
@@ -311,7 +311,7 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         co_return;
     }
 
-    const Texts texts = m_fields->value();
+    const EnrollmentTexts texts = m_fields->value();
     const enrollment::Typed typed{.firstName = texts.firstName,
                                   .lastName = texts.lastName,
                                   .gender = m_gender->itemData(genderIndex).toString(),
