@@ -105,24 +105,28 @@ option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
 # added, so any two files of one target must not clash, not only batch mates.
 # -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one file over and over).
 option(PIMBROOK_UNITY "Compile the files of each library and test executable together, a few at a time" ON)
-set(PIMBROOK_UNITY_BATCH_SIZE 8 CACHE STRING "Files compiled together in one unit")
+set(PIMBROOK_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
+# Library files are heavier (the providers' and screens' templates, coroutine frames and debug information):
+# sixteen to a unit cost a quarter less compiler time than eight and still leave some thirty units to
+# share out between the cores; a whole folder in one unit saves a little more but makes one unit of
+# seventy widgets, which a single edit compiles again and which finishes last on two cores.
+set(PIMBROOK_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files compiled together in one unit")
 
-set(PIMBROOK_UNITY_MODE BATCH CACHE STRING "BATCH or FOLDER")
-
+# pimbrook_unity_batches(<target> [<files per unit>]): the target compiles in unity batches (of
+# PIMBROOK_UNITY_BATCH_SIZE files when no size is given).
 function(pimbrook_unity_batches target)
   if(NOT PIMBROOK_UNITY)
     return()
   endif()
-  if(PIMBROOK_UNITY_MODE STREQUAL "FOLDER")
-    get_target_property(sources ${target} SOURCES)
-    foreach(source ${sources})
-      get_filename_component(folder ${source} DIRECTORY)
-      set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${target}/${folder}")
-    endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  else()
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${PIMBROOK_UNITY_BATCH_SIZE})
+  set(size ${PIMBROOK_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+  # GCC takes a file included into a batch for a header and warns that a coroutine frame holding a
+  # file-local type "has no linkage"; each file is still in exactly one unit, so nothing is shared.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
