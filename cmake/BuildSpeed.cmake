@@ -94,6 +94,49 @@ endif()
 # headers ask for. PIMBROOK_FAST_MOC=OFF gives moc every include folder.
 option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
 
+# Unity batches: the files of one target compile a few at a time, so each batch parses the heavy headers
+# (Qt, QCoro, the server, the screens, the providers) and instantiates and emits their templates, coroutine
+# frames and debug information once instead of in every file.
+# Files of one batch share their anonymous namespaces, statics and using-directives: two file-local helpers,
+# constants, types or aliases of the same name in files of one target fail with "redefinition of
+# … {anonymous}::name" in Unity/unity_N_cxx.cxx, and a file-local helper named like a visible namespace's
+# makes its calls ambiguous in batch mates. Give the newer one a name saying what it is, fold real copies into
+# a shared function, or list the file with pimbrook_own_unit(). Which files share a batch shifts as files are
+# added, so any two files of one target must not clash, not only batch mates.
+# -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one file over and over).
+option(PIMBROOK_UNITY "Compile the files of each library and test executable together, a few at a time" ON)
+set(PIMBROOK_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
+# Library files are heavier (the providers' and screens' templates, coroutine frames and debug information):
+# sixteen to a unit cost a quarter less compiler time than eight and still leave some thirty units to
+# share out between the cores; a whole folder in one unit saves a little more but makes one unit of
+# seventy widgets, which a single edit compiles again and which finishes last on two cores.
+set(PIMBROOK_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files compiled together in one unit")
+
+# pimbrook_unity_batches(<target> [<files per unit>]): the target compiles in unity batches (of
+# PIMBROOK_UNITY_BATCH_SIZE files when no size is given).
+function(pimbrook_unity_batches target)
+  if(NOT PIMBROOK_UNITY)
+    return()
+  endif()
+  set(size ${PIMBROOK_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+  # GCC takes a file included into a batch for a header and warns that a coroutine frame holding a
+  # file-local type "has no linkage"; each file is still in exactly one unit, so nothing is shared.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# pimbrook_own_unit(<files…>): these files (paths relative to the calling CMakeLists.txt) compile on their
+# own, outside the batches, because a file-local name of theirs is also defined by another file of the
+# same target.
+function(pimbrook_own_unit)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # pimbrook_fast_moc(): every target with AUTOMOC below the current folder uses that moc; called once, at
 # the end of the top-level CMakeLists.txt, when every target exists.
 function(pimbrook_fast_moc)

@@ -36,10 +36,6 @@ FunctionError emailTaken() {
     return FunctionError(409, u"email già registrata"_s);
 }
 
-FunctionError invalid(const QString& field) {
-    return FunctionError(400, u"richiesta non valida: "_s + field);
-}
-
 // The admin API's error body (shape without the version header) after the operation's prefix.
 FunctionError accountFailure(const QString& prefix, const AuthError& error) {
     return FunctionError(
@@ -51,7 +47,7 @@ bool isFamilyRole(const QString& role) {
     return role == u"PARENT"_s || role == u"DELEGATE"_s;
 }
 
-QString str(const QJsonObject& row, const QString& column) {
+QString columnText(const QJsonObject& row, const QString& column) {
     return row.value(column).toString();
 }
 
@@ -79,7 +75,7 @@ public:
         case Op::ResetPassword:
             return resetPassword();
         }
-        throw invalid(u"op"_s);
+        throw FunctionError::invalidField(u"op"_s);
     }
 
 private:
@@ -87,14 +83,14 @@ private:
 
     QString requireSchool() {
         const QString schoolId = field(u"school_id"_s);
-        if (!m_data.schoolExists(schoolId)) throw invalid(u"school_id"_s);
+        if (!m_data.schoolExists(schoolId)) throw FunctionError::invalidField(u"school_id"_s);
         return schoolId;
     }
 
     // The target's profile, for operations only an administrator of its school may run.
     QJsonObject requireAdministeredTarget() {
         const auto target = m_data.profileById(field(u"user_id"_s));
-        if (!target || !m_caller.isAdminOf(str(*target, u"school_id"_s))) throw forbidden();
+        if (!target || !m_caller.isAdminOf(columnText(*target, u"school_id"_s))) throw forbidden();
         return *target;
     }
 
@@ -127,9 +123,9 @@ private:
     // none but the parent's own), and, for a parent (who only makes unapproved accounts), not approved
     // since. Anything else would hand another person's account to the caller.
     bool isOwnRetry(const QJsonObject& existing, const QString& schoolId) {
-        const QString id = str(existing, u"id"_s);
-        if (!m_caller.hasSession || str(existing, u"school_id"_s) != schoolId ||
-            !isFamilyRole(str(existing, u"role"_s)))
+        const QString id = columnText(existing, u"id"_s);
+        if (!m_caller.hasSession || columnText(existing, u"school_id"_s) != schoolId ||
+            !isFamilyRole(columnText(existing, u"role"_s)))
             return false;
         // A parent's retry may find the account already linked to some of the parent's own children.
         const QString family = m_caller.role == u"PARENT"_s ? m_caller.userId : QString();
@@ -153,7 +149,7 @@ private:
         QString id;
         if (const auto existing = m_data.profileByEmail(field(u"email"_s))) {
             if (!isOwnRetry(*existing, schoolId)) throw emailTaken();
-            id = str(*existing, u"id"_s);
+            id = columnText(*existing, u"id"_s);
             try {
                 // The retry's password is the one the person was given this time.
                 m_accounts.setPassword(id, field(u"password"_s));
@@ -214,7 +210,7 @@ private:
     // The account and its profile change together: a profile the data API refuses to
     // update leaves the account as it was.
     QJsonObject updateEmail() {
-        const QString id = str(requireAdministeredTarget(), u"id"_s);
+        const QString id = columnText(requireAdministeredTarget(), u"id"_s);
         m_db.transaction([&] {
             try {
                 m_accounts.setEmail(id, field(u"email"_s), true);
@@ -227,7 +223,7 @@ private:
     }
 
     QJsonObject resetPassword() {
-        const QString id = str(requireAdministeredTarget(), u"id"_s);
+        const QString id = columnText(requireAdministeredTarget(), u"id"_s);
         m_db.transaction([&] {
             try {
                 m_accounts.setPassword(id, field(u"password"_s));
@@ -250,7 +246,7 @@ Standing standingOf(const Caller& caller, ServiceRoleData& data) {
     if (!caller.isUser()) return {};
     const auto profile = data.profileById(caller.userId);
     if (!profile || !profile->value(u"is_approved"_s).toBool()) throw forbidden();
-    return {true, caller.userId, str(*profile, u"role"_s), str(*profile, u"school_id"_s)};
+    return {true, caller.userId, columnText(*profile, u"role"_s), columnText(*profile, u"school_id"_s)};
 }
 
 } // namespace

@@ -66,10 +66,6 @@ const QList<OpRules>& opRules() {
     return rules;
 }
 
-FunctionError invalid(const QString& field) {
-    return FunctionError(400, u"richiesta non valida: "_s + field);
-}
-
 } // namespace
 
 AccountAdminRequest AccountAdminRequest::parse(const QByteArray& body) {
@@ -79,18 +75,18 @@ AccountAdminRequest AccountAdminRequest::parse(const QByteArray& body) {
     const OpRules* rules = nullptr;
     for (const OpRules& candidate : opRules())
         if (opValue.isString() && opValue.toString() == candidate.name) rules = &candidate;
-    if (!rules) throw invalid(u"op"_s);
+    if (!rules) throw FunctionError::invalidField(u"op"_s);
 
     AccountAdminRequest request;
     request.m_op = rules->op;
     for (const FieldRule& rule : rules->fields) {
         const QJsonValue value = input.value(rule.name);
         if (value.isUndefined() || value.isNull()) {
-            if (rule.required) throw invalid(rule.name);
+            if (rule.required) throw FunctionError::invalidField(rule.name);
             continue;
         }
         if ((rule.kind == Kind::Text && !value.isString()) || (rule.kind == Kind::Bool && !value.isBool()))
-            throw invalid(rule.name);
+            throw FunctionError::invalidField(rule.name);
         request.m_fields.insert(rule.name, rule.name == u"email"_s
                                                ? QJsonValue(AccountStore::normalizeEmail(value.toString()))
                                                : value);

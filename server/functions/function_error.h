@@ -17,6 +17,11 @@ public:
         , m_status(status)
         , m_message(std::move(message)) {}
 
+    // A request field that is missing or holds a value the function does not take.
+    static FunctionError invalidField(const QString& field) {
+        return FunctionError(400, QStringLiteral("richiesta non valida: ") + field);
+    }
+
     int status() const { return m_status; }
     const QString& message() const { return m_message; }
 

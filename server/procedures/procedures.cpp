@@ -22,7 +22,7 @@ ApiError refused(const QString& function) {
     return ApiError(ApiErrorKind::PermissionDenied, u"permission denied for function %1"_s.arg(function));
 }
 
-QString textArgument(const QJsonObject& args, const QString& name) {
+QString nullableTextArgument(const QJsonObject& args, const QString& name) {
     const QJsonValue v = args.value(name);
     if (v.isNull() || v.isUndefined()) return {};
     if (!v.isString())
@@ -72,11 +72,12 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     }
     if (name == u"delete_my_account"_s) return deleteMyAccount();
     if (name == u"delete_user_completely"_s)
-        return deleteUserCompletely(textArgument(args, u"target_user_id"_s));
+        return deleteUserCompletely(nullableTextArgument(args, u"target_user_id"_s));
     if (name == u"delete_account_if_unlinked"_s)
-        return deleteAccountIfUnlinked(textArgument(args, u"p_user_id"_s));
-    if (name == u"chat_unread_counts"_s) return chatUnreadCounts(textArgument(args, u"p_school_id"_s));
-    return nextInvoiceNumber(textArgument(args, u"p_school_id"_s));
+        return deleteAccountIfUnlinked(nullableTextArgument(args, u"p_user_id"_s));
+    if (name == u"chat_unread_counts"_s)
+        return chatUnreadCounts(nullableTextArgument(args, u"p_school_id"_s));
+    return nextInvoiceNumber(nullableTextArgument(args, u"p_school_id"_s));
 }
 
 void Procedures::deleteWhere(const QString& name, const SqlFragment& where) {

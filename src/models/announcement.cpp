@@ -5,14 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
-
 Announcement Announcement::fromJson(const QJsonObject& row) {
     const models::JsonReader r(row, u"announcements"_s);
     Announcement a;
@@ -41,8 +33,8 @@ QJsonObject Announcement::toInsertJson(const QString& schoolId) const {
         {u"date"_s, models::toIsoLocalText(date)},
         {u"is_important"_s, isImportant},
         {u"target_audience"_s, storedName(targetAudience)},
-        {u"target_class_id"_s, optionalValue(targetClassId)},
-        {u"attachment_url"_s, optionalValue(attachmentUrl)},
+        {u"target_class_id"_s, models::textOrNull(targetClassId)},
+        {u"attachment_url"_s, models::textOrNull(attachmentUrl)},
     };
 }
 
@@ -55,6 +47,6 @@ QJsonObject Announcement::toJson() const {
         {u"author"_s, author},
         {u"isImportant"_s, isImportant},
         {u"targetAudience"_s, storedName(targetAudience)},
-        {u"targetClassId"_s, optionalValue(targetClassId)},
+        {u"targetClassId"_s, models::textOrNull(targetClassId)},
     };
 }

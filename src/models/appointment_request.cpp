@@ -7,25 +7,27 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 4> names{u"pending", u"confirmed", u"rejected", u"canceled"};
-constexpr std::array<QStringView, 4> labels{u"In attesa", u"Confermato", u"Rifiutato", u"Annullato"};
-constexpr std::array<QRgb, 4> colors{0xFFFFA000, 0xFF10B981, 0xFFEF4444, 0xFFEF4444};
+constexpr std::array<QStringView, 4> appointmentStatusNames{u"pending", u"confirmed", u"rejected",
+                                                            u"canceled"};
+constexpr std::array<QStringView, 4> appointmentStatusLabels{u"In attesa", u"Confermato", u"Rifiutato",
+                                                             u"Annullato"};
+constexpr std::array<QRgb, 4> appointmentStatusColours{0xFFFFA000, 0xFF10B981, 0xFFEF4444, 0xFFEF4444};
 } // namespace
 
 QString storedName(AppointmentStatus status) {
-    return models::enumName(names, status);
+    return models::enumName(appointmentStatusNames, status);
 }
 
 std::optional<AppointmentStatus> appointmentStatusFromName(QStringView name) {
-    return models::enumFromName<AppointmentStatus>(names, name);
+    return models::enumFromName<AppointmentStatus>(appointmentStatusNames, name);
 }
 
 QColor AppointmentStatusExt::color(AppointmentStatus status) {
-    return QColor::fromRgba(colors.at(static_cast<std::size_t>(status)));
+    return QColor::fromRgba(appointmentStatusColours.at(static_cast<std::size_t>(status)));
 }
 
 QString AppointmentStatusExt::displayName(AppointmentStatus status) {
-    return models::enumName(labels, status);
+    return models::enumName(appointmentStatusLabels, status);
 }
 
 AppointmentRequest AppointmentRequest::fromJson(const QJsonObject& row) {

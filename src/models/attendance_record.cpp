@@ -7,15 +7,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 2> names{u"entry", u"exit"};
+constexpr std::array<QStringView, 2> attendanceTypeNames{u"entry", u"exit"};
 } // namespace
 
 QString storedName(AttendanceType type) {
-    return models::enumName(names, type);
+    return models::enumName(attendanceTypeNames, type);
 }
 
 std::optional<AttendanceType> attendanceTypeFromName(QStringView name) {
-    return models::enumFromName<AttendanceType>(names, name);
+    return models::enumFromName<AttendanceType>(attendanceTypeNames, name);
 }
 
 AttendanceRecord AttendanceRecord::fromJson(const QJsonObject& row) {

@@ -9,15 +9,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 4> storedNames{u"GLOBAL", u"CLASS", u"CLASS_PARENTS", u"FAMILY"};
+constexpr std::array<QStringView, 4> chatScopeNames{u"GLOBAL", u"CLASS", u"CLASS_PARENTS", u"FAMILY"};
 } // namespace
 
 QString storedName(ChatScope scope) {
-    return models::enumName(storedNames, scope);
+    return models::enumName(chatScopeNames, scope);
 }
 
 ChatScope chatScopeFromStored(QStringView text) {
-    return models::enumFromName<ChatScope>(storedNames, text).value_or(ChatScope::global);
+    return models::enumFromName<ChatScope>(chatScopeNames, text).value_or(ChatScope::global);
 }
 
 QString chatKey(const QString& storedScope, const std::optional<QString>& targetId) {

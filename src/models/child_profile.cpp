@@ -8,11 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString table = u"children"_s;
-
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
+const QString childrenTable = u"children"_s;
 
 // The columns an insert and an update share.
 QJsonObject commonColumns(const ChildProfile& child) {
@@ -24,16 +20,16 @@ QJsonObject commonColumns(const ChildProfile& child) {
         {u"last_name"_s, info.lastName},
         {u"date_of_birth"_s, models::toDateText(info.dateOfBirth)},
         {u"allergies_and_notes"_s, info.allergiesAndNotes},
-        {u"assigned_class_id"_s, optionalValue(child.assignedClassId)},
-        {u"gender"_s, optionalValue(info.gender)},
-        {u"profile_photo_path"_s, optionalValue(info.profilePhotoPath)},
-        {u"fiscal_code"_s, optionalValue(info.fiscalCode)},
-        {u"address"_s, optionalValue(info.address)},
-        {u"second_parent_first_name"_s, optionalValue(info.secondParentFirstName)},
-        {u"second_parent_last_name"_s, optionalValue(info.secondParentLastName)},
-        {u"second_parent_gender"_s, optionalValue(info.secondParentGender)},
-        {u"second_parent_phone"_s, optionalValue(info.secondParentPhone)},
-        {u"second_parent_fiscal_code"_s, optionalValue(info.secondParentFiscalCode)},
+        {u"assigned_class_id"_s, models::textOrNull(child.assignedClassId)},
+        {u"gender"_s, models::textOrNull(info.gender)},
+        {u"profile_photo_path"_s, models::textOrNull(info.profilePhotoPath)},
+        {u"fiscal_code"_s, models::textOrNull(info.fiscalCode)},
+        {u"address"_s, models::textOrNull(info.address)},
+        {u"second_parent_first_name"_s, models::textOrNull(info.secondParentFirstName)},
+        {u"second_parent_last_name"_s, models::textOrNull(info.secondParentLastName)},
+        {u"second_parent_gender"_s, models::textOrNull(info.secondParentGender)},
+        {u"second_parent_phone"_s, models::textOrNull(info.secondParentPhone)},
+        {u"second_parent_fiscal_code"_s, models::textOrNull(info.secondParentFiscalCode)},
         {u"requires_therapy"_s, info.requiresTherapy},
     };
 }
@@ -45,7 +41,7 @@ QDateTime ChildInfo::defaultDateOfBirth() {
 }
 
 ChildInfo ChildInfo::fromJson(const QJsonObject& row) {
-    const models::JsonReader r(row, table);
+    const models::JsonReader r(row, childrenTable);
     ChildInfo info;
     info.firstName = r.text(u"first_name"_s, QString());
     info.lastName = r.text(u"last_name"_s, QString());
@@ -65,7 +61,7 @@ ChildInfo ChildInfo::fromJson(const QJsonObject& row) {
 }
 
 ChildProfile ChildProfile::fromJson(const QJsonObject& row) {
-    const models::JsonReader r(row, table);
+    const models::JsonReader r(row, childrenTable);
     ChildProfile child;
     child.id = r.text(u"id"_s, QString());
     const auto parentId = r.optionalText(u"parent_id"_s);

@@ -7,14 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
-
 MediaAsset MediaAsset::fromJson(const QJsonObject& object) {
     const models::JsonReader r(object, u"daily_events.media_assets"_s);
     return MediaAsset{r.requiredText(u"url"_s), r.requiredText(u"media_type"_s),
@@ -68,11 +60,11 @@ QJsonObject DailyEvent::toJson() const {
         {u"type"_s, storedName(type)},
         {u"title"_s, title},
         {u"description"_s, description},
-        {u"child_id"_s, optionalValue(childId)},
+        {u"child_id"_s, models::textOrNull(childId)},
         {u"author_id"_s, authorId},
         {u"rating"_s, rating ? QJsonValue(*rating) : QJsonValue(QJsonValue::Null)},
-        {u"image_url"_s, optionalValue(imageUrl)},
-        {u"media_type"_s, optionalValue(mediaType)},
+        {u"image_url"_s, models::textOrNull(imageUrl)},
+        {u"media_type"_s, models::textOrNull(mediaType)},
         {u"media_assets"_s, assets},
     };
 }

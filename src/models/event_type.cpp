@@ -4,22 +4,22 @@
 
 namespace {
 
-constexpr std::array<QStringView, 10> names{u"presence", u"absence",  u"earlyExit", u"lateEntry",
-                                            u"sleep",    u"meal",     u"bathroom",  u"activity",
-                                            u"payment",  u"adminNote"};
+constexpr std::array<QStringView, 10> eventTypeNames{u"presence", u"absence",  u"earlyExit", u"lateEntry",
+                                                     u"sleep",    u"meal",     u"bathroom",  u"activity",
+                                                     u"payment",  u"adminNote"};
 
-constexpr std::array<QStringView, 10> labels{u"Presenza",
-                                             u"Assenza Programmata",
-                                             u"Uscita Anticipata",
-                                             u"Entrata in Ritardo",
-                                             u"Nanna",
-                                             u"Pappa",
-                                             u"Bagno",
-                                             u"Attività",
-                                             u"Pagamento",
-                                             u"Nota Responsabile"};
+constexpr std::array<QStringView, 10> eventTypeLabels{u"Presenza",
+                                                      u"Assenza Programmata",
+                                                      u"Uscita Anticipata",
+                                                      u"Entrata in Ritardo",
+                                                      u"Nanna",
+                                                      u"Pappa",
+                                                      u"Bagno",
+                                                      u"Attività",
+                                                      u"Pagamento",
+                                                      u"Nota Responsabile"};
 
-constexpr std::array<QRgb, 10> colors{
+constexpr std::array<QRgb, 10> eventTypeColours{
     0xFF4CAF50, // green 500
     0xFFFF5252, // red accent 200
     0xFFFFAB40, // orange accent 200
@@ -35,17 +35,17 @@ constexpr std::array<QRgb, 10> colors{
 } // namespace
 
 QString storedName(EventType type) {
-    return models::enumName(names, type);
+    return models::enumName(eventTypeNames, type);
 }
 
 std::optional<EventType> eventTypeFromName(QStringView name) {
-    return models::enumFromName<EventType>(names, name);
+    return models::enumFromName<EventType>(eventTypeNames, name);
 }
 
 QString EventTypeExtension::displayName(EventType type) {
-    return models::enumName(labels, type);
+    return models::enumName(eventTypeLabels, type);
 }
 
 QColor EventTypeExtension::color(EventType type) {
-    return QColor::fromRgba(colors.at(static_cast<std::size_t>(type)));
+    return QColor::fromRgba(eventTypeColours.at(static_cast<std::size_t>(type)));
 }

@@ -197,4 +197,12 @@ QString jsonValueText(const QJsonValue& value) {
     return {};
 }
 
+QJsonValue textOrNull(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue hourMinuteOrNull(const std::optional<QTime>& time) {
+    return time ? QJsonValue(toHourMinuteText(*time)) : QJsonValue(QJsonValue::Null);
+}
+
 } // namespace models

@@ -77,4 +77,8 @@ private:
 // a fraction, other numbers in their shortest form, flags as "true"/"false".
 QString jsonValueText(const QJsonValue& value);
 
+// Writing a row: an absent optional column is sent as null.
+QJsonValue textOrNull(const std::optional<QString>& value);
+QJsonValue hourMinuteOrNull(const std::optional<QTime>& time);
+
 } // namespace models

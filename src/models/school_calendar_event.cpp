@@ -9,20 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<QStringView, 4> names{u"opening", u"closure", u"earlyDismissal", u"specialEvent"};
-
-QJsonValue timeValue(const std::optional<QTime>& time) {
-    return time ? QJsonValue(models::toHourMinuteText(*time)) : QJsonValue(QJsonValue::Null);
-}
+constexpr std::array<QStringView, 4> calendarEventTypeNames{u"opening", u"closure", u"earlyDismissal",
+                                                            u"specialEvent"};
 
 } // namespace
 
 QString storedName(CalendarEventType type) {
-    return models::enumName(names, type);
+    return models::enumName(calendarEventTypeNames, type);
 }
 
 std::optional<CalendarEventType> calendarEventTypeFromName(QStringView name) {
-    return models::enumFromName<CalendarEventType>(names, name);
+    return models::enumFromName<CalendarEventType>(calendarEventTypeNames, name);
 }
 
 SchoolCalendarEvent SchoolCalendarEvent::fromJson(const QJsonObject& row) {
@@ -52,8 +49,8 @@ QJsonObject SchoolCalendarEvent::toJson() const {
         {u"end_date"_s, endDate ? QJsonValue(models::toDateText(*endDate)) : QJsonValue(QJsonValue::Null)},
         {u"type"_s, storedName(type)},
         {u"description"_s, description},
-        {u"start_time"_s, timeValue(startTime)},
-        {u"end_time"_s, timeValue(endTime)},
+        {u"start_time"_s, models::hourMinuteOrNull(startTime)},
+        {u"end_time"_s, models::hourMinuteOrNull(endTime)},
         {u"is_offsite"_s, isOffsite},
     };
 }

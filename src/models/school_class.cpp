@@ -7,10 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 // Glyphs of the Material Icons font for the built-in classes.
 constexpr int iconPestControl = 0xF0FA;
 constexpr int iconBugReport = 0xE868;
@@ -46,7 +42,7 @@ QJsonObject SchoolClass::toUpdateJson() const {
         {u"name"_s, name},
         {u"color"_s, storedColor(color)},
         {u"icon_code"_s, icon.codePoint},
-        {u"icon_family"_s, optionalValue(icon.fontFamily)},
+        {u"icon_family"_s, models::textOrNull(icon.fontFamily)},
     };
 }
 

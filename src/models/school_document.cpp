@@ -5,14 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
-
 SchoolDocument SchoolDocument::fromJson(const QJsonObject& row) {
     const models::JsonReader r(row, u"school_documents"_s);
     SchoolDocument d;
@@ -38,9 +30,9 @@ QJsonObject SchoolDocument::toInsertJson(const QString& schoolId) const {
         {u"url"_s, url},
         {u"upload_date"_s, models::toIsoLocalText(uploadDate)},
         {u"target_audience"_s, storedName(targetAudience)},
-        {u"target_class_id"_s, optionalValue(targetClassId)},
+        {u"target_class_id"_s, models::textOrNull(targetClassId)},
         {u"requires_submission"_s, requiresSubmission},
-        {u"author_id"_s, optionalValue(authorId)},
+        {u"author_id"_s, models::textOrNull(authorId)},
     };
 }
 
@@ -52,10 +44,10 @@ QJsonObject SchoolDocument::toJson() const {
         {u"url"_s, url},
         {u"uploadDate"_s, models::toIsoLocalText(uploadDate)},
         {u"targetAudience"_s, storedName(targetAudience)},
-        {u"targetClassId"_s, optionalValue(targetClassId)},
+        {u"targetClassId"_s, models::textOrNull(targetClassId)},
         {u"requiresSubmission"_s, requiresSubmission},
-        {u"authorId"_s, optionalValue(authorId)},
-        {u"authorName"_s, optionalValue(authorName)},
+        {u"authorId"_s, models::textOrNull(authorId)},
+        {u"authorName"_s, models::textOrNull(authorName)},
     };
 }
 

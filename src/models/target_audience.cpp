@@ -6,15 +6,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 4> names{u"all", u"educators", u"parents", u"specificClass"};
+constexpr std::array<QStringView, 4> audienceNames{u"all", u"educators", u"parents", u"specificClass"};
 } // namespace
 
 QString storedName(TargetAudience audience) {
-    return models::enumName(names, audience);
+    return models::enumName(audienceNames, audience);
 }
 
 std::optional<TargetAudience> targetAudienceFromName(QStringView name) {
-    return models::enumFromName<TargetAudience>(names, name);
+    return models::enumFromName<TargetAudience>(audienceNames, name);
 }
 
 TargetAudience targetAudienceFromRow(const models::JsonReader& row) {

@@ -8,20 +8,20 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 3> names{u"scheduled", u"present", u"absent"};
-constexpr std::array<QStringView, 3> labels{u"In Programma", u"Presente", u"Assente"};
+constexpr std::array<QStringView, 3> therapyStatusNames{u"scheduled", u"present", u"absent"};
+constexpr std::array<QStringView, 3> therapyStatusLabels{u"In Programma", u"Presente", u"Assente"};
 } // namespace
 
 QString storedName(TherapyStatus status) {
-    return models::enumName(names, status);
+    return models::enumName(therapyStatusNames, status);
 }
 
 std::optional<TherapyStatus> therapyStatusFromName(QStringView name) {
-    return models::enumFromName<TherapyStatus>(names, name);
+    return models::enumFromName<TherapyStatus>(therapyStatusNames, name);
 }
 
 QString TherapyStatusExt::displayName(TherapyStatus status) {
-    return models::enumName(labels, status);
+    return models::enumName(therapyStatusLabels, status);
 }
 
 TherapyAppointment TherapyAppointment::fromJson(const QJsonObject& row) {

@@ -6,12 +6,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr std::array<QStringView, 4> storedNames{u"ADMIN", u"EDUCATOR", u"PARENT", u"DELEGATE"};
+constexpr std::array<QStringView, 4> roleNames{u"ADMIN", u"EDUCATOR", u"PARENT", u"DELEGATE"};
 constexpr std::array<QStringView, 5> lowerNames{u"admin", u"educator", u"parent", u"delegate", u"unknown"};
 } // namespace
 
 QString storedName(UserRole role) {
-    return models::enumName(storedNames, role);
+    return models::enumName(roleNames, role);
 }
 
 QString lowerName(UserRole role) {
@@ -19,7 +19,7 @@ QString lowerName(UserRole role) {
 }
 
 UserRole userRoleFromStored(const QString& text) {
-    return models::enumFromName<UserRole>(storedNames, text.toUpper()).value_or(UserRole::unknown);
+    return models::enumFromName<UserRole>(roleNames, text.toUpper()).value_or(UserRole::unknown);
 }
 
 UserRole userRoleFromStored(const QJsonValue& value) {

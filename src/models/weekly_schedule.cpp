@@ -5,14 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QJsonValue timeValue(const std::optional<QTime>& time) {
-    return time ? QJsonValue(models::toHourMinuteText(*time)) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
-
 DaySchedule DaySchedule::fromJson(const QJsonObject& object) {
     const models::JsonReader r(object, u"weekly_schedule"_s);
     DaySchedule day;
@@ -25,8 +17,8 @@ DaySchedule DaySchedule::fromJson(const QJsonObject& object) {
 QJsonObject DaySchedule::toJson() const {
     return QJsonObject{
         {u"is_open"_s, isOpen},
-        {u"start_time"_s, timeValue(startTime)},
-        {u"end_time"_s, timeValue(endTime)},
+        {u"start_time"_s, models::hourMinuteOrNull(startTime)},
+        {u"end_time"_s, models::hourMinuteOrNull(endTime)},
     };
 }
 

@@ -13,7 +13,7 @@ struct OpenerState {
     QList<QUrl> opened;
 };
 
-OpenerState& state() {
+OpenerState& openerState() {
     static OpenerState s;
     return s;
 }
@@ -22,41 +22,41 @@ OpenerState& state() {
 
 bool SystemOpener::canOpen(const QUrl& url) {
     if (!url.isValid() || url.scheme().isEmpty()) return false;
-    if (state().recording) return state().canOpen;
+    if (openerState().recording) return openerState().canOpen;
     static const QStringList known{u"http"_s, u"https"_s, u"mailto"_s, u"tel"_s, u"file"_s};
     return known.contains(url.scheme().toLower());
 }
 
 bool SystemOpener::open(const QUrl& url) {
     if (!url.isValid()) return false;
-    if (state().recording) {
-        state().opened << url;
-        return state().openSucceeds;
+    if (openerState().recording) {
+        openerState().opened << url;
+        return openerState().openSucceeds;
     }
     return QDesktopServices::openUrl(url);
 }
 
 void SystemOpener::setRecording(bool recording) {
-    state().recording = recording;
-    state().canOpen = true;
-    state().openSucceeds = true;
+    openerState().recording = recording;
+    openerState().canOpen = true;
+    openerState().openSucceeds = true;
 }
 
 bool SystemOpener::isRecording() {
-    return state().recording;
+    return openerState().recording;
 }
 
 QList<QUrl> SystemOpener::openedUrls() {
-    return state().opened;
+    return openerState().opened;
 }
 
 void SystemOpener::clearOpenedUrls() {
-    state().opened.clear();
+    openerState().opened.clear();
 }
 
 void SystemOpener::setRecordedResult(bool canOpen, bool openSucceeds) {
-    state().canOpen = canOpen;
-    state().openSucceeds = openSucceeds;
+    openerState().canOpen = canOpen;
+    openerState().openSucceeds = openSucceeds;
 }
 
 bool isOpenableStoredLink(const QString& url) {

@@ -16,7 +16,7 @@ constexpr int outerHorizontal = 16;
 constexpr int outerVertical = 8;
 constexpr int innerHorizontal = 20;
 constexpr int innerVertical = 16;
-constexpr qreal radius = 18;
+constexpr qreal stepCardRadius = 18;
 constexpr qreal borderWidth = 1.5;
 constexpr int actionsGap = 12;
 
@@ -103,10 +103,10 @@ void TourStepCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(frame());
-    SoftShadow::paint(p, shape, radius, AppTheme::withOpacity(0xFF000000, 0.4), 20, QPointF(0, 8));
+    SoftShadow::paint(p, shape, stepCardRadius, AppTheme::withOpacity(0xFF000000, 0.4), 20, QPointF(0, 8));
     QPainterPath path;
     path.addRoundedRect(shape.adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2, -borderWidth / 2),
-                        radius, radius);
+                        stepCardRadius, stepCardRadius);
     p.setPen(QPen(AppTheme::withOpacity(0xFFFFFFFF, 0.25), borderWidth));
     p.setBrush(AppTheme::color(background));
     p.drawPath(path);

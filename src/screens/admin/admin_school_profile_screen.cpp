@@ -37,7 +37,7 @@ namespace {
 
 using Field = FormField<SchoolProfile>;
 
-const QList<Field>& fieldTable() {
+const QList<Field>& schoolFieldTable() {
     static const QList<Field> list{
         {u"name"_s, u"Nome Scuola (Breve)"_s, 0, true, &SchoolProfile::name},
         {u"denomination"_s, u"Denominazione Completa"_s, 0, false, &SchoolProfile::denomination},
@@ -139,11 +139,11 @@ QWidget* AdminSchoolProfileScreen::buildForm() {
             [logo = m_logo] { runDetached(logo, logo->pick()); });
     column->addWidget(m_changeLogo, 0, Qt::AlignHCenter);
 
-    m_fields = std::make_unique<FormFields<SchoolProfile>>(fieldTable(), form);
+    m_fields = std::make_unique<FormFields<SchoolProfile>>(schoolFieldTable(), form);
     // "address" and "city" share one row (two thirds and one third); the rest take a row each.
     QHBoxLayout* sharedRow = nullptr;
-    for (qsizetype i = 0; i < fieldTable().size(); ++i) {
-        const QString& key = fieldTable().at(i).key;
+    for (qsizetype i = 0; i < schoolFieldTable().size(); ++i) {
+        const QString& key = schoolFieldTable().at(i).key;
         TextField* field = m_fields->fields().at(i);
         for (const Heading& heading : headings()) {
             if (heading.before != key) continue;

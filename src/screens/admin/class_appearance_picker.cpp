@@ -111,7 +111,7 @@ private:
     QColor m_accent;
 };
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* pickerHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
 }
 
@@ -126,7 +126,7 @@ ClassAppearancePicker::ClassAppearancePicker(const QColor& colour, const IconDes
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(gap);
 
-    column->addWidget(heading(u"Scegli il Colore:"_s, this));
+    column->addWidget(pickerHeading(u"Scegli il Colore:"_s, this));
     auto* colours = new QWidget(this);
     auto* colourFlow = new FlowLayout(colours, gap, gap);
     colourFlow->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +141,7 @@ ClassAppearancePicker::ClassAppearancePicker(const QColor& colour, const IconDes
     column->addWidget(colours);
 
     column->addSpacing(8);
-    column->addWidget(heading(u"Scegli l'Icona:"_s, this));
+    column->addWidget(pickerHeading(u"Scegli l'Icona:"_s, this));
     auto* icons = new QWidget(this);
     auto* iconFlow = new FlowLayout(icons, gap, gap);
     iconFlow->setContentsMargins(0, 0, 0, 0);

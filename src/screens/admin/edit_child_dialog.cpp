@@ -31,22 +31,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = EditChildDialog::Texts;
+using ChildTexts = EditChildDialog::Texts;
 
-const QList<FormField<Texts>>& fieldTable() {
-    static const QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &Texts::firstName,
+const QList<FormField<ChildTexts>>& childFieldTable() {
+    static const QList<FormField<ChildTexts>> table{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &ChildTexts::firstName,
          TextField::filled(u"Richiesto"_s)},
-        {u"lastName"_s, u"Cognome"_s, 0, true, &Texts::lastName, TextField::filled(u"Richiesto"_s)},
+        {u"lastName"_s, u"Cognome"_s, 0, true, &ChildTexts::lastName, TextField::filled(u"Richiesto"_s)},
         {u"notes"_s, u"Allergie o Note Mediche (Opz.)"_s, MaterialIcons::medical_services, false,
-         &Texts::notes},
+         &ChildTexts::notes},
         {.key = u"birthDate"_s,
          .label = u"Data di Nascita"_s,
-         .member = &Texts::birthDate,
+         .member = &ChildTexts::birthDate,
          .look = childForm::birthDateLook()},
         {.key = u"therapy"_s,
          .label = u"Necessita di maggiori attenzioni o terapie"_s,
-         .member = &Texts::requiresTherapy,
+         .member = &ChildTexts::requiresTherapy,
          .look = {.kind = FieldKind::toggle,
                   .note = u"Attiva per sbloccare la gestione appuntamenti speciali"_s,
                   .accent = AppTheme::color(Palette::green500)}},
@@ -80,7 +80,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         body);
     column->addWidget(m_parents);
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields = std::make_unique<FormFields<ChildTexts>>(childFieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
                         childEdit::notesForField(child.childInfo.allergiesAndNotes),
                         child.childInfo.dateOfBirth.date(), child.childInfo.requiresTherapy});
@@ -195,7 +195,7 @@ QCoro::Task<> EditChildDialog::save() {
         Snackbar::show(this, u"Seleziona il genitore"_s);
         co_return;
     }
-    const Texts texts = m_fields->value();
+    const ChildTexts texts = m_fields->value();
     childEdit::Edit edit{.parentId = *m_parentId,
                          .firstName = texts.firstName,
                          .lastName = texts.lastName,

@@ -26,25 +26,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = EditParentDialog::Texts;
+using ParentTexts = EditParentDialog::Texts;
 
-const QList<FormField<Texts>>& fieldTable() {
+const QList<FormField<ParentTexts>>& parentFieldTable() {
     const auto required = TextField::required(u"Richiesto"_s);
-    static const QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome"_s, MaterialIcons::person, true, &Texts::firstName, required},
-        {u"lastName"_s, u"Cognome"_s, MaterialIcons::person, true, &Texts::lastName, required},
-        {u"email"_s, u"Email"_s, MaterialIcons::email, true, &Texts::email, required},
+    static const QList<FormField<ParentTexts>> table{
+        {u"firstName"_s, u"Nome"_s, MaterialIcons::person, true, &ParentTexts::firstName, required},
+        {u"lastName"_s, u"Cognome"_s, MaterialIcons::person, true, &ParentTexts::lastName, required},
+        {u"email"_s, u"Email"_s, MaterialIcons::email, true, &ParentTexts::email, required},
         {u"relation"_s, u"Ruolo / Parentela (es. Madre)"_s, MaterialIcons::family_restroom, false,
-         &Texts::relation},
-        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &Texts::phone},
-        {u"address"_s, u"Indirizzo"_s, MaterialIcons::home, false, &Texts::address},
-        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &Texts::fiscalCode},
-        {u"documentId"_s, u"Documento Identità"_s, MaterialIcons::badge, false, &Texts::documentId},
+         &ParentTexts::relation},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &ParentTexts::phone},
+        {u"address"_s, u"Indirizzo"_s, MaterialIcons::home, false, &ParentTexts::address},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &ParentTexts::fiscalCode},
+        {u"documentId"_s, u"Documento Identità"_s, MaterialIcons::badge, false, &ParentTexts::documentId},
     };
     return table;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* formSectionHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
 }
 
@@ -62,7 +62,7 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     QWidget* body = scaffold.body();
     QVBoxLayout* column = scaffold.column();
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields = std::make_unique<FormFields<ParentTexts>>(parentFieldTable(), body);
     m_fields->setValue({account.firstName, account.lastName, account.email,
                         account.relation.value_or(QString()), account.phoneNumber.value_or(QString()),
                         account.address.value_or(QString()), account.fiscalCode.value_or(QString()),
@@ -70,7 +70,7 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
 
-    column->addWidget(heading(u"Anagrafica"_s, body));
+    column->addWidget(formSectionHeading(u"Anagrafica"_s, body));
     column->addWidget(field(u"firstName"_s));
     column->addWidget(field(u"lastName"_s));
     column->addWidget(field(u"email"_s));
@@ -87,7 +87,7 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     m_gender->setCurrentIndex(account.gender ? m_gender->findData(*account.gender) : -1);
     column->addWidget(m_gender);
     column->addWidget(field(u"relation"_s));
-    column->addWidget(heading(u"Contatti e Documenti"_s, body));
+    column->addWidget(formSectionHeading(u"Contatti e Documenti"_s, body));
     for (const QString& key : {u"phone"_s, u"address"_s, u"fiscalCode"_s, u"documentId"_s})
         column->addWidget(field(key));
 
@@ -109,7 +109,7 @@ QCoro::Task<> EditParentDialog::save() {
     if (m_saving->isSaving()) co_return;
     QPointer<EditParentDialog> self(this);
     if (!m_fields->validate()) co_return;
-    const Texts texts = m_fields->value();
+    const ParentTexts texts = m_fields->value();
     const QString email = texts.email.trimmed();
     const std::optional<QString> newEmail =
         email != m_account.email ? std::optional<QString>(email) : std::nullopt;

@@ -48,7 +48,7 @@ const QList<FormField<DailyMenuPlan>>& dishTable() {
     return table;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* sheetHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
 }
 
@@ -74,7 +74,7 @@ MenuPlanBottomSheet::MenuPlanBottomSheet(const ScreenContext& context, std::opti
     QVBoxLayout* column = scaffold.column();
     QWidget* body = scaffold.body();
 
-    column->addWidget(heading(u"Periodo di validità"_s, body));
+    column->addWidget(sheetHeading(u"Periodo di validità"_s, body));
     auto* dates = new QHBoxLayout;
     dates->setSpacing(12);
     m_startField = new TextField(u"Valido Dal"_s, u"validFromLineEdit"_s, body);
@@ -89,7 +89,7 @@ MenuPlanBottomSheet::MenuPlanBottomSheet(const ScreenContext& context, std::opti
     connect(m_startField, &TextField::clicked, this, [this] { runDetached(this, pickDate(true)); });
     connect(m_endField, &TextField::clicked, this, [this] { runDetached(this, pickDate(false)); });
 
-    column->addWidget(heading(u"Pietanze Giornaliere"_s, body));
+    column->addWidget(sheetHeading(u"Pietanze Giornaliere"_s, body));
     for (int weekday = 0; weekday < 5; ++weekday)
         column->addWidget(dayCard(weekday));
 

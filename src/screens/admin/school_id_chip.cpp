@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int glyphSize = 16;
-constexpr int gap = 6;
+constexpr int chipGlyphSize = 16;
+constexpr int chipGap = 6;
 constexpr int paddingX = 12;
 constexpr int paddingY = 6;
-constexpr qreal radius = 12;
+constexpr qreal chipRadius = 12;
 
 QFont chipFont() {
     return AppTheme::font(TextStyle::footnote, QFont::DemiBold);
@@ -41,19 +41,19 @@ void SchoolIdChip::setSchoolId(const QString& id) {
 
 QSize SchoolIdChip::sizeHint() const {
     const QFontMetrics metrics(chipFont());
-    const int width = 2 * paddingX + 2 * glyphSize + 2 * gap + metrics.horizontalAdvance(text());
-    return {width, qMax(glyphSize, metrics.height()) + 2 * paddingY};
+    const int width = 2 * paddingX + 2 * chipGlyphSize + 2 * chipGap + metrics.horizontalAdvance(text());
+    return {width, qMax(chipGlyphSize, metrics.height()) + 2 * paddingY};
 }
 
 QSize SchoolIdChip::minimumSizeHint() const {
-    return {2 * paddingX + 2 * glyphSize, sizeHint().height()};
+    return {2 * paddingX + 2 * chipGlyphSize, sizeHint().height()};
 }
 
 void SchoolIdChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), chipRadius, chipRadius);
     p.fillPath(box, AppTheme::withOpacity(Palette::white, isDown() ? 0.3 : 0.2));
     p.setPen(QPen(AppTheme::withOpacity(Palette::white, hasFocus() ? 0.8 : 0.3), 1));
     p.drawPath(box);
@@ -66,14 +66,14 @@ void SchoolIdChip::paintEvent(QPaintEvent*) {
     p.translate(-natural.width() / 2.0, -natural.height() / 2.0);
 
     const QColor white(Qt::white);
-    const qreal top = (natural.height() - glyphSize) / 2.0;
-    UniversalIcon::paint(p, QRectF(paddingX, top, glyphSize, glyphSize),
+    const qreal top = (natural.height() - chipGlyphSize) / 2.0;
+    UniversalIcon::paint(p, QRectF(paddingX, top, chipGlyphSize, chipGlyphSize),
                          IconData::material(MaterialIcons::school), white);
     p.setFont(chipFont());
     p.setPen(white);
-    const int textLeft = paddingX + glyphSize + gap;
+    const int textLeft = paddingX + chipGlyphSize + chipGap;
     const int textWidth = natural.width() - 2 * textLeft;
     p.drawText(QRectF(textLeft, 0, textWidth, natural.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    UniversalIcon::paint(p, QRectF(textLeft + textWidth + gap, top, glyphSize, glyphSize),
+    UniversalIcon::paint(p, QRectF(textLeft + textWidth + chipGap, top, chipGlyphSize, chipGlyphSize),
                          IconData::material(MaterialIcons::content_copy), white);
 }

@@ -50,7 +50,7 @@ bool inSchoolLists(QDate day) {
     return DateWindow::schoolLists(Clock::today()).contains(day);
 }
 
-QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
+QToolButton* dayChevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
     QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 24, parent);
     button->setObjectName(name);
     return button;
@@ -97,11 +97,11 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
     header->addWidget(
         themedLabel(u"Diario di Bordo"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header), 1);
     m_previous =
-        chevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
+        dayChevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
     m_dayLabel =
         themedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), AppTheme::textDark, m_header);
     m_dayLabel->setObjectName(u"selectedDayLabel"_s);
-    m_next = chevron(MaterialIcons::chevron_right, u"nextDayButton"_s, u"Giorno successivo"_s, m_header);
+    m_next = dayChevron(MaterialIcons::chevron_right, u"nextDayButton"_s, u"Giorno successivo"_s, m_header);
     header->addWidget(m_previous);
     header->addWidget(m_dayLabel);
     header->addWidget(m_next);

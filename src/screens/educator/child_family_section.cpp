@@ -69,7 +69,7 @@ void call(QWidget* page, const std::optional<QString>& number) {
 
 namespace {
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* familyHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
 }
 
@@ -96,11 +96,11 @@ void ChildFamilySection::setFamily(const ChildProfile& child, const People& peop
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(heading(u"Famiglia"_s, m_content));
+    column->addWidget(familyHeading(u"Famiglia"_s, m_content));
     column->addWidget(new PremiumCard(buildFamilyCard(child, parent, people), m_content));
     const QList<AppUser> delegates = family::delegatesOf(child, people.people);
     if (!delegates.isEmpty()) {
-        column->addWidget(heading(u"Delegati al ritiro"_s, m_content));
+        column->addWidget(familyHeading(u"Delegati al ritiro"_s, m_content));
         for (const AppUser& delegate : delegates) {
             auto* card = new PremiumCard(buildDelegateCard(delegate), m_content);
             card->setObjectName(u"delegateCard"_s);

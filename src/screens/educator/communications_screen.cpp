@@ -29,9 +29,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString listAnchor = u"lista_avvisi"_s;
+const QString announcementsAnchor = u"lista_avvisi"_s;
 
-QLabel* noAnnouncements() {
+QLabel* noAnnouncementsYet() {
     return board::emptyText(u"Nessun avviso al momento."_s, u"noAnnouncementsLabel"_s);
 }
 
@@ -61,7 +61,7 @@ CommunicationsScreen::CommunicationsScreen(const ScreenContext& context, bool au
                const QList<ChildProfile>& children) {
             return buildBoard(announcements, profile, educators, parents, children);
         },
-        board::bodyOptions(&noAnnouncements));
+        board::bodyOptions(&noAnnouncementsYet));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_create->raise();
@@ -79,9 +79,9 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
     const board::Viewer viewer = board::viewerOf(profile, educators, parents, children);
     m_create->setVisible(viewer.isStaff());
     m_create->raise();
-    m_tour->attach(listAnchor, nullptr);
+    m_tour->attach(announcementsAnchor, nullptr);
     const QList<Announcement> visible = board::visibleAnnouncements(viewer, announcements);
-    if (visible.isEmpty()) return noAnnouncements();
+    if (visible.isEmpty()) return noAnnouncementsYet();
 
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
@@ -94,7 +94,7 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
     };
     rows->addWidget(board::lazyCards<Announcement>(visible, makeCard, list));
     rows->addStretch(1);
-    m_tour->attach(listAnchor, list);
+    m_tour->attach(announcementsAnchor, list);
     return scrollingColumn(list);
 }
 
@@ -118,7 +118,7 @@ void CommunicationsScreen::startTour() {
     options.playCompletionSound = false;
     // An empty board has nothing to point at: the tour ends at once and the page stays.
     options.onFinish = [this] {
-        QWidget* list = m_tour->anchor(listAnchor);
+        QWidget* list = m_tour->anchor(announcementsAnchor);
         if (isVisible() && list && list->isVisible()) m_context.pop();
     };
     m_tour->startWhenLoaded(m_body, communicationsTourSteps(), std::move(options));

@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel* noDocuments() {
+QLabel* noDocumentsYet() {
     return board::emptyText(u"Nessun documento disponibile."_s, u"noDocumentsLabel"_s);
 }
 
@@ -66,7 +66,7 @@ DocumentsScreen::DocumentsScreen(const ScreenContext& context, QWidget* parent)
                const QList<ChildProfile>& children) {
             return buildArchive(documents, profile, educators, parents, children);
         },
-        board::bodyOptions(&noDocuments));
+        board::bodyOptions(&noDocumentsYet));
     m_body->setObjectName(u"archiveBody"_s);
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
@@ -83,7 +83,7 @@ QWidget* DocumentsScreen::buildArchive(const QList<SchoolDocument>& documents,
     m_upload->setVisible(m_viewer.isStaff());
     m_upload->raise();
     const QList<SchoolDocument> visible = board::visibleDocuments(m_viewer, m_older->mergedWith(documents));
-    if (visible.isEmpty()) return m_older->underEmpty(noDocuments());
+    if (visible.isEmpty()) return m_older->underEmpty(noDocumentsYet());
 
     auto* list = new QWidget;
     QVBoxLayout* rows = board::cardColumn(list, u"documentList"_s);

@@ -41,9 +41,9 @@ void paintGradientCard(QPainter& p, const QRectF& body, const QColor& from, cons
 }
 
 // A round holder for an icon: the badge needs a widget to sit on.
-class IconDisc : public QWidget {
+class CardIconDisc : public QWidget {
 public:
-    IconDisc(char32_t icon, int size, QWidget* parent)
+    CardIconDisc(char32_t icon, int size, QWidget* parent)
         : QWidget(parent) {
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,7 +140,7 @@ EducatorChatCard::EducatorChatCard(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 18, 24, 22);
     row->setSpacing(16);
-    auto* disc = new IconDisc(MaterialIcons::chat_bubble, 52, this);
+    auto* disc = new CardIconDisc(MaterialIcons::chat_bubble, 52, this);
     disc->setObjectName(u"chatIcon"_s);
     m_dot = Badge::attach(disc);
     m_dot->setObjectName(u"unreadChatsDot"_s);

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString failurePrefix = u"Errore durante l'aggiunta: "_s;
+const QString addFailurePrefix = u"Errore durante l'aggiunta: "_s;
 
 } // namespace
 
@@ -84,13 +84,13 @@ QCoro::Task<> LockerNoteSheet::add() {
     QWidget* const reporter = page && page->isVisible() ? page.data() : self.data();
     if (failure) {
         // The sheet stays open with the text, so the educator can try again.
-        if (reporter) ErrorHandler::showError(reporter, failure, failurePrefix);
+        if (reporter) ErrorHandler::showError(reporter, failure, addFailurePrefix);
         co_return;
     }
     if (noProfile) {
         if (reporter)
             Snackbar::show(reporter,
-                           failurePrefix + u"Profilo utente non disponibile. Accedi di nuovo e riprova."_s,
+                           addFailurePrefix + u"Profilo utente non disponibile. Accedi di nuovo e riprova."_s,
                            SnackbarKind::Error, Snackbar::defaultDurationMs, MaterialIcons::error_outline);
         co_return;
     }

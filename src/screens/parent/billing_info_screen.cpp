@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = BillingInfoScreen::Texts;
+using BillingTexts = BillingInfoScreen::Texts;
 
 const QString requiredMessage = u"Campo obbligatorio"_s;
 
@@ -79,19 +79,21 @@ QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
         const bool hasVat = vat && !vat->text().trimmed().isEmpty();
         return fiscalCode.trimmed().isEmpty() && !hasVat ? u"Inserisci CF o P.IVA"_s : QString();
     };
-    const QList<FormField<Texts>> table{
+    const QList<FormField<BillingTexts>> table{
         {u"billingName"_s, u"Ragione Sociale / Nome e Cognome"_s, MaterialIcons::person, true,
-         &Texts::billingName, TextField::required(requiredMessage)},
-        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &Texts::fiscalCode, fiscalOrVat},
-        {u"vatNumber"_s, u"Partita IVA (Opzionale)"_s, MaterialIcons::business, false, &Texts::vatNumber},
+         &BillingTexts::billingName, TextField::required(requiredMessage)},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, MaterialIcons::badge, false, &BillingTexts::fiscalCode,
+         fiscalOrVat},
+        {u"vatNumber"_s, u"Partita IVA (Opzionale)"_s, MaterialIcons::business, false,
+         &BillingTexts::vatNumber},
         {u"address"_s, u"Indirizzo completo, Città, CAP, PR"_s, MaterialIcons::location_on, true,
-         &Texts::address, TextField::required(requiredMessage)},
+         &BillingTexts::address, TextField::required(requiredMessage)},
         {u"sdiCode"_s, u"Codice Destinatario (SDI) - 7 caratteri"_s, MaterialIcons::numbers, false,
-         &Texts::sdiCode},
-        {u"pec"_s, u"Indirizzo PEC (Opzionale)"_s, MaterialIcons::email, false, &Texts::pec},
+         &BillingTexts::sdiCode},
+        {u"pec"_s, u"Indirizzo PEC (Opzionale)"_s, MaterialIcons::email, false, &BillingTexts::pec},
     };
-    m_fields = std::make_unique<FormFields<Texts>>(table, content);
-    m_fields->setValue(Texts::from(loaded));
+    m_fields = std::make_unique<FormFields<BillingTexts>>(table, content);
+    m_fields->setValue(BillingTexts::from(loaded));
 
     m_save =
         m_saving->saveButton(u"Salva Dati"_s, u"saveBillingButton"_s, [this] { runDetached(this, save()); });
@@ -122,7 +124,7 @@ QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
 QCoro::Task<> BillingInfoScreen::save() {
     if (m_saving->isSaving() || !m_loaded || !m_fields) co_return;
     if (!m_fields->validate()) co_return;
-    const Texts typed = m_fields->value();
+    const BillingTexts typed = m_fields->value();
     const BillingDetails details{.billingName = typed.billingName.trimmed(),
                                  .fiscalCode = typed.fiscalCode.trimmed(),
                                  .vatNumber = typed.vatNumber.trimmed(),

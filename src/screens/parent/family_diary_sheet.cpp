@@ -34,12 +34,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isAttendance(EventType type) {
+bool isAttendanceEntry(EventType type) {
     return type == EventType::presence || type == EventType::absence || type == EventType::earlyExit ||
            type == EventType::lateEntry;
 }
 
-bool inChildList(QDate day) {
+bool inChildListWindow(QDate day) {
     return DateWindow::childList(Clock::today()).contains(day);
 }
 
@@ -82,7 +82,8 @@ QList<DailyEvent> FamilyDiarySheet::entriesOfDay(const QList<DailyEvent>& entrie
                                                  QDate day) {
     QList<DailyEvent> shown;
     for (const DailyEvent& entry : entries)
-        if (entry.childId == childId && !isAttendance(entry.type) && entry.date.toLocalTime().date() == day)
+        if (entry.childId == childId && !isAttendanceEntry(entry.type) &&
+            entry.date.toLocalTime().date() == day)
             shown.append(entry);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const DailyEvent& a, const DailyEvent& b) { return a.date > b.date; });
@@ -108,7 +109,7 @@ void FamilyDiarySheet::setEntries(const QList<DailyEvent>& entries) {
 void FamilyDiarySheet::refresh() {
     const QDate day = m_dayRow->day();
     QList<DailyEvent> source;
-    if (inChildList(day))
+    if (inChildListWindow(day))
         source = m_entries;
     else if (m_read && m_read->first == day)
         source = m_read->second;
@@ -129,7 +130,7 @@ DiaryEntryCard* FamilyDiarySheet::card(const DailyEvent& entry) {
 void FamilyDiarySheet::readDayIfNeeded() {
     const QDate day = m_dayRow->day();
     if (m_read && m_read->first != day) m_read.reset();
-    if (!inChildList(day)) runDetached(this, readDay(day));
+    if (!inChildListWindow(day)) runDetached(this, readDay(day));
 }
 
 QCoro::Task<> FamilyDiarySheet::readDay(QDate day) {

@@ -41,7 +41,7 @@ QWidget* centredText(const QString& text, const QString& name) {
     return label;
 }
 
-SnackbarLook look(QRgb colour) {
+SnackbarLook snackbarLook(QRgb colour) {
     return {.background = AppTheme::color(colour)};
 }
 
@@ -122,7 +122,7 @@ QCoro::Task<> FamilyManagementScreen::addDelegate(QList<ChildProfile> family) {
     const std::optional<QString> added = co_await std::move(opening);
     if (!self || !added) co_return;
     Snackbar::show(this, u"Delegato "_s + *added + u" aggiunto! Attende l'approvazione dell'admin."_s,
-                   look(Palette::green600));
+                   snackbarLook(Palette::green600));
 }
 
 QCoro::Task<> FamilyManagementScreen::addSecondParent(QList<ChildProfile> family) {
@@ -132,7 +132,7 @@ QCoro::Task<> FamilyManagementScreen::addSecondParent(QList<ChildProfile> family
     const std::optional<QString> added = co_await std::move(opening);
     if (!self || !added) co_return;
     Snackbar::show(this, *added + u" aggiunto/a! Attende l'approvazione dell'admin."_s,
-                   look(Palette::green600));
+                   snackbarLook(Palette::green600));
 }
 
 QCoro::Task<> FamilyManagementScreen::removeDelegate(QList<ChildProfile> family, AppUser delegate) {

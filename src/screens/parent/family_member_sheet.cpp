@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = FamilyMemberTexts;
+using MemberTexts = FamilyMemberTexts;
 using Kind = FamilyMemberSheet::Kind;
 
 TextField::Validator requiredTrimmed() {
@@ -49,20 +49,21 @@ TextField::Validator passwordRule() {
     };
 }
 
-QList<FormField<Texts>> fieldTable(Kind kind) {
+QList<FormField<MemberTexts>> fieldTable(Kind kind) {
     const bool delegate = kind == Kind::delegate;
-    QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome"_s, 0, true, &Texts::firstName, requiredTrimmed()},
-        {u"lastName"_s, u"Cognome"_s, 0, true, &Texts::lastName, requiredTrimmed()},
-        {u"email"_s, delegate ? u"Email di accesso"_s : u"Email"_s, MaterialIcons::email, true, &Texts::email,
-         requiredTrimmed()},
-        {u"password"_s, u"Password"_s, MaterialIcons::lock, true, &Texts::password, passwordRule()},
-        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &Texts::phone, requiredTrimmed()},
+    QList<FormField<MemberTexts>> table{
+        {u"firstName"_s, u"Nome"_s, 0, true, &MemberTexts::firstName, requiredTrimmed()},
+        {u"lastName"_s, u"Cognome"_s, 0, true, &MemberTexts::lastName, requiredTrimmed()},
+        {u"email"_s, delegate ? u"Email di accesso"_s : u"Email"_s, MaterialIcons::email, true,
+         &MemberTexts::email, requiredTrimmed()},
+        {u"password"_s, u"Password"_s, MaterialIcons::lock, true, &MemberTexts::password, passwordRule()},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &MemberTexts::phone, requiredTrimmed()},
         {u"documentId"_s, delegate ? u"Documento ID (carta identità)"_s : u"Documento ID"_s,
-         MaterialIcons::badge, true, &Texts::documentId, requiredTrimmed()},
+         MaterialIcons::badge, true, &MemberTexts::documentId, requiredTrimmed()},
     };
     if (!delegate)
-        table.append({u"fiscalCode"_s, u"Codice Fiscale"_s, 0, true, &Texts::fiscalCode, requiredTrimmed()});
+        table.append(
+            {u"fiscalCode"_s, u"Codice Fiscale"_s, 0, true, &MemberTexts::fiscalCode, requiredTrimmed()});
     return table;
 }
 
@@ -139,7 +140,7 @@ FamilyMemberSheet::FamilyMemberSheet(const ScreenContext& context, Kind kind, QL
     }
 
     // Made after the drop-downs above them, so that Tab walks the form top to bottom.
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(kind), body);
+    m_fields = std::make_unique<FormFields<MemberTexts>>(fieldTable(kind), body);
     field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     field(u"password"_s)->setPassword(true);
@@ -206,7 +207,7 @@ QCoro::Task<> FamilyMemberSheet::send() {
         co_return;
     }
 
-    const Texts t = texts();
+    const MemberTexts t = texts();
     FamilyMemberRequest request{.role = m_kind == Kind::delegate ? u"DELEGATE"_s : u"PARENT"_s,
                                 .firstName = t.firstName,
                                 .lastName = t.lastName,

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
+QLabel* boldCaption(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::caption, QFont::Bold), AppTheme::textGrey, parent);
 }
 
@@ -74,7 +74,7 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     column->addLayout(head);
     column->addSpacing(6);
 
-    auto* educatorCaption = caption(u"SELEZIONA INSEGNANTE"_s, content);
+    auto* educatorCaption = boldCaption(u"SELEZIONA INSEGNANTE"_s, content);
     column->addWidget(educatorCaption);
     m_choice = new AsyncBody(
         context, supabaseEducatorsProvider,
@@ -92,7 +92,7 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     column->addWidget(m_choice);
 
     const QString noteLabel = u"MOTIVO DELLA RICHIESTA / NOTE"_s;
-    auto* noteCaption = caption(noteLabel, content);
+    auto* noteCaption = boldCaption(noteLabel, content);
     column->addWidget(noteCaption);
     m_note = new QPlainTextEdit(content);
     m_note->setObjectName(u"requestNoteTextEdit"_s);

@@ -40,7 +40,7 @@ QLabel* greyText(const QString& text, const QString& name) {
 }
 
 // Nothing at all: the therapy section has no room while it has nothing to show.
-QWidget* nothing() {
+QWidget* noTherapiesView() {
     auto* empty = new QWidget;
     empty->setObjectName(u"noTherapiesView"_s);
     empty->setFixedHeight(0);
@@ -75,7 +75,7 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
             return buildTherapies(sessions, shown);
         },
         {.loading = [] { return asyncLoadingView(); },
-         .error = [](const QString&, std::function<void()>) { return nothing(); }},
+         .error = [](const QString&, std::function<void()>) { return noTherapiesView(); }},
         content);
     m_therapies->setObjectName(u"therapySection"_s);
     connect(m_olderSessions, &OlderItemsBase::changed, m_therapies, &AsyncBody::rebuild);
@@ -111,7 +111,7 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
     const QList<TherapyAppointment> sessions =
         therapy::sessionsOfChild(therapy::withOlderSessions(*m_olderSessions, allSessions),
                                  m_child ? std::optional<QString>(m_child->id) : std::nullopt);
-    if (sessions.isEmpty()) return nothing();
+    if (sessions.isEmpty()) return noTherapiesView();
     if (keepList(m_sessionList, shown, sessions)) return shown;
     auto* section = new QWidget;
     QVBoxLayout* column = plainColumn(section);

@@ -61,7 +61,7 @@ const TileSpec& spec(const QString& id) {
     Q_UNREACHABLE();
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* childTabHeading(const QString& text, QWidget* parent) {
     auto* label = themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
     label->setObjectName(u"sectionHeading"_s);
     return label;
@@ -90,7 +90,7 @@ ParentChildTab::ParentChildTab(const ChildProfile& child, const QList<SchoolFee>
         column->addWidget(new FeeBannerView(banner, content));
     column->addWidget(new ParentChildCard(child, classes, content));
 
-    column->addWidget(heading(u"Il tuo Bambino"_s, content));
+    column->addWidget(childTabHeading(u"Il tuo Bambino"_s, content));
     TileGrid* own = grid(content);
     own->setObjectName(u"childTileGrid"_s);
     QStringList ownTiles{u"qr"_s};
@@ -100,7 +100,7 @@ ParentChildTab::ParentChildTab(const ChildProfile& child, const QList<SchoolFee>
         own->addTile(addTile(id, own));
     column->addWidget(own);
 
-    column->addWidget(heading(u"La Scuola"_s, content));
+    column->addWidget(childTabHeading(u"La Scuola"_s, content));
     TileGrid* school = grid(content);
     school->setObjectName(u"schoolTileGrid"_s);
     for (const QString& id :

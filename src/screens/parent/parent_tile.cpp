@@ -15,13 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qreal cardRadius = 24;
-constexpr int shadowRoom = 8;
+constexpr qreal tileRadius = 24;
+constexpr int tileShadowRoom = 8;
 constexpr int squareHeight = 160;
 constexpr int wideHeight = 120;
 constexpr qreal iconBoxSize = 48;
 
-QColor whiteAt(qreal opacity) {
+QColor tileWhiteAt(qreal opacity) {
     return AppTheme::withOpacity(Palette::white, opacity);
 }
 
@@ -75,7 +75,8 @@ QSize ParentTile::minimumSizeHint() const {
 }
 
 QRectF ParentTile::body() const {
-    return QRectF(rect()).adjusted(shadowRoom / 2, shadowRoom / 2, -shadowRoom / 2, -shadowRoom);
+    return QRectF(rect()).adjusted(tileShadowRoom / 2, tileShadowRoom / 2, -tileShadowRoom / 2,
+                                   -tileShadowRoom);
 }
 
 QRectF ParentTile::iconBox() const {
@@ -96,19 +97,19 @@ void ParentTile::paintEvent(QPaintEvent*) {
     const QRectF card = body();
     QColor shadow = m_to;
     shadow.setAlphaF(0.35);
-    SoftShadow::paint(p, card, cardRadius, shadow, 12, QPointF(0, 4));
+    SoftShadow::paint(p, card, tileRadius, shadow, 12, QPointF(0, 4));
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
     gradient.setColorAt(0, isDown() ? m_from.darker(110) : m_from);
     gradient.setColorAt(1, isDown() ? m_to.darker(110) : m_to);
     QPainterPath shape;
-    shape.addRoundedRect(card, cardRadius, cardRadius);
+    shape.addRoundedRect(card, tileRadius, tileRadius);
     p.fillPath(shape, gradient);
 
     // The decorative circle, cut by the card's corners.
     p.save();
     p.setClipPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(whiteAt(0.12));
+    p.setBrush(tileWhiteAt(0.12));
     const qreal circle = qMin(card.width(), card.height()) * 0.9;
     p.drawEllipse(QRectF(card.right() - circle * 0.6, card.top() - circle * 0.35, circle, circle));
     p.restore();
@@ -116,7 +117,7 @@ void ParentTile::paintEvent(QPaintEvent*) {
     const QRectF box = iconBox();
     QPainterPath square;
     square.addRoundedRect(box, 14, 14);
-    p.fillPath(square, whiteAt(0.22));
+    p.fillPath(square, tileWhiteAt(0.22));
     UniversalIcon::paint(p, box.adjusted(11, 11, -11, -11), IconData::material(m_icon), Qt::white);
 
     const QFont titleFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
@@ -142,14 +143,14 @@ void ParentTile::paintEvent(QPaintEvent*) {
     p.setFont(titleFont);
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, titleBox.width()));
-    p.setPen(whiteAt(0.85));
+    p.setPen(tileWhiteAt(0.85));
     p.setFont(subtitleFont);
     p.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, subtitleBox.width()));
 
     if (hasFocus()) {
-        p.setPen(QPen(whiteAt(0.9), 2));
+        p.setPen(QPen(tileWhiteAt(0.9), 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(card.adjusted(2, 2, -2, -2), cardRadius - 2, cardRadius - 2);
+        p.drawRoundedRect(card.adjusted(2, 2, -2, -2), tileRadius - 2, tileRadius - 2);
     }
 }

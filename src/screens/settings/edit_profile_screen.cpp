@@ -27,16 +27,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString requiredMessage = u"Campo obbligatorio"_s;
+const QString requiredFieldMessage = u"Campo obbligatorio"_s;
 
 using PersonalData = EditProfileScreen::PersonalData;
 
 const QList<FormField<PersonalData>>& personalFields() {
     static const QList<FormField<PersonalData>> list{
         {u"firstName"_s, u"Nome"_s, MaterialIcons::person, true, &PersonalData::firstName,
-         TextField::required(requiredMessage)},
+         TextField::required(requiredFieldMessage)},
         {u"lastName"_s, u"Cognome"_s, MaterialIcons::person_outline, true, &PersonalData::lastName,
-         TextField::required(requiredMessage)},
+         TextField::required(requiredFieldMessage)},
         {u"relation"_s, u"Parentela / Ruolo (es. Madre, Nonno)"_s, MaterialIcons::family_restroom, false,
          &PersonalData::relation},
         {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, false, &PersonalData::phone},
@@ -55,7 +55,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QWidget* infoBox(QWidget* parent) {
+QWidget* profileInfoBox(QWidget* parent) {
     NoticeLook look = Notice::tinted(AppTheme::primary, 0.10, 0.30);
     look.textStyle = TextStyle::body;
     auto* box = new Notice(u"Puoi aggiornare i tuoi dati in qualsiasi momento. Questi dati saranno visibili "
@@ -159,7 +159,7 @@ QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 32);
     column->setSpacing(14);
-    column->addWidget(infoBox(content));
+    column->addWidget(profileInfoBox(content));
     column->addSpacing(6);
     column->addWidget(sectionLabel(u"Anagrafica"_s, content));
     column->addWidget(m_firstName);

@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum WebPage { PrivacyPolicy, CookiePolicy, TermsPage };
+enum LegalPage { PrivacyPage, CookiePage, TermsOfUsePage };
 
 QPushButton* bottomButton(const QString& text, char32_t icon, bool outlined, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -173,11 +173,11 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
 
     section(u"Informazioni Legali"_s);
     tile(MaterialIcons::privacy_tip, Palette::blueGrey500, u"Privacy Policy"_s,
-         u"Leggi come proteggiamo i tuoi dati"_s, [this] { openInstallationPage(PrivacyPolicy); });
+         u"Leggi come proteggiamo i tuoi dati"_s, [this] { openInstallationPage(PrivacyPage); });
     tile(MaterialIcons::cookie, Palette::teal500, u"Cookie Policy"_s,
-         u"Informazioni sull'utilizzo dei cookie"_s, [this] { openInstallationPage(CookiePolicy); });
+         u"Informazioni sull'utilizzo dei cookie"_s, [this] { openInstallationPage(CookiePage); });
     tile(MaterialIcons::gavel, Palette::brown500, u"Termini e Condizioni"_s,
-         u"Condizioni di utilizzo del servizio"_s, [this] { openInstallationPage(TermsPage); });
+         u"Condizioni di utilizzo del servizio"_s, [this] { openInstallationPage(TermsOfUsePage); });
     column->addSpacing(24);
 
     auto* signOut = bottomButton(u"Esci dall'account"_s, MaterialIcons::logout, true, content);
@@ -199,10 +199,10 @@ QWidget* SettingsScreen::buildList(const AppUser& user) {
 void SettingsScreen::openInstallationPage(int which) {
     const auto& environment = m_context.container().read(appEnvironmentProvider);
     switch (which) {
-    case PrivacyPolicy:
+    case PrivacyPage:
         openLink(InstallationSettings::url(InstallationSettings::privacyPolicyUrl, environment));
         return;
-    case CookiePolicy:
+    case CookiePage:
         openLink(InstallationSettings::url(InstallationSettings::cookiePolicyUrl, environment));
         return;
     default:

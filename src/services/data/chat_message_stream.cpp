@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString table = u"chat_messages"_s;
+const QString chatMessagesTable = u"chat_messages"_s;
 
 } // namespace
 
@@ -30,7 +30,8 @@ bool keptInChatRoom(const QJsonObject& row, const QString& schoolId, ChatScope s
         return false;
     }
     const QJsonValue createdAt = row.value(u"created_at"_s);
-    if (!createdAt.isString()) throw models::ReadError(table, u"created_at"_s, u"missing or not text"_s);
+    if (!createdAt.isString())
+        throw models::ReadError(chatMessagesTable, u"created_at"_s, u"missing or not text"_s);
     // Text that does not parse is kept here and fails the reading of the row.
     const auto created = models::parseIsoDateTime(createdAt.toString());
     return !created || *created >= cutoff;
@@ -61,23 +62,25 @@ std::optional<QString> unreadChatKey(const QJsonObject& row, const QString& user
     if (row.value(u"sender_id"_s) == QJsonValue(userId)) return std::nullopt;
     const QJsonValue readBy = row.value(u"read_by"_s);
     if (!readBy.isNull() && !readBy.isUndefined() && !readBy.isArray())
-        throw models::ReadError(table, u"read_by"_s, u"not a list"_s);
+        throw models::ReadError(chatMessagesTable, u"read_by"_s, u"not a list"_s);
     if (readBy.toArray().contains(QJsonValue(userId))) return std::nullopt;
     const QJsonValue scope = row.value(u"scope"_s);
-    if (!scope.isString()) throw models::ReadError(table, u"scope"_s, u"missing or not text"_s);
+    if (!scope.isString()) throw models::ReadError(chatMessagesTable, u"scope"_s, u"missing or not text"_s);
     const QJsonValue target = row.value(u"target_id"_s);
     return chatKey(scope.toString(), target.isString() ? std::optional(target.toString()) : std::nullopt);
 }
 
 QMap<QString, int> readUnreadChatCounts(const QJsonValue& groups) {
-    if (!groups.isArray()) throw models::ReadError(table, u"count"_s, u"not a list of counts"_s);
+    if (!groups.isArray()) throw models::ReadError(chatMessagesTable, u"count"_s, u"not a list of counts"_s);
     QMap<QString, int> counts;
     for (const auto& value : groups.toArray()) {
         const QJsonObject group = value.toObject();
         const QJsonValue scope = group.value(u"scope"_s);
         const QJsonValue count = group.value(u"count"_s);
-        if (!scope.isString()) throw models::ReadError(table, u"scope"_s, u"missing or not text"_s);
-        if (!count.isDouble()) throw models::ReadError(table, u"count"_s, u"missing or not a number"_s);
+        if (!scope.isString())
+            throw models::ReadError(chatMessagesTable, u"scope"_s, u"missing or not text"_s);
+        if (!count.isDouble())
+            throw models::ReadError(chatMessagesTable, u"count"_s, u"missing or not a number"_s);
         const QJsonValue target = group.value(u"target_id"_s);
         const QString key =
             chatKey(scope.toString(), target.isString() ? std::optional(target.toString()) : std::nullopt);

@@ -18,14 +18,6 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-namespace {
-
-QJsonValue optionalValue(const std::optional<QString>& value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
-
 QCoro::Task<QList<ChildProfile>> SupabaseDataService::getChildren(QString schoolId) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonValue rows =
@@ -127,11 +119,11 @@ QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) c
     QJsonObject values{
         {u"first_name"_s, update.firstName},
         {u"last_name"_s, update.lastName},
-        {u"phone_number"_s, optionalValue(update.phoneNumber)},
-        {u"document_id"_s, optionalValue(update.documentId)},
-        {u"fiscal_code"_s, optionalValue(update.fiscalCode)},
-        {u"address"_s, optionalValue(update.address)},
-        {u"relation"_s, optionalValue(update.relation)},
+        {u"phone_number"_s, models::textOrNull(update.phoneNumber)},
+        {u"document_id"_s, models::textOrNull(update.documentId)},
+        {u"fiscal_code"_s, models::textOrNull(update.fiscalCode)},
+        {u"address"_s, models::textOrNull(update.address)},
+        {u"relation"_s, models::textOrNull(update.relation)},
     };
     if (update.gender) values.insert(u"gender"_s, *update.gender);
     co_await guardedWrite(client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId));
@@ -190,16 +182,16 @@ QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo in
         {u"last_name"_s, info.lastName},
         {u"date_of_birth"_s, models::toDateText(info.dateOfBirth)},
         {u"allergies_and_notes"_s, info.allergiesAndNotes},
-        {u"gender"_s, optionalValue(info.gender)},
-        {u"profile_photo_path"_s, optionalValue(info.profilePhotoPath)},
-        {u"fiscal_code"_s, optionalValue(info.fiscalCode)},
+        {u"gender"_s, models::textOrNull(info.gender)},
+        {u"profile_photo_path"_s, models::textOrNull(info.profilePhotoPath)},
+        {u"fiscal_code"_s, models::textOrNull(info.fiscalCode)},
     };
     co_await guardedWrite(client.from(u"children"_s).update(values).eq(u"id"_s, childId));
 }
 
 QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::optional<QString> classId) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject assignment{{u"assigned_class_id"_s, optionalValue(classId)}};
+    const QJsonObject assignment{{u"assigned_class_id"_s, models::textOrNull(classId)}};
     co_await guardedWrite(client.from(u"children"_s).update(assignment).eq(u"id"_s, childId));
 }
 

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QToolButton* chevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
+QToolButton* monthChevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
     QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 28, parent);
     button->setObjectName(name);
     return button;
@@ -151,8 +151,8 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
 
     auto* header = new QHBoxLayout;
     m_previous =
-        chevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
-    m_next = chevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
+        monthChevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
+    m_next = monthChevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
     m_monthLabel = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, content);
     m_monthLabel->setObjectName(u"monthLabel"_s);
     m_monthLabel->setAlignment(Qt::AlignCenter);

@@ -44,23 +44,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = EnrollmentFormScreen::Texts;
+using EnrollmentTexts = EnrollmentFormScreen::Texts;
 
 const QString mandatory = u"Obbligatorio"_s;
 
-const QList<FormField<Texts>>& fieldTable() {
-    static const QList<FormField<Texts>> table{
-        {u"firstName"_s, u"Nome *"_s, MaterialIcons::person, true, &Texts::firstName,
+const QList<FormField<EnrollmentTexts>>& enrollmentFieldTable() {
+    static const QList<FormField<EnrollmentTexts>> table{
+        {u"firstName"_s, u"Nome *"_s, MaterialIcons::person, true, &EnrollmentTexts::firstName,
          TextField::required(mandatory)},
-        {u"lastName"_s, u"Cognome *"_s, MaterialIcons::person_outline, true, &Texts::lastName,
+        {u"lastName"_s, u"Cognome *"_s, MaterialIcons::person_outline, true, &EnrollmentTexts::lastName,
          TextField::required(mandatory)},
         {u"fiscalCode"_s, u"Codice Fiscale Bambino (Opzionale)"_s, MaterialIcons::badge, false,
-         &Texts::fiscalCode},
+         &EnrollmentTexts::fiscalCode},
         {.key = u"gender"_s,
          .label = u"Sesso *"_s,
          .icon = MaterialIcons::wc,
          .required = true,
-         .member = &Texts::gender,
+         .member = &EnrollmentTexts::gender,
          .look = {.kind = FieldKind::choice,
                   .hint = u"Seleziona"_s,
                   .missing = mandatory,
@@ -69,11 +69,11 @@ const QList<FormField<Texts>>& fieldTable() {
          .label = u"Data di Nascita *"_s,
          .icon = MaterialIcons::calendar_today,
          .required = true,
-         .member = &Texts::birthDate,
+         .member = &EnrollmentTexts::birthDate,
          .look = {.kind = FieldKind::date, .missing = mandatory, .dateLook = FieldLook::DateLook::button}},
         {.key = u"notes"_s,
          .label = u"Allergie o Note Particolari (Opzionale)"_s,
-         .member = &Texts::notes,
+         .member = &EnrollmentTexts::notes,
          .look = {.kind = FieldKind::multiLine, .hint = u"Es. Intollerante al lattosio..."_s}},
     };
     return table;
@@ -129,7 +129,7 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     column->addWidget(
         themedLabel(u"Dati del Bambino"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, content));
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), content);
+    m_fields = std::make_unique<FormFields<EnrollmentTexts>>(enrollmentFieldTable(), content);
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
     names->addWidget(field(u"firstName"_s), 1, Qt::AlignTop);
@@ -297,7 +297,7 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         co_return;
     }
     m_fields->validate();
-    const Texts texts = m_fields->value();
+    const EnrollmentTexts texts = m_fields->value();
     if (!texts.gender) {
         warn(this, u"Seleziona il sesso del bambino."_s);
         co_return;

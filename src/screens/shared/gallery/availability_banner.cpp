@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb redAccent = Palette::redA200;
-constexpr qreal radius = 20;
+constexpr qreal bannerRadius = 20;
 
 class IconCircle : public QWidget {
 public:
@@ -94,7 +94,7 @@ void AvailabilityBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), bannerRadius, bannerRadius);
     p.setPen(QPen(AppTheme::withOpacity(Palette::white, 0.2), 1));
     p.setBrush(m_availability.isUrgent() ? AppTheme::withOpacity(redAccent, 0.6)
                                          : AppTheme::withOpacity(Palette::black, 0.5));

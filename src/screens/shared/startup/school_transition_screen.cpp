@@ -37,10 +37,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb nearBlack = Palette::night;
-constexpr QRgb violet = Palette::violet600;
+constexpr QRgb glowViolet = Palette::violet600;
 constexpr QRgb blue = Palette::royal600;
 constexpr QRgb indigo = Palette::iris600;
-constexpr QRgb darkBlue = Palette::blue900;
+constexpr QRgb schoolIconBlue = Palette::blue900;
 
 // Three soft coloured glows drifting over a near-black page, back and forth over 15 s each way.
 class AnimatedBackground : public QWidget {
@@ -81,7 +81,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), AppTheme::color(nearBlack));
         const qreal w = width(), h = height(), t = m_t;
-        glow(p, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), violet, 0.15);
+        glow(p, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), glowViolet, 0.15);
         glow(p, QRectF(w - (0.1 * w + 60 * t) - 350, h - (0.2 * h - 80 * t) - 350, 350, 350), blue, 0.15);
         glow(p, QRectF(w - (0.4 * w + 50 * t) - 250, 0.4 * h - 50 * t, 250, 250), indigo, 0.10);
     }
@@ -162,7 +162,7 @@ protected:
         p.drawEllipse(circle);
         if (m_iconOnly)
             UniversalIcon::paint(p, QRectF(circle.center() - QPointF(40, 40), QSizeF(80, 80)),
-                                 IconData::material(MaterialIcons::school), AppTheme::color(darkBlue));
+                                 IconData::material(MaterialIcons::school), AppTheme::color(schoolIconBlue));
     }
 
 private:
