@@ -38,42 +38,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Texts = AddParentDialog::Texts;
+using AddedParentTexts = AddParentDialog::Texts;
 
 // Three 365-day years before now: a child of nursery age.
 constexpr qint64 defaultAgeSeconds = 1095LL * 24 * 60 * 60;
 
-const QList<FormField<Texts>>& fieldTable() {
+const QList<FormField<AddedParentTexts>>& addedParentFieldTable() {
     const auto required = TextField::filled(u"Richiesto"_s);
-    static const QList<FormField<Texts>> table{
-        {u"parentFirstName"_s, u"Nome"_s, 0, true, &Texts::parentFirstName, required},
-        {u"parentLastName"_s, u"Cognome"_s, 0, true, &Texts::parentLastName, required},
-        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &Texts::phone, required},
-        {u"document"_s, u"Documento (Opz.)"_s, 0, false, &Texts::document},
-        {u"residence"_s, u"Indirizzo Residenza"_s, MaterialIcons::home, true, &Texts::residence, required},
-        {u"email"_s, u"Email di Accesso"_s, MaterialIcons::email, true, &Texts::email,
+    static const QList<FormField<AddedParentTexts>> table{
+        {u"parentFirstName"_s, u"Nome"_s, 0, true, &AddedParentTexts::parentFirstName, required},
+        {u"parentLastName"_s, u"Cognome"_s, 0, true, &AddedParentTexts::parentLastName, required},
+        {u"phone"_s, u"Telefono"_s, MaterialIcons::phone, true, &AddedParentTexts::phone, required},
+        {u"document"_s, u"Documento (Opz.)"_s, 0, false, &AddedParentTexts::document},
+        {u"residence"_s, u"Indirizzo Residenza"_s, MaterialIcons::home, true, &AddedParentTexts::residence,
+         required},
+        {u"email"_s, u"Email di Accesso"_s, MaterialIcons::email, true, &AddedParentTexts::email,
          TextField::filled(u"Inserisci la prima parte dell'email"_s)},
         // Checked as it will be sent: trimmed.
-        {u"password"_s, u"Password Provvisoria"_s, MaterialIcons::lock, true, &Texts::password,
+        {u"password"_s, u"Password Provvisoria"_s, MaterialIcons::lock, true, &AddedParentTexts::password,
          [](const QString& text) {
              return text.trimmed().size() < registration::minPasswordLength ? u"Minimo 6 caratteri"_s
                                                                             : QString();
          }},
-        {u"billingName"_s, u"Intestatario Fattura (Ragione Sociale/Nome)"_s, 0, true, &Texts::billingName,
-         required},
-        {u"fiscalCode"_s, u"Codice Fiscale"_s, 0, true, &Texts::fiscalCode, required},
-        {u"street"_s, u"Via/Piazza e civico"_s, 0, true, &Texts::street, required},
-        {u"postCode"_s, u"CAP"_s, 0, true, &Texts::postCode, required},
-        {u"city"_s, u"Città"_s, 0, true, &Texts::city, required},
-        {u"country"_s, u"Paese"_s, 0, true, &Texts::country, required},
-        {u"childFirstName"_s, u"Nome"_s, 0, false, &Texts::childFirstName},
-        {u"childLastName"_s, u"Cognome"_s, 0, false, &Texts::childLastName},
-        {u"childFiscalCode"_s, u"Codice Fiscale Bambino"_s, 0, false, &Texts::childFiscalCode},
-        {u"childAddress"_s, u"Indirizzo Bambino"_s, 0, false, &Texts::childAddress},
+        {u"billingName"_s, u"Intestatario Fattura (Ragione Sociale/Nome)"_s, 0, true,
+         &AddedParentTexts::billingName, required},
+        {u"fiscalCode"_s, u"Codice Fiscale"_s, 0, true, &AddedParentTexts::fiscalCode, required},
+        {u"street"_s, u"Via/Piazza e civico"_s, 0, true, &AddedParentTexts::street, required},
+        {u"postCode"_s, u"CAP"_s, 0, true, &AddedParentTexts::postCode, required},
+        {u"city"_s, u"Città"_s, 0, true, &AddedParentTexts::city, required},
+        {u"country"_s, u"Paese"_s, 0, true, &AddedParentTexts::country, required},
+        {u"childFirstName"_s, u"Nome"_s, 0, false, &AddedParentTexts::childFirstName},
+        {u"childLastName"_s, u"Cognome"_s, 0, false, &AddedParentTexts::childLastName},
+        {u"childFiscalCode"_s, u"Codice Fiscale Bambino"_s, 0, false, &AddedParentTexts::childFiscalCode},
+        {u"childAddress"_s, u"Indirizzo Bambino"_s, 0, false, &AddedParentTexts::childAddress},
         {.key = u"gender"_s,
          .label = u"Sesso"_s,
          .required = true,
-         .member = &Texts::gender,
+         .member = &AddedParentTexts::gender,
          .look = {.kind = FieldKind::choice,
                   .hint = u"Sesso"_s,
                   .missing = u"Richiesto"_s,
@@ -81,14 +82,11 @@ const QList<FormField<Texts>>& fieldTable() {
                   .caption = FieldLook::Caption::none}},
         {.key = u"birthDate"_s,
          .label = u"Data di Nascita"_s,
-         .member = &Texts::birthDate,
+         .member = &AddedParentTexts::birthDate,
          .look = childForm::birthDateLook()},
     };
     return table;
 }
-
-using childForm::heading;
-using childForm::note;
 
 // The typed local part with the installation's domain; a typed full address is taken as it is.
 QString accountEmail(const QString& typed, const QString& domain) {
@@ -106,7 +104,7 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     QWidget* body = scaffold.body();
     QVBoxLayout* column = scaffold.column();
 
-    m_fields = std::make_unique<FormFields<Texts>>(fieldTable(), body);
+    m_fields = std::make_unique<FormFields<AddedParentTexts>>(addedParentFieldTable(), body);
     m_fields->setValue(
         {.country = u"Italia"_s, .birthDate = Clock::now().addSecs(-defaultAgeSeconds).date()});
     const QString domain =
@@ -125,21 +123,21 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
         column->addLayout(row);
     };
 
-    column->addWidget(heading(u"Dati Genitore (Accesso App)"_s, body));
+    column->addWidget(childForm::heading(u"Dati Genitore (Accesso App)"_s, body));
     pair(u"parentFirstName"_s, u"parentLastName"_s);
     pair(u"gender"_s, u"phone"_s);
     pair(u"document"_s, u"residence"_s);
     column->addWidget(field(u"email"_s));
     column->addWidget(field(u"password"_s));
 
-    column->addWidget(heading(u"Dati Fatturazione (Obbligatori)"_s, body));
+    column->addWidget(childForm::heading(u"Dati Fatturazione (Obbligatori)"_s, body));
     column->addWidget(field(u"billingName"_s));
     column->addWidget(field(u"fiscalCode"_s));
     column->addWidget(field(u"street"_s));
     pair(u"postCode"_s, u"city"_s, 2);
     column->addWidget(field(u"country"_s));
 
-    column->addWidget(heading(u"Dati Bambino"_s, body));
+    column->addWidget(childForm::heading(u"Dati Bambino"_s, body));
     pair(u"childFirstName"_s, u"childLastName"_s);
     pair(u"childFiscalCode"_s, u"childAddress"_s);
     column->addWidget(m_fields->widget(u"birthDate"_s));
@@ -208,7 +206,7 @@ QCoro::Task<> AddParentDialog::save() {
     QPointer<AddParentDialog> self(this);
     if (!m_fields->validate()) co_return;
 
-    const Texts t = m_fields->value();
+    const AddedParentTexts t = m_fields->value();
     const QString domain =
         InstallationSettings::accountEmailDomain(m_context.container().read(appEnvironmentProvider));
     const QString email = accountEmail(t.email, domain);

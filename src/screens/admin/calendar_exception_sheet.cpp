@@ -59,7 +59,7 @@ QList<FieldChoice> eventTypes() {
     return types;
 }
 
-const QList<FormField<SchoolCalendarEvent>>& fieldTable() {
+const QList<FormField<SchoolCalendarEvent>>& exceptionFieldTable() {
     static const QList<FormField<SchoolCalendarEvent>> table{
         {.key = u"eventType"_s,
          .label = u"Tipo di Evento"_s,
@@ -140,7 +140,7 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
 
     column->addWidget(Style::dividerLine(this));
 
-    m_fields = std::make_unique<FormFields<SchoolCalendarEvent>>(fieldTable(), this);
+    m_fields = std::make_unique<FormFields<SchoolCalendarEvent>>(exceptionFieldTable(), this);
     for (const QString& key : {u"eventType"_s, u"offsite"_s, u"description"_s})
         column->addWidget(m_fields->widget(key));
     m_fields->onChange(u"eventType"_s, this, [this] {

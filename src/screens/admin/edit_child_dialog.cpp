@@ -54,9 +54,6 @@ const QList<FormField<ChildTexts>>& childFieldTable() {
     return table;
 }
 
-using childForm::heading;
-using childForm::note;
-
 } // namespace
 
 EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
@@ -74,8 +71,8 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         {.errorPrefix = u"Errore genitori: "_s,
          .empty =
              [] {
-                 return note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s,
-                             Palette::red500, u"noApprovedParentLabel"_s);
+                 return childForm::note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s,
+                                        Palette::red500, u"noApprovedParentLabel"_s);
              }},
         body);
     column->addWidget(m_parents);
@@ -98,7 +95,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
     m_classes = childForm::addClassChoice(
         column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
 
-    column->addWidget(heading(u"Attenzioni Speciali / Terapie"_s, body));
+    column->addWidget(childForm::heading(u"Attenzioni Speciali / Terapie"_s, body));
     column->addWidget(m_fields->widget(u"therapy"_s));
 
     m_saving = new FormSave(this, context, {.success = u"Bambino aggiornato con successo!"_s});
@@ -132,8 +129,8 @@ QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) 
     for (const AppUser& parent : parents)
         if (parent.isApproved) approved.append(parent);
     if (approved.isEmpty())
-        return note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s, Palette::red500,
-                    u"noApprovedParentLabel"_s);
+        return childForm::note(u"Nessun genitore approvato trovato. Approva prima un genitore."_s,
+                               Palette::red500, u"noApprovedParentLabel"_s);
     // Until one is chosen, the child's own parent when it is among the approved ones.
     if (!m_parentId)
         for (const AppUser& parent : approved)
@@ -162,7 +159,7 @@ QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) 
         if (m_parentError) m_parentError->hide();
     });
     column->addWidget(m_parentPicker);
-    m_parentError = note(u"Seleziona un genitore"_s, AppTheme::errorRed, u"parentErrorLabel"_s);
+    m_parentError = childForm::note(u"Seleziona un genitore"_s, AppTheme::errorRed, u"parentErrorLabel"_s);
     m_parentError->hide();
     column->addWidget(m_parentError);
     return box;

@@ -74,27 +74,27 @@ QString issuedText(int made, int existing) {
     return existing > 0 ? issued + u" "_s + held : issued;
 }
 
-using Typed = FeeGenerationSheet::Typed;
+using GenerationTyped = FeeGenerationSheet::Typed;
 
-const QList<FormField<Typed>>& fieldTable() {
-    static const QList<FormField<Typed>> table{
-        {u"reason"_s, u"Causale"_s, MaterialIcons::description, false, &Typed::reason},
+const QList<FormField<GenerationTyped>>& generationFieldTable() {
+    static const QList<FormField<GenerationTyped>> table{
+        {u"reason"_s, u"Causale"_s, MaterialIcons::description, false, &GenerationTyped::reason},
         {.key = u"amount"_s,
          .label = u"Importo (€)"_s,
          .icon = MaterialIcons::euro,
-         .member = &Typed::amount,
+         .member = &GenerationTyped::amount,
          .look = {.kind = FieldKind::money}},
         {.key = u"due"_s,
          .label = u"Scadenza"_s,
          .icon = MaterialIcons::calendar_today,
-         .member = &Typed::due,
+         .member = &GenerationTyped::due,
          .look = {.kind = FieldKind::date,
                   .dateRange =
                       [] {
                           const QDate today = Clock::today();
                           return std::pair{today, today.addDays(365)};
                       }}},
-        {u"iban"_s, u"IBAN di Accredito"_s, MaterialIcons::account_balance, false, &Typed::iban},
+        {u"iban"_s, u"IBAN di Accredito"_s, MaterialIcons::account_balance, false, &GenerationTyped::iban},
     };
     return table;
 }
@@ -115,7 +115,7 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     QWidget* body = scaffold.body();
     QVBoxLayout* column = scaffold.column();
 
-    m_fields = std::make_unique<FormFields<Typed>>(fieldTable(), body);
+    m_fields = std::make_unique<FormFields<GenerationTyped>>(generationFieldTable(), body);
     m_fields->setValue({.reason = u"Retta Mensile"_s, .due = m_dueDate.date()});
     amountField()->setText(u"270"_s); // as typed, not "270.00"
     // A picked day is due at its start; the first one keeps the time the sheet was opened.
@@ -422,7 +422,7 @@ QCoro::Task<> FeeGenerationSheet::generate() {
         Snackbar::show(this, u"Seleziona almeno un bambino."_s);
         co_return;
     }
-    const Typed typed = m_fields->value();
+    const GenerationTyped typed = m_fields->value();
     const std::optional<double> amount = typed.amount;
     if (!amount) {
         Snackbar::show(this, u"Importo non valido."_s, SnackbarKind::Error);

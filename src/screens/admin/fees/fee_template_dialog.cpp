@@ -43,7 +43,7 @@ FieldLook dayLook(const QString& prefix) {
     return {.kind = FieldKind::choice, .choices = days(prefix)};
 }
 
-const QList<FormField<FeeTemplate>>& fieldTable() {
+const QList<FormField<FeeTemplate>>& templateFieldTable() {
     static const QList<FormField<FeeTemplate>> table{
         {.key = u"templateName"_s,
          .label = u"Nome Modello"_s,
@@ -97,7 +97,7 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
         u"Crea un modello riutilizzabile per generare rette più velocemente o per automatizzarle."_s,
         AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content));
 
-    m_fields = std::make_unique<FormFields<FeeTemplate>>(fieldTable(), content);
+    m_fields = std::make_unique<FormFields<FeeTemplate>>(templateFieldTable(), content);
     m_fields->setValue(m_edited.value_or(FeeTemplate{}));
     for (const QString& key : {u"templateName"_s, u"templateAmount"_s, u"templateDescription"_s})
         column->addWidget(m_fields->widget(key));
