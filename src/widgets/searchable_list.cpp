@@ -4,6 +4,7 @@
 #include "widgets/chip_group.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/section_header.h"
+#include "widgets/tab_order.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -15,32 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool isTabStop(const QWidget* widget) {
-    // A widget whose focus goes to a proxy is stood for by the proxy.
-    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
-}
-
-// Where Tab stops in a row or heading: itself and the widgets in it, in the order of its children.
-QList<QWidget*> tabStops(QWidget* row) {
-    QList<QWidget*> stops;
-    if (isTabStop(row)) stops.append(row);
-    for (QWidget* child : row->findChildren<QWidget*>())
-        if (isTabStop(child)) stops.append(child);
-    return stops;
-}
-
-// The stop that comes before `widget` and all in it, in the focus chain of its window.
-QWidget* stopBefore(QWidget* widget) {
-    for (QWidget* before = widget->previousInFocusChain(); before && before != widget;
-         before = before->previousInFocusChain())
-        if (isTabStop(before) && !widget->isAncestorOf(before)) return before;
-    return nullptr;
-}
-
-} // namespace
 
 SearchableListBase::SearchableListBase(SearchableListLook look, QWidget* parent)
     : QWidget(parent)

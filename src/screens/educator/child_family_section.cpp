@@ -6,8 +6,10 @@
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
+#include "widgets/tab_order.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
@@ -90,24 +92,34 @@ void ChildFamilySection::setFamily(const ChildProfile& child, const People& peop
             break;
         }
     }
-    // Rebuilt whole: a family is a handful of rows, and a call button must never dial a stale number.
-    delete m_content;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(familyHeading(u"Famiglia"_s, m_content));
-    column->addWidget(new PremiumCard(buildFamilyCard(child, parent, people), m_content));
+    if (!m_familyCard) buildContent();
+    // The family card is made again each time: a call button must never dial a stale number. So is the
+    // card of a delegate whose record changed; the others stay.
+    delete m_familyContent;
+    m_familyContent = buildFamilyCard(child, parent, people);
+    m_familyCard->child()->layout()->addWidget(m_familyContent);
+    tabInPlace(m_familyCard);
     const QList<AppUser> delegates = family::delegatesOf(child, people.people);
-    if (!delegates.isEmpty()) {
-        column->addWidget(familyHeading(u"Delegati al ritiro"_s, m_content));
-        for (const AppUser& delegate : delegates) {
-            auto* card = new PremiumCard(buildDelegateCard(delegate), m_content);
-            card->setObjectName(u"delegateCard"_s);
-            column->addWidget(card);
-        }
-    }
-    m_column->addWidget(m_content);
+    m_delegatesHeading->setVisible(!delegates.isEmpty());
+    m_delegates->setVisible(!delegates.isEmpty());
+    m_delegates->setItems(delegates);
+}
+
+void ChildFamilySection::buildContent() {
+    m_column->setSpacing(12);
+    m_column->addWidget(familyHeading(u"Famiglia"_s, this));
+    auto* familyHolder = new QWidget;
+    (new QVBoxLayout(familyHolder))->setContentsMargins(0, 0, 0, 0);
+    m_familyCard = new PremiumCard(familyHolder, this);
+    m_column->addWidget(m_familyCard);
+    m_delegatesHeading = familyHeading(u"Delegati al ritiro"_s, this);
+    m_column->addWidget(m_delegatesHeading);
+    m_delegates = new SearchableList<AppUser>(
+        {.id = [](const AppUser& delegate) { return delegate.id; },
+         .makeRow = [this](const AppUser& delegate) { return buildDelegateCard(delegate); },
+         .look = {.spacing = m_column->spacing()}},
+        this);
+    m_column->addWidget(m_delegates);
 }
 
 QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
@@ -158,7 +170,9 @@ QWidget* ChildFamilySection::buildDelegateCard(const AppUser& delegate) {
     column->addWidget(personRow(family::relativeIcon(delegate.relation, delegate.firstName),
                                 Palette::green500, delegate.fullName(), subtitle, delegate.phoneNumber,
                                 u"delegateRow"_s));
-    return card;
+    auto* tile = new PremiumCard(card);
+    tile->setObjectName(u"delegateCard"_s);
+    return tile;
 }
 
 QWidget* ChildFamilySection::personRow(char32_t icon, QRgb tint, const QString& name, const QString& subtitle,

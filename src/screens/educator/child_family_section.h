@@ -10,9 +10,15 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <concepts>
 #include <optional>
 
+class PremiumCard;
+class QLabel;
 class QVBoxLayout;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 namespace family {
 
@@ -51,6 +57,7 @@ public:
     void setFamily(const ChildProfile& child, const People& people);
 
 private:
+    void buildContent();
     QWidget* buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
                              const People& people);
     QWidget* buildDelegateCard(const AppUser& delegate);
@@ -58,5 +65,9 @@ private:
                        const std::optional<QString>& phone, const QString& objectName);
 
     QVBoxLayout* m_column = nullptr;
-    QWidget* m_content = nullptr;
+    // Made with the first family.
+    PremiumCard* m_familyCard = nullptr;
+    QWidget* m_familyContent = nullptr; // in the card, made again with each family
+    QLabel* m_delegatesHeading = nullptr;
+    SearchableList<AppUser>* m_delegates = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "widgets/premium_card.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/side_by_side.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/themed_label.h"
@@ -74,6 +75,19 @@ const EducatorProfile* findEducator(const QList<EducatorProfile>& educators, con
     return nullptr;
 }
 
+QWidget* noClasses() {
+    auto* panel = new QWidget;
+    Style::surface(panel, {.background = Qt::white, .radius = 16});
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 24, 20, 24);
+    auto* text = themedLabel(u"Nessuna classe assegnata."_s, AppTheme::font(TextStyle::body),
+                             AppTheme::textGrey, panel);
+    text->setObjectName(u"noClassesLabel"_s);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return panel;
+}
+
 QLabel* sectionHeading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::title), AppTheme::textDark, parent);
 }
@@ -113,25 +127,21 @@ QString EducatorDashboard::greeting(const std::optional<QString>& gender) {
 QWidget* EducatorDashboard::build(const std::optional<AppUser>& profile,
                                   const QList<EducatorProfile>& educators, QWidget* shown) {
     if (!profile) {
-        m_shownHome.reset();
         m_header->hide();
         return asyncLoadingView();
     }
     const EducatorProfile* educator = findEducator(educators, profile->id);
     if (!educator) {
-        m_shownHome.reset();
         m_header->hide();
         return buildNotFound();
     }
     m_header->setTitle(educator->name);
     m_header->setOverline(greeting(profile->gender));
     m_header->show();
-    // The home shows this person and their own record: a reload that changes neither (another
-    // educator's record, the same data again) keeps the page and its scroll. Only a home still on
-    // screen is kept: after an error or a wait the body shows something else.
-    const Home home{*profile, *educator};
-    if (shown && m_shownHome == home) return shown;
-    m_shownHome = home;
+    // Of the home only the classes follow the record: a reload keeps the page and its scroll, and the
+    // cards of the classes that did not change. Only a home still on screen is kept: after an error or
+    // a wait the body shows something else.
+    if (keepList(m_classes, shown, educator->assignedClasses)) return shown;
     return buildHome(*educator);
 }
 
@@ -207,29 +217,20 @@ CollapsingHeader* EducatorDashboard::buildHeader() {
 }
 
 QWidget* EducatorDashboard::buildClasses(const EducatorProfile& educator, QWidget* parent) {
-    if (educator.assignedClasses.isEmpty()) {
-        auto* panel = new QWidget(parent);
-        Style::surface(panel, {.background = Qt::white, .radius = 16});
-        auto* layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(20, 24, 20, 24);
-        auto* text = themedLabel(u"Nessuna classe assegnata."_s, AppTheme::font(TextStyle::body),
-                                 AppTheme::textGrey, panel);
-        text->setObjectName(u"noClassesLabel"_s);
-        text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(text);
-        return panel;
-    }
-    auto* holder = new QWidget(parent);
-    auto* cards = new QVBoxLayout(holder);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(0);
-    for (const SchoolClass& schoolClass : educator.assignedClasses) {
-        PremiumCard* card = educatorClassCard(schoolClass, holder);
-        const QString path = AppPaths::educatorClass(schoolClass.name);
-        connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
-        cards->addWidget(card);
-    }
-    return holder;
+    m_classes = new SearchableList<SchoolClass>(
+        {.id = [](const SchoolClass& schoolClass) { return schoolClass.id; },
+         .makeRow = [this](const SchoolClass& schoolClass) { return classCard(schoolClass); },
+         .look = {.empty = [] { return noClasses(); }}},
+        parent);
+    m_classes->setItems(educator.assignedClasses);
+    return m_classes;
+}
+
+QWidget* EducatorDashboard::classCard(const SchoolClass& schoolClass) {
+    PremiumCard* card = educatorClassCard(schoolClass);
+    const QString path = AppPaths::educatorClass(schoolClass.name);
+    connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
+    return card;
 }
 
 void EducatorDashboard::openChats() {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,9 @@ class AsyncBody;
 class CollapsingHeader;
 class EducatorChatCard;
 class TourHost;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class EducatorDashboard : public QWidget {
     Q_OBJECT
@@ -41,6 +45,7 @@ private:
     QWidget* buildHome(const EducatorProfile& educator);
     CollapsingHeader* buildHeader();
     QWidget* buildClasses(const EducatorProfile& educator, QWidget* parent);
+    QWidget* classCard(const SchoolClass& schoolClass);
     QCoro::Task<bool> onTargetSpoken(QString targetId);
     void openChats();
 
@@ -50,10 +55,5 @@ private:
     TourHost* m_tour = nullptr;
     QPointer<EducatorChatCard> m_chatCard;
     bool m_unread = false;
-    struct Home {
-        AppUser profile;
-        EducatorProfile educator;
-        bool operator==(const Home&) const = default;
-    };
-    std::optional<Home> m_shownHome; // what the home on screen was built from
+    QPointer<SearchableList<SchoolClass>> m_classes; // kept across reloads
 };

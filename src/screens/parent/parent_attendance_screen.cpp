@@ -23,6 +23,7 @@
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 
@@ -40,6 +41,13 @@ const std::optional<QString> wholeSchool = std::nullopt;
 
 bool inSchoolList(QDate day) {
     return DateWindow::schoolLists(Clock::today()).contains(day);
+}
+
+QWidget* noEvents() {
+    auto* empty =
+        new EmptyState(IconData::material(MaterialIcons::event_note), u"Nessun evento in questa data."_s);
+    empty->setObjectName(u"noEventsState"_s);
+    return empty;
 }
 
 } // namespace
@@ -87,7 +95,9 @@ QList<ListTile*> ParentAttendanceScreen::rows() const {
 }
 
 bool ParentAttendanceScreen::isEmptyShown() const {
-    return m_body && m_body->view() && m_body->view()->findChild<EmptyState*>(u"noEventsState"_s);
+    const EmptyState* empty =
+        m_body && m_body->view() ? m_body->view()->findChild<EmptyState*>(u"noEventsState"_s) : nullptr;
+    return empty && !empty->isHidden();
 }
 
 void ParentAttendanceScreen::setProfile(const std::optional<AppUser>& profile) {
@@ -103,9 +113,8 @@ void ParentAttendanceScreen::showDay() {
         m_body->deleteLater();
     }
     m_bodyDay = day;
-    const auto build = [this, day](const QList<DailyEvent>& events, const QList<ChildProfile>& children) {
-        return dayView(events, children, day);
-    };
+    const auto build = [this, day](const QList<DailyEvent>& events, const QList<ChildProfile>& children,
+                                   QWidget* shown) { return dayView(events, children, day, shown); };
     const AsyncBodyOptions options{
         .error = AsyncBody::errorCard(u"Impossibile caricare il registro di questo giorno."_s)};
     // The school's list holds today and the year ahead; an earlier day is read for itself.
@@ -122,32 +131,28 @@ void ParentAttendanceScreen::showDay() {
 }
 
 QWidget* ParentAttendanceScreen::dayView(const QList<DailyEvent>& events,
-                                         const QList<ChildProfile>& allChildren, QDate day) {
-    auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+                                         const QList<ChildProfile>& allChildren, QDate day, QWidget* shown) {
     const QList<ChildProfile> children =
         attendanceschedule::childrenOf(allChildren, m_profile ? m_profile->id : QString());
-    const QList<DailyEvent> shown = attendanceschedule::logOfDay(events, children, day);
-    for (const DailyEvent& event : shown)
-        column->addWidget(row(event, children));
-    if (shown.isEmpty()) {
-        auto* empty = new EmptyState(IconData::material(MaterialIcons::event_note),
-                                     u"Nessun evento in questa data."_s, QString(), view);
-        empty->setObjectName(u"noEventsState"_s);
-        column->addWidget(empty);
+    QList<LogRow> log;
+    for (const DailyEvent& event : attendanceschedule::logOfDay(events, children, day)) {
+        const auto child = std::find_if(children.cbegin(), children.cend(),
+                                        [&event](const ChildProfile& c) { return c.id == event.childId; });
+        log.append({event, child != children.cend() ? child->childInfo.firstName : QString()});
     }
-    return view;
+    // A reload of the day keeps the rows of the entries that did not change.
+    if (keepList(m_log, shown, log)) return shown;
+    m_log = new SearchableList<LogRow>({.id = [](const LogRow& entry) { return entry.event.id; },
+                                        .makeRow = [](const LogRow& entry) { return row(entry); },
+                                        .look = {.empty = noEvents}});
+    m_log->setItems(log);
+    return m_log;
 }
 
-ListTile* ParentAttendanceScreen::row(const DailyEvent& event, const QList<ChildProfile>& children) {
-    QString firstName;
-    const auto child = std::find_if(children.cbegin(), children.cend(),
-                                    [&event](const ChildProfile& c) { return c.id == event.childId; });
-    if (child != children.cend()) firstName = child->childInfo.firstName;
-    auto* tile =
-        new ListTile(firstName + u" - "_s + EventTypeExtension::displayName(event.type), {event.description});
+ListTile* ParentAttendanceScreen::row(const LogRow& entry) {
+    const DailyEvent& event = entry.event;
+    auto* tile = new ListTile(entry.firstName + u" - "_s + EventTypeExtension::displayName(event.type),
+                              {event.description});
     tile->setObjectName(u"attendanceRow"_s);
     const attendanceregister::RowMark mark = attendanceregister::movementMark(event);
     tile->setLeadingIcon(mark.icon, mark.color);

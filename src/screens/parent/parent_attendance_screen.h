@@ -18,7 +18,9 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <optional>
 
 class AsyncBody;
@@ -26,6 +28,9 @@ class DaySwitchRow;
 class FloatingActionButton;
 class ListTile;
 class QVBoxLayout;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 class ParentAttendanceScreen : public QWidget {
     Q_OBJECT
@@ -46,8 +51,16 @@ public:
 private:
     void setProfile(const std::optional<AppUser>& profile);
     void showDay();
-    QWidget* dayView(const QList<DailyEvent>& events, const QList<ChildProfile>& allChildren, QDate day);
-    ListTile* row(const DailyEvent& event, const QList<ChildProfile>& children);
+    // An entry of the day's log with the first name of its child.
+    struct LogRow {
+        DailyEvent event;
+        QString firstName;
+        bool operator==(const LogRow&) const = default;
+    };
+
+    QWidget* dayView(const QList<DailyEvent>& events, const QList<ChildProfile>& allChildren, QDate day,
+                     QWidget* shown);
+    static ListTile* row(const LogRow& entry);
 
     ScreenContext m_context;
     std::optional<AppUser> m_profile;
@@ -56,5 +69,6 @@ private:
     QVBoxLayout* m_slot = nullptr;
     AsyncBody* m_body = nullptr;
     QDate m_bodyDay;
+    QPointer<SearchableList<LogRow>> m_log; // the day's, kept across its reloads
     FloatingActionButton* m_schedule = nullptr;
 };

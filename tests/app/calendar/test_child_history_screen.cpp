@@ -7,6 +7,7 @@
 #include "theme/material_icons.h"
 #include "widgets/tinted_icon_circle.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -183,6 +184,8 @@ private Q_SLOTS:
         screen->changeMonth(1);
         screen->selectDay(QDate(2024, 3, 1));
         QCOMPARE(labelTexts(screen.get(), u"timelineTitleLabel"_s), QStringList{u"Presente"_s});
+        const QPointer<QWidget> present = screen->findChild<QWidget*>(u"timelineRow"_s);
+        QVERIFY(present);
 
         m_server->seed(u"daily_events"_s, QJsonArray{diaryRow(u"d12"_s, m_school->schoolId, m_school->anna,
                                                               m_school->educator.id, u"meal"_s,
@@ -190,6 +193,8 @@ private Q_SLOTS:
         m_container->invalidate(supabaseDailyEventsProvider, std::optional<QString>(m_school->anna));
         QTRY_COMPARE(labelTexts(screen.get(), u"timelineTitleLabel"_s),
                      (QStringList{u"Presente"_s, u"Pappa"_s}));
+        // The row of the entry that did not change stayed.
+        QCOMPARE(screen->findChildren<QWidget*>(u"timelineRow"_s).value(0), present.data());
         QCOMPARE(screen->monthLabel()->text(), u"MARZO 2024"_s);
         QCOMPARE(screen->selectedDay(), std::optional(QDate(2024, 3, 1)));
         QVERIFY(screen->monthGrid()->cellFor(QDate(2024, 3, 1))->isSelected());

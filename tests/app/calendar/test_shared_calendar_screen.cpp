@@ -127,8 +127,6 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(view, u"eventDateLabel"_s), QStringList{u"Dal 23 dic 2024 al 25 dic 2024"_s});
         QCOMPARE(labelTexts(view, u"upcomingHeading"_s), QStringList{u"Prossime Eccezioni"_s});
         QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).size(), 7);
-        const QPointer<PremiumCard> christmas = view->findChild<PremiumCard*>(u"calendarEventCard"_s);
-        QVERIFY(christmas);
 
         setTimetable(QJsonObject{{u"7"_s, day(true, u"10:00"_s, u"12:00"_s)}});
         m_server->seed(u"school_calendar"_s,
@@ -136,10 +134,20 @@ private Q_SLOTS:
         m_container->invalidate(supabaseSchoolCalendarProvider);
         QTRY_COMPARE(labelTexts(view, u"eventTitleLabel"_s),
                      (QStringList{u"Vacanze di Natale"_s, u"Ognissanti"_s}));
-        // The reload kept the card of the run that did not change.
-        QCOMPARE(view->findChild<PremiumCard*>(u"calendarEventCard"_s), christmas.data());
         QTRY_COMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(6), u"10:00 - 12:00"_s);
         QCOMPARE(labelTexts(&screen, u"dayHoursLabel"_s).value(0), u"Chiuso"_s);
+
+        // A reload that adds a run to a part already shown keeps the card of the run that did not change.
+        const QPointer<PremiumCard> christmas = view->findChild<PremiumCard*>(u"calendarEventCard"_s);
+        QVERIFY(christmas);
+        m_server->seed(u"school_calendar"_s,
+                       QJsonArray{calendarRow(u"cal_5"_s, school, u"2025-01-06"_s, u"Epifania"_s)});
+        m_container->invalidate(supabaseSchoolCalendarProvider);
+        QTRY_COMPARE(labelTexts(view, u"eventTitleLabel"_s),
+                     (QStringList{u"Vacanze di Natale"_s, u"Epifania"_s, u"Ognissanti"_s}));
+        QCOMPARE(view->findChild<PremiumCard*>(u"calendarEventCard"_s), christmas.data());
+        m_server->send("DELETE", u"/rest/v1/school_calendar?id=eq.cal_5"_s,
+                       m_server->headersFor(m_server->serviceKey()));
     }
 
     // The school's list holds the current school year on; the past of earlier years stays reachable, a

@@ -25,6 +25,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -175,6 +176,7 @@ private Q_SLOTS:
         QTest::mouseClick(page->dayRow()->previousButton(), Qt::LeftButton);
         QCOMPARE(page->dayRow()->dayText(), u"09 marzo 2025"_s);
         QTRY_COMPARE(rowTitles(page), QStringList{u"Luca - Entrata in Ritardo"_s});
+        const QPointer<ListTile> late = page->rows().value(0);
 
         m_server->seed(u"daily_events"_s,
                        QJsonArray{eventRow(u"yday_out"_s, m_school->schoolId, m_luca,
@@ -186,6 +188,9 @@ private Q_SLOTS:
         invalidateAllSupabaseData(desk.container());
         QTRY_COMPARE(rowTitles(page),
                      (QStringList{u"Luca - Uscita Anticipata"_s, u"Luca - Entrata in Ritardo"_s}));
+        // The reload kept the row of the entry that did not change, below the new one.
+        QVERIFY(late);
+        QCOMPARE(page->rows().value(1), late.data());
         m_server->send("DELETE", u"/rest/v1/daily_events?id=eq.yday_out"_s,
                        m_server->headersFor(m_server->serviceKey()));
     }

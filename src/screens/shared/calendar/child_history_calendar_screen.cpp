@@ -206,7 +206,15 @@ void ChildHistoryCalendarScreen::refreshMonth() {
 void ChildHistoryCalendarScreen::refreshSummary() {
     QWidget* next = nullptr;
     if (m_selectedDay) {
-        next = calendarview::buildDailySummary(monthEvents(), *m_selectedDay);
+        // A day's summary stays: a reload keeps the rows of the entries that did not change.
+        auto* summary = qobject_cast<calendarview::DailySummaryPanel*>(m_summary);
+        if (summary) {
+            summary->setDay(monthEvents(), *m_selectedDay);
+            return;
+        }
+        summary = new calendarview::DailySummaryPanel;
+        summary->setDay(monthEvents(), *m_selectedDay);
+        next = summary;
     } else {
         auto* hint = new QLabel(u"\n\nSeleziona un giorno per vedere il resoconto."_s);
         hint->setObjectName(u"selectDayHintLabel"_s);

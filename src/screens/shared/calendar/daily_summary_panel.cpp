@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
+#include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 
@@ -17,8 +18,8 @@ namespace calendarview {
 
 namespace {
 
-QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
-    auto* row = new QWidget(parent);
+QWidget* timelineRow(const TimelineItem& item) {
+    auto* row = new QWidget;
     row->setObjectName(u"timelineRow"_s);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 6, 0, 6);
@@ -51,32 +52,44 @@ QWidget* timelineRow(const TimelineItem& item, QWidget* parent) {
 
 } // namespace
 
-QWidget* buildDailySummary(const QList<DailyEvent>& events, QDate day, QWidget* parent) {
-    const QList<TimelineItem> items = dayTimeline(events, day);
-    if (items.isEmpty()) {
-        auto* none = new QLabel(u"Nessuna attività registrata per questo giorno."_s, parent);
-        none->setObjectName(u"noActivityLabel"_s);
-        none->setAlignment(Qt::AlignCenter);
-        none->setWordWrap(true);
-        none->setMargin(24);
-        Style::textColour(none, AppTheme::color(AppTheme::textGrey));
-        return none;
-    }
+DailySummaryPanel::DailySummaryPanel(QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(u"dailySummaryPanel"_s);
-    Style::surface(panel, {.background = Qt::white, .radius = 24, .roundTopOnly = true});
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(4);
-    auto* heading = themedLabel(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s),
-                                AppTheme::font(TextStyle::title), AppTheme::textDark, panel);
-    heading->setObjectName(u"summaryHeadingLabel"_s);
-    column->addWidget(heading);
-    column->addSpacing(8);
-    for (const TimelineItem& item : items)
-        column->addWidget(timelineRow(item, panel));
-    return panel;
+    m_none = new QLabel(u"Nessuna attività registrata per questo giorno."_s, this);
+    m_none->setObjectName(u"noActivityLabel"_s);
+    m_none->setAlignment(Qt::AlignCenter);
+    m_none->setWordWrap(true);
+    m_none->setMargin(24);
+    Style::textColour(m_none, AppTheme::color(AppTheme::textGrey));
+    column->addWidget(m_none);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(u"dailySummaryPanel"_s);
+    Style::surface(m_panel, {.background = Qt::white, .radius = 24, .roundTopOnly = true});
+    auto* rows = new QVBoxLayout(m_panel);
+    rows->setContentsMargins(20, 20, 20, 20);
+    rows->setSpacing(4);
+    m_heading = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, m_panel);
+    m_heading->setObjectName(u"summaryHeadingLabel"_s);
+    rows->addWidget(m_heading);
+    rows->addSpacing(8);
+    m_rows = new SearchableList<TimelineItem>({.id = [](const TimelineItem& item) { return item.eventId; },
+                                               .makeRow = timelineRow,
+                                               .look = {.spacing = rows->spacing()}},
+                                              m_panel);
+    rows->addWidget(m_rows);
+    column->addWidget(m_panel);
+}
+
+void DailySummaryPanel::setDay(const QList<DailyEvent>& events, QDate day) {
+    const QList<TimelineItem> items = dayTimeline(events, day);
+    m_none->setVisible(items.isEmpty());
+    m_panel->setVisible(!items.isEmpty());
+    m_heading->setText(u"Resoconto "_s + ItalianDate::format(day, u"EEEE d MMMM"_s));
+    m_rows->setItems(items);
 }
 
 } // namespace calendarview

@@ -4,16 +4,35 @@
 // entry (time, tinted icon, title and detail), earliest first.
 
 #include "models/daily_event.h"
+#include "screens/shared/calendar/day_timeline.h"
 
 #include <QDate>
 #include <QList>
+#include <QWidget>
+#include <concepts>
 
-class QWidget;
+class QLabel;
+template <typename T>
+requires std::equality_comparable<T>
+class SearchableList;
 
 namespace calendarview {
 
-// `events` are all the child's events; only those of `day` are shown ("Nessuna attività registrata per
-// questo giorno." when there are none).
-QWidget* buildDailySummary(const QList<DailyEvent>& events, QDate day, QWidget* parent = nullptr);
+class DailySummaryPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DailySummaryPanel(QWidget* parent = nullptr);
+
+    // `events` are all the child's events; only those of `day` are shown ("Nessuna attività registrata
+    // per questo giorno." when there are none). The rows of entries that did not change stay.
+    void setDay(const QList<DailyEvent>& events, QDate day);
+
+private:
+    QLabel* m_none = nullptr;
+    QWidget* m_panel = nullptr;
+    QLabel* m_heading = nullptr;
+    SearchableList<TimelineItem>* m_rows = nullptr;
+};
 
 } // namespace calendarview

@@ -38,6 +38,7 @@ TimelineItem timelineItem(const DailyEvent& event) {
     item.color = EventTypeExtension::color(event.type);
     item.title = event.title;
     item.detail = event.description;
+    item.eventId = event.id;
     switch (event.type) {
     case EventType::meal:
         item.title = u"Pappa"_s;

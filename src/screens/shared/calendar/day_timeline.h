@@ -21,6 +21,9 @@ struct TimelineItem {
     char32_t icon = 0;
     QColor color;
     bool hideTime = false; // meals keep their place by time but do not show it
+    QString eventId;
+
+    bool operator==(const TimelineItem&) const = default;
 };
 
 // "Poca", "Regolare", "Diarrea" for 1 to 3; "?" for anything else or none.
