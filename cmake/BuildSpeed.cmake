@@ -105,11 +105,12 @@ option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
 # added, so any two files of one target must not clash, not only batch mates.
 # -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one file over and over).
 option(PIMBROOK_UNITY "Compile the files of each library and test executable together, a few at a time" ON)
-set(PIMBROOK_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
-# Library files are heavier (the providers' and screens' templates, coroutine frames and debug information):
-# sixteen to a unit cost a quarter less compiler time than eight and still leave some thirty units to
-# share out between the cores; a whole folder in one unit saves a little more but makes one unit of
-# seventy widgets, which a single edit compiles again and which finishes last on two cores.
+# Sixteen files to a unit cost a quarter less compiler time than eight (the screens' and providers'
+# templates, coroutine frames and debug information are made once per unit) and still leave some thirty
+# library units and as many test units to share out between the cores; a whole folder in one unit saves a
+# little more but makes one unit of seventy widgets, which a single edit compiles again and which finishes
+# last on two cores.
+set(PIMBROOK_UNITY_BATCH_SIZE 16 CACHE STRING "Test files compiled together in one unit")
 set(PIMBROOK_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files compiled together in one unit")
 
 # pimbrook_unity_batches(<target> [<files per unit>]): the target compiles in unity batches (of

@@ -16,6 +16,10 @@ function(add_qt_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${support} Qt6::Test ${ARG_LIBS})
   pimbrook_use_pch(${name} ${pch})
+  # Tests moc their own files (#include "….moc"), so moc's collecting file is mostly empty; with the
+  # precompiled header it would still take seconds and a megabyte of debug information, per executable.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   pimbrook_unity_batches(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)

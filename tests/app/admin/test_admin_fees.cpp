@@ -41,7 +41,7 @@ namespace {
 enum TabIndex { toVerifyTab, toPayTab, monthlyTab };
 
 // The fixture's moment: the overview opens on March 2025.
-const QDateTime today(QDate(2025, 3, 15), QTime(10, 0));
+const QDateTime feesToday(QDate(2025, 3, 15), QTime(10, 0));
 
 QJsonObject feeRow(const QString& id, const QString& child, const QString& description, double amount,
                    const QString& due, bool paid, bool confirmed) {
@@ -147,7 +147,7 @@ private Q_SLOTS:
                        {{"apikey", m_server->serviceKey().toLatin1()},
                         {"authorization", "Bearer " + m_server->serviceKey().toLatin1()}});
         seedFees();
-        Clock::setNow(today);
+        Clock::setNow(feesToday);
     }
     void cleanup() {
         Clock::reset();

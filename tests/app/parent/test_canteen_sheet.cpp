@@ -21,7 +21,6 @@ using namespace parenttest;
 namespace {
 
 // Monday 10 March 2025: the clock of every test.
-const QDate monday(2025, 3, 10);
 
 QJsonObject bookingRow(const QString& id, const QString& school, const QString& child, QDate day,
                        const QString& notes = {}) {

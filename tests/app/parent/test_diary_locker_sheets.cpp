@@ -21,24 +21,6 @@ using namespace parenttest;
 
 namespace {
 
-const QDate monday(2025, 3, 10);
-
-QJsonObject eventRow(const QString& id, const QString& school, const QString& child, const QDateTime& at,
-                     const QString& type, const QString& title, const QString& description,
-                     const QJsonArray& media = {}, std::optional<int> rating = std::nullopt) {
-    QJsonObject row{{u"id"_s, id},
-                    {u"school_id"_s, school},
-                    {u"child_id"_s, child},
-                    {u"date"_s, models::toIsoLocalText(at)},
-                    {u"type"_s, type},
-                    {u"title"_s, title},
-                    {u"description"_s, description},
-                    {u"author_id"_s, u"edu"_s}};
-    if (!media.isEmpty()) row.insert(u"media_assets"_s, media);
-    if (rating) row.insert(u"rating"_s, *rating);
-    return row;
-}
-
 QJsonObject asset(const QString& url, const QString& type) {
     return {{u"url"_s, url}, {u"media_type"_s, type}, {u"created_at"_s, u"2025-03-10T10:00:00"_s}};
 }

@@ -34,20 +34,7 @@ using namespace parenttest;
 
 namespace {
 
-const QDate monday(2025, 3, 10);
 const QDateTime opened(monday, QTime(10, 0));
-
-QJsonObject eventRow(const QString& id, const QString& school, const QString& child, const QDateTime& at,
-                     const QString& type, const QString& title, const QString& description) {
-    return {{u"id"_s, id},
-            {u"school_id"_s, school},
-            {u"child_id"_s, child},
-            {u"date"_s, models::toIsoLocalText(at)},
-            {u"type"_s, type},
-            {u"title"_s, title},
-            {u"description"_s, description},
-            {u"author_id"_s, u"edu"_s}};
-}
 
 QStringList rowTitles(const ParentAttendanceScreen* page) {
     QStringList titles;

@@ -24,7 +24,7 @@ using namespace parenttest;
 
 namespace {
 
-const QDateTime now(QDate(2025, 3, 10), QTime(14, 30));
+const QDateTime feesNow(QDate(2025, 3, 10), QTime(14, 30));
 const QString invoice = u"https://files.example.org/inv_fee_done.pdf"_s;
 
 QJsonObject feeRow(const QString& id, const QString& school, const QString& child, const QString& description,
@@ -85,15 +85,17 @@ class ParentFeesTest : public testsupport::ServerTest {
             u"school_fees"_s,
             QJsonArray{
                 // Due two hours ago, not reported: overdue.
-                feeRow(u"fee_todo"_s, s, m_luca, u"Retta Marzo"_s, now.addSecs(-2 * 3600), false, false),
-                feeRow(u"fee_wait"_s, s, m_luca, u"Retta Febbraio"_s, now.addMonths(-1), true, false),
-                feeRow(u"fee_done"_s, s, m_luca, u"Retta Gennaio"_s, now.addMonths(-2), true, true, invoice),
-                feeRow(u"fee_bare"_s, s, m_luca, u"Retta Dicembre"_s, now.addMonths(-3), true, true),
-                feeRow(u"fee_odd"_s, s, m_luca, u"Mensa Aprile"_s, now.addMonths(1), false, true),
+                feeRow(u"fee_todo"_s, s, m_luca, u"Retta Marzo"_s, feesNow.addSecs(-2 * 3600), false, false),
+                feeRow(u"fee_wait"_s, s, m_luca, u"Retta Febbraio"_s, feesNow.addMonths(-1), true, false),
+                feeRow(u"fee_done"_s, s, m_luca, u"Retta Gennaio"_s, feesNow.addMonths(-2), true, true,
+                       invoice),
+                feeRow(u"fee_bare"_s, s, m_luca, u"Retta Dicembre"_s, feesNow.addMonths(-3), true, true),
+                feeRow(u"fee_odd"_s, s, m_luca, u"Mensa Aprile"_s, feesNow.addMonths(1), false, true),
                 // A child the mother sees as a guardian only.
-                feeRow(u"fee_mia"_s, s, m_mia, u"Retta Mia"_s, now.addDays(20), false, false),
+                feeRow(u"fee_mia"_s, s, m_mia, u"Retta Mia"_s, feesNow.addDays(20), false, false),
                 // Another family's.
-                feeRow(u"fee_bruno"_s, s, m_school->bruno, u"Retta Bruno"_s, now.addDays(5), false, false)});
+                feeRow(u"fee_bruno"_s, s, m_school->bruno, u"Retta Bruno"_s, feesNow.addDays(5), false,
+                       false)});
     }
 
     QJsonObject storedFee(const QString& id) {
@@ -133,7 +135,7 @@ private Q_SLOTS:
     void cleanupTestCase() { SystemOpener::setRecording(false); }
     void init() {
         seedFees();
-        Clock::setNow(now);
+        Clock::setNow(feesNow);
         SystemOpener::clearOpenedUrls();
     }
     void cleanup() { Clock::reset(); }
@@ -185,7 +187,7 @@ private Q_SLOTS:
 
     // An unreported fee due at a moment later today is not overdue until that moment has passed.
     void overdueFromTheDueMoment() {
-        Clock::setNow(now.addSecs(-3 * 3600)); // an hour before fee_todo falls due
+        Clock::setNow(feesNow.addSecs(-3 * 3600)); // an hour before fee_todo falls due
         testsupport::ScreenHarness desk(*m_server, m_mum);
         FamilyFeesSheet* sheet = sheetFor(desk, 5);
         QVERIFY(!overdue(cardOf(sheet->cards(), u"fee_todo"_s)));

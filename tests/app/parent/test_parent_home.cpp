@@ -34,10 +34,8 @@ using namespace parenttest;
 
 namespace {
 
-const QDate monday(2025, 3, 10);
-
-QJsonObject feeRow(const QString& id, const QString& school, const QString& child, const QString& description,
-                   QDate due, bool paid = false) {
+QJsonObject homeFeeRow(const QString& id, const QString& school, const QString& child,
+                       const QString& description, QDate due, bool paid = false) {
     return {{u"id"_s, id},
             {u"school_id"_s, school},
             {u"child_id"_s, child},
@@ -49,7 +47,7 @@ QJsonObject feeRow(const QString& id, const QString& school, const QString& chil
             {u"is_confirmed_by_admin"_s, false}};
 }
 
-QStringList tileTitles(const QWidget* tab, const QString& grid) {
+QStringList parentTileTitles(const QWidget* tab, const QString& grid) {
     QStringList titles;
     if (auto* holder = tab->findChild<QWidget*>(grid))
         for (const ParentTile* tile : holder->findChildren<ParentTile*>())
@@ -119,10 +117,10 @@ private Q_SLOTS:
                                   childRow(m_leo, s, m_marta.id, {}, u"Leo"_s)});
         m_server->seed(
             u"school_fees"_s,
-            QJsonArray{feeRow(u"fee_late"_s, s, m_luca, u"Retta Marzo"_s, monday.addDays(-3)),
-                       feeRow(u"fee_paid"_s, s, m_luca, u"Retta Febbraio"_s, monday.addDays(-20), true),
-                       feeRow(u"fee_today"_s, s, m_sara, u"Mensa Marzo"_s, monday),
-                       feeRow(u"fee_next"_s, s, m_sara, u"Retta Aprile"_s, monday.addDays(1))});
+            QJsonArray{homeFeeRow(u"fee_late"_s, s, m_luca, u"Retta Marzo"_s, monday.addDays(-3)),
+                       homeFeeRow(u"fee_paid"_s, s, m_luca, u"Retta Febbraio"_s, monday.addDays(-20), true),
+                       homeFeeRow(u"fee_today"_s, s, m_sara, u"Mensa Marzo"_s, monday),
+                       homeFeeRow(u"fee_next"_s, s, m_sara, u"Retta Aprile"_s, monday.addDays(1))});
         QVERIFY(m_preferences.isValid());
         testsupport::await(LocalStorageService::init(m_preferences.filePath(u"prefs.ini"_s),
                                                      std::make_shared<MemoryCredentialStore>()));
@@ -170,9 +168,9 @@ private Q_SLOTS:
                 QVERIFY(bannerTexts(tab).isEmpty());
                 QCOMPARE(classText, u"In attesa di classe"_s);
             }
-            QCOMPARE(tileTitles(tab, u"childTileGrid"_s),
+            QCOMPARE(parentTileTitles(tab, u"childTileGrid"_s),
                      (QStringList{u"Scanner QR"_s, u"Mensa"_s, u"Diario"_s, u"Armadietto"_s}));
-            QCOMPARE(tileTitles(tab, u"schoolTileGrid"_s),
+            QCOMPARE(parentTileTitles(tab, u"schoolTileGrid"_s),
                      (QStringList{u"Avvisi"_s, u"Documenti"_s, u"Calendario"_s, u"Presenze"_s,
                                   u"Messaggistica"_s, u"Calendario Storico"_s}));
             QVERIFY(tab->tile(u"colloqui"_s));
@@ -205,7 +203,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_marta);
         ParentDashboard* page = home(desk);
         patchTenant(*m_server, m_school->schoolId, {{u"canteen_enabled"_s, true}});
-        QCOMPARE(tileTitles(page->childTabs().first(), u"childTileGrid"_s),
+        QCOMPARE(parentTileTitles(page->childTabs().first(), u"childTileGrid"_s),
                  (QStringList{u"Scanner QR"_s, u"Diario"_s, u"Armadietto"_s}));
         // The tour then ends at its last step without opening the canteen.
         page->startTutorial();
