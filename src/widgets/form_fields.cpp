@@ -220,10 +220,9 @@ void makeMultiLine(const RowPtr& row, QWidget* parent) {
     const FieldSpec& spec = row->spec;
     row->block = new QWidget(parent);
     QVBoxLayout* column = blockColumn(row->block, 6);
-    QPlainTextEdit* edit =
-        multiLineField(spec.label, spec.key + u"TextEdit"_s, spec.look.lines, column, row->block);
-    edit->setPlaceholderText(spec.look.hint);
-    row->control = edit;
+    row->control =
+        multiLineField(spec.label, spec.key + u"TextEdit"_s,
+                       {.lines = spec.look.lines, .placeholder = spec.look.hint}, column, row->block);
 }
 
 void make(const RowPtr& row, QWidget* parent) {

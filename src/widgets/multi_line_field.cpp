@@ -8,19 +8,26 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-QPlainTextEdit* multiLineField(const QString& caption, const QString& name, int lines, QVBoxLayout* column,
-                               QWidget* parent) {
+QPlainTextEdit* multiLineEdit(const QString& name, const QString& accessibleName, const MultiLineLook& look,
+                              QWidget* parent) {
+    auto* field = new QPlainTextEdit(parent);
+    field->setObjectName(name);
+    field->setAccessibleName(accessibleName);
+    field->setPlaceholderText(look.placeholder);
+    field->setTabChangesFocus(true);
+    field->setFont(look.font.value_or(AppTheme::bodyLarge()));
+    // Lines of text plus the document margin, the style's padding (14) and border (2).
+    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * look.lines +
+                          2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    return field;
+}
+
+QPlainTextEdit* multiLineField(const QString& caption, const QString& name, const MultiLineLook& look,
+                               QVBoxLayout* column, QWidget* parent) {
     auto* label =
         wrappedLabel(caption, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
     column->addWidget(label);
-    auto* field = new QPlainTextEdit(parent);
-    field->setObjectName(name);
-    field->setAccessibleName(caption);
-    field->setTabChangesFocus(true);
-    field->setFont(AppTheme::bodyLarge());
-    // Lines of text plus the document margin, the style's padding (14) and border (2).
-    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * lines +
-                          2 * qRound(field->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    QPlainTextEdit* field = multiLineEdit(name, caption, look, parent);
     label->setBuddy(field);
     column->addWidget(field);
     return field;

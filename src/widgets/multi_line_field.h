@@ -1,13 +1,27 @@
 #pragma once
 
-// A captioned multi-line text field `lines` lines high, added to `column` under its caption (wrapped; it
-// names the field to assistive technology). Tab leaves the field instead of typing a tab.
+// Multi-line text fields: Tab leaves the field instead of typing a tab, and the height is a number of lines
+// of the field's font.
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QPlainTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-QPlainTextEdit* multiLineField(const QString& caption, const QString& name, int lines, QVBoxLayout* column,
-                               QWidget* parent);
+struct MultiLineLook {
+    int lines = 2;
+    std::optional<QFont> font; // the large body text when not given
+    QString placeholder;
+};
+
+// A bare field that assistive technology calls `accessibleName` (for a field whose caption is laid out
+// apart, or that has none).
+QPlainTextEdit* multiLineEdit(const QString& name, const QString& accessibleName, const MultiLineLook& look,
+                              QWidget* parent);
+
+// The field under its caption (wrapped; it names the field), both added to `column`.
+QPlainTextEdit* multiLineField(const QString& caption, const QString& name, const MultiLineLook& look,
+                               QVBoxLayout* column, QWidget* parent);

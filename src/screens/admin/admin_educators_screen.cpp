@@ -16,21 +16,19 @@
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/flow_layout.h"
-#include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
+#include "widgets/menu_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
-#include "widgets/universal_icon.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -112,32 +110,21 @@ ListTile* AdminEducatorsScreen::educatorRow(const EducatorProfile& educator, QWi
         row->setBelowSubtitles(chips);
     }
 
-    QToolButton* more = iconButton(MaterialIcons::more_vert, u"Azioni per "_s + educator.name,
-                                   AppTheme::color(AppTheme::textGrey), 24, nullptr);
+    auto* more = new MenuButton(u"Azioni per "_s + educator.name, AppTheme::color(AppTheme::textGrey));
     more->setObjectName(u"educatorMenuButton"_s);
-    auto* menu = new QMenu(more);
-    menu->setObjectName(u"educatorMenu"_s);
-    const auto entry = [menu](const QString& value, char32_t icon, const QString& label, QRgb colour) {
-        QAction* action = menu->addAction(UniversalIcon::toIcon(icon, AppTheme::color(colour), 20), label);
-        action->setObjectName(value);
-        return action;
-    };
-    QAction* edit = entry(u"edit"_s, MaterialIcons::edit, u"Modifica Dati"_s, AppTheme::textDark);
-    QAction* reset =
-        entry(u"reset_password"_s, MaterialIcons::lock_reset, u"Resetta Password"_s, AppTheme::textDark);
-    QAction* remove = entry(u"delete"_s, MaterialIcons::delete_, u"Elimina"_s, AppTheme::dangerRed);
-    // Opened by hand rather than as the button's own menu: the button stays a plain button that a screen
-    // reader can press.
-    connect(more, &QToolButton::clicked, menu,
-            [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    more->entries()->setObjectName(u"educatorMenu"_s);
+    const QColor dark = AppTheme::color(AppTheme::textDark);
+    more->addEntry(u"Modifica Dati"_s, MaterialIcons::edit, dark,
+                   [this, educator] { runDetached(this, openAccountSheet(educator)); })
+        ->setObjectName(u"edit"_s);
+    more->addEntry(
+            u"Resetta Password"_s, MaterialIcons::lock_reset, dark,
+            [this, id = educator.id, name = educator.name] { runDetached(this, resetPassword(id, name)); })
+        ->setObjectName(u"reset_password"_s);
+    more->addEntry(u"Elimina"_s, MaterialIcons::delete_, AppTheme::color(AppTheme::dangerRed),
+                   [this, id = educator.id] { runDetached(this, deleteEducator(id)); })
+        ->setObjectName(u"delete"_s);
     row->setTrailing(more);
-
-    connect(edit, &QAction::triggered, this,
-            [this, educator] { runDetached(this, openAccountSheet(educator)); });
-    connect(reset, &QAction::triggered, this,
-            [this, id = educator.id, name = educator.name] { runDetached(this, resetPassword(id, name)); });
-    connect(remove, &QAction::triggered, this,
-            [this, id = educator.id] { runDetached(this, deleteEducator(id)); });
     return row;
 }
 

@@ -14,6 +14,7 @@
 #include "widgets/async_body.h"
 #include "widgets/date_pickers.h"
 #include "widgets/form_save.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -89,20 +89,10 @@ TherapyScheduleForm::TherapyScheduleForm(const ScreenContext& context, QWidget* 
     connect(m_dateButton, &QPushButton::clicked, this, [this] { runDetached(this, pickDate()); });
     connect(m_timeButton, &QPushButton::clicked, this, [this] { runDetached(this, pickTime()); });
 
-    const QString notesLabel = u"Note (Opzionale)"_s;
-    auto* notesCaption = themedLabel(notesLabel, AppTheme::font(TextStyle::body, QFont::DemiBold),
-                                     AppTheme::textDark, content);
-    column->addWidget(notesCaption);
-    m_notes = new QPlainTextEdit(content);
-    m_notes->setObjectName(u"therapyNotesTextEdit"_s);
-    m_notes->setAccessibleName(notesLabel);
-    m_notes->setPlaceholderText(u"Es. logopedia, psicomotricità..."_s);
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFont(AppTheme::bodyMedium());
-    m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 2 +
-                            2 * qRound(m_notes->document()->documentMargin()) + 2 * 14 + 2 * 2);
-    notesCaption->setBuddy(m_notes);
-    column->addWidget(m_notes);
+    m_notes =
+        multiLineField(u"Note (Opzionale)"_s, u"therapyNotesTextEdit"_s,
+                       {.font = AppTheme::bodyMedium(), .placeholder = u"Es. logopedia, psicomotricità..."_s},
+                       column, content);
 
     m_schedule = new ProgressButton(u"PROGRAMMA TERAPIA"_s, content);
     m_schedule->setObjectName(u"scheduleTherapyButton"_s);

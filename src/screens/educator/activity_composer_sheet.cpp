@@ -41,7 +41,8 @@ ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidg
                             .spacing = 16});
     QVBoxLayout* column = scaffold.column();
 
-    m_text = multiLineField(u"Descrivi l'attività (es. Pittura)"_s, u"activityTextEdit"_s, 2, column, this);
+    m_text = multiLineField(u"Descrivi l'attività (es. Pittura)"_s, u"activityTextEdit"_s, {.lines = 2},
+                            column, this);
 
     m_media = new ActivityMediaPicker(this);
     column->addWidget(m_media);

@@ -4,13 +4,13 @@
 #include "theme/material_icons.h"
 #include "widgets/dialog_column.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,19 +26,7 @@ ClassLockerNoteDialog::ClassLockerNoteDialog(QWidget* parent)
                             .spacing = 12});
     QVBoxLayout* column = scaffold.column();
 
-    const QString label = u"Messaggio per i genitori"_s;
-    auto* caption =
-        wrappedLabel(label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, this);
-    column->addWidget(caption);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(u"classLockerNoteTextEdit"_s);
-    m_text->setAccessibleName(label);
-    m_text->setTabChangesFocus(true);
-    m_text->setFont(AppTheme::bodyLarge());
-    m_text->setFixedHeight(QFontMetrics(m_text->font()).lineSpacing() * 2 +
-                           2 * qRound(m_text->document()->documentMargin()) + 2 * 14 + 2 * 2);
-    caption->setBuddy(m_text);
-    column->addWidget(m_text);
+    m_text = multiLineField(u"Messaggio per i genitori"_s, u"classLockerNoteTextEdit"_s, {}, column, this);
 
     m_cancel = new QPushButton(u"ANNULLA"_s, this);
     m_cancel->setObjectName(u"classLockerNoteCancelButton"_s);

@@ -46,8 +46,8 @@ LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, co
                             .spacing = 16});
     QVBoxLayout* column = scaffold.column();
 
-    m_text =
-        multiLineField(u"Cosa manca? (es. Pannolini, Bavaglino)"_s, u"lockerNoteTextEdit"_s, 2, column, this);
+    m_text = multiLineField(u"Cosa manca? (es. Pannolini, Bavaglino)"_s, u"lockerNoteTextEdit"_s,
+                            {.lines = 2}, column, this);
 
     m_add = mainActionButton(
         u"AGGIUNGI NOTA"_s, u"addLockerNoteSubmitButton"_s, [this] { return add(); },

@@ -9,6 +9,7 @@
 #include "widgets/dialog_column.h"
 #include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -62,15 +62,9 @@ LunchDialog::LunchDialog(Kind kind, QDate day, const BookingDeadline& deadline, 
     column->addWidget(text);
 
     if (booking) {
-        m_notes = new QPlainTextEdit(this);
-        m_notes->setObjectName(u"lunchNotesEdit"_s);
-        m_notes->setPlaceholderText(u"Note opzionali..."_s);
-        m_notes->setAccessibleName(u"Note opzionali"_s);
-        m_notes->setTabChangesFocus(true);
-        m_notes->setFont(AppTheme::font(TextStyle::body));
-        // Two lines of text, the document margin, the field's padding and border.
-        m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 2 +
-                                2 * qRound(m_notes->document()->documentMargin()) + 2 * 14 + 2 * 2);
+        m_notes = multiLineEdit(
+            u"lunchNotesEdit"_s, u"Note opzionali"_s,
+            {.font = AppTheme::font(TextStyle::body), .placeholder = u"Note opzionali..."_s}, this);
         text->setBuddy(m_notes);
         column->addWidget(m_notes);
     }

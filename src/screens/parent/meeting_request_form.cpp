@@ -13,6 +13,7 @@
 #include "widgets/async_body.h"
 #include "widgets/form_save.h"
 #include "widgets/listen_value.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -94,15 +94,12 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     const QString noteLabel = u"MOTIVO DELLA RICHIESTA / NOTE"_s;
     auto* noteCaption = boldCaption(noteLabel, content);
     column->addWidget(noteCaption);
-    m_note = new QPlainTextEdit(content);
-    m_note->setObjectName(u"requestNoteTextEdit"_s);
-    m_note->setAccessibleName(noteLabel);
-    m_note->setPlaceholderText(
-        u"Es: Vorrei informazioni sull'andamento di mio figlio e sull'inserimento..."_s);
-    m_note->setTabChangesFocus(true);
-    m_note->setFont(AppTheme::bodyMedium());
-    m_note->setFixedHeight(QFontMetrics(m_note->font()).lineSpacing() * 3 +
-                           2 * qRound(m_note->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    m_note = multiLineEdit(
+        u"requestNoteTextEdit"_s, noteLabel,
+        {.lines = 3,
+         .font = AppTheme::bodyMedium(),
+         .placeholder = u"Es: Vorrei informazioni sull'andamento di mio figlio e sull'inserimento..."_s},
+        content);
     noteCaption->setBuddy(m_note);
     column->addWidget(m_note);
 

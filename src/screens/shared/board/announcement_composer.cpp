@@ -41,7 +41,7 @@ AnnouncementComposer::AnnouncementComposer(const ScreenContext& context, QWidget
 
     m_title = new TextField(u"Titolo Avviso"_s, u"titleLineEdit"_s, body);
     column->addWidget(m_title);
-    m_text = multiLineField(u"Testo dell'avviso"_s, u"contentTextEdit"_s, 3, column, body);
+    m_text = multiLineField(u"Testo dell'avviso"_s, u"contentTextEdit"_s, {.lines = 3}, column, body);
     m_audience = new AudienceChoice(options.offerEducators, options.classes, body);
     column->addWidget(m_audience);
     m_important =

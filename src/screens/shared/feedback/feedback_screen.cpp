@@ -13,6 +13,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/form_save.h"
+#include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -93,16 +94,11 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     auto* block = new QVBoxLayout(m_commentBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(16);
-    m_comment = new QPlainTextEdit(m_commentBlock);
-    m_comment->setObjectName(u"commentTextEdit"_s);
-    const QString hint = u"Scrivi qui un commento o suggerimento (opzionale)..."_s;
-    m_comment->setPlaceholderText(hint);
-    m_comment->setAccessibleName(u"Commento o suggerimento (opzionale)"_s);
-    m_comment->setTabChangesFocus(true);
-    m_comment->setFont(AppTheme::bodyMedium());
-    // Three lines of text plus the field's padding and border.
-    m_comment->setFixedHeight(QFontMetrics(m_comment->font()).lineSpacing() * 3 +
-                              2 * qRound(m_comment->document()->documentMargin()) + 2 * 14 + 2 * 2);
+    m_comment = multiLineEdit(u"commentTextEdit"_s, u"Commento o suggerimento (opzionale)"_s,
+                              {.lines = 3,
+                               .font = AppTheme::bodyMedium(),
+                               .placeholder = u"Scrivi qui un commento o suggerimento (opzionale)..."_s},
+                              m_commentBlock);
     block->addWidget(m_comment);
     m_sendButton = new ProgressButton(u"Invia Feedback Scuola"_s, m_commentBlock);
     m_sendButton->setObjectName(u"sendFeedbackButton"_s);
