@@ -7,11 +7,13 @@
 //   ScreenHarness desk(front.client(m_school->admin));    // a desk signed in as the administrator
 
 #include "http/http_frame.h"
+#include "realtime/realtime_hub.h"
 #include "school_fixture.h"
 
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QUrl>
+#include <QWebSocket>
 #include <functional>
 
 namespace testsupport {
@@ -45,6 +47,14 @@ public:
         m_frame.setLogSink([&backend](const QString&) { backend.countAnswer(); });
         m_port = m_frame.listen(QHostAddress::LocalHost, 0);
         if (m_port == 0) qFatal("the test front cannot listen");
+    }
+    // Hands websocket upgrades to the server's realtime hub, so that live lists subscribe through the front
+    // (without it, a live list never receives its rows here).
+    void passRealtime() {
+        TestServer* backend = &m_backend;
+        m_frame.setUpgradeHandler([backend](std::unique_ptr<QWebSocket> socket) {
+            backend->backend().realtime().accept(std::move(socket));
+        });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
     // A client whose requests pass this front, signed in as `user` when given.

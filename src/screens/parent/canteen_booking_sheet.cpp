@@ -14,9 +14,10 @@
 #include "utils/clock.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
-#include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
@@ -43,6 +44,8 @@ bool inBookingList(QDate day) {
 bool inPlanList(QDate day) {
     return DateWindow::fromSchoolYear(Clock::today()).contains(day);
 }
+
+const QString canteenUnread = QStringLiteral("Impossibile caricare il menu e le prenotazioni.");
 
 QWidget* menuRow(const QString& label, const QString& dish, char32_t icon, QRgb colour, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -118,31 +121,37 @@ CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const Chi
     connect(m_dayRow, &DaySwitchRow::dayChanged, this, [this] {
         readDayIfNeeded();
         refresh();
+        m_body->rebuild();
     });
     column->addWidget(Style::dividerLine(this));
-
-    m_menu = new QWidget;
-    m_menu->setObjectName(u"canteenMenu"_s);
-    m_menuRows = new QVBoxLayout(m_menu);
-    m_menuRows->setContentsMargins(0, 8, 0, 8);
-    m_menuRows->setSpacing(4);
-    QScrollArea* scroll = scrollingColumn(m_menu, 0, this);
-    column->addWidget(scroll, 1);
 
     m_action = new QPushButton(this);
     m_action->setObjectName(u"canteenActionButton"_s);
     m_action->setFixedHeight(56);
     m_tour->attach(u"canteen_book"_s, m_action);
-    column->addWidget(m_action);
     connect(m_action, &QPushButton::clicked, this, [this] { runDetached(this, act()); });
 
-    // Kept alive (the plans are dropped when nobody listens) and followed while the sheet lives.
-    state::ProviderContainer& container = context.container();
-    listenValue(container, supabaseMenuPlansProvider, this, &CanteenBookingSheet::setPlans);
-    listenValue(container, supabaseLunchBookingsProvider, this, &CanteenBookingSheet::setBookings);
+    // The menu plans and the bookings are what the sheet is about: until they are read, and when they
+    // cannot be, it shows progress or an error card with its retry, and no button.
+    m_body = new AsyncBody(
+        context, watchAll(supabaseMenuPlansProvider, supabaseLunchBookingsProvider),
+        [this](const QList<MenuPlan>& plans, const QList<LunchBooking>& bookings) {
+            return dayView(plans, bookings);
+        },
+        // The bookings are empty until the profile is read: no answer yet.
+        {.error = AsyncBody::errorCard(canteenUnread), .waitForProfile = true, .settledFirst = true});
+    connect(m_body, &AsyncBody::stateChanged, this, [this](AsyncBody::State state) {
+        m_listsRead = state == AsyncBody::State::data;
+        refresh();
+        m_tour->contentChanged();
+    });
+    m_listsRead = m_body->state() == AsyncBody::State::data;
+    column->addWidget(m_body, 1);
+    column->addWidget(m_action);
+
     // The deadline is read at every redraw; a tenant that arrives after the sheet opened redraws it too.
-    container.listen(currentSchoolTenantProvider, this,
-                     [this](const state::AsyncValue<std::optional<SchoolTenant>>&) { refresh(); });
+    context.container().listen(currentSchoolTenantProvider, this,
+                               [this](const state::AsyncValue<std::optional<SchoolTenant>>&) { refresh(); });
     refresh();
 
     if (tourMode) startTour();
@@ -162,6 +171,7 @@ bool CanteenBookingSheet::isBookedShown() const {
 
 QStringList CanteenBookingSheet::menuLabels() const {
     QStringList labels;
+    if (!m_menu) return labels;
     for (const QLabel* label : m_menu->findChildren<QLabel*>(u"menuLabel"_s))
         labels.append(label->text());
     return labels;
@@ -169,23 +179,37 @@ QStringList CanteenBookingSheet::menuLabels() const {
 
 QStringList CanteenBookingSheet::menuDishes() const {
     QStringList dishes;
+    if (!m_menu) return dishes;
     for (const QLabel* label : m_menu->findChildren<QLabel*>(u"menuDishLabel"_s))
         dishes.append(label->text());
     return dishes;
 }
 
 bool CanteenBookingSheet::isNoMenuShown() const {
-    return m_menu->findChild<QLabel*>(u"noMenuLabel"_s) != nullptr;
+    return m_menu && m_menu->findChild<QLabel*>(u"noMenuLabel"_s) != nullptr;
 }
 
-void CanteenBookingSheet::setPlans(const QList<MenuPlan>& plans) {
+bool CanteenBookingSheet::isDayShown() const {
+    if (!m_listsRead) return false;
+    const QDate day = selectedDay();
+    if (inPlanList(day) && inBookingList(day)) return true;
+    return m_read && m_read->day == day && !m_read->failed;
+}
+
+QWidget* CanteenBookingSheet::dayView(const QList<MenuPlan>& plans, const QList<LunchBooking>& bookings) {
     m_plans = plans;
-    refresh();
-}
-
-void CanteenBookingSheet::setBookings(const QList<LunchBooking>& bookings) {
     m_bookings = bookings;
+    m_listsRead = true;
     refresh();
+    const QDate day = selectedDay();
+    if (!isDayShown()) {
+        // A day outside the lists: read for itself, or its read failed.
+        if (m_read && m_read->day == day && m_read->failed)
+            return new SchoolErrorWidget(canteenUnread, [this] { readDayIfNeeded(true); });
+        return asyncLoadingView();
+    }
+    m_menu = menuView(canteen::menuOfDay(plansOfDay(), day));
+    return m_menu;
 }
 
 BookingDeadline CanteenBookingSheet::deadline() const {
@@ -210,12 +234,19 @@ QList<LunchBooking> CanteenBookingSheet::bookingsOfDay() const {
 
 void CanteenBookingSheet::refresh() {
     const QDate day = selectedDay();
-    m_booking = canteen::bookingOfDay(bookingsOfDay(), m_child.id, day);
+    const bool known = isDayShown();
+    m_booking = known ? canteen::bookingOfDay(bookingsOfDay(), m_child.id, day) : std::nullopt;
     const bool booked = m_booking.has_value();
     m_title->setText(booked ? u"Pasto Prenotato!"_s : u"Menu Mensa"_s);
     m_titleIcon->setColor(AppTheme::color(booked ? Palette::green500 : Palette::orange500));
     m_bookedMark->setVisible(booked);
-    showMenu(canteen::menuOfDay(plansOfDay(), day));
+    // No button for a day whose booking is not known: it would offer to book a day already booked.
+    m_action->setVisible(known);
+    if (!known) {
+        m_action->setText(QString());
+        m_action->setEnabled(false);
+        return;
+    }
 
     const BookingDeadline limit = deadline();
     m_state = canteen::buttonState(booked, limit.locksDay(day, Clock::now()));
@@ -235,45 +266,51 @@ void CanteenBookingSheet::refresh() {
     m_action->setEnabled(m_state == canteen::ButtonState::book || m_state == canteen::ButtonState::cancel);
 }
 
-void CanteenBookingSheet::showMenu(const std::optional<DailyMenuPlan>& menu) {
-    // The rows hold no control: they go at once.
-    while (QLayoutItem* item = m_menuRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+QWidget* CanteenBookingSheet::menuView(const std::optional<DailyMenuPlan>& menu) {
+    auto* view = new QWidget;
+    view->setObjectName(u"canteenMenu"_s);
+    auto* rows = new QVBoxLayout(view);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(4);
     if (!menu) {
         auto* none = wrappedLabel(u"Nessun menu speciale inserito per questa data."_s,
-                                  AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, m_menu);
+                                  AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, view);
         none->setObjectName(u"noMenuLabel"_s);
         none->setAlignment(Qt::AlignCenter);
-        m_menuRows->addSpacing(24);
-        m_menuRows->addWidget(none);
-        m_menuRows->addStretch(1);
-        return;
+        rows->addSpacing(24);
+        rows->addWidget(none);
+    } else {
+        if (!menu->breakfast.isEmpty())
+            rows->addWidget(
+                menuRow(u"Colazione"_s, menu->breakfast, MaterialIcons::coffee, Palette::brown500, view));
+        rows->addWidget(menuRow(u"Primo"_s, menu->firstCourse, MaterialIcons::soup_kitchen,
+                                Palette::deepOrange500, view));
+        rows->addWidget(
+            menuRow(u"Secondo"_s, menu->secondCourse, MaterialIcons::set_meal, Palette::blue500, view));
+        rows->addWidget(menuRow(u"Contorno"_s, menu->sideDish, MaterialIcons::eco, Palette::green500, view));
+        if (menu->hasBread)
+            rows->addWidget(
+                menuRow(u"Pane"_s, u"Incluso"_s, MaterialIcons::bakery_dining, Palette::amber700, view));
+        rows->addWidget(
+            menuRow(u"Frutta/Dolce"_s, menu->fruitOrDessert, MaterialIcons::apple, Palette::red500, view));
     }
-    if (!menu->breakfast.isEmpty())
-        m_menuRows->addWidget(
-            menuRow(u"Colazione"_s, menu->breakfast, MaterialIcons::coffee, Palette::brown500, m_menu));
-    m_menuRows->addWidget(
-        menuRow(u"Primo"_s, menu->firstCourse, MaterialIcons::soup_kitchen, Palette::deepOrange500, m_menu));
-    m_menuRows->addWidget(
-        menuRow(u"Secondo"_s, menu->secondCourse, MaterialIcons::set_meal, Palette::blue500, m_menu));
-    m_menuRows->addWidget(
-        menuRow(u"Contorno"_s, menu->sideDish, MaterialIcons::eco, Palette::green500, m_menu));
-    if (menu->hasBread)
-        m_menuRows->addWidget(
-            menuRow(u"Pane"_s, u"Incluso"_s, MaterialIcons::bakery_dining, Palette::amber700, m_menu));
-    m_menuRows->addWidget(
-        menuRow(u"Frutta/Dolce"_s, menu->fruitOrDessert, MaterialIcons::apple, Palette::red500, m_menu));
-    m_menuRows->addStretch(1);
+    rows->addStretch(1);
+    return scrollingColumn(view, 0);
 }
 
 void CanteenBookingSheet::readDayIfNeeded(bool again) {
     const QDate day = selectedDay();
     const bool plans = !inPlanList(day);
     const bool bookings = !inBookingList(day);
-    // A day read before keeps what it shows until the new answer (read again after a write).
-    if (m_read && (m_read->day != day || !again)) m_read.reset();
+    // A day read before keeps what it shows until the new answer (read again after a write); a failed read
+    // shows progress again while it is retried.
+    if (m_read && (m_read->day != day || !again || m_read->failed)) {
+        m_read.reset();
+        if (again) {
+            refresh();
+            m_body->rebuild();
+        }
+    }
     if (plans || bookings) runDetached(this, readDay(day, plans, bookings));
 }
 
@@ -281,27 +318,30 @@ QCoro::Task<> CanteenBookingSheet::readDay(QDate day, bool plans, bool bookings)
     QPointer<CanteenBookingSheet> self(this);
     state::ProviderContainer& container = m_context.container();
     const DateWindow window = DateWindow::day(day);
-    DayRead read{day, std::nullopt, std::nullopt};
+    DayRead read{day, std::nullopt, std::nullopt, false};
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!self || selectedDay() != day || !school) co_return;
+        if (!self || selectedDay() != day) co_return;
+        if (!school) throw std::runtime_error("no signed-in profile");
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         const QString schoolId = school->schoolId;
         if (plans) read.plans = co_await service.getMenuPlans(schoolId, window);
         if (!self || selectedDay() != day) co_return;
         if (bookings) read.bookings = co_await service.getLunchBookings(schoolId, window);
     } catch (const std::exception& error) {
-        // Shown as a day without a menu or a booking, as a list that never loaded.
         logError(u"Mensa del giorno non letta: "_s, error);
+        read.failed = true;
     }
     if (!self || selectedDay() != day) co_return;
     m_read = std::move(read);
     refresh();
+    m_body->rebuild();
 }
 
 QCoro::Task<> CanteenBookingSheet::act() {
     // What the button offers now: the deadline may have passed since the last redraw.
     refresh();
+    if (!isDayShown()) co_return;
     if (m_state != canteen::ButtonState::book && m_state != canteen::ButtonState::cancel) co_return;
     QPointer<CanteenBookingSheet> self(this);
     const ScreenContext context = m_context;
@@ -340,7 +380,7 @@ void CanteenBookingSheet::startTour() {
         nullptr,
         [this]() -> std::optional<QList<TourStep>> {
             state::ProviderContainer& container = m_context.container();
-            if (container.read(supabaseMenuPlansProvider).isLoading() ||
+            if (!m_listsRead || container.read(supabaseMenuPlansProvider).isLoading() ||
                 container.read(currentSchoolTenantProvider).isLoading())
                 return std::nullopt;
             return canteenSheetTourSteps(deadline());

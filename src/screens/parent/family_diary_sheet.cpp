@@ -16,10 +16,11 @@
 #include "utils/clock.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
-#include "widgets/listen_value.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
@@ -43,6 +44,8 @@ bool inChildListWindow(QDate day) {
     return DateWindow::childList(Clock::today()).contains(day);
 }
 
+const QString diaryDayUnread = QStringLiteral("Impossibile caricare il diario di questo giorno.");
+
 } // namespace
 
 FamilyDiarySheet::FamilyDiarySheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
@@ -60,22 +63,15 @@ FamilyDiarySheet::FamilyDiarySheet(const ScreenContext& context, const ChildProf
     column->addWidget(m_dayRow);
     connect(m_dayRow, &DaySwitchRow::dayChanged, this, [this] {
         readDayIfNeeded();
-        refresh();
+        m_body->rebuild();
     });
     column->addWidget(Style::dividerLine(this));
 
-    QFont italic = AppTheme::font(TextStyle::body);
-    italic.setItalic(true);
-    m_empty = wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic, AppTheme::textGrey);
-    m_empty->setObjectName(u"emptyDiaryLabel"_s);
-    m_list =
-        new SearchableList<DailyEvent>({.id = [](const DailyEvent& entry) { return entry.id; },
-                                        .makeRow = [this](const DailyEvent& entry) { return card(entry); }});
-    addFamilySheetList(column, this, u"diaryEntries"_s, m_list, m_empty);
-
-    listenValue(context.container(), supabaseDailyEventsProvider(std::optional<QString>(child.id)), this,
-                &FamilyDiarySheet::setEntries);
-    refresh();
+    m_body = new AsyncBody(
+        context, supabaseDailyEventsProvider(std::optional<QString>(child.id)),
+        [this](const QList<DailyEvent>& entries, QWidget* shown) { return build(entries, shown); },
+        familySheetBodyOptions(diaryDayUnread));
+    column->addWidget(m_body, 1);
 }
 
 QList<DailyEvent> FamilyDiarySheet::entriesOfDay(const QList<DailyEvent>& entries, const QString& childId,
@@ -92,30 +88,42 @@ QList<DailyEvent> FamilyDiarySheet::entriesOfDay(const QList<DailyEvent>& entrie
 
 QList<DiaryEntryCard*> FamilyDiarySheet::cards() const {
     QList<DiaryEntryCard*> found;
+    if (!m_list) return found;
     for (const DailyEvent& entry : m_list->items())
         if (auto* card = qobject_cast<DiaryEntryCard*>(m_list->rowFor(entry.id))) found.append(card);
     return found;
 }
 
 bool FamilyDiarySheet::isEmptyShown() const {
-    return !m_empty->isHidden();
+    return familySheetShows(m_body, u"emptyDiaryLabel"_s);
 }
 
-void FamilyDiarySheet::setEntries(const QList<DailyEvent>& entries) {
-    m_entries = entries;
-    refresh();
-}
-
-void FamilyDiarySheet::refresh() {
+QWidget* FamilyDiarySheet::build(const QList<DailyEvent>& childEntries, QWidget* shown) {
     const QDate day = m_dayRow->day();
-    QList<DailyEvent> source;
-    if (inChildListWindow(day))
-        source = m_entries;
-    else if (m_read && m_read->first == day)
-        source = m_read->second;
-    const QList<DailyEvent> shown = entriesOfDay(source, m_child.id, day);
-    m_list->setItems(shown);
-    m_empty->setVisible(shown.isEmpty());
+    QList<DailyEvent> source = childEntries;
+    // A day outside the child's list is read for itself: until it is here, and when it cannot be read, it
+    // is no day without entries.
+    if (!inChildListWindow(day)) {
+        if (!m_read || m_read->day != day) return asyncLoadingView();
+        if (!m_read->entries) return new SchoolErrorWidget(diaryDayUnread, [this] { readDayIfNeeded(); });
+        source = *m_read->entries;
+    }
+    const QList<DailyEvent> shownEntries = entriesOfDay(source, m_child.id, day);
+    if (keepList(m_list, shown, shownEntries)) return shown;
+    m_list = new SearchableList<DailyEvent>(
+        {.id = [](const DailyEvent& entry) { return entry.id; },
+         .makeRow = [this](const DailyEvent& entry) { return card(entry); },
+         .look = {.empty = [] {
+             QFont italic = AppTheme::font(TextStyle::body);
+             italic.setItalic(true);
+             auto* none = wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic,
+                                       AppTheme::textGrey);
+             none->setObjectName(u"emptyDiaryLabel"_s);
+             none->setAlignment(Qt::AlignCenter);
+             return none;
+         }}});
+    m_list->setItems(shownEntries);
+    return familySheetList(u"diaryEntries"_s, m_list);
 }
 
 DiaryEntryCard* FamilyDiarySheet::card(const DailyEvent& entry) {
@@ -129,7 +137,7 @@ DiaryEntryCard* FamilyDiarySheet::card(const DailyEvent& entry) {
 
 void FamilyDiarySheet::readDayIfNeeded() {
     const QDate day = m_dayRow->day();
-    if (m_read && m_read->first != day) m_read.reset();
+    if (m_read && m_read->day != day) m_read.reset();
     if (!inChildListWindow(day)) runDetached(this, readDay(day));
 }
 
@@ -137,19 +145,25 @@ QCoro::Task<> FamilyDiarySheet::readDay(QDate day) {
     QPointer<FamilyDiarySheet> self(this);
     state::ProviderContainer& container = m_context.container();
     const QString childId = m_child.id;
-    QList<DailyEvent> entries;
+    // A retry shows the progress circle again until its answer.
+    if (m_read && m_read->day == day && !m_read->entries) {
+        m_read.reset();
+        m_body->rebuild();
+    }
+    DayRead read{day, std::nullopt};
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!self || m_dayRow->day() != day || !school) co_return;
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        entries = co_await service.getDailyEvents(school->schoolId, childId, DateWindow::day(day));
+        if (!self || m_dayRow->day() != day) co_return;
+        if (school) {
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            read.entries = co_await service.getDailyEvents(school->schoolId, childId, DateWindow::day(day));
+        }
     } catch (const std::exception& error) {
-        // Shown as a day without entries, as a list that never loaded.
         logError(u"Diario del giorno non letto: "_s, error);
     }
     if (!self || m_dayRow->day() != day) co_return;
-    m_read = std::make_pair(day, entries);
-    refresh();
+    m_read = std::move(read);
+    m_body->rebuild();
 }
 
 void FamilyDiarySheet::celebrate(const DailyEvent& entry) {

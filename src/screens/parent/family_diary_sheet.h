@@ -3,7 +3,9 @@
 // The families' diary sheet for one child: what the educators recorded on the selected day (meals, naps,
 // changes, activities with their photos and videos, notes), newest first; attendance has its own page and
 // is left out. The child's diary list holds from the first day of the previous month to a year ahead; a day
-// outside it is read for itself. A tap on a meal, nap, change or activity releases its emojis.
+// outside it is read for itself. While a list or a day is being read, and when it cannot be, the sheet shows
+// progress or an error card with its retry, never a day without entries. A tap on a meal, nap, change or
+// activity releases its emojis.
 
 #include "models/child_profile.h"
 #include "models/daily_event.h"
@@ -14,12 +16,13 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+class AsyncBody;
 class DaySwitchRow;
 class DiaryEntryCard;
-class QLabel;
 class QVBoxLayout;
 
 class FamilyDiarySheet : public QWidget {
@@ -32,6 +35,7 @@ public:
     FamilyDiarySheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
 
     DaySwitchRow* dayRow() const { return m_dayRow; }
+    AsyncBody* body() const { return m_body; }
     QList<DiaryEntryCard*> cards() const;
     bool isEmptyShown() const;
 
@@ -41,8 +45,7 @@ public:
                                           QDate day);
 
 private:
-    void setEntries(const QList<DailyEvent>& entries);
-    void refresh();
+    QWidget* build(const QList<DailyEvent>& childEntries, QWidget* shown);
     void readDayIfNeeded();
     QCoro::Task<> readDay(QDate day);
     DiaryEntryCard* card(const DailyEvent& entry);
@@ -51,10 +54,14 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
-    QList<DailyEvent> m_entries;
-    std::optional<std::pair<QDate, QList<DailyEvent>>> m_read; // a day outside the list, as read
+    // A day outside the list, as read: no entries when the read failed.
+    struct DayRead {
+        QDate day;
+        std::optional<QList<DailyEvent>> entries;
+    };
+    std::optional<DayRead> m_read;
 
     DaySwitchRow* m_dayRow = nullptr;
-    SearchableList<DailyEvent>* m_list = nullptr;
-    QLabel* m_empty = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<DailyEvent>> m_list; // kept across reloads
 };

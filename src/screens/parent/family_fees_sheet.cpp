@@ -13,9 +13,9 @@
 #include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
-#include "widgets/listen_value.h"
 #include "widgets/premium_card.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
@@ -49,31 +49,37 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
-    m_empty = board::emptyText(u"Nessuna retta da pagare."_s, u"noFeesLabel"_s);
-    m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
-                                            .makeRow = [this](const SchoolFee& fee) { return card(fee); }});
-    addFamilySheetList(column, this, u"feeCards"_s, m_list, m_empty);
-
-    setFees({});
-    listenValue(context.container(), supabaseSchoolFeesProvider, this, &FamilyFeesSheet::setFees);
+    m_body = new AsyncBody(
+        context, supabaseSchoolFeesProvider,
+        [this](const QList<SchoolFee>& fees, QWidget* shown) { return build(fees, shown); },
+        familySheetBodyOptions(u"Impossibile caricare le rette."_s));
+    column->addWidget(m_body, 1);
 }
 
 QList<PremiumCard*> FamilyFeesSheet::cards() const {
     QList<PremiumCard*> found;
+    if (!m_list) return found;
     for (const SchoolFee& fee : m_list->items())
         if (auto* card = qobject_cast<PremiumCard*>(m_list->rowFor(fee.id))) found.append(card);
     return found;
 }
 
 bool FamilyFeesSheet::isEmptyShown() const {
-    return !m_empty->isHidden();
+    return familySheetShows(m_body, u"noFeesLabel"_s);
 }
 
-void FamilyFeesSheet::setFees(const QList<SchoolFee>& schoolFees) {
+QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* shown) {
     const QList<SchoolFee> fees = parentfees::feesOfChild(schoolFees, m_child.id);
     // A change to another child's fees leaves the cards as they are; a change to one fee, the others.
+    if (keepList(m_list, shown, fees)) return shown;
+    m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
+                                            .makeRow = [this](const SchoolFee& fee) { return card(fee); },
+                                            .look = {.empty = [] {
+                                                return board::emptyText(u"Nessuna retta da pagare."_s,
+                                                                        u"noFeesLabel"_s);
+                                            }}});
     m_list->setItems(fees);
-    m_empty->setVisible(fees.isEmpty());
+    return familySheetList(u"feeCards"_s, m_list);
 }
 
 PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {

@@ -4,7 +4,8 @@
 // latest due first, each with its amount, due date (red once overdue) and state: confirmed by the school
 // (with "SCARICA FATTURA" once the invoice is there), to pay (the IBAN to transfer to and "SEGNA COME
 // SALDATA", which reports the transfer after a question), or waiting for the school's check. It follows the
-// live fee list; until that has loaded, or when it cannot, it shows "Nessuna retta da pagare.".
+// live fee list: loading, an error card with its retry when the list cannot be read, "Nessuna retta da
+// pagare." only when the child has none.
 
 #include "models/child_profile.h"
 #include "models/school_fee.h"
@@ -14,11 +15,12 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
+class AsyncBody;
 class PremiumCard;
-class QLabel;
 class QVBoxLayout;
 
 class FamilyFeesSheet : public QWidget {
@@ -31,6 +33,7 @@ public:
     FamilyFeesSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
 
     const ChildProfile& child() const { return m_child; }
+    AsyncBody* body() const { return m_body; }
     // One card per fee shown, in order; each is named "feeCard" and carries the fee's id as "feeId".
     QList<PremiumCard*> cards() const;
     bool isEmptyShown() const;
@@ -39,12 +42,12 @@ public:
     QCoro::Task<> confirmPayment(SchoolFee fee);
 
 private:
-    void setFees(const QList<SchoolFee>& fees);
+    QWidget* build(const QList<SchoolFee>& schoolFees, QWidget* shown);
     PremiumCard* card(const SchoolFee& fee);
     QWidget* bankTransferBlock(const SchoolFee& fee, QWidget* parent);
 
     ScreenContext m_context;
     ChildProfile m_child;
-    SearchableList<SchoolFee>* m_list = nullptr;
-    QLabel* m_empty = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<SchoolFee>> m_list; // kept across reloads
 };

@@ -12,9 +12,9 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
-#include "widgets/listen_value.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -60,31 +60,36 @@ FamilyLockerSheet::FamilyLockerSheet(const ScreenContext& context, const ChildPr
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
-    m_empty = board::emptyText(u"Tutto in ordine! Non manca nulla."_s, u"emptyLockerLabel"_s);
-    m_list =
-        new SearchableList<LockerNote>({.id = [](const LockerNote& note) { return note.id; },
-                                        .makeRow = [this](const LockerNote& note) { return row(note); }});
-    addFamilySheetList(column, this, u"lockerRequests"_s, m_list, m_empty);
-
-    listenValue(context.container(), supabaseLockerNotesProvider, this, &FamilyLockerSheet::setNotes);
-    setNotes({});
+    m_body = new AsyncBody(
+        context, supabaseLockerNotesProvider,
+        [this](const QList<LockerNote>& notes, QWidget* shown) { return build(notes, shown); },
+        familySheetBodyOptions(u"Impossibile caricare le richieste dell'armadietto."_s));
+    column->addWidget(m_body, 1);
 }
 
 QList<ListTile*> FamilyLockerSheet::rows() const {
     QList<ListTile*> found;
+    if (!m_list) return found;
     for (const LockerNote& note : m_list->items())
         if (auto* tile = qobject_cast<ListTile*>(m_list->rowFor(note.id))) found.append(tile);
     return found;
 }
 
 bool FamilyLockerSheet::isEmptyShown() const {
-    return !m_empty->isHidden();
+    return familySheetShows(m_body, u"emptyLockerLabel"_s);
 }
 
-void FamilyLockerSheet::setNotes(const QList<LockerNote>& schoolNotes) {
+QWidget* FamilyLockerSheet::build(const QList<LockerNote>& schoolNotes, QWidget* shown) {
     const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_child.id);
+    if (keepList(m_list, shown, notes)) return shown;
+    m_list = new SearchableList<LockerNote>(
+        {.id = [](const LockerNote& note) { return note.id; },
+         .makeRow = [this](const LockerNote& note) { return row(note); },
+         .look = {.empty = [] {
+             return board::emptyText(u"Tutto in ordine! Non manca nulla."_s, u"emptyLockerLabel"_s);
+         }}});
     m_list->setItems(notes);
-    m_empty->setVisible(notes.isEmpty());
+    return familySheetList(u"lockerRequests"_s, m_list);
 }
 
 ListTile* FamilyLockerSheet::row(const LockerNote& note) {

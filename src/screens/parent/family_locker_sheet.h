@@ -2,7 +2,8 @@
 
 // The families' locker sheet for one child: what the school asked the family to bring, newest first, open
 // and settled alike. "PORTATO" reports an open request as brought; it then waits, "In verifica", for the
-// educator's check, after which it shows struck through with a green check.
+// educator's check, after which it shows struck through with a green check. A list that cannot be read
+// shows an error card with its retry, never "Tutto in ordine!".
 
 #include "models/child_profile.h"
 #include "models/locker_note.h"
@@ -12,10 +13,11 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class AsyncBody;
 class ListTile;
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -28,17 +30,18 @@ public:
 
     FamilyLockerSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent = nullptr);
 
+    AsyncBody* body() const { return m_body; }
     QList<ListTile*> rows() const;
     bool isEmptyShown() const;
     // "PORTATO" of the request with that id.
     QCoro::Task<> markBrought(QString noteId);
 
 private:
-    void setNotes(const QList<LockerNote>& notes);
+    QWidget* build(const QList<LockerNote>& schoolNotes, QWidget* shown);
     ListTile* row(const LockerNote& note);
 
     ScreenContext m_context;
     ChildProfile m_child;
-    SearchableList<LockerNote>* m_list = nullptr;
-    QLabel* m_empty = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<LockerNote>> m_list; // kept across reloads
 };

@@ -16,7 +16,6 @@
 #include "widgets/confirmed_write.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
-#include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
@@ -52,12 +51,14 @@ FamilyManagementScreen::FamilyManagementScreen(const ScreenContext& context, QWi
     , m_context(context)
     , m_delegateDraft(std::make_shared<FamilyMemberTexts>(FamilyMemberSheet::emptyDelegateDraft())) {
     PageScaffold scaffold(this, u"La mia Famiglia"_s, context);
-    // The accounts list never holds the page up: the last one read, or none yet.
-    listenValue(context.container(), supabaseParentsProvider, this, &FamilyManagementScreen::setAccounts);
-    m_body = new AsyncBody(context, watchAll(currentUserProfileProvider, supabaseChildrenProvider),
-                           [this](const std::optional<AppUser>& profile, const QList<ChildProfile>& children,
-                                  QWidget* shown) { return build(profile, children, shown); },
-                           {.loading = [] { return asyncLoadingView(); }});
+    // The accounts are the families' parents and delegates: a family is never shown without them.
+    m_body = new AsyncBody(
+        context, watchAll(currentUserProfileProvider, supabaseChildrenProvider, supabaseParentsProvider),
+        [this](const std::optional<AppUser>& profile, const QList<ChildProfile>& children,
+               const QList<AppUser>& accounts,
+               QWidget* shown) { return build(profile, children, accounts, shown); },
+        {.loading = [] { return asyncLoadingView(); },
+         .error = AsyncBody::errorCard(u"Impossibile caricare la tua famiglia."_s)});
     scaffold.setBody(m_body);
 
     m_addChild = new FloatingActionButton(MaterialIcons::child_care, u"Aggiungi Bambino"_s, this);
@@ -65,16 +66,12 @@ FamilyManagementScreen::FamilyManagementScreen(const ScreenContext& context, QWi
     connect(m_addChild, &QPushButton::clicked, this, [this] { m_context.push(AppPaths::parentEnrollment); });
 }
 
-void FamilyManagementScreen::setAccounts(const QList<AppUser>& accounts) {
-    m_accounts = accounts;
-    if (m_body) m_body->rebuild();
-}
-
 QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
-                                       const QList<ChildProfile>& children, QWidget* shown) {
+                                       const QList<ChildProfile>& children, const QList<AppUser>& accounts,
+                                       QWidget* shown) {
     if (!profile) return centredText(u"Profilo non trovato"_s, u"noProfileLabel"_s);
     const QList<familyManagement::FamilyGroup> families =
-        familyManagement::familiesOf(children, m_accounts, profile->id);
+        familyManagement::familiesOf(children, accounts, profile->id);
     if (families.isEmpty())
         return new EmptyState(IconData::material(MaterialIcons::family_restroom),
                               u"Nessun bambino collegato al tuo profilo"_s);

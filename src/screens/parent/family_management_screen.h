@@ -39,13 +39,11 @@ public:
 
 private:
     QWidget* build(const std::optional<AppUser>& profile, const QList<ChildProfile>& children,
-                   QWidget* shown);
+                   const QList<AppUser>& accounts, QWidget* shown);
     QWidget* familyView(const familyManagement::FamilyGroup& family);
-    void setAccounts(const QList<AppUser>& accounts);
     void editChild(const ChildProfile& child);
 
     ScreenContext m_context;
-    QList<AppUser> m_accounts;
     std::shared_ptr<FamilyMemberTexts> m_delegateDraft;
     AsyncBody* m_body = nullptr;
     QPointer<SearchableList<familyManagement::FamilyGroup>> m_list; // kept across reloads

@@ -2,20 +2,27 @@
 
 #include "widgets/scrolling_column.h"
 
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-void addFamilySheetList(QVBoxLayout* column, QWidget* sheet, const QString& objectName, QWidget* rows,
-                        QLabel* empty) {
+QWidget* familySheetList(const QString& objectName, QWidget* rows) {
     auto* list = new QWidget;
     list->setObjectName(objectName);
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
     layout->addWidget(rows);
-    empty->setAlignment(Qt::AlignCenter);
-    layout->addWidget(empty);
     layout->addStretch(1);
-    column->addWidget(scrollingColumn(list, 0, sheet), 1);
+    return scrollingColumn(list, 0);
+}
+
+AsyncBodyOptions familySheetBodyOptions(const QString& message) {
+    // The school's lists are empty until the profile is read: that empty list is no answer yet.
+    return {.error = AsyncBody::errorCard(message), .waitForProfile = true, .settledFirst = true};
+}
+
+bool familySheetShows(const AsyncBody* body, const QString& objectName) {
+    const QWidget* view = body ? body->view() : nullptr;
+    const QWidget* found = view ? view->findChild<QWidget*>(objectName) : nullptr;
+    return found && !found->isHidden();
 }

@@ -147,23 +147,22 @@ QWidget* ParentDashboard::buildHome() {
     auto* column = new QVBoxLayout(home);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_tabs = new CountTabBar(home);
-    m_tabs->setObjectName(u"childTabBar"_s);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setExpanding(false);
-    column->addWidget(m_tabs);
-    m_pages = new QStackedWidget(home);
-    m_pages->setObjectName(u"childPages"_s);
-    column->addWidget(m_pages, 1);
-    connect(m_tabs, &QTabBar::currentChanged, this, &ParentDashboard::onTabChanged);
     m_home = home;
+    // The children are the home's tabs: while they load, and when they cannot be read, no tab and no
+    // "Nessun Bambino Registrato".
+    auto* children = new AsyncBody(
+        m_context, supabaseChildrenProvider,
+        [this](const QList<ChildProfile>& list, QWidget* shown) { return buildChildren(list, shown); },
+        {.error = AsyncBody::errorCard(u"Impossibile caricare i tuoi bambini."_s)}, home);
+    children->setObjectName(u"childrenBody"_s);
+    m_childrenBody = children;
+    column->addWidget(children, 1);
 
-    // The family's lists are read only for an approved parent, from the first home on.
+    // The family's side lists are read only for an approved parent, from the first home on.
     static const char* const listening = "parentListsFollowed";
     if (!property(listening).toBool()) {
         setProperty(listening, true);
         state::ProviderContainer& container = m_context.container();
-        listenValue(container, supabaseChildrenProvider, this, &ParentDashboard::setChildren);
         listenValue(container, supabaseSchoolFeesProvider, this, &ParentDashboard::setFees);
         listenValue(container, currentSchoolTenantProvider, this, &ParentDashboard::setTenant);
         listenValue(container, supabaseClassesProvider, this, &ParentDashboard::setClasses);
@@ -173,8 +172,30 @@ QWidget* ParentDashboard::buildHome() {
                 tab->setUnread(m_unread);
         });
     }
-    renderTabs();
     return home;
+}
+
+QWidget* ParentDashboard::buildChildren(const QList<ChildProfile>& children, QWidget* shown) {
+    m_children = children;
+    if (!shown || shown != m_childView) {
+        auto* view = new QWidget;
+        view->setObjectName(u"childView"_s);
+        auto* column = new QVBoxLayout(view);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_tabs = new CountTabBar(view);
+        m_tabs->setObjectName(u"childTabBar"_s);
+        m_tabs->setUsesScrollButtons(true);
+        m_tabs->setExpanding(false);
+        column->addWidget(m_tabs);
+        m_pages = new QStackedWidget(view);
+        m_pages->setObjectName(u"childPages"_s);
+        column->addWidget(m_pages, 1);
+        connect(m_tabs, &QTabBar::currentChanged, this, &ParentDashboard::onTabChanged);
+        m_childView = view;
+    }
+    renderTabs();
+    return m_childView;
 }
 
 QList<ParentChildTab*> ParentDashboard::childTabs() const {
@@ -243,11 +264,6 @@ void ParentDashboard::onTabChanged(int index) {
     if (!m_pages || index < 0 || index >= m_pages->count()) return;
     m_pages->setCurrentIndex(index);
     if (ParentChildTab* tab = currentChildTab()) m_header->attach(tab->scrollArea());
-}
-
-void ParentDashboard::setChildren(const QList<ChildProfile>& children) {
-    m_children = children;
-    renderTabs();
 }
 
 void ParentDashboard::setFees(const QList<SchoolFee>& fees) {

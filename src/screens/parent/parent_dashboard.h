@@ -6,8 +6,9 @@
 // twelve-step tour (whose last step hands over to the canteen sheet's own), the school feedback form and
 // "Esci".
 //
-// The profile decides the page; the children, fees, tenant ("canteen_enabled"), classes and the unread
-// flag are followed beside it, and read as empty (or off) until they have loaded.
+// The profile decides the page; the children make the home's tabs (loading, or an error card with its
+// retry, until they are read); the fees, tenant ("canteen_enabled"), classes and the unread flag are
+// followed beside them, and read as empty (or off) until they have loaded.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -40,7 +41,9 @@ public:
 
     AsyncBody* body() const { return m_body; }
     CollapsingHeader* header() const { return m_header; }
-    // Null until the home is shown.
+    // The children's body of the home; null until the home is shown.
+    AsyncBody* childrenBody() const { return m_childrenBody; }
+    // Null until the children are shown.
     CountTabBar* tabBar() const { return m_tabs; }
     QList<ParentChildTab*> childTabs() const;
     ParentChildTab* currentChildTab() const;
@@ -55,7 +58,7 @@ private:
     QWidget* buildHome();
     CollapsingHeader* buildHeader();
     void renderTabs();
-    void setChildren(const QList<ChildProfile>& children);
+    QWidget* buildChildren(const QList<ChildProfile>& children, QWidget* shown);
     void setFees(const QList<SchoolFee>& fees);
     void setTenant(const std::optional<SchoolTenant>& tenant);
     void setClasses(const QList<SchoolClass>& classes);
@@ -69,6 +72,8 @@ private:
     AsyncBody* m_body = nullptr;
     TourHost* m_tour = nullptr;
     QPointer<QWidget> m_home;
+    QPointer<AsyncBody> m_childrenBody;
+    QPointer<QWidget> m_childView; // the tab bar over the children's pages, kept across reloads
     QPointer<CountTabBar> m_tabs;
     QPointer<QStackedWidget> m_pages;
     std::optional<AppUser> m_profile;

@@ -17,10 +17,12 @@
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/expansion_card.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/text_field.h"
 
 #include <QAccessible>
@@ -344,6 +346,36 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.location(), AppPaths::adminSchoolProfile);
     }
 
+    // The recipients refused (the children, or their parents): an error card with its retry, neither tiles
+    // nor "Nessun bambino trovato."; the retry once the refusal ends lists every child.
+    void refusedRecipientsAreAnError_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("bambini") << u"/children"_s << QByteArray();
+        QTest::newRow("genitori") << u"/profiles"_s << QByteArray("role=in.");
+    }
+    void refusedRecipientsAreAnError() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, query);
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing, table, query](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(table) && e.rawQuery.contains(query);
+        });
+        auto desk = adminThrough(front);
+        auto* sheet = openOver<FeeGenerationSheet>(*desk);
+        QTRY_COMPARE(sheet->recipientsBody()->state(), AsyncBody::State::error);
+        QVERIFY(!sheet->recipients());
+        QVERIFY(!sheet->findChild<QWidget*>(u"noRecipientsLabel"_s));
+        QCOMPARE(sheet->shownChildCount(), 0);
+        auto* error = qobject_cast<SchoolErrorWidget*>(sheet->recipientsBody()->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(sheet->shownChildCount(), 3);
+        QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(sheet->selectedIds().size(), 3);
+    }
+
     // One refused request: nothing written, the sheet open as it was, the button ready again.
     void refusedGenerationWritesNothing() {
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
@@ -362,6 +394,30 @@ private Q_SLOTS:
     }
 
     // ---- templates ----
+
+    // A refused read of the templates is an error with its retry, never a tab without templates; the retry
+    // lists them, under the search typed meanwhile.
+    void refusedTemplatesReadIsAnError() {
+        seedTemplates({});
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/school_fee_templates"_s);
+        });
+        auto desk = adminThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        FeeTemplatesTab* tab = sheet->templatesTab();
+        QTRY_COMPARE(tab->body()->state(), AsyncBody::State::error);
+        QVERIFY(!tab->list());
+        QVERIFY(tab->findChildren<ListTile*>(u"templateRow"_s).isEmpty());
+        auto* error = qobject_cast<SchoolErrorWidget*>(tab->body()->view());
+        QVERIFY(error);
+        tab->setSearchText(u"mensa"_s);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_VERIFY(tab->list());
+        QCOMPARE(tab->list()->items().size(), 2);
+        QCOMPARE(tab->list()->resultCount(), 1);
+    }
 
     void templateDialogCreatesAndEdits() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);

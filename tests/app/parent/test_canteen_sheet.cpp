@@ -1,15 +1,19 @@
 // The parents' canteen sheet against the in-process server: the menu of the selected day, the button over
-// the booking deadline, and booking, cancelling and booking again, with a note for the kitchen.
+// the booking deadline, booking, cancelling and booking again, with a note for the kitchen, and refused
+// reads.
 
 #include "parent_fixture.h"
+#include "refusing_front.h"
 #include "screens/parent/canteen_booking_sheet.h"
 #include "screens/parent/lunch_dialog.h"
 #include "server_test.h"
 #include "services/providers/canteen_providers.h"
 #include "test_registry.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -98,14 +102,14 @@ private Q_SLOTS:
         QCOMPARE(sheet->menuDishes().at(1), u"Pasta al pomodoro 1"_s);
         QCOMPARE(sheet->menuDishes().at(4), u"Incluso"_s);
 
-        // Friday: no breakfast written, no bread.
+        // Friday: no breakfast written, no bread (the day is drawn on the next turn of the event loop).
         step(sheet, 4);
         QCOMPARE(sheet->dayRow()->dayText(), u"14 marzo 2025"_s);
-        QCOMPARE(sheet->menuLabels(),
-                 (QStringList{u"PRIMO"_s, u"SECONDO"_s, u"CONTORNO"_s, u"FRUTTA/DOLCE"_s}));
+        QTRY_COMPARE(sheet->menuLabels(),
+                     (QStringList{u"PRIMO"_s, u"SECONDO"_s, u"CONTORNO"_s, u"FRUTTA/DOLCE"_s}));
         // Saturday: no menu, and the button still books.
         step(sheet, 1);
-        QVERIFY(sheet->isNoMenuShown());
+        QTRY_VERIFY(sheet->isNoMenuShown());
         QCOMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
         QVERIFY(sheet->actionButton()->isEnabled());
     }
@@ -282,6 +286,50 @@ private Q_SLOTS:
             QStringList{u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s});
         QVERIFY(!dialog->isBusy());
         QCOMPARE(annasBookings().size(), 0);
+    }
+
+    // A refused read of the menu plans, of the bookings or of a day of its own shows an error card with its
+    // retry: no menu, no "Nessun menu…", and no button that could book a day already booked. The retry
+    // once the refusal ends shows the day.
+    void refusedReadIsAnError_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("dayOffset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("menu") << u"/canteen_menu_plans"_s << 0 << u"ANNULLA PRENOTAZIONE"_s;
+        QTest::newRow("prenotazioni") << u"/lunch_bookings"_s << 0 << u"ANNULLA PRENOTAZIONE"_s;
+        QTest::newRow("giorno passato") << u"/lunch_bookings"_s << -1 << u"PRENOTATO (NON ANNULLABILE)"_s;
+    }
+    void refusedReadIsAnError() {
+        QFETCH(QString, table);
+        QFETCH(int, dayOffset);
+        QFETCH(QString, text);
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        m_server->seed(u"lunch_bookings"_s,
+                       QJsonArray{bookingRow(u"b_refused"_s, m_school->schoolId, m_school->anna,
+                                             monday.addDays(dayOffset))});
+        // The lists are read first; a day of its own is refused once they are shown.
+        auto refusing = std::make_shared<bool>(dayOffset == 0);
+        testsupport::RefusingFront front(*m_server, [refusing, table](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(table);
+        });
+        testsupport::ScreenHarness desk(front.client(m_school->parent));
+        CanteenBookingSheet* sheet = open(desk);
+        if (dayOffset != 0) {
+            QTRY_VERIFY(sheet->actionButton()->isVisible());
+            *refusing = true;
+            step(sheet, dayOffset);
+        }
+        SchoolErrorWidget* error = nullptr;
+        QTRY_VERIFY((error = qobject_cast<SchoolErrorWidget*>(sheet->body()->view())));
+        QVERIFY(!sheet->actionButton()->isVisible());
+        QVERIFY(!sheet->isNoMenuShown());
+        QVERIFY(sheet->menuLabels().isEmpty());
+        QCOMPARE(sheet->titleText(), u"Menu Mensa"_s);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(sheet->actionButton()->text(), text);
+        QVERIFY(sheet->actionButton()->isVisible());
+        QCOMPARE(sheet->menuLabels().size(), dayOffset == 0 ? 6 : 0);
     }
 };
 

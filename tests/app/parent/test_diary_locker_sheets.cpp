@@ -1,18 +1,22 @@
 // The parents' diary and locker sheets against the in-process server: the day's entries without attendance,
 // the descriptions and attachments as shown, the emoji bursts, a day read for itself; the locker's requests
-// of one child and "PORTATO".
+// of one child and "PORTATO"; the family sheets' refused reads.
 
 #include "parent_fixture.h"
+#include "refusing_front.h"
 #include "screens/parent/family_diary_sheet.h"
+#include "screens/parent/family_fees_sheet.h"
 #include "screens/parent/family_locker_sheet.h"
 #include "screens/shared/diary/diary_entry_card.h"
 #include "screens/shared/gallery/attachment_gallery_screen.h"
 #include "server_test.h"
 #include "services/providers/attendance_providers.h"
 #include "test_registry.h"
+#include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/list_tile.h"
+#include "widgets/school_ui_components.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -94,15 +98,16 @@ private Q_SLOTS:
         QVERIFY(!meal->mediaButton());
         QCOMPARE(sheet->cards().at(3)->mediaButton()->text(), u"Visualizza 3 Allegati"_s);
 
-        // The next calendar day: the 23:50 nap stays on Monday; one video.
+        // The next calendar day (drawn on the next turn of the event loop): the 23:50 nap stays on Monday;
+        // one video.
         QTest::mouseClick(sheet->dayRow()->nextButton(), Qt::LeftButton);
         QCOMPARE(sheet->dayRow()->dayText(), u"11 marzo 2025"_s);
-        QCOMPARE(cardTitles(sheet), QStringList{u"Musica"_s});
+        QTRY_COMPARE(cardTitles(sheet), QStringList{u"Musica"_s});
         QCOMPARE(sheet->cards().first()->mediaButton()->text(), u"Visualizza Video"_s);
         // A day of attendance only says there is nothing.
         QTest::mouseClick(sheet->dayRow()->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->isEmptyShown());
         QVERIFY(sheet->cards().isEmpty());
-        QVERIFY(sheet->isEmptyShown());
     }
 
     void olderDayIsReadForItself() {
@@ -184,6 +189,98 @@ private Q_SLOTS:
         desk.container().invalidate(supabaseLockerNotesProvider);
         QTRY_VERIFY(sheet->isEmptyShown());
         QCOMPARE(texts(sheet, u"emptyLockerLabel"_s), QStringList{u"Tutto in ordine! Non manca nulla."_s});
+    }
+
+    // A sheet whose list is refused shows the error card with its retry, never its "nothing" line; the
+    // retry once the refusal ends lists the child's rows.
+    void refusedListIsAnError_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("diario") << u"diary"_s << u"/daily_events"_s << 4;
+        QTest::newRow("armadietto") << u"locker"_s << u"/locker_notes"_s << 1;
+        QTest::newRow("rette") << u"fees"_s << u"/school_fees"_s << 1;
+    }
+    void refusedListIsAnError() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, table);
+        QFETCH(int, rows);
+        const QString s = m_school->schoolId, anna = m_school->anna;
+        clearTable(*m_server, u"locker_notes"_s, u"child_id=eq."_s + anna);
+        m_server->seed(u"locker_notes"_s, QJsonArray{noteRow(u"n_shoes"_s, s, anna, u"Scarpe"_s,
+                                                             QDateTime(monday, QTime(8, 0)))});
+        m_server->seed(u"school_fees"_s, QJsonArray{QJsonObject{{u"id"_s, u"fee_anna"_s},
+                                                                {u"school_id"_s, s},
+                                                                {u"child_id"_s, anna},
+                                                                {u"description"_s, u"Retta di marzo"_s},
+                                                                {u"amount"_s, 270},
+                                                                {u"due_date"_s, u"2025-03-31T00:00:00"_s},
+                                                                {u"iban"_s, u"IT60X0542811101000000123456"_s},
+                                                                {u"is_paid_by_parent"_s, false},
+                                                                {u"is_confirmed_by_admin"_s, false}}});
+
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing, table](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(table);
+        });
+        front.passRealtime(); // the fees are a live list
+        testsupport::ScreenHarness desk(front.client(m_school->parent));
+        const ChildProfile profile = child(anna, m_school->parent.id, u"Anna"_s);
+        AsyncBody* body = nullptr;
+        std::function<qsizetype()> shownRows;
+        std::function<bool()> emptyShown;
+        if (sheet == u"diary"_s) {
+            auto* opened = openOver<FamilyDiarySheet>(desk, profile);
+            body = opened->body();
+            shownRows = [opened] { return opened->cards().size(); };
+            emptyShown = [opened] { return opened->isEmptyShown(); };
+        } else if (sheet == u"locker"_s) {
+            auto* opened = openOver<FamilyLockerSheet>(desk, profile);
+            body = opened->body();
+            shownRows = [opened] { return opened->rows().size(); };
+            emptyShown = [opened] { return opened->isEmptyShown(); };
+        } else {
+            auto* opened = openOver<FamilyFeesSheet>(desk, profile);
+            body = opened->body();
+            shownRows = [opened] { return opened->cards().size(); };
+            emptyShown = [opened] { return opened->isEmptyShown(); };
+        }
+        QVERIFY(!emptyShown());
+        QTRY_COMPARE(body->state(), AsyncBody::State::error);
+        QVERIFY(!emptyShown());
+        QCOMPARE(shownRows(), 0);
+        auto* error = qobject_cast<SchoolErrorWidget*>(body->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(shownRows(), rows);
+        QVERIFY(!emptyShown());
+    }
+
+    // A day before the child's list that cannot be read is an error with its retry, not a day without
+    // entries; the retry once the refusal ends shows its entry.
+    void refusedOlderDayIsAnError() {
+        auto refusing = std::make_shared<bool>(false);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/daily_events"_s);
+        });
+        testsupport::ScreenHarness desk(front.client(m_school->parent));
+        FamilyDiarySheet* sheet = openDiary(desk);
+        QTRY_COMPARE(sheet->cards().size(), 4);
+        *refusing = true;
+        const int back = int(QDate(2024, 12, 20).daysTo(monday));
+        for (int i = 0; i < back; ++i)
+            QTest::mouseClick(sheet->dayRow()->previousButton(), Qt::LeftButton);
+        SchoolErrorWidget* error = nullptr;
+        QTRY_VERIFY((error = qobject_cast<SchoolErrorWidget*>(sheet->body()->view())));
+        QVERIFY(!sheet->isEmptyShown());
+        QVERIFY(sheet->cards().isEmpty());
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(cardTitles(sheet), QStringList{u"Bagno"_s});
+        // The next day is read for itself as well, and it has nothing.
+        QTest::mouseClick(sheet->dayRow()->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->isEmptyShown());
     }
 };
 

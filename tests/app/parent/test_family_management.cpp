@@ -1,8 +1,9 @@
 // A parent's family page against the in-process server: the families and their adults as the parent sees
 // them, a delegate asked for, approved and then seeing every child, its removal from every child, the
-// second parent's button, and the delegate form that outlives its sheet.
+// second parent's button, the delegate form that outlives its sheet, and a refused read of the adults.
 
 #include "parent_fixture.h"
+#include "refusing_front.h"
 #include "screens/parent/family_group_view.h"
 #include "screens/parent/family_management_screen.h"
 #include "screens/parent/family_member_sheet.h"
@@ -17,6 +18,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/status_chip.h"
 #include "widgets/text_field.h"
 
@@ -148,6 +150,31 @@ private Q_SLOTS:
         QVERIFY(page);
         page->addChildButton()->click();
         QTRY_COMPARE(desk.location(), u"/parent/enrollment"_s);
+    }
+
+    // The family's adults refused: an error card with its retry, not a family without its parents and
+    // delegates; the retry once the refusal ends shows them.
+    void refusedAdultsAreAnError() {
+        const auto ines = person(u"PARENT"_s, u"Ines"_s, u"Rota"_s);
+        const auto nonno = person(u"DELEGATE"_s, u"Gino"_s, u"Rota"_s, true, {{u"relation"_s, u"Nonno"_s}});
+        seedChild(u"fr_eva"_s, ines.id, {ines.id, nonno.id}, u"Eva"_s);
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/profiles"_s) &&
+                   e.rawQuery.contains("role=in.");
+        });
+        testsupport::ScreenHarness desk(front.client(ines));
+        auto* page = desk.show<FamilyManagementScreen>();
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QVERIFY(groups(page).isEmpty());
+        QVERIFY(!page->findChild<EmptyState*>());
+        auto* error = qobject_cast<SchoolErrorWidget*>(page->body()->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(groups(page).size(), 1);
+        QCOMPARE(tileTitles(groups(page).at(0), u"parentTile"_s), QStringList{u"Ines Rota"_s});
+        QCOMPARE(tileTitles(groups(page).at(0), u"delegateTile"_s), QStringList{u"Gino Rota"_s});
     }
 
     // What a parent sees: a family per parent id (also one they only guard), each with the guardians of its

@@ -4,6 +4,7 @@
 
 #include "parent_fixture.h"
 #include "recording_speech_engine.h"
+#include "refusing_front.h"
 #include "screens/parent/canteen_booking_sheet.h"
 #include "screens/parent/fee_banner_view.h"
 #include "screens/parent/parent_child_card.h"
@@ -22,6 +23,7 @@
 #include "widgets/collapsing_header.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/empty_state.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/tour_overlay.h"
 #include "widgets/tour_step_card.h"
 #include "widgets/tutorial_session.h"
@@ -187,6 +189,28 @@ private Q_SLOTS:
                 if (tab->child().id == m_luca) return tab->banners().isEmpty();
             return false;
         }());
+    }
+
+    // The children refused: an error card with its retry, neither tabs nor "Nessun Bambino Registrato";
+    // the retry once the refusal ends makes a tab per child.
+    void refusedChildrenAreAnError() {
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/children"_s);
+        });
+        testsupport::ScreenHarness desk(front.client(m_giulia));
+        auto* page = desk.show<ParentDashboard>();
+        QTRY_VERIFY(page->childrenBody());
+        QTRY_COMPARE(page->childrenBody()->state(), AsyncBody::State::error);
+        QVERIFY(!page->findChild<EmptyState*>(u"noChildrenState"_s));
+        QVERIFY(!page->tabBar());
+        auto* error = qobject_cast<SchoolErrorWidget*>(page->childrenBody()->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(page->childTabs().size(), 3);
+        QCOMPARE(page->tabBar()->count(), 3);
+        QVERIFY(!page->findChild<EmptyState*>(u"noChildrenState"_s));
     }
 
     void withoutChildren() {

@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "utils/search_fold.h"
+#include "widgets/async_body.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/form_fields.h"
@@ -152,25 +153,6 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     m_search = TextField::searchBox(u"recipientSearchLineEdit"_s, u"Cerca per bambino o famiglia..."_s, body);
     column->addWidget(m_search);
 
-    auto nobody = [] {
-        auto* label =
-            themedLabel(u"Nessun bambino trovato."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey);
-        label->setObjectName(u"noRecipientsLabel"_s);
-        label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
-    // No search of its own: a family is shown with the children the search leaves in it.
-    m_list = new SearchableList<RecipientFamily>(
-        {.id = [](const RecipientFamily& f) { return f.parentId; },
-         .makeRow = [this](const RecipientFamily& f) { return makeTile(f); },
-         .updateRow =
-             [this](QWidget* tile, const RecipientFamily& f) {
-                 fillTile(tile, f);
-                 return true;
-             },
-         .look = {.spacing = 6, .empty = nobody, .noResults = nobody}},
-        body);
-    m_list->setObjectName(u"recipientList"_s);
     connect(m_search, &TextField::textChanged, this, [this](const QString& text) {
         // The search is trimmed: blanks alone show every child.
         const QString term = searchFold(text.trimmed());
@@ -179,13 +161,11 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
         m_term = term;
         showFound();
         // The tiles open while searching and close again once the search is emptied.
-        if (opened)
+        if (opened && m_list)
             for (const RecipientFamily& family : m_list->items())
                 if (auto* tile = qobject_cast<ExpansionCard*>(m_list->rowFor(family.parentId)))
                     tile->setExpanded(!m_term.isEmpty());
     });
-    column->addWidget(m_list);
-    column->addStretch(1);
 
     m_generate = new ProgressButton(generateLabel(0), this);
     m_generate->setObjectName(u"generateFeesButton"_s);
@@ -194,30 +174,57 @@ FeeGenerationSheet::FeeGenerationSheet(const ScreenContext& context, QWidget* pa
     m_generate->setAction([this] { return generate(); });
     scaffold.footer()->addWidget(m_generate);
 
+    // The children and their parents are the recipients: while they load, and when they cannot be read,
+    // neither tiles nor "Nessun bambino trovato.".
+    m_body = new AsyncBody(
+        context, watchAll(supabaseChildrenProvider, supabaseParentsProvider),
+        [this](const QList<ChildProfile>& children, const QList<AppUser>& parents, QWidget* shown) {
+            return recipientsView(children, parents, shown);
+        },
+        {.error = AsyncBody::errorCard(u"Impossibile caricare i destinatari."_s)}, body);
+    column->addWidget(m_body);
+    column->addStretch(1);
+
     state::ProviderContainer& container = context.container();
     listenValue(container, supabaseClassesProvider, this, &FeeGenerationSheet::setClasses);
-    listenValue(container, supabaseParentsProvider, this, &FeeGenerationSheet::setParents);
-    listenValue(container, supabaseChildrenProvider, this, &FeeGenerationSheet::setChildren);
     listenValue(container, currentSchoolTenantProvider, this, &FeeGenerationSheet::setTenant);
-    showRecipients();
     showIbanNote();
 }
 
 FeeGenerationSheet::~FeeGenerationSheet() = default;
 
-void FeeGenerationSheet::setChildren(const QList<ChildProfile>& children) {
+QWidget* FeeGenerationSheet::recipientsView(const QList<ChildProfile>& children,
+                                            const QList<AppUser>& parents, QWidget* shown) {
     m_children = children;
+    m_parents = parents;
     // A child that left the school is no longer a recipient.
     m_selected.removeIf([&](const QString& id) {
         return std::none_of(children.cbegin(), children.cend(),
                             [&](const ChildProfile& c) { return c.id == id; });
     });
+    // The list on screen keeps its tiles (opened, ticked, scrolled) across reloads.
+    if (!m_list || shown != m_list) {
+        auto nobody = [] {
+            auto* label = themedLabel(u"Nessun bambino trovato."_s, AppTheme::font(TextStyle::body),
+                                      AppTheme::textGrey);
+            label->setObjectName(u"noRecipientsLabel"_s);
+            label->setAlignment(Qt::AlignCenter);
+            return label;
+        };
+        // No search of its own: a family is shown with the children the search leaves in it.
+        m_list = new SearchableList<RecipientFamily>(
+            {.id = [](const RecipientFamily& f) { return f.parentId; },
+             .makeRow = [this](const RecipientFamily& f) { return makeTile(f); },
+             .updateRow =
+                 [this](QWidget* tile, const RecipientFamily& f) {
+                     fillTile(tile, f);
+                     return true;
+                 },
+             .look = {.spacing = 6, .empty = nobody, .noResults = nobody}});
+        m_list->setObjectName(u"recipientList"_s);
+    }
     showRecipients();
-}
-
-void FeeGenerationSheet::setParents(const QList<AppUser>& parents) {
-    m_parents = parents;
-    showRecipients();
+    return m_list;
 }
 
 void FeeGenerationSheet::setClasses(const QList<SchoolClass>& classes) {
@@ -265,12 +272,13 @@ void FeeGenerationSheet::showFound() {
             kept.name = kept.children.constFirst().child.childInfo.lastName;
         found.append(kept);
     }
-    m_list->setItems(found);
+    if (m_list) m_list->setItems(found);
     showSelection();
 }
 
 qsizetype FeeGenerationSheet::shownChildCount() const {
     qsizetype count = 0;
+    if (!m_list) return count;
     for (const RecipientFamily& family : m_list->items())
         count += family.children.size();
     return count;
@@ -347,6 +355,7 @@ void FeeGenerationSheet::toggle(const QString& childId, bool ticked) {
 }
 
 void FeeGenerationSheet::toggleFamily(const QString& parentId, bool ticked) {
+    if (!m_list) return;
     for (const RecipientFamily& family : m_list->items()) {
         if (family.parentId != parentId) continue;
         for (const Recipient& r : family.children) {
@@ -359,6 +368,7 @@ void FeeGenerationSheet::toggleFamily(const QString& parentId, bool ticked) {
 }
 
 void FeeGenerationSheet::showTicks() {
+    if (!m_list) return;
     for (const RecipientFamily& family : m_list->items()) {
         QWidget* tile = m_list->rowFor(family.parentId);
         if (!tile) continue;

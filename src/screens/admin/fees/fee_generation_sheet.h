@@ -4,7 +4,9 @@
 // day and the school's IBAN typed once, the children ticked in a family's tile (a whole family at once, or
 // the tile opened to pick its children one by one; the tiles open while searching). All fees go in one
 // request, so a refusal writes none and the sheet stays open as it was. No fee leaves without an IBAN: the
-// field starts with the school's own, and while it is empty the sheet points to the school profile.
+// field starts with the school's own, and while it is empty the sheet points to the school profile. Until
+// the children and their parents are read, and when they cannot be (an error card with its retry), no
+// recipient is listed.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -18,11 +20,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
+class AsyncBody;
 class ProgressButton;
 class QPushButton;
 class TextField;
@@ -71,6 +75,8 @@ public:
     QWidget* ibanNote() const { return m_ibanNote; }
     QPushButton* selectAllButton() const { return m_selectAll; }
     ProgressButton* generateButton() const { return m_generate; }
+    AsyncBody* recipientsBody() const { return m_body; }
+    // None while the recipients load or after a failed read.
     SearchableList<RecipientFamily>* recipients() const { return m_list; }
     // The children the tiles hold now (those the search leaves).
     qsizetype shownChildCount() const;
@@ -82,8 +88,8 @@ public:
     QCoro::Task<> generate();
 
 private:
-    void setChildren(const QList<ChildProfile>& children);
-    void setParents(const QList<AppUser>& parents);
+    QWidget* recipientsView(const QList<ChildProfile>& children, const QList<AppUser>& parents,
+                            QWidget* shown);
     void setClasses(const QList<SchoolClass>& classes);
     void setTenant(const std::optional<SchoolTenant>& tenant);
     // The families from the lists (on their changes), then those the search leaves (also on a keystroke).
@@ -116,6 +122,7 @@ private:
     QWidget* m_ibanNote = nullptr;
     TextField* m_search = nullptr;
     QPushButton* m_selectAll = nullptr;
-    SearchableList<RecipientFamily>* m_list = nullptr;
+    AsyncBody* m_body = nullptr;
+    QPointer<SearchableList<RecipientFamily>> m_list; // kept across reloads
     ProgressButton* m_generate = nullptr;
 };

@@ -11,10 +11,10 @@
 #include "theme/surface_style.h"
 #include "utils/euro_format.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
-#include "widgets/listen_value.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -41,6 +41,21 @@ FeeTemplatesTab::FeeTemplatesTab(const ScreenContext& context, QWidget* parent)
     connect(m_create, &QPushButton::clicked, this, [this] { runDetached(this, openTemplate(std::nullopt)); });
     column->addWidget(m_create);
 
+    m_body = new AsyncBody(
+        context, supabaseFeeTemplatesProvider,
+        [this](const QList<FeeTemplate>& templates, QWidget* shown) { return build(templates, shown); },
+        {.error = AsyncBody::errorCard(u"Impossibile caricare i modelli."_s)}, this);
+    column->addWidget(m_body);
+    column->addStretch(1);
+}
+
+void FeeTemplatesTab::setSearchText(const QString& text) {
+    m_search = text;
+    if (m_list) m_list->setSearchText(text);
+}
+
+QWidget* FeeTemplatesTab::build(const QList<FeeTemplate>& templates, QWidget* shown) {
+    if (keepList(m_list, shown, templates)) return shown;
     m_list = new SearchableList<FeeTemplate>(
         {.id = [](const FeeTemplate& t) { return t.id; },
          .searchKey = [](const FeeTemplate& t) { return t.name; },
@@ -53,18 +68,11 @@ FeeTemplatesTab::FeeTemplatesTab(const ScreenContext& context, QWidget* parent)
                                                    AppTheme::font(TextStyle::body), AppTheme::textGrey);
                           none->setAlignment(Qt::AlignCenter);
                           return none;
-                      }}},
-        this);
+                      }}});
     m_list->setObjectName(u"templateList"_s);
-    column->addWidget(m_list);
-    column->addStretch(1);
-
-    listenValue(context.container(), supabaseFeeTemplatesProvider, m_list,
-                &SearchableList<FeeTemplate>::setItems);
-}
-
-void FeeTemplatesTab::setSearchText(const QString& text) {
-    m_list->setSearchText(text);
+    m_list->setItems(templates);
+    m_list->setSearchText(m_search);
+    return m_list;
 }
 
 QWidget* FeeTemplatesTab::makeRow(const FeeTemplate& feeTemplate) {
