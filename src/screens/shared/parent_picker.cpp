@@ -16,10 +16,11 @@ ParentPicker::ParentPicker(const ParentPickerLook& look, const QList<AppUser>& p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(look.strongCaption ? 6 : 4);
-    QLabel* caption = look.strongCaption ? themedLabel(look.label, AppTheme::font(TextStyle::body, QFont::DemiBold),
-                                                       AppTheme::textDark, this)
-                                         : themedLabel(look.label, AppTheme::font(TextStyle::body),
-                                                       AppTheme::textGrey, this);
+    QLabel* caption =
+        look.strongCaption
+            ? themedLabel(look.label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark,
+                          this)
+            : themedLabel(look.label, AppTheme::font(TextStyle::body), AppTheme::textGrey, this);
     column->addWidget(caption);
     m_box = look.icon ? new IconComboBox(look.icon, this) : new QComboBox(this);
     m_box->setObjectName(u"parentComboBox"_s);
