@@ -148,9 +148,8 @@ void AdminCanteenScreen::showDay() {
     }
     m_bodyReadsOwnDay = readsOwnDay();
     const auto build = [this](const QList<LunchBooking>& bookings, const QList<SchoolClass>& classes,
-                              const QList<ChildProfile>& children) {
-        return buildDay(bookings, classes, children);
-    };
+                              const QList<ChildProfile>& children,
+                              QWidget* shown) { return buildDay(bookings, classes, children, shown); };
     m_body = new AsyncBody(
         m_context,
         watchAll(lunchBookingsHolding(selectedDay()), supabaseClassesProvider, supabaseChildrenProvider),
@@ -160,11 +159,18 @@ void AdminCanteenScreen::showDay() {
 }
 
 QWidget* AdminCanteenScreen::buildDay(const QList<LunchBooking>& bookings, const QList<SchoolClass>& classes,
-                                      const QList<ChildProfile>& children) {
+                                      const QList<ChildProfile>& children, QWidget* shown) {
     const canteen::MealsOfDay meals = canteen::mealsOfDay(bookings, children, classes, selectedDay());
+    m_dayChildren = children;
+    m_dayClasses = classes;
+    // A reload keeps the cards and rows on screen (scroll and focus stay).
+    if (auto* summary = qobject_cast<CanteenDaySummary*>(shown)) {
+        summary->setMeals(meals);
+        return summary;
+    }
     QPointer<AdminCanteenScreen> self(this);
-    return new CanteenDaySummary(meals, [self, children, classes] {
-        if (self) runDetached(self.data(), self->openExtraMeal(children, classes));
+    return new CanteenDaySummary(meals, [self] {
+        if (self) runDetached(self.data(), self->openExtraMeal(self->m_dayChildren, self->m_dayClasses));
     });
 }
 

@@ -64,12 +64,15 @@ private:
     void bookingsReloaded();
     bool readsOwnDay() const;
     QWidget* buildDay(const QList<LunchBooking>& bookings, const QList<SchoolClass>& classes,
-                      const QList<ChildProfile>& children);
+                      const QList<ChildProfile>& children, QWidget* shown);
 
     ScreenContext m_context;
     QTime m_openedAt;
     QList<MenuPlan> m_plans;
     bool m_bodyReadsOwnDay = false;
+    // The children and classes of the day shown, as last read: what "Aggiungi Pasto Extra" lists.
+    QList<ChildProfile> m_dayChildren;
+    QList<SchoolClass> m_dayClasses;
 
     ListTile* m_menuExpiry = nullptr;
     ListTile* m_closed = nullptr;

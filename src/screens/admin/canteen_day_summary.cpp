@@ -4,10 +4,10 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
-#include "widgets/built_when_near.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
+#include "widgets/searchable_list.h"
 #include "widgets/section_header.h"
 #include "widgets/status_chip.h"
 #include "widgets/themed_label.h"
@@ -25,8 +25,6 @@ namespace {
 
 const char* classNameProperty = "className";
 constexpr int rowSpacing = 6;
-// Rows made at once, before any card makes its own on coming into view: about two screens.
-constexpr qsizetype eagerRows = 40;
 
 QWidget* noteLine(const QString& notes, QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -42,8 +40,8 @@ QWidget* noteLine(const QString& notes, QWidget* parent) {
     return line;
 }
 
-ListTile* childRow(const canteen::BookedChild& booked, const QColor& colour, QWidget* parent) {
-    auto* row = new ListTile(booked.child.childInfo.fullName(), {}, parent);
+ListTile* childRow(const canteen::BookedChild& booked, const QColor& colour) {
+    auto* row = new ListTile(booked.child.childInfo.fullName());
     row->setObjectName(u"bookedChildRow"_s);
     row->setLeading(new InitialAvatar(pupils::pupilInitial(booked.child.childInfo), colour, 36, 0.2));
     row->setRowPadding(QMargins(12, 8, 12, 8));
@@ -60,26 +58,76 @@ ListTile* childRow(const canteen::BookedChild& booked, const QColor& colour, QWi
     return row;
 }
 
+StatusChip* mealCountChip(qsizetype count, const QColor& colour) {
+    auto* chip = new StatusChip(QString::number(count), colour, 0, 0.2);
+    chip->setObjectName(u"classMealsCount"_s);
+    return chip;
+}
+
+// A class's card: its heading with the count, then its children as a list of their own, whose rows are
+// made as they come near the view (a class of a hundred meals far down the page holds none at first).
+class ClassMealsCard : public PremiumCard {
+public:
+    explicit ClassMealsCard(const canteen::ClassMeals& meals)
+        : m_class(meals.schoolClass) {
+        setObjectName(u"classMealsCard"_s);
+        setProperty(classNameProperty, meals.schoolClass.name);
+        const QColor colour = meals.schoolClass.color;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(16, 14, 16, 8);
+        column->setSpacing(rowSpacing);
+        m_heading = new ListTile(meals.schoolClass.name, {}, content);
+        m_heading->setObjectName(u"classMealsHeading"_s);
+        m_heading->setFlat(true);
+        m_heading->setRowPadding(QMargins(0, 0, 0, 6));
+        m_heading->setLeadingIcon(IconData::from(meals.schoolClass.icon), colour, 40);
+        m_heading->setTrailing(mealCountChip(meals.children.size(), colour));
+        column->addWidget(m_heading);
+        m_rows = new SearchableList<canteen::BookedChild>(
+            {.id = [](const canteen::BookedChild& booked) { return booked.child.id; },
+             .makeRow = [colour](const canteen::BookedChild& booked) { return childRow(booked, colour); },
+             .look = {.spacing = rowSpacing}},
+            content);
+        m_rows->setObjectName(u"classMealsRows"_s);
+        m_rows->setItems(meals.children);
+        column->addWidget(m_rows);
+        setChild(content);
+    }
+
+    // The same class with other meals: its rows follow them; another look of the class is a new card.
+    bool follow(const canteen::ClassMeals& meals) {
+        if (!(meals.schoolClass == m_class)) return false;
+        if (meals.children.size() != m_rows->items().size())
+            m_heading->setTrailing(mealCountChip(meals.children.size(), m_class.color));
+        m_rows->setItems(meals.children);
+        return true;
+    }
+
+private:
+    SchoolClass m_class;
+    ListTile* m_heading;
+    SearchableList<canteen::BookedChild>* m_rows;
+};
+
 } // namespace
 
 CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::function<void()> addExtraMeal,
                                      QWidget* parent)
-    : QWidget(parent)
-    , m_meals(meals) {
+    : QWidget(parent) {
     setObjectName(u"canteenDaySummary"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* total = new ListTile(u"Pasti da Preparare"_s, {}, this);
-    total->setObjectName(u"mealsTotalCard"_s);
-    total->setLeadingIcon(MaterialIcons::restaurant, AppTheme::color(Palette::orange500), 52);
-    auto* count = themedLabel(QString::number(meals.total), AppTheme::font(TextStyle::displayLarge),
-                              AppTheme::textDark, total);
-    count->setObjectName(u"mealsTotalLabel"_s);
-    total->setTrailing(count);
-    total->setAccessibleName(u"Pasti da Preparare: "_s + QString::number(meals.total));
-    column->addWidget(total);
+    m_totalCard = new ListTile(u"Pasti da Preparare"_s, {}, this);
+    m_totalCard->setObjectName(u"mealsTotalCard"_s);
+    m_totalCard->setLeadingIcon(MaterialIcons::restaurant, AppTheme::color(Palette::orange500), 52);
+    m_total =
+        themedLabel(QString(), AppTheme::font(TextStyle::displayLarge), AppTheme::textDark, m_totalCard);
+    m_total->setObjectName(u"mealsTotalLabel"_s);
+    m_totalCard->setTrailing(m_total);
+    column->addWidget(m_totalCard);
 
     m_extra = new QPushButton(u"Aggiungi Pasto Extra"_s, this);
     m_extra->setObjectName(u"addExtraMealButton"_s);
@@ -92,82 +140,57 @@ CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::func
     column->addWidget(m_extra);
 
     column->addWidget(new SectionHeader(u"Riepilogo per Classe"_s, this));
-    if (meals.total == 0) {
-        auto* none = wrappedLabel(u"Nessuna prenotazione per questa data."_s, AppTheme::font(TextStyle::body),
-                                  AppTheme::textGrey, this);
-        none->setObjectName(u"noBookingsLabel"_s);
-        none->setAlignment(Qt::AlignCenter);
-        column->addSpacing(16);
-        column->addWidget(none);
-    }
-    // A school's day holds hundreds of meals: the cards of the first screens have their rows at once, the
-    // others make them as they come into view.
-    qsizetype rowsMade = 0;
-    for (const canteen::ClassMeals& classMeals : meals.classes) {
-        column->addWidget(classCard(classMeals, rowsMade < eagerRows));
-        rowsMade += classMeals.children.size();
-    }
+    m_nothingBooked = wrappedLabel(u"Nessuna prenotazione per questa data."_s,
+                                   AppTheme::font(TextStyle::body), AppTheme::textGrey, this);
+    m_nothingBooked->setObjectName(u"noBookingsLabel"_s);
+    m_nothingBooked->setAlignment(Qt::AlignCenter);
+    m_nothingBooked->setContentsMargins(0, 16, 0, 0);
+    column->addWidget(m_nothingBooked);
+    // A class's card is a screen or more: one is made at a time, as the page nears it.
+    m_classes = new SearchableList<canteen::ClassMeals>(
+        {.id = [](const canteen::ClassMeals& meals) { return meals.schoolClass.id; },
+         .makeRow = [](const canteen::ClassMeals& meals) -> QWidget* { return new ClassMealsCard(meals); },
+         .updateRow =
+             [](QWidget* card, const canteen::ClassMeals& meals) {
+                 return static_cast<ClassMealsCard*>(card)->follow(meals);
+             },
+         .look = {.spacing = 12, .batch = 1}},
+        this);
+    column->addWidget(m_classes);
+
+    m_withoutClass = new ListTile(u"Non assegnati a classe"_s, {}, this);
+    m_withoutClass->setObjectName(u"withoutClassCard"_s);
+    m_withoutClass->setLeadingIcon(MaterialIcons::person, AppTheme::color(Palette::grey600));
+    m_withoutClass->setFillColor(AppTheme::color(Palette::grey100));
+    column->addWidget(m_withoutClass);
+    column->addStretch(1);
+    setMeals(meals);
+}
+
+void CanteenDaySummary::setMeals(const canteen::MealsOfDay& meals) {
+    m_meals = meals;
+    m_total->setText(QString::number(meals.total));
+    m_totalCard->setAccessibleName(u"Pasti da Preparare: "_s + QString::number(meals.total));
+    m_nothingBooked->setVisible(meals.total == 0);
+    m_classes->setItems(meals.classes);
+    m_classes->setVisible(!meals.classes.isEmpty());
     if (meals.withoutClass > 0) {
-        auto* card = new ListTile(u"Non assegnati a classe"_s, {}, this);
-        card->setObjectName(u"withoutClassCard"_s);
-        card->setLeadingIcon(MaterialIcons::person, AppTheme::color(Palette::grey600));
-        card->setFillColor(AppTheme::color(Palette::grey100));
         auto* chip =
             new StatusChip(QString::number(meals.withoutClass), AppTheme::color(Palette::grey600), 0, 0.15);
         chip->setObjectName(u"withoutClassCount"_s);
-        card->setTrailing(chip);
-        column->addWidget(card);
+        m_withoutClass->setTrailing(chip);
     }
-    column->addStretch(1);
-}
-
-QWidget* CanteenDaySummary::classCard(const canteen::ClassMeals& meals, bool rowsNow) {
-    const QColor colour = meals.schoolClass.color;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 14, 16, 8);
-    column->setSpacing(rowSpacing);
-    auto* heading = new ListTile(meals.schoolClass.name, {}, content);
-    heading->setObjectName(u"classMealsHeading"_s);
-    heading->setFlat(true);
-    heading->setRowPadding(QMargins(0, 0, 0, 6));
-    heading->setLeadingIcon(IconData::from(meals.schoolClass.icon), colour, 40);
-    auto* chip = new StatusChip(QString::number(meals.children.size()), colour, 0, 0.2);
-    chip->setObjectName(u"classMealsCount"_s);
-    heading->setTrailing(chip);
-    column->addWidget(heading);
-    const QList<canteen::BookedChild> children = meals.children;
-    auto* rows = new BuiltWhenNear(
-        [children, colour] {
-            auto* holder = new QWidget;
-            auto* list = new QVBoxLayout(holder);
-            list->setContentsMargins(0, 0, 0, 0);
-            list->setSpacing(rowSpacing);
-            for (const canteen::BookedChild& booked : children)
-                list->addWidget(childRow(booked, colour, holder));
-            return holder;
-        },
-        int(children.size()) * m_rowHeight, content);
-    if (rowsNow) {
-        rows->build();
-        // The cards not made yet stand in with the height of these rows.
-        if (!children.isEmpty()) m_rowHeight = int(rows->content()->sizeHint().height() / children.size());
-    }
-    column->addWidget(rows);
-    auto* card = new PremiumCard(content, this);
-    card->setObjectName(u"classMealsCard"_s);
-    card->setProperty(classNameProperty, meals.schoolClass.name);
-    return card;
+    m_withoutClass->setVisible(meals.withoutClass > 0);
 }
 
 QString CanteenDaySummary::totalText() const {
-    return findChild<QLabel*>(u"mealsTotalLabel"_s)->text();
+    return m_total->text();
 }
 
 QStringList CanteenDaySummary::classTitles() const {
     QStringList titles;
-    for (const QWidget* card : findChildren<QWidget*>(u"classMealsCard"_s))
-        titles.append(card->property(classNameProperty).toString());
+    for (const canteen::ClassMeals& meals : m_meals.classes)
+        titles.append(meals.schoolClass.name);
     return titles;
 }
 
@@ -198,11 +221,11 @@ QStringList CanteenDaySummary::notesOf(const QString& className) const {
 }
 
 std::optional<int> CanteenDaySummary::withoutClassShown() const {
-    const auto* chip = findChild<StatusChip*>(u"withoutClassCount"_s);
-    if (!chip) return std::nullopt;
+    const auto* chip = m_withoutClass->findChild<StatusChip*>(u"withoutClassCount"_s);
+    if (!chip || m_withoutClass->isHidden()) return std::nullopt;
     return chip->text().toInt();
 }
 
 bool CanteenDaySummary::isNothingBookedShown() const {
-    return findChild<QLabel*>(u"noBookingsLabel"_s) != nullptr;
+    return !m_nothingBooked->isHidden();
 }

@@ -3,13 +3,17 @@
 // The canteen page's day under its date: "Pasti da Preparare" with the day's total, "Aggiungi Pasto
 // Extra", and "Riepilogo per Classe": a card per class with meals (each booked child, highlighted with
 // its note for the kitchen when it has one), then the count of meals of children without a class. The
-// rows of a card far down the page are made as it comes into view.
+// cards and the rows of a card far down the page are made as they come into view; another reading of the
+// day (`setMeals`) keeps the cards and rows of what did not change.
 
 #include "services/rules/canteen_kitchen.h"
+#include "widgets/searchable_list.h"
 
 #include <QWidget>
 #include <functional>
 
+class ListTile;
+class QLabel;
 class QPushButton;
 
 class CanteenDaySummary : public QWidget {
@@ -20,6 +24,7 @@ public:
                       QWidget* parent = nullptr);
 
     const canteen::MealsOfDay& meals() const { return m_meals; }
+    void setMeals(const canteen::MealsOfDay& meals);
     QString totalText() const;
     QPushButton* extraMealButton() const { return m_extra; }
     // The names of the classes with a card, in order.
@@ -33,9 +38,11 @@ public:
     bool isNothingBookedShown() const;
 
 private:
-    QWidget* classCard(const canteen::ClassMeals& meals, bool rowsNow);
-
     canteen::MealsOfDay m_meals;
-    int m_rowHeight = 48; // a child's row, as the rows made so far measure it
+    ListTile* m_totalCard = nullptr;
+    QLabel* m_total = nullptr;
     QPushButton* m_extra = nullptr;
+    QLabel* m_nothingBooked = nullptr;
+    SearchableList<canteen::ClassMeals>* m_classes = nullptr;
+    ListTile* m_withoutClass = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "screens/admin/edit_child_dialog.h"
 
 #include "screens/admin/child_form_parts.h"
+#include "screens/shared/parent_picker.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -18,7 +19,6 @@
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
-#include "widgets/themed_label.h"
 #include "widgets/toggle_switch.h"
 
 #include <QComboBox>
@@ -112,6 +112,14 @@ TextField* EditChildDialog::field(const QString& key) const {
     return m_fields->field(key);
 }
 
+QComboBox* EditChildDialog::parentPicker() const {
+    return m_parentPicker ? m_parentPicker->comboBox() : nullptr;
+}
+
+QLabel* EditChildDialog::parentError() const {
+    return m_parentPicker ? m_parentPicker->errorLabel() : nullptr;
+}
+
 ToggleSwitch* EditChildDialog::therapySwitch() const {
     return m_fields->control<ToggleSwitch>(u"therapy"_s);
 }
@@ -136,33 +144,11 @@ QWidget* EditChildDialog::buildParents(const QList<AppUser>& parents, QWidget*) 
         for (const AppUser& parent : approved)
             if (parent.id == m_child.parentId) m_parentId = parent.id;
 
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    const QString label = u"Genitore Responsabile"_s;
-    auto* title = themedLabel(label, AppTheme::font(TextStyle::body), AppTheme::textGrey, box);
-    column->addWidget(title);
-    m_parentPicker = new QComboBox(box);
-    m_parentPicker->setObjectName(u"parentComboBox"_s);
-    m_parentPicker->setAccessibleName(label);
-    m_parentPicker->setMinimumHeight(44);
-    m_parentPicker->setFont(AppTheme::bodyLarge());
-    m_parentPicker->setPlaceholderText(label);
-    title->setBuddy(m_parentPicker);
-    for (const AppUser& parent : approved)
-        m_parentPicker->addItem(parent.fullName(), parent.id);
-    m_parentPicker->setCurrentIndex(m_parentId ? m_parentPicker->findData(*m_parentId) : -1);
-    connect(m_parentPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0 || !m_parentPicker) return;
-        m_parentId = m_parentPicker->itemData(index).toString();
-        if (m_parentError) m_parentError->hide();
-    });
-    column->addWidget(m_parentPicker);
-    m_parentError = childForm::note(u"Seleziona un genitore"_s, AppTheme::errorRed, u"parentErrorLabel"_s);
-    m_parentError->hide();
-    column->addWidget(m_parentError);
-    return box;
+    auto* picker = new ParentPicker(
+        {.label = u"Genitore Responsabile"_s, .missing = u"Seleziona un genitore"_s}, approved, m_parentId);
+    connect(picker, &ParentPicker::chosen, this, [this](const QString& id) { m_parentId = id; });
+    m_parentPicker = picker;
+    return picker;
 }
 
 QWidget* EditChildDialog::buildClasses(const QList<SchoolClass>& classes) {
@@ -184,7 +170,7 @@ QCoro::Task<> EditChildDialog::save() {
     QPointer<EditChildDialog> self(this);
     bool valid = m_fields->validate();
     if (m_parentPicker && !m_parentId) {
-        m_parentError->show();
+        m_parentPicker->showMissing();
         valid = false;
     }
     if (!valid) co_return;

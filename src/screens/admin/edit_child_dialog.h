@@ -25,6 +25,7 @@
 
 class AsyncBody;
 class FormSave;
+class ParentPicker;
 class ProgressButton;
 class QPushButton;
 class TextField;
@@ -53,8 +54,8 @@ public:
 
     TextField* field(const QString& key) const;
     // Null unless approved parents are offered.
-    QComboBox* parentPicker() const { return m_parentPicker; }
-    QLabel* parentError() const { return m_parentError; }
+    QComboBox* parentPicker() const;
+    QLabel* parentError() const;
     ChipGroup* classChips() const { return m_classChips; }
     ToggleSwitch* therapySwitch() const;
     QPushButton* changeDateButton() const;
@@ -75,8 +76,7 @@ private:
     childEdit::ClassChoice m_classChoice;
 
     std::unique_ptr<FormFields<Texts>> m_fields;
-    QPointer<QComboBox> m_parentPicker;
-    QPointer<QLabel> m_parentError;
+    QPointer<ParentPicker> m_parentPicker;
     QPointer<ChipGroup> m_classChips;
     AsyncBody* m_parents = nullptr;
     AsyncBody* m_classes = nullptr;

@@ -17,7 +17,6 @@
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
-#include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
@@ -101,38 +100,19 @@ ExtraMealSheet::ExtraMealSheet(const ScreenContext& context, QWidget* page, QDat
     column->addWidget(m_search);
 
     m_views = new QStackedWidget(this);
-    auto* groups = new QWidget;
-    auto* groupColumn = new QVBoxLayout(groups);
-    groupColumn->setContentsMargins(0, 0, 0, 0);
-    groupColumn->setSpacing(0);
+    QList<ClassGroup> groups;
     for (const SchoolClass& schoolClass : m_classes) {
-        QList<ChildProfile> members;
+        ClassGroup group{schoolClass, {}};
         for (const ChildProfile& child : m_children)
-            if (child.assignedClassId == schoolClass.id) members.append(child);
-        if (members.isEmpty()) continue;
-        auto* group = new ExpansionCard(schoolClass.name, QString(), groups);
-        group->setObjectName(u"extraMealClassGroup"_s);
-        group->setLeading(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 24));
-        Style::textColour(group->titleLabel(), schoolClass.color);
-        // A closed group holds no rows: they are made when it opens.
-        group->setBodyMaker([this, members] {
-            auto* body = new QWidget;
-            auto* rows = new QVBoxLayout(body);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(0);
-            for (const ChildProfile& child : members) {
-                auto* row = new ListTile(child.childInfo.fullName(), {}, body);
-                row->setObjectName(u"extraMealRow"_s);
-                row->setFlat(true);
-                row->setTrailing(bookingControl(child.id));
-                rows->addWidget(row);
-            }
-            return body;
-        });
-        groupColumn->addWidget(group);
+            if (child.assignedClassId == schoolClass.id) group.members.append(child);
+        if (!group.members.isEmpty()) groups.append(group);
     }
-    groupColumn->addStretch(1);
-    m_groups = scrollingColumn(groups, 0);
+    m_groups = new SearchableList<ClassGroup>(
+        {.id = [](const ClassGroup& group) { return group.schoolClass.id; },
+         .makeRow = [this](const ClassGroup& group) { return groupRow(group); },
+         .look = {.ownScroll = true}},
+        m_views);
+    m_groups->setItems(groups);
     m_views->addWidget(m_groups);
 
     SearchableListOptions<ChildProfile> options{
@@ -167,6 +147,29 @@ ExtraMealSheet::ExtraMealSheet(const ScreenContext& context, QWidget* page, QDat
                      [this](const state::AsyncValue<QList<LunchBooking>>& bookings) {
                          if (bookings.hasValue()) setBookings(bookings.value());
                      });
+}
+
+QWidget* ExtraMealSheet::groupRow(const ClassGroup& group) {
+    const SchoolClass& schoolClass = group.schoolClass;
+    auto* card = new ExpansionCard(schoolClass.name, QString());
+    card->setObjectName(u"extraMealClassGroup"_s);
+    card->setLeading(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 24));
+    Style::textColour(card->titleLabel(), schoolClass.color);
+    // A closed group holds no rows: they are made when it opens.
+    card->setBodyMaker([this, members = group.members] {
+        auto* rows =
+            new SearchableList<ChildProfile>({.id = [](const ChildProfile& child) { return child.id; },
+                                              .makeRow = [this](const ChildProfile& child) -> QWidget* {
+                                                  auto* row = new ListTile(child.childInfo.fullName());
+                                                  row->setObjectName(u"extraMealRow"_s);
+                                                  row->setFlat(true);
+                                                  row->setTrailing(bookingControl(child.id));
+                                                  return row;
+                                              }});
+        rows->setItems(members);
+        return rows;
+    });
+    return card;
 }
 
 QList<ExpansionCard*> ExtraMealSheet::classGroups() const {

@@ -39,6 +39,13 @@ public:
     ExtraMealSheet(const ScreenContext& context, QWidget* page, QDateTime moment,
                    QList<ChildProfile> children, QList<SchoolClass> classes, QWidget* parent = nullptr);
 
+    // A class and its children, as a group of the sheet.
+    struct ClassGroup {
+        SchoolClass schoolClass;
+        QList<ChildProfile> members;
+        bool operator==(const ClassGroup&) const = default;
+    };
+
     TextField* searchField() const { return m_search; }
     // The class groups shown while the search is empty, in the class list's order.
     QList<ExpansionCard*> classGroups() const;
@@ -53,6 +60,7 @@ public:
 
 private:
     QWidget* bookingControl(const QString& childId);
+    QWidget* groupRow(const ClassGroup& group);
     void setBookings(const QList<LunchBooking>& bookings);
     void showControls();
     void showSearch(const QString& text);
@@ -67,6 +75,6 @@ private:
 
     TextField* m_search = nullptr;
     QStackedWidget* m_views = nullptr;
-    QWidget* m_groups = nullptr;
+    SearchableList<ClassGroup>* m_groups = nullptr;
     SearchableList<ChildProfile>* m_results = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tile_grid.h"
 
@@ -86,8 +87,16 @@ ParentChildTab::ParentChildTab(const ChildProfile& child, const QList<SchoolFee>
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
 
-    for (const fee_banner::FeeBanner& banner : fee_banner::bannersFor(fees, child.id, options.today))
-        column->addWidget(new FeeBannerView(banner, content));
+    m_banners = new SearchableList<fee_banner::FeeBanner>(
+        {.id = [](const fee_banner::FeeBanner& banner) { return banner.feeId; },
+         .makeRow = [](const fee_banner::FeeBanner& banner) -> QWidget* { return new FeeBannerView(banner); },
+         .look = {.spacing = 16}},
+        content);
+    m_banners->setObjectName(u"feeBannerList"_s);
+    m_banners->setItems(fee_banner::bannersFor(fees, child.id, options.today));
+    // No fees due: no room kept for them above the card.
+    m_banners->setVisible(!m_banners->items().isEmpty());
+    column->addWidget(m_banners);
     column->addWidget(new ParentChildCard(child, classes, content));
 
     column->addWidget(childTabHeading(u"Il tuo Bambino"_s, content));
@@ -136,7 +145,10 @@ QList<ParentTile*> ParentChildTab::tiles() const {
 }
 
 QList<FeeBannerView*> ParentChildTab::banners() const {
-    return findChildren<FeeBannerView*>();
+    QList<FeeBannerView*> shown;
+    for (const fee_banner::FeeBanner& banner : m_banners->items())
+        if (QWidget* row = m_banners->rowFor(banner.feeId)) shown.append(static_cast<FeeBannerView*>(row));
+    return shown;
 }
 
 void ParentChildTab::setUnread(bool unread) {

@@ -9,6 +9,8 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "models/school_fee.h"
+#include "services/rules/fee_banners.h"
+#include "widgets/searchable_list.h"
 
 #include <QDate>
 #include <QHash>
@@ -49,6 +51,7 @@ private:
 
     ChildProfile m_child;
     QScrollArea* m_scroll = nullptr;
+    SearchableList<fee_banner::FeeBanner>* m_banners = nullptr;
     QHash<QString, ParentTile*> m_tiles;
     QList<QString> m_order;
 };

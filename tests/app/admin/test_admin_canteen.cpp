@@ -21,9 +21,11 @@
 #include "widgets/list_tile.h"
 #include "widgets/menu_button.h"
 #include "widgets/modal_overlay.h"
+#include "widgets/status_chip.h"
 #include "widgets/text_field.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -52,12 +54,45 @@ class AdminCanteenTest : public CanteenScreenTest {
     QString total(AdminCanteenScreen* page) {
         return page->summary() ? page->summary()->totalText() : QString();
     }
+    // The page opened, once it shows `meals` as the day's total (null if it never does).
+    CanteenDaySummary* openShowing(testsupport::ScreenHarness& desk, const QString& meals) {
+        AdminCanteenScreen* page = open(desk);
+        const bool shown = page && QTest::qWaitFor([&] { return total(page) == meals; }, 10000);
+        return shown ? page->summary() : nullptr;
+    }
     ExtraMealSheet* openExtraMeal(testsupport::ScreenHarness& desk, AdminCanteenScreen* page) {
         QTest::mouseClick(page->summary()->extraMealButton(), Qt::LeftButton);
         return onTop<ExtraMealSheet>(desk);
     }
     QJsonArray mealEntries(const QString& child) {
         return rowsOf(u"daily_events"_s, u"child_id=eq."_s + child + u"&type=eq.meal"_s);
+    }
+
+    // `count` booked children on Monday named "Bimbo N00"…, the first `inA` in class A and the others in
+    // B, the last with the note "Senza uova"; dropped again when the guard goes.
+    auto seedBookedChildren(int count, int inA) {
+        QJsonArray children;
+        QJsonArray bookings;
+        for (int i = 0; i < count; ++i) {
+            const QString id = u"many_%1"_s.arg(i, 4, 10, QChar(u'0'));
+            children.append(admintest::kidRow(id, schoolId(), m_school->parent.id,
+                                              i < inA ? m_school->classA : m_school->classB, u"Bimbo"_s,
+                                              u"N%1"_s.arg(i, 2, 10, QChar(u'0'))));
+            bookings.append(
+                bookingRow(u"bk_"_s + id, id, monday, i == count - 1 ? u"Senza uova"_s : QString()));
+        }
+        m_server->seed(u"children"_s, children);
+        m_server->seed(u"lunch_bookings"_s, bookings);
+        return qScopeGuard([this] {
+            const QByteArray key = m_server->serviceKey().toUtf8();
+            m_server->send("DELETE", u"/rest/v1/children?id=like.many_*"_s,
+                           {{"apikey", key}, {"authorization", "Bearer " + key}});
+        });
+    }
+    QScrollArea* scrollAreaOf(QWidget* widget) {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -104,41 +139,70 @@ private Q_SLOTS:
     // A day of many meals: the rows of the first cards are there at once; a card far below makes its
     // own, notes included, when the page scrolls to it.
     void cardFarBelowMakesItsRowsInView() {
-        QJsonArray children;
-        QJsonArray bookings;
-        for (int i = 0; i < 50; ++i) {
-            const QString id = u"many_%1"_s.arg(i, 2, 10, QChar(u'0'));
-            const bool second = i >= 45;
-            children.append(admintest::kidRow(id, schoolId(), m_school->parent.id,
-                                              second ? m_school->classB : m_school->classA, u"Bimbo"_s,
-                                              u"N%1"_s.arg(i, 2, 10, QChar(u'0'))));
-            bookings.append(bookingRow(u"bk_"_s + id, id, monday, i == 49 ? u"Senza uova"_s : QString()));
-        }
-        m_server->seed(u"children"_s, children);
-        m_server->seed(u"lunch_bookings"_s, bookings);
-        const auto forget = qScopeGuard([this] {
-            const QByteArray key = m_server->serviceKey().toUtf8();
-            m_server->send("DELETE", u"/rest/v1/children?id=like.many_*"_s,
-                           {{"apikey", key}, {"authorization", "Bearer " + key}});
-        });
+        const auto forget = seedBookedChildren(50, 45);
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
-        AdminCanteenScreen* page = open(desk);
-        QTRY_COMPARE(total(page), u"50"_s);
-        CanteenDaySummary* summary = page->summary();
+        CanteenDaySummary* summary = openShowing(desk, u"50"_s);
+        QVERIFY(summary);
         QCOMPARE(summary->classTitles(), (QStringList{u"Sezione A"_s, u"Sezione B"_s}));
-        QCOMPARE(summary->childrenOf(u"Sezione A"_s).size(), 45);
+        QVERIFY(!summary->childrenOf(u"Sezione A"_s).isEmpty());
         QTest::qWait(50);
         QVERIFY(summary->childrenOf(u"Sezione B"_s).isEmpty());
 
-        QScrollArea* area = nullptr;
-        for (QWidget* up = summary->parentWidget(); up && !area; up = up->parentWidget())
-            area = qobject_cast<QScrollArea*>(up);
+        QScrollArea* area = scrollAreaOf(summary);
         QVERIFY(area);
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QTRY_COMPARE(
             summary->childrenOf(u"Sezione B"_s),
             (QStringList{u"Bimbo N45"_s, u"Bimbo N46"_s, u"Bimbo N47"_s, u"Bimbo N48"_s, u"Bimbo N49"_s}));
         QCOMPARE(summary->notesOf(u"Sezione B"_s), QStringList{u"Senza uova"_s});
+    }
+
+    // 500 families' thousand meals on one day: the page shows the total at once and makes the rows of
+    // about its first screens only (the figure printed is the time from opening to the total shown).
+    void aThousandMealsShowQuickly() {
+        const auto forget = seedBookedChildren(1000, 500);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        QElapsedTimer clock;
+        clock.start();
+        CanteenDaySummary* summary = openShowing(desk, u"1000"_s);
+        QVERIFY(summary);
+        const qint64 shown = clock.elapsed();
+        testsupport::settle(*m_server);
+        const qsizetype made = summary->findChildren<ListTile*>(u"bookedChildRow"_s).size();
+        qInfo("a thousand meals: %lld ms to the total, %lld rows made", shown, qlonglong(made));
+        QVERIFY(made > 0);
+        QVERIFY(made <= 200);
+    }
+
+    // Another reading of the day keeps the page as it is: the cards and rows of what did not change (the
+    // same widgets), the scroll position and the focused button; only the new meal is added.
+    void reloadKeepsRowsScrollAndFocus() {
+        const auto forget = seedBookedChildren(60, 60);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        CanteenDaySummary* summary = openShowing(desk, u"60"_s);
+        QVERIFY(summary);
+        auto* page = desk.page<AdminCanteenScreen>();
+        QScrollArea* area = scrollAreaOf(summary);
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 300);
+        area->verticalScrollBar()->setValue(300);
+        summary->extraMealButton()->setFocus();
+        QTRY_VERIFY(summary->extraMealButton()->hasFocus());
+        const QPointer<ListTile> first = summary->findChildren<ListTile*>(u"bookedChildRow"_s).first();
+        QCOMPARE(first->title(), u"Bimbo N00"_s);
+        const QPointer<QWidget> card = summary->findChild<QWidget*>(u"classMealsCard"_s);
+
+        m_server->seed(u"lunch_bookings"_s, QJsonArray{bookingRow(u"b_anna"_s, m_school->anna, monday)});
+        desk.container().invalidate(supabaseLunchBookingsProvider);
+        QTRY_COMPARE(total(page), u"61"_s);
+        QCOMPARE(page->summary(), summary);
+        QVERIFY(first && card);
+        QCOMPARE(summary->childrenOf(u"Sezione A"_s).first(), u"Bimbo N00"_s);
+        QCOMPARE(card->findChild<StatusChip*>(u"classMealsCount"_s)->text(), u"61"_s);
+        QCOMPARE(area->verticalScrollBar()->value(), 300);
+        QVERIFY(summary->extraMealButton()->hasFocus());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QTRY_VERIFY(summary->childrenOf(u"Sezione A"_s).contains(u"Anna Rossi"_s));
     }
 
     // The school's list starts today: last Friday is read when the page steps back to it, and read again
@@ -293,6 +357,30 @@ private Q_SLOTS:
         ModalOverlay::dismiss(sheet);
         QTRY_COMPARE(total(page), u"2"_s);
         QVERIFY(desk.messages().isEmpty());
+    }
+
+    // A booking made elsewhere while a class group is open: the group stays open, its row stays the same
+    // widget and shows "Prenotato" in place of "Prenota".
+    void openedGroupStaysOpenAcrossBookings() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        AdminCanteenScreen* page = open(desk);
+        QTRY_COMPARE(total(page), u"0"_s);
+        ExtraMealSheet* sheet = openExtraMeal(desk, page);
+        QVERIFY(sheet);
+        ExpansionCard* group = sheet->classGroups().first();
+        QTest::mouseClick(group->headerButton(), Qt::LeftButton);
+        const QPointer<QWidget> row = group->findChild<QWidget*>(u"extraMealRow"_s);
+        QVERIFY(row);
+        QPushButton* book = sheet->bookButtons(m_school->anna).first();
+        QVERIFY(!book->isHidden());
+
+        m_server->seed(u"lunch_bookings"_s, QJsonArray{bookingRow(u"parent_b"_s, m_school->anna, monday)});
+        desk.container().invalidate(supabaseLunchBookingsProvider);
+        QTRY_VERIFY(sheet->bookedChildren().contains(m_school->anna));
+        QVERIFY(group->isExpanded());
+        QVERIFY(row);
+        QVERIFY(book->isHidden());
+        QVERIFY(!row->findChild<QWidget*>(u"extraMealBookedMark"_s)->isHidden());
     }
 
     // "Salva" as opened writes the time shown; a time picked earlier than now closes today's numbers,

@@ -1,6 +1,7 @@
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 
 #include "router/router.h"
+#include "screens/shared/parent_picker.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
@@ -21,7 +22,6 @@
 #include "widgets/birth_date_button.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
-#include "widgets/icon_combo_box.h"
 #include "widgets/image_picker.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
@@ -77,13 +77,6 @@ const QList<FormField<EnrollmentTexts>>& enrollmentFieldTable() {
          .look = {.kind = FieldKind::multiLine, .hint = u"Es. Intollerante al lattosio..."_s}},
     };
     return table;
-}
-
-QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label =
-        themedLabel(text, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
-    label->setBuddy(buddy);
-    return label;
 }
 
 void warn(QWidget* page, const QString& text) {
@@ -262,31 +255,19 @@ QWidget* EnrollmentFormScreen::buildParentSelector() {
 }
 
 QWidget* EnrollmentFormScreen::buildParentPicker(const QList<AppUser>& accounts) {
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    const QString label = u"Genitore Principale *"_s;
-    auto* picker = new IconComboBox(MaterialIcons::person, holder);
-    picker->setObjectName(u"parentComboBox"_s);
-    picker->setAccessibleName(label);
-    picker->setFont(AppTheme::bodyLarge());
-    picker->setMinimumHeight(44);
-    picker->setPlaceholderText(u"Seleziona il genitore"_s);
-    column->addWidget(captionFor(label, picker, holder));
-    for (const AppUser& parent : enrollment::parentChoices(accounts))
-        picker->addItem(enrollment::parentChoiceText(parent), parent.id);
     // The choice is the form's: a reloaded list shows it again while the parent is still listed.
-    picker->setCurrentIndex(m_parentId ? picker->findData(*m_parentId) : -1);
-    if (picker->currentIndex() < 0) m_parentId.reset();
-    connect(picker, &QComboBox::currentIndexChanged, this, [this, picker](int index) {
-        if (index >= 0) m_parentId = picker->itemData(index).toString();
-    });
-    column->addWidget(picker);
-    m_parentPicker = picker;
+    auto* picker = new ParentPicker({.label = u"Genitore Principale *"_s,
+                                     .placeholder = u"Seleziona il genitore"_s,
+                                     .icon = MaterialIcons::person,
+                                     .strongCaption = true,
+                                     .text = enrollment::parentChoiceText},
+                                    enrollment::parentChoices(accounts), m_parentId);
+    m_parentId = picker->chosenId();
+    connect(picker, &ParentPicker::chosen, this, [this](const QString& id) { m_parentId = id; });
+    m_parentPicker = picker->comboBox();
     // Reached first with Tab, as it is first on the page.
-    QWidget::setTabOrder(picker, m_photo);
-    return holder;
+    QWidget::setTabOrder(m_parentPicker, m_photo);
+    return picker;
 }
 
 QCoro::Task<> EnrollmentFormScreen::submit() {
