@@ -39,3 +39,9 @@ QString EmptyState::title() const {
 QString EmptyState::text() const {
     return m_text->text();
 }
+
+EmptyState* emptyState(char32_t icon, const QString& title, const QString& text, const QString& objectName) {
+    auto* empty = new EmptyState(IconData::material(icon), title, text);
+    empty->setObjectName(objectName);
+    return empty;
+}

@@ -22,3 +22,8 @@ private:
     QLabel* m_title;
     QLabel* m_text;
 };
+
+// A list's empty view with a Material icon, named `objectName` for tests (an empty `text`: the title alone).
+//
+//   .empty = [] { return emptyState(MaterialIcons::face, u"Nessun bambino"_s, {}, u"noChildrenState"_s); }
+EmptyState* emptyState(char32_t icon, const QString& title, const QString& text, const QString& objectName);

@@ -7,6 +7,7 @@
 #include "utils/euro_format.h"
 #include "utils/run_detached.h"
 #include "widgets/birth_date_button.h"
+#include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
 #include "widgets/icon_combo_box.h"
@@ -65,14 +66,6 @@ QLabel* errorLine(const FormTable::Row& row, QWidget* parent) {
     return label;
 }
 
-// A column holding a control with what goes above and under it.
-QVBoxLayout* blockColumn(QWidget* block, int spacing) {
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
 void showDay(FormTable::Row& row, const QDate& day) {
     row.day = day;
     const QString text = day.isValid() ? day.toString(dayFormat) : QString();
@@ -117,7 +110,7 @@ void makeDateField(const RowPtr& row, QWidget* parent) {
 void makeDateButton(const RowPtr& row, QWidget* parent) {
     const FieldSpec& spec = row->spec;
     row->block = new QWidget(parent);
-    QVBoxLayout* column = blockColumn(row->block, 6);
+    QVBoxLayout* column = columnLayout(row->block, 6);
     auto* button = new BirthDateButton(spec.label, spec.key + u"Button"_s, row->block);
     if (spec.icon) button->setIcon(UniversalIcon::toIcon(spec.icon, AppTheme::color(AppTheme::primary), 22));
     row->error = errorLine(*row, row->block);
@@ -160,7 +153,7 @@ void fillCombo(QComboBox* box, const QList<FieldChoice>& choices) {
 void makeChoice(const RowPtr& row, QWidget* parent) {
     const FieldSpec& spec = row->spec;
     row->block = new QWidget(parent);
-    QVBoxLayout* column = blockColumn(row->block, 6);
+    QVBoxLayout* column = columnLayout(row->block, 6);
     QComboBox* box = spec.icon ? new IconComboBox(spec.icon, row->block) : new QComboBox(row->block);
     box->setObjectName(spec.key + u"ComboBox"_s);
     box->setAccessibleName(spec.label);
@@ -219,7 +212,7 @@ void makeToggle(const RowPtr& row, QWidget* parent) {
 void makeMultiLine(const RowPtr& row, QWidget* parent) {
     const FieldSpec& spec = row->spec;
     row->block = new QWidget(parent);
-    QVBoxLayout* column = blockColumn(row->block, 6);
+    QVBoxLayout* column = columnLayout(row->block, 6);
     row->control =
         multiLineField(spec.label, spec.key + u"TextEdit"_s,
                        {.lines = spec.look.lines, .placeholder = spec.look.hint}, column, row->block);

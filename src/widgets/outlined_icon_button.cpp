@@ -4,6 +4,7 @@
 #include "theme/button_style.h"
 #include "widgets/universal_icon.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 QPushButton* outlinedIconButton(char32_t icon, const QString& text, const QString& objectName,
@@ -14,4 +15,18 @@ QPushButton* outlinedIconButton(char32_t icon, const QString& text, const QStrin
     button->setCursor(Qt::PointingHandCursor);
     Style::button(button, ButtonVariant::outlined);
     return button;
+}
+
+std::pair<QPushButton*, QPushButton*> addOutlinedButtonPair(QBoxLayout* column,
+                                                            const OutlinedButtonSpec& first,
+                                                            const OutlinedButtonSpec& second,
+                                                            QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    QPushButton* left = outlinedIconButton(first.icon, first.text, first.objectName, parent);
+    QPushButton* right = outlinedIconButton(second.icon, second.text, second.objectName, parent);
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    column->addLayout(row);
+    return {left, right};
 }

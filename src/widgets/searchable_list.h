@@ -25,6 +25,8 @@
 // items that went. Rows are made as they come near the visible part of the scroll area the list sits in
 // (its own with `ownScroll`), so a list of thousands shows at once.
 
+#include "widgets/searchable_list_fwd.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
@@ -51,17 +52,13 @@ AdminApprovalsScreen::AdminApprovalsScreen(const ScreenContext& context, QWidget
     : QWidget(parent)
     , m_context(context) {
     PageScaffold scaffold(this, u"Approvazioni in Sospeso"_s, context);
-    m_body =
-        new AsyncBody(context, supabasePendingUsersProvider,
-                      [this](const QList<AppUser>& users, QWidget* shown) { return buildList(users, shown); },
-                      {.empty = [] {
-                          auto* empty =
-                              new EmptyState(IconData::material(MaterialIcons::check_circle_outline),
-                                             u"Nessuna richiesta in attesa"_s,
-                                             u"Tutti i profili sono stati gestiti con successo."_s);
-                          empty->setObjectName(u"noPendingUsers"_s);
-                          return empty;
-                      }});
+    m_body = new AsyncBody(
+        context, supabasePendingUsersProvider,
+        [this](const QList<AppUser>& users, QWidget* shown) { return buildList(users, shown); },
+        {.empty = [] {
+            return emptyState(MaterialIcons::check_circle_outline, u"Nessuna richiesta in attesa"_s,
+                              u"Tutti i profili sono stati gestiti con successo."_s, u"noPendingUsers"_s);
+        }});
     m_body->setObjectName(u"approvalsBody"_s);
     scaffold.setBody(m_body);
 }
@@ -105,9 +102,7 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     const QString name = user.firstName + u' ' + user.lastName;
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {16, 16, 16, 16});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/empty_state.h"
@@ -67,9 +68,7 @@ AsyncBodyOptions tabOptions() {
 }
 
 QWidget* emptyTab(char32_t icon, const QString& text) {
-    auto* empty = new EmptyState(IconData::material(icon), text);
-    empty->setObjectName(u"registerEmptyState"_s);
-    return empty;
+    return emptyState(icon, text, {}, u"registerEmptyState"_s);
 }
 
 // One row of a tab: the record, its person's name, and whether that person is in the building now.
@@ -128,9 +127,7 @@ AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidg
     auto* content = new QWidget(holder);
     content->setMaximumWidth(readableColumnWidth);
     centring->addWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {0, 12, 0, 0});
 
     m_summary = new AttendanceSummaryCard(content);
     auto* summaryRow = new QHBoxLayout;

@@ -66,12 +66,11 @@ AdminCanteenMenusScreen::AdminCanteenMenusScreen(const ScreenContext& context, Q
         [this](const QList<MenuPlan>& plans, QWidget* shown) { return buildList(plans, shown); },
         {.empty =
              [] {
-                 auto* empty = new EmptyState(
-                     IconData::material(MaterialIcons::menu_book), u"Nessun Piano Menu"_s,
+                 return emptyState(
+                     MaterialIcons::menu_book, u"Nessun Piano Menu"_s,
                      u"Non ci sono piani attivi. Clicca su \"Nuovo Piano\" per configurare il menu "
-                     "settimanale per un periodo specifico."_s);
-                 empty->setObjectName(u"noPlansState"_s);
-                 return empty;
+                     "settimanale per un periodo specifico."_s,
+                     u"noPlansState"_s);
              }},
         page);
     m_body->setObjectName(u"menuPlansBody"_s);

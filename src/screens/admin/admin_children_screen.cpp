@@ -15,6 +15,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
@@ -33,18 +34,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QWidget* noChildren() {
-    auto* empty =
-        new EmptyState(IconData::material(MaterialIcons::face), u"Nessun bambino iscritto"_s,
-                       u"I bambini compariranno qui dopo che i genitori invieranno l'iscrizione."_s);
-    empty->setObjectName(u"noChildrenState"_s);
-    return empty;
-}
-
-} // namespace
-
 AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
@@ -61,7 +50,15 @@ AdminChildrenScreen::AdminChildrenScreen(const ScreenContext& context, QWidget* 
     m_body = new AsyncBody(
         context, supabaseChildrenProvider,
         [this](const QList<ChildProfile>& children, QWidget* shown) { return build(children, shown); },
-        {.errorPrefix = QString(), .empty = [] { return noChildren(); }}, this);
+        {.errorPrefix = QString(),
+         .empty =
+             [] {
+                 return emptyState(
+                     MaterialIcons::face, u"Nessun bambino iscritto"_s,
+                     u"I bambini compariranno qui dopo che i genitori invieranno l'iscrizione."_s,
+                     u"noChildrenState"_s);
+             }},
+        this);
     scaffold.setBody(m_body);
 }
 
@@ -104,9 +101,7 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
     }
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 24);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {20, 12, 20, 24});
 
     m_notice = new Notice(u"Tocca ⋮ → \"Assegna Classe\" per assegnarli"_s, Notice::warning(), content);
     m_notice->setObjectName(u"withoutClassNotice"_s);

@@ -9,19 +9,16 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class Notice;
 class QLabel;
 class TextField;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class AdminChildrenScreen : public QWidget {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
@@ -123,16 +124,12 @@ QWidget* AdminClassDetailScreen::build(const QList<SchoolClass>& classes, const 
 
 QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(content, 0);
 
     auto* band = new QWidget(content);
     band->setObjectName(u"classHeaderBand"_s);
     Style::surface(band, {.background = schoolClass.color});
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(24, 20, 24, 24);
-    bandRow->setSpacing(16);
+    auto* bandRow = rowLayout(band, 16, {24, 20, 24, 24});
     auto* mark = new TintedIconCircle(IconData::from(schoolClass.icon), QColor(Qt::white), 72, band);
     mark->setTintOpacity(0.2);
     bandRow->addWidget(mark);

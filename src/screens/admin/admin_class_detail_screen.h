@@ -9,11 +9,11 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 #include <optional>
 
 class AsyncBody;
@@ -22,9 +22,6 @@ class MenuButton;
 class PageBar;
 class QLabel;
 class TextField;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class AdminClassDetailScreen : public QWidget {
     Q_OBJECT

@@ -7,16 +7,13 @@
 
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class FloatingActionButton;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 class TourHost;
 
 class AdminClassesScreen : public QWidget {

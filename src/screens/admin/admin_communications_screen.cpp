@@ -26,14 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel* noAnnouncements() {
-    return board::emptyText(u"Nessun avviso pubblicato."_s, u"noAnnouncementsLabel"_s);
-}
-
-} // namespace
-
 AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
@@ -48,7 +40,9 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
         [this](const QList<Announcement>& announcements, const QList<SchoolClass>& classes) {
             return buildBoard(announcements, classes);
         },
-        board::bodyOptions(&noAnnouncements, {.whileLoading = true, .forNoItems = true}));
+        board::bodyOptions(
+            [] { return board::emptyText(u"Nessun avviso pubblicato."_s, u"noAnnouncementsLabel"_s); },
+            {.whileLoading = true, .forNoItems = true}));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);
     m_publish->raise();

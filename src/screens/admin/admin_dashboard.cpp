@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/sign_out_to_login.h"
@@ -48,9 +49,7 @@ AdminDashboard::AdminDashboard(const ScreenContext& context, QWidget* parent)
     m_header->setFooter(m_chip);
 
     auto* content = new QWidget;
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(20, 24, 20, 40);
-    body->setSpacing(16);
+    auto* body = columnLayout(content, 16, {20, 24, 20, 40});
     body->addWidget(themedLabel(u"Strumenti di Gestione"_s, AppTheme::font(TextStyle::title),
                                 AppTheme::textDark, content));
     // As many columns as fit: two in a narrow window, every tile in two rows on a laptop screen.

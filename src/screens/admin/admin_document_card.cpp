@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/badge.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_button.h"
 #include "widgets/listen_value.h"
 #include "widgets/system_opener.h"
@@ -27,9 +28,7 @@ AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolD
     setLeading(board::documentTypeBadge(document.fileType));
 
     auto* pills = new QWidget;
-    auto* pillRow = new QHBoxLayout(pills);
-    pillRow->setContentsMargins(0, 2, 0, 0);
-    pillRow->setSpacing(6);
+    auto* pillRow = rowLayout(pills, 6, {0, 2, 0, 0});
     pillRow->addWidget(board::audiencePill(document.targetAudience, document.targetClassId, classes, pills));
     if (document.requiresSubmission) {
         m_pill = board::pill(QString(), AppTheme::color(Palette::purple500), pills);
@@ -40,9 +39,7 @@ AdminDocumentCard::AdminDocumentCard(const ScreenContext& context, const SchoolD
     setBelowSubtitles(pills);
 
     auto* actions = new QWidget;
-    auto* buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    auto* buttons = rowLayout(actions, 0);
     m_download = iconButton(MaterialIcons::download, u"Scarica Originale"_s,
                             AppTheme::color(Palette::blue600), 24, actions);
     m_download->setObjectName(u"downloadOriginalButton"_s);

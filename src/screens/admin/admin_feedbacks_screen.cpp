@@ -13,6 +13,7 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/empty_state.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
@@ -59,11 +60,9 @@ QWidget* ratingCards(const QList<SchoolFeedback>& feedbacks, QWidget* parent) {
 }
 
 QWidget* noRatings() {
-    auto* empty =
-        new EmptyState(IconData::material(MaterialIcons::star_border), u"Nessun feedback ricevuto"_s,
-                       u"Quando i genitori o gli educatori\ninviano valutazioni appariranno qui."_s);
-    empty->setObjectName(u"noFeedbackState"_s);
-    return empty;
+    return emptyState(MaterialIcons::star_border, u"Nessun feedback ricevuto"_s,
+                      u"Quando i genitori o gli educatori\ninviano valutazioni appariranno qui."_s,
+                      u"noFeedbackState"_s);
 }
 
 } // namespace
@@ -97,9 +96,7 @@ AdminFeedbacksScreen::~AdminFeedbacksScreen() = default;
 QWidget* AdminFeedbacksScreen::build(const QList<SchoolFeedback>& feedbacks) {
     if (feedbacks.isEmpty() && !m_older->hasReadOlder()) return m_older->underEmpty(noRatings());
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {20, 20, 20, 40});
     if (feedbacks.isEmpty()) {
         column->addWidget(noRatings());
     } else {

@@ -17,6 +17,7 @@
 #include "theme/surface_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_save.h"
 #include "widgets/image_picker.h"
 #include "widgets/load_when_shown.h"
@@ -101,9 +102,7 @@ QWidget* AdminOnboardingScreen::buildBottomBar() {
     Style::surface(
         bar,
         {.background = Qt::white, .border = AppTheme::color(AppTheme::divider), .borderOnTopOnly = true});
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 12, 24, 16);
-    row->setSpacing(12);
+    auto* row = rowLayout(bar, 12, {24, 12, 24, 16});
     m_back = new QPushButton(u"Indietro"_s, bar);
     m_back->setObjectName(u"backButton"_s);
     Style::button(m_back, ButtonVariant::outlined);

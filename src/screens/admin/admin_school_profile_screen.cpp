@@ -10,6 +10,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
@@ -124,9 +125,7 @@ TextField* AdminSchoolProfileScreen::field(const QString& key) const {
 
 QWidget* AdminSchoolProfileScreen::buildForm() {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(24, 24, 24, 40);
-    column->setSpacing(14);
+    auto* column = columnLayout(form, 14, {24, 24, 24, 40});
 
     m_logo =
         new ImagePicker(ImagePicker::Shape::roundedSquare, 120, u"Scegli logo"_s, u"Scegli il logo"_s, form);

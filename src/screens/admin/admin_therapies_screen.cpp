@@ -12,6 +12,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
@@ -73,9 +74,7 @@ AdminTherapiesScreen::AdminTherapiesScreen(const ScreenContext& context, QWidget
     PageScaffold scaffold(this, u"Gestione Terapie"_s, context);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(16);
+    auto* column = columnLayout(content, 16, {20, 20, 20, 32});
     m_form = new TherapyScheduleForm(context, content);
     column->addWidget(m_form);
     column->addWidget(
@@ -104,9 +103,7 @@ QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& lis
         return m_older->underEmpty(text);
     }
     auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(view, 12);
     // A school's year holds hundreds of sessions: rows are made as they scroll into view.
     SearchableListOptions<TherapyAppointment> options;
     options.id = [](const TherapyAppointment& session) { return session.id; };

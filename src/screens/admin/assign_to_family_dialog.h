@@ -8,20 +8,17 @@
 #include "models/app_user.h"
 #include "models/child_profile.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class FormSave;
 class ProgressButton;
 class QCheckBox;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class AssignToFamilyDialog : public QWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -17,9 +18,7 @@ AttendanceSummaryCard::AttendanceSummaryCard(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"attendanceSummaryCard"_s);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {16, 14, 16, 14});
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -57,9 +56,7 @@ QWidget* AttendanceSummaryCard::tile(const QString& title, const QString& name, 
     auto* box = new QWidget;
     box->setObjectName(name);
     Style::surface(box, {.background = AppTheme::color(Palette::grey100), .radius = 12});
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    auto* column = columnLayout(box, 4, {12, 10, 12, 10});
     column->addWidget(
         themedLabel(title, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textGrey, box));
     auto* figures = new QHBoxLayout;

@@ -16,19 +16,19 @@
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
+#include "widgets/outlined_icon_button.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/toggle_switch.h"
-#include "widgets/universal_icon.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -36,14 +36,6 @@ namespace {
 
 QLabel* heading(const QString& text, QWidget* parent) {
     return themedLabel(text, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, parent);
-}
-
-QPushButton* outlinedButton(char32_t icon, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(UniversalIcon::toIcon(icon, AppTheme::color(AppTheme::primary), 18));
-    Style::button(button, ButtonVariant::outlined);
-    return button;
 }
 
 QString timeText(const std::optional<QTime>& time, const QString& missing) {
@@ -128,13 +120,9 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
     QVBoxLayout* column = scaffold.column();
 
     column->addWidget(heading(u"Seleziona Giorno o Periodo"_s, this));
-    auto* dates = new QHBoxLayout;
-    dates->setSpacing(12);
-    m_day = outlinedButton(MaterialIcons::calendar_today, u"singleDayButton"_s, this);
-    m_range = outlinedButton(MaterialIcons::date_range, u"rangeButton"_s, this);
-    dates->addWidget(m_day, 1);
-    dates->addWidget(m_range, 1);
-    column->addLayout(dates);
+    std::tie(m_day, m_range) =
+        addOutlinedButtonPair(column, {MaterialIcons::calendar_today, {}, u"singleDayButton"_s},
+                              {MaterialIcons::date_range, {}, u"rangeButton"_s}, this);
     connect(m_day, &QPushButton::clicked, this, [this] { runDetached(this, pickDay()); });
     connect(m_range, &QPushButton::clicked, this, [this] { runDetached(this, pickRange()); });
 
@@ -153,13 +141,9 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
     auto* hours = new QVBoxLayout(m_hours);
     hours->setContentsMargins(0, 0, 0, 0);
     hours->addWidget(heading(u"Orari"_s, m_hours));
-    auto* times = new QHBoxLayout;
-    times->setSpacing(12);
-    m_start = outlinedButton(MaterialIcons::access_time, u"startTimeButton"_s, m_hours);
-    m_end = outlinedButton(MaterialIcons::access_time, u"endTimeButton"_s, m_hours);
-    times->addWidget(m_start, 1);
-    times->addWidget(m_end, 1);
-    hours->addLayout(times);
+    std::tie(m_start, m_end) =
+        addOutlinedButtonPair(hours, {MaterialIcons::access_time, {}, u"startTimeButton"_s},
+                              {MaterialIcons::access_time, {}, u"endTimeButton"_s}, m_hours);
     column->addWidget(m_hours);
     connect(m_start, &QPushButton::clicked, this, [this] { runDetached(this, pickTime(true)); });
     connect(m_end, &QPushButton::clicked, this, [this] { runDetached(this, pickTime(false)); });

@@ -4,6 +4,7 @@
 #include "theme/class_choices.h"
 #include "theme/material_icons.h"
 #include "theme/palette.h"
+#include "widgets/box_layouts.h"
 #include "widgets/flow_layout.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -122,9 +123,7 @@ ClassAppearancePicker::ClassAppearancePicker(const QColor& colour, const IconDes
     : QWidget(parent)
     , m_colour(colour)
     , m_icon(icon) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap);
+    auto* column = columnLayout(this, gap);
 
     column->addWidget(pickerHeading(u"Scegli il Colore:"_s, this));
     auto* colours = new QWidget(this);

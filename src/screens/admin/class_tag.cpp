@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -18,9 +19,7 @@ ClassTag::ClassTag(const SchoolClass& schoolClass, QWidget* parent)
     QColor pale = schoolClass.color;
     pale.setAlphaF(0.1f);
     Style::surface(this, {.background = pale, .radius = 12});
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 10, 4);
-    row->setSpacing(4);
+    auto* row = rowLayout(this, 4, {8, 4, 10, 4});
     row->addWidget(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 14, this));
     row->addWidget(themedLabel(schoolClass.name, AppTheme::font(12, QFont::Bold), schoolClass.color, this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

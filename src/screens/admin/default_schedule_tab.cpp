@@ -10,6 +10,7 @@
 #include "theme/button_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
@@ -28,9 +29,7 @@ DefaultScheduleTab::DefaultScheduleTab(const ScreenContext& context, QWidget* pa
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"defaultScheduleTab"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0);
     column->addWidget(
         calendarview::infoStrip(u"Configura l'orario standard. Questo orario sarà usato di default "
                                 "a meno che non ci sia un'eccezione in una data specifica."_s,

@@ -4,6 +4,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/child_avatar.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
@@ -153,9 +154,7 @@ namespace {
 QWidget* familyBody(const familyRegister::Family& family, const QList<SchoolClass>& classes,
                     const FamilyCardActions& actions) {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 4, 12, 12);
-    column->setSpacing(8);
+    auto* column = columnLayout(body, 8, {12, 4, 12, 12});
     if (!family.children.isEmpty()) {
         column->addWidget(sectionHeader(u"Bambini"_s, Palette::pink500));
         for (const ChildProfile& child : family.children)
@@ -186,9 +185,7 @@ QWidget* familyBody(const familyRegister::Family& family, const QList<SchoolClas
 
 QWidget* countBadges(const familyRegister::Family& family) {
     auto* badges = new QWidget;
-    auto* row = new QHBoxLayout(badges);
-    row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(8);
+    auto* row = rowLayout(badges, 8, {0, 4, 0, 0});
     QLabel* parents = badge(QString::number(family.parents.size()) + u" Genitori"_s, Palette::blue500);
     parents->setObjectName(u"parentsCountBadge"_s);
     QLabel* delegates = badge(QString::number(family.delegates.size()) + u" Delegati"_s, Palette::purple500);

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/empty_list_text.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
@@ -41,9 +42,7 @@ QWidget* inRedFrame(QWidget* tile) {
 // A tab's scrolling column; the lists added to it make their rows as they scroll into view.
 QVBoxLayout* addTab(QStackedWidget* tabs) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 96);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {20, 12, 20, 96});
     tabs->addWidget(scrollingColumn(content));
     return column;
 }

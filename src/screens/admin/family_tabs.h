@@ -10,13 +10,8 @@
 #include "models/school_class.h"
 #include "screens/admin/family_card.h"
 #include "services/rules/family_register.h"
+#include "widgets/searchable_list_fwd.h"
 #include "widgets/tabbed_search.h"
-
-#include <concepts>
-
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 namespace familyTabs {
 

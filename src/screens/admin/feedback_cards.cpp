@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -49,9 +50,7 @@ QWidget* starRow(const std::array<feedback::Star, 5>& stars, int size, const QCo
     auto* row = new QWidget(parent);
     row->setObjectName(u"starRow"_s);
     row->setAccessibleName(accessibleName);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    auto* layout = rowLayout(row, 2);
     for (feedback::Star star : stars) {
         const QColor colour = star == feedback::Star::empty ? emptyColour : AppTheme::color(amber);
         auto* icon = new UniversalIcon(IconData::material(glyphOf(star)), colour, size, row);
@@ -65,9 +64,7 @@ QWidget* starRow(const std::array<feedback::Star, 5>& stars, int size, const QCo
 PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, const QString& period,
                                  QWidget* parent) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {24, 24, 24, 24});
     const QColor light = AppTheme::withOpacity(Palette::white, 0.75);
 
     auto* heading = themedLabel(u"Gradimento Scuola"_s, AppTheme::font(TextStyle::bodyLarge, QFont::DemiBold),
@@ -109,9 +106,7 @@ PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, const
 
 PremiumCard* feedbackRatingCard(const SchoolFeedback& rating, QWidget* parent) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->setSpacing(10);
+    auto* column = columnLayout(content, 10, {16, 16, 16, 12});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/date_pickers.h"
 #include "widgets/form_save.h"
 #include "widgets/premium_card.h"
@@ -110,9 +111,7 @@ MenuPlanBottomSheet::~MenuPlanBottomSheet() = default;
 
 QWidget* MenuPlanBottomSheet::dayCard(int weekday) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {16, 14, 16, 14});
     column->addWidget(
         themedLabel(weekdayNames.at(weekday), AppTheme::font(TextStyle::title), Palette::orange500, content));
 

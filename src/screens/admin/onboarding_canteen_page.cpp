@@ -4,6 +4,7 @@
 #include "screens/admin/onboarding_heading.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/toggle_switch.h"
@@ -59,9 +60,7 @@ OnboardingCanteenPage::OnboardingCanteenPage(QWidget* parent)
 QWidget* OnboardingCanteenPage::buildModuleCard() {
     m_moduleCard = new ModuleCard(this);
     m_moduleCard->setObjectName(u"canteenModuleCard"_s);
-    auto* column = new QVBoxLayout(m_moduleCard);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    auto* column = columnLayout(m_moduleCard, 10, {24, 24, 24, 24});
     m_moduleIcon = new UniversalIcon(IconData::material(MaterialIcons::restaurant_menu), QColor(Qt::white),
                                      64, m_moduleCard);
     column->addWidget(m_moduleIcon, 0, Qt::AlignHCenter);
@@ -85,9 +84,7 @@ QWidget* OnboardingCanteenPage::buildModuleCard() {
 
 QWidget* OnboardingCanteenPage::buildDeadlineCard() {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {20, 20, 20, 20});
     BookingDeadlineButton::addHeading(
         column,
         u"Imposta l'ultimo orario utile affinché i genitori possano prenotare o "
@@ -95,9 +92,7 @@ QWidget* OnboardingCanteenPage::buildDeadlineCard() {
         content);
     // A setting inside the card under its heading, not a ListTile (which is a card of its own).
     auto* texts = new QWidget(content);
-    auto* lines = new QVBoxLayout(texts);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
+    auto* lines = columnLayout(texts, 2);
     lines->addWidget(themedLabel(u"Scadenza Prenotazioni"_s, AppTheme::font(TextStyle::body, QFont::Bold),
                                  AppTheme::textDark, texts));
     lines->addWidget(wrappedLabel(u"Oltre questo orario i numeri saranno definitivi."_s,

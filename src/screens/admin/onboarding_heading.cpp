@@ -1,6 +1,7 @@
 #include "screens/admin/onboarding_heading.h"
 
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -9,9 +10,7 @@
 
 QVBoxLayout* onboardingColumn(QWidget* page, const OnboardingHeading& top, int spacing) {
     auto* heading = new QWidget(page);
-    auto* column = new QVBoxLayout(heading);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(8);
+    auto* column = columnLayout(heading, 8, {0, 0, 0, 8});
     column->addWidget(
         new UniversalIcon(IconData::material(top.icon), AppTheme::color(top.colour), 56, heading), 0,
         Qt::AlignHCenter);
@@ -22,9 +21,7 @@ QVBoxLayout* onboardingColumn(QWidget* page, const OnboardingHeading& top, int s
     lineLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(lineLabel);
 
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(24, 24, 24, 24);
-    pageColumn->setSpacing(spacing);
+    auto* pageColumn = columnLayout(page, spacing, {24, 24, 24, 24});
     pageColumn->addWidget(heading);
     return pageColumn;
 }

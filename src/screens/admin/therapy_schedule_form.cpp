@@ -12,6 +12,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/date_pickers.h"
 #include "widgets/form_save.h"
 #include "widgets/multi_line_field.h"
@@ -56,9 +57,7 @@ TherapyScheduleForm::TherapyScheduleForm(const ScreenContext& context, QWidget* 
     m_time = QTime(now.time().hour(), now.time().minute());
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(content, 14);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(10);

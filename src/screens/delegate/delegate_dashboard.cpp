@@ -168,11 +168,10 @@ QWidget* DelegateDashboard::buildHome(const QList<ChildProfile>& children, QWidg
          .look = {.spacing = 12,
                   .empty =
                       [] {
-                          auto* none = new EmptyState(
-                              IconData::material(MaterialIcons::child_care), u"Nessun bambino collegato"_s,
-                              u"Contatta il genitore principale per essere aggiunto al nucleo familiare."_s);
-                          none->setObjectName(u"noChildrenState"_s);
-                          return none;
+                          return emptyState(
+                              MaterialIcons::child_care, u"Nessun bambino collegato"_s,
+                              u"Contatta il genitore principale per essere aggiunto al nucleo familiare."_s,
+                              u"noChildrenState"_s);
                       }}},
         content);
     m_children->setItems(children);

@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/file_picker.h"
 #include "widgets/icon_button.h"
 #include "widgets/image_picker.h"
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -63,9 +65,7 @@ QWidget* preview(const ActivityMediaItem& item, QWidget* parent) {
 ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"activityMediaPicker"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12);
 
     auto* tiles = new QWidget;
     tiles->setObjectName(u"mediaTiles"_s);
@@ -83,13 +83,9 @@ ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
     m_strip->hide();
     column->addWidget(m_strip);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_photo = outlinedIconButton(MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s, this);
-    m_video = outlinedIconButton(MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s, this);
-    buttons->addWidget(m_photo, 1);
-    buttons->addWidget(m_video, 1);
-    column->addLayout(buttons);
+    std::tie(m_photo, m_video) =
+        addOutlinedButtonPair(column, {MaterialIcons::add_a_photo, u"Foto"_s, u"addPhotoButton"_s},
+                              {MaterialIcons::videocam, u"Video"_s, u"addVideoButton"_s}, this);
     connect(m_photo, &QPushButton::clicked, this, [this] { runDetached(this, pickPhotos()); });
     connect(m_video, &QPushButton::clicked, this, [this] { runDetached(this, pickVideo()); });
 }

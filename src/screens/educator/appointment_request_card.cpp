@@ -5,6 +5,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/status_chip.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -38,9 +39,7 @@ QWidget* noteBox(const QString& heading, const QString& text, const QColor& fill
     auto* box = new QWidget(parent);
     box->setObjectName(name);
     Style::surface(box, {.background = fill, .radius = 12});
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    auto* column = columnLayout(box, 4, {12, 10, 12, 10});
     column->addWidget(
         wrappedLabel(heading, AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textDark, box));
     auto* body = wrappedLabel(text, AppTheme::font(TextStyle::body), textColour, box);
@@ -70,9 +69,7 @@ AppointmentRequestCard::AppointmentRequestCard(const AppointmentRequest& request
     const QColor red = AppointmentStatusExt::color(AppointmentStatus::rejected);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

@@ -17,6 +17,7 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
@@ -58,9 +59,7 @@ QToolButton* dayChevron(char32_t icon, const QString& name, const QString& label
 
 QWidget* lunchCard(QWidget* parent) {
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(14);
+    auto* row = rowLayout(content, 14, {16, 12, 16, 12});
     row->addWidget(new UniversalIcon(IconData::emoji(u"🍱"_s), std::nullopt, 30, content), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -85,15 +84,11 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
     , m_childId(childId)
     , m_day(Clock::today()) {
     setObjectName(u"childDiaryTimeline"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12);
 
     m_header = new QWidget(this);
     m_header->setObjectName(u"diaryHeaderRow"_s);
-    auto* header = new QHBoxLayout(m_header);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(4);
+    auto* header = rowLayout(m_header, 4);
     header->addWidget(
         themedLabel(u"Diario di Bordo"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header), 1);
     m_previous =

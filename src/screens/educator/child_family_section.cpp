@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_circle.h"
@@ -125,9 +126,7 @@ void ChildFamilySection::buildContent() {
 QWidget* ChildFamilySection::buildFamilyCard(const ChildProfile& child, const std::optional<AppUser>& parent,
                                              const People& people) {
     auto* card = new QWidget;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = columnLayout(card, 10, {16, 14, 16, 14});
     if (parent) {
         column->addWidget(personRow(family::parentIcon(parent->firstName), Palette::blue500,
                                     parent->fullName(), parent->email, parent->phoneNumber, u"parentRow"_s));

@@ -6,19 +6,16 @@
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <concepts>
 #include <optional>
 
 class PremiumCard;
 class QLabel;
 class QVBoxLayout;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 namespace family {
 

@@ -12,6 +12,7 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/progress_button.h"
@@ -43,9 +44,7 @@ ChildLockerSection::ChildLockerSection(const ScreenContext& context, const QStri
     , m_context(context)
     , m_childId(childId) {
     setObjectName(u"childLockerSection"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = columnLayout(this, 8);
 
     m_header = new QWidget(this);
     m_header->setObjectName(u"lockerHeaderRow"_s);

@@ -7,19 +7,16 @@
 
 #include "models/locker_note.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class QToolButton;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class ChildLockerSection : public QWidget {
     Q_OBJECT

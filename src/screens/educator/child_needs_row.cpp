@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -70,9 +71,7 @@ ChildNeedsRow::ChildNeedsRow(const ScreenContext& context, const QString& childI
     , m_context(context)
     , m_childId(childId) {
     setObjectName(u"childNeedsRow"_s);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = rowLayout(this, 12);
     for (EventType kind : needs)
         row->addWidget(needsCard(kind), 1);
     setTodaysEntries({});
@@ -81,9 +80,7 @@ ChildNeedsRow::ChildNeedsRow(const ScreenContext& context, const QString& childI
 QWidget* ChildNeedsRow::needsCard(EventType kind) {
     const QColor colour = EventTypeExtension::color(kind);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 14, 8, 14);
-    column->setSpacing(6);
+    auto* column = columnLayout(content, 6, {8, 14, 8, 14});
     column->addWidget(new UniversalIcon(IconData::emoji(diary_entry::kindEmoji(kind)), {}, 32, content), 0,
                       Qt::AlignHCenter);
     auto* name = themedLabel(EventTypeExtension::displayName(kind),

@@ -7,6 +7,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/child_avatar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -31,9 +32,7 @@ QWidget* badgeIcon(char32_t icon, QWidget* parent) {
 QWidget* birthdayBadge(birthday::Mark mark, QWidget* parent) {
     if (mark == birthday::Mark::none) return nullptr;
     auto* badge = new QWidget(parent);
-    auto* row = new QHBoxLayout(badge);
-    row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(2);
+    auto* row = rowLayout(badge, 2, {6, 6, 6, 6});
     if (mark == birthday::Mark::today) {
         badge->setObjectName(u"birthdayTodayBadge"_s);
         badge->setAccessibleName(u"Compleanno oggi"_s);
@@ -114,9 +113,7 @@ void ChildProfileHeader::setChild(const ChildInfo& info, QDate today) {
 ChildProfileDetails::ChildProfileDetails(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"childProfileDetails"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12);
     m_bornOn = themedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, this);
     m_bornOn->setObjectName(u"bornOnLabel"_s);
     column->addWidget(m_bornOn);

@@ -19,6 +19,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
@@ -37,15 +38,14 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QWidget* notFound() {
-    auto* empty = new EmptyState(IconData::material(MaterialIcons::person_off), u"Bambino non trovato"_s);
-    empty->setObjectName(u"childNotFound"_s);
-    return empty;
+    return emptyState(MaterialIcons::person_off, u"Bambino non trovato"_s, {}, u"childNotFound"_s);
 }
 
 } // namespace
@@ -134,9 +134,7 @@ QWidget* ChildProfileScreen::showChildren(const QList<ChildProfile>& children, Q
 QWidget* ChildProfileScreen::buildContent() {
     auto* content = new QWidget;
     content->setObjectName(u"childProfileContent"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(16);
+    auto* column = columnLayout(content, 16, {20, 20, 20, 40});
 
     m_details = new ChildProfileDetails(content);
     column->addWidget(m_details);
@@ -170,9 +168,7 @@ QWidget* ChildProfileScreen::buildContent() {
 QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
     auto* section = new QWidget(parent);
     section->setObjectName(u"todaySection"_s);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto* column = columnLayout(section, 8);
     column->addWidget(themedLabel(u"Oggi"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, section));
     column->addWidget(wrappedLabel(u"Registra rapidamente pappa, ninna e bisognini."_s,
                                    AppTheme::font(TextStyle::body), AppTheme::textGrey, section));
@@ -180,17 +176,13 @@ QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
     m_needsRow = new ChildNeedsRow(m_context, m_childId, section);
     column->addWidget(m_needsRow);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    m_presence = outlinedIconButton(MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s, section);
+    std::tie(m_presence, m_activity) =
+        addOutlinedButtonPair(column, {MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s},
+                              {MaterialIcons::palette, u"Attività"_s, u"activityButton"_s}, section);
     connect(m_presence, &QPushButton::clicked, this,
             [this] { askAndRecordPresence(m_context, this, m_childId); });
-    buttons->addWidget(m_presence, 1);
-    m_activity = outlinedIconButton(MaterialIcons::palette, u"Attività"_s, u"activityButton"_s, section);
     connect(m_activity, &QPushButton::clicked, this,
             [this] { showActivityComposer(m_context, this, m_childId); });
-    buttons->addWidget(m_activity, 1);
-    column->addLayout(buttons);
     return section;
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/event_type.h"
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/flow_layout.h"
 #include "widgets/premium_card.h"
 #include "widgets/sheet_scaffold.h"
@@ -24,9 +25,7 @@ struct ActionCard {
 
 PremiumCard* actionCard(const ActionCard& card, QWidget* parent) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 12, 8, 12);
-    column->setSpacing(6);
+    auto* column = columnLayout(content, 6, {8, 12, 8, 12});
     column->addStretch(1);
     column->addWidget(new UniversalIcon(IconData::emoji(card.emoji), std::nullopt, 32, content), 0,
                       Qt::AlignHCenter);

@@ -19,6 +19,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_save.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
@@ -93,9 +94,7 @@ ClassBulkUpdateScreen::ClassBulkUpdateScreen(const ScreenContext& context, const
     m_footer->setObjectName(u"selectionFooter"_s);
     m_footer->setAttribute(Qt::WA_StyledBackground);
     Style::surface(m_footer, {.background = QColor(Qt::white)});
-    auto* footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(20, 12, 20, 16);
-    footer->setSpacing(12);
+    auto* footer = rowLayout(m_footer, 12, {20, 12, 20, 16});
     m_count = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, m_footer);
     m_count->setObjectName(u"selectedCountLabel"_s);
     footer->addWidget(m_count, 1);
@@ -152,9 +151,7 @@ QWidget* ClassBulkUpdateScreen::buildRoster(const QList<ChildProfile>& children,
     m_rows.clear();
 
     auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(20, 20, 20, 20);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(list, 0, {20, 20, 20, 20});
     auto* heading = new QHBoxLayout;
     m_heading = themedLabel(pupilsHeading(pupils.size()), AppTheme::font(TextStyle::headline),
                             AppTheme::textDark, list);

@@ -13,6 +13,7 @@
 #include "models/school_class.h"
 #include "widgets/school_class_view.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <concepts>
 #include <optional>
 
 class AsyncBody;
@@ -31,9 +31,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 struct ClassMealRatings;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class ClassBulkUpdateScreen : public QWidget, public SchoolClassView {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "widgets/error_handler.h"
 
 #include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,22 +31,25 @@ QCoro::Task<std::optional<SignedInSchool>> author(ScreenContext context, QPointe
     co_return std::nullopt;
 }
 
-} // namespace
+// Makes a child's record, dated now, and starts its write; none when no record can be made.
+template <typename Row>
+using StartWrite = std::function<std::optional<QCoro::Task<>>(const SupabaseDataService&,
+                                                              const SignedInSchool&, const Row&)>;
 
-QCoro::Task<std::optional<int>> writeEntries(ScreenContext context, QPointer<QWidget> page, EventType kind,
-                                             QString title, QList<ChildRow> rows) {
+template <typename Row>
+QCoro::Task<std::optional<int>> writeEach(ScreenContext context, QPointer<QWidget> page, QList<Row> rows,
+                                          StartWrite<Row> start) {
     auto reading = author(context, page);
     const std::optional<SignedInSchool> school = co_await std::move(reading);
     if (!school) co_return std::nullopt;
     const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
     int written = 0;
-    for (const ChildRow& row : rows) {
+    for (const Row& row : rows) {
         if (!page) co_return std::nullopt;
-        DailyEvent entry =
-            diary_entry::newEntry(kind, title, row.description, row.childId, school->profileId, Clock::now());
-        entry.id += u'_' + row.childId;
+        std::optional<QCoro::Task<>> writing = start(service, *school, row);
+        if (!writing) co_return std::nullopt;
         try {
-            co_await service.insertDailyEvent(school->schoolId, entry);
+            co_await std::move(*writing);
         } catch (...) {
             if (diary_writes::isShown(page)) ErrorHandler::showError(page, std::current_exception());
             co_return std::nullopt;
@@ -55,27 +59,32 @@ QCoro::Task<std::optional<int>> writeEntries(ScreenContext context, QPointer<QWi
     co_return written;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<int>> writeEntries(ScreenContext context, QPointer<QWidget> page, EventType kind,
+                                             QString title, QList<ChildRow> rows) {
+    return writeEach<ChildRow>(std::move(context), std::move(page), std::move(rows),
+                               [kind, title](const SupabaseDataService& service, const SignedInSchool& school,
+                                             const ChildRow& row) -> std::optional<QCoro::Task<>> {
+                                   DailyEvent entry =
+                                       diary_entry::newEntry(kind, title, row.description, row.childId,
+                                                             school.profileId, Clock::now());
+                                   entry.id += u'_' + row.childId;
+                                   return service.insertDailyEvent(school.schoolId, std::move(entry));
+                               });
+}
+
 QCoro::Task<std::optional<int>> writeLockerNotes(ScreenContext context, QPointer<QWidget> page,
                                                  QStringList childIds, QString text) {
-    auto reading = author(context, page);
-    const std::optional<SignedInSchool> school = co_await std::move(reading);
-    if (!school) co_return std::nullopt;
-    const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-    int written = 0;
-    for (const QString& childId : childIds) {
-        if (!page) co_return std::nullopt;
-        std::optional<LockerNote> note = locker::newNote(text, childId, school->profileId, Clock::now());
-        if (!note) co_return std::nullopt;
-        note->id += u'_' + childId;
-        try {
-            co_await service.insertLockerNote(school->schoolId, *note);
-        } catch (...) {
-            if (diary_writes::isShown(page)) ErrorHandler::showError(page, std::current_exception());
-            co_return std::nullopt;
-        }
-        ++written;
-    }
-    co_return written;
+    return writeEach<QString>(std::move(context), std::move(page), std::move(childIds),
+                              [text](const SupabaseDataService& service, const SignedInSchool& school,
+                                     const QString& childId) -> std::optional<QCoro::Task<>> {
+                                  std::optional<LockerNote> note =
+                                      locker::newNote(text, childId, school.profileId, Clock::now());
+                                  if (!note) return std::nullopt;
+                                  note->id += u'_' + childId;
+                                  return service.insertLockerNote(school.schoolId, std::move(*note));
+                              });
 }
 
 } // namespace class_bulk

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -18,9 +19,7 @@ ClassDayBand::ClassDayBand(const SchoolClass& schoolClass, QWidget* parent)
     : QWidget(parent)
     , m_class(schoolClass) {
     setObjectName(u"classDayBand"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 22);
-    column->setSpacing(16);
+    auto* column = columnLayout(this, 16, {20, 18, 20, 22});
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
@@ -47,9 +46,7 @@ ClassDayBand::ClassDayBand(const SchoolClass& schoolClass, QWidget* parent)
 QWidget* ClassDayBand::buildStat(const QString& label, char32_t icon, QRgb colour) {
     auto* stat = new QWidget(this);
     stat->setObjectName(label.toLower() + u"Stat"_s);
-    auto* column = new QVBoxLayout(stat);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = columnLayout(stat, 4);
     auto* badge = new QWidget(stat);
     badge->setFixedSize(48, 48);
     Style::surface(badge, {.background = AppTheme::withOpacity(colour, 0.15), .radius = 24});

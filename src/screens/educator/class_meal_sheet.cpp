@@ -6,6 +6,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
 #include "widgets/searchable_list.h"
@@ -65,9 +66,7 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
 QWidget* ClassMealSheet::childCard(const ChildProfile& child) {
     const QColor orange = AppTheme::color(Palette::orange500);
     auto* card = new QWidget;
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(16, 12, 16, 12);
-    rows->setSpacing(8);
+    auto* rows = columnLayout(card, 8, {16, 12, 16, 12});
     const QString name = child.childInfo.fullName();
     auto* label =
         themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);

@@ -7,6 +7,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icon_button.h"
 #include "widgets/listen_value.h"
@@ -44,9 +45,7 @@ DocumentCard::DocumentCard(const ScreenContext& context, const SchoolDocument& d
     setObjectName(u"documentCard"_s);
     setCornerRadius(16);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {16, 16, 16, 12});
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);

@@ -10,6 +10,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
@@ -79,9 +80,7 @@ QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requ
     m_lists.clear();
     auto* view = new QWidget;
     view->setObjectName(u"appointmentTabs"_s);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(view, 0);
     auto* tabs = new CountTabBar(view);
     tabs->setObjectName(u"appointmentTabBar"_s);
     tabs->setExpanding(true);
@@ -103,9 +102,7 @@ QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requ
 
 QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>& requests, bool isPending) {
     auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 24);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(list, 0, {16, 16, 16, 24});
     auto* cards = new SearchableList<AppointmentRequest>(
         {.id = [](const AppointmentRequest& request) { return request.id; },
          .makeRow = [this, isPending](

@@ -7,18 +7,15 @@
 
 #include "models/appointment_request.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class CountTabBar;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class EducatorAppointmentsScreen : public QWidget {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -35,9 +36,7 @@ EducatorChatsScreen::EducatorChatsScreen(const ScreenContext& context, bool auto
     PageScaffold scaffold(this, u"Messaggi e Chat"_s, context);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {20, 20, 20, 40});
 
     auto* global = new ChatHubTile(MaterialIcons::public_, Palette::blue500, u"Chat Globale Scuola"_s,
                                    u"Comunicazioni generali (solo lettura per genitori)"_s, content);

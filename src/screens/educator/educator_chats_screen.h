@@ -7,11 +7,11 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 #include <memory>
 #include <optional>
 
@@ -19,9 +19,6 @@ class AsyncBody;
 class ListTile;
 class TextField;
 class TourHost;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 enum class ChatScope;
 
 class EducatorChatsScreen : public QWidget {

@@ -16,6 +16,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
@@ -161,9 +162,7 @@ QWidget* EducatorDashboard::buildNotFound() {
 QWidget* EducatorDashboard::buildHome(const EducatorProfile& educator) {
     auto* content = new QWidget;
     content->setObjectName(u"educatorHome"_s);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(20, 24, 20, 40);
-    list->setSpacing(16);
+    auto* list = columnLayout(content, 16, {20, 24, 20, 40});
 
     // A wide window puts the tools beside the chat and the classes, so the classes show without scrolling.
     auto* halves = new SideBySide(1000, 24, content);

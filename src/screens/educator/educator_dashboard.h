@@ -7,12 +7,12 @@
 #include "models/app_user.h"
 #include "models/educator_profile.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 #include <memory>
 #include <optional>
 
@@ -20,9 +20,6 @@ class AsyncBody;
 class CollapsingHeader;
 class EducatorChatCard;
 class TourHost;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class EducatorDashboard : public QWidget {
     Q_OBJECT

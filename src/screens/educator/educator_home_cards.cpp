@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/badge.h"
+#include "widgets/box_layouts.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/soft_shadow.h"
@@ -137,9 +138,7 @@ EducatorChatCard::EducatorChatCard(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(104);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 18, 24, 22);
-    row->setSpacing(16);
+    auto* row = rowLayout(this, 16, {24, 18, 24, 22});
     auto* disc = new CardIconDisc(MaterialIcons::chat_bubble, 52, this);
     disc->setObjectName(u"chatIcon"_s);
     m_dot = Badge::attach(disc);

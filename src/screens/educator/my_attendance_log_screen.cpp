@@ -11,6 +11,7 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
@@ -105,9 +106,7 @@ QList<AttendanceRecord> MyAttendanceLogScreen::shownRecords() const {
 QWidget* MyAttendanceLogScreen::buildRecords() {
     m_shownFrom = DateWindow::fromLastMonthStart(Clock::today()).first;
     auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(0);
+    auto* column = columnLayout(list, 0, {20, 20, 20, 32});
     m_list = new SearchableList<AttendanceRecord>(
         {.id = [](const AttendanceRecord& record) { return record.id; },
          .makeRow = [](const AttendanceRecord& record) { return recordCard(record); },

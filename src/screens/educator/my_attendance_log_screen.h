@@ -7,19 +7,16 @@
 
 #include "models/attendance_record.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class PageBar;
 class QPushButton;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class MyAttendanceLogScreen : public QWidget {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/searchable_list.h"
@@ -33,9 +34,7 @@ namespace {
 QWidget* awaitingCheck() {
     auto* box = new QWidget;
     box->setObjectName(u"awaitingCheck"_s);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    auto* column = columnLayout(box, 2);
     const QColor orange = AppTheme::color(Palette::orange500);
     column->addWidget(new UniversalIcon(IconData::material(MaterialIcons::hourglass_top), orange, 20, box), 0,
                       Qt::AlignHCenter);

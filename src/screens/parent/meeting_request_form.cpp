@@ -11,6 +11,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_save.h"
 #include "widgets/listen_value.h"
 #include "widgets/multi_line_field.h"
@@ -56,9 +57,7 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     setObjectName(u"meetingRequestForm"_s);
     setPadding(20);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = columnLayout(content, 10);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(12);

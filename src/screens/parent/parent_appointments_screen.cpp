@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/reason_dialog.h"
@@ -45,13 +46,6 @@ QWidget* noTherapiesView() {
     empty->setObjectName(u"noTherapiesView"_s);
     empty->setFixedHeight(0);
     return empty;
-}
-
-QVBoxLayout* plainColumn(QWidget* widget, int spacing = 0) {
-    auto* column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
 }
 
 } // namespace
@@ -114,7 +108,7 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
     if (sessions.isEmpty()) return noTherapiesView();
     if (keepList(m_sessionList, shown, sessions)) return shown;
     auto* section = new QWidget;
-    QVBoxLayout* column = plainColumn(section);
+    QVBoxLayout* column = columnLayout(section, 0);
     const QString title =
         m_child ? u"Terapie in Programma per "_s + m_child->childInfo.firstName : u"Terapie in Programma"_s;
     auto* heading = themedLabel(title, AppTheme::font(TextStyle::title), AppTheme::textDark, section);

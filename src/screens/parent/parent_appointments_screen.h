@@ -12,18 +12,15 @@
 #include "models/therapy_appointment.h"
 #include "widgets/older_items.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 #include <optional>
 
 class AsyncBody;
 class MeetingRequestForm;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class ParentAppointmentsScreen : public QWidget {
     Q_OBJECT

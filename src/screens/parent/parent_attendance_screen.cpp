@@ -44,10 +44,7 @@ bool inSchoolList(QDate day) {
 }
 
 QWidget* noEvents() {
-    auto* empty =
-        new EmptyState(IconData::material(MaterialIcons::event_note), u"Nessun evento in questa data."_s);
-    empty->setObjectName(u"noEventsState"_s);
-    return empty;
+    return emptyState(MaterialIcons::event_note, u"Nessun evento in questa data."_s, {}, u"noEventsState"_s);
 }
 
 } // namespace

@@ -14,13 +14,13 @@
 #include "models/child_profile.h"
 #include "models/daily_event.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 #include <optional>
 
 class AsyncBody;
@@ -28,9 +28,6 @@ class DaySwitchRow;
 class FloatingActionButton;
 class ListTile;
 class QVBoxLayout;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class ParentAttendanceScreen : public QWidget {
     Q_OBJECT

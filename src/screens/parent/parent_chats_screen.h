@@ -8,18 +8,15 @@
 #include "models/child_profile.h"
 #include "services/rules/parent_chat_list.h"
 #include "widgets/screen_context.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
-#include <concepts>
 
 class AsyncBody;
 class ChatHubTile;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 class ParentChatsScreen : public QWidget {
     Q_OBJECT

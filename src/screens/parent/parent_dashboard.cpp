@@ -24,6 +24,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/empty_state.h"
@@ -144,9 +145,7 @@ QWidget* ParentDashboard::buildWaiting() {
 QWidget* ParentDashboard::buildHome() {
     auto* home = new QWidget;
     home->setObjectName(u"parentHome"_s);
-    auto* column = new QVBoxLayout(home);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(home, 0);
     m_home = home;
     // The children are the home's tabs: while they load, and when they cannot be read, no tab and no
     // "Nessun Bambino Registrato".
@@ -228,11 +227,10 @@ void ParentDashboard::renderTabs() {
 
     if (m_children.isEmpty()) {
         m_tabs->hide();
-        auto* empty = new EmptyState(
-            IconData::material(MaterialIcons::child_care), u"Nessun Bambino Registrato"_s,
-            u"Per iscrivere un bambino, vai su Impostazioni > La mia Famiglia e aggiungi un nuovo figlio."_s);
-        empty->setObjectName(u"noChildrenState"_s);
-        m_pages->addWidget(empty);
+        m_pages->addWidget(emptyState(
+            MaterialIcons::child_care, u"Nessun Bambino Registrato"_s,
+            u"Per iscrivere un bambino, vai su Impostazioni > La mia Famiglia e aggiungi un nuovo figlio."_s,
+            u"noChildrenState"_s));
         for (const QString& id : tourAnchors)
             m_tour->attach(id, nullptr);
         return;

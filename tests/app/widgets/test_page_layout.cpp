@@ -7,11 +7,14 @@
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "widgets/collapsing_header.h"
+#include "widgets/outlined_icon_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 #include "widgets/tile_grid.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -190,6 +193,42 @@ private Q_SLOTS:
         QCOMPARE(left, (viewport - content->width()) / 2);
         // The header spans the whole window, not the column.
         QCOMPARE(page->findChild<CollapsingHeader*>()->width(), window);
+    }
+
+    // Two outlined buttons side by side take equal halves whatever their texts, in reading order, and are
+    // spoken by the text they show even when it is set after they are made (the calendar's day and period).
+    void outlinedPairTakesEqualHalves_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("short texts, narrow") << 360 << u"Foto"_s << u"Video"_s;
+        QTest::newRow("one long text, wide") << 900 << u"Intervallo"_s << u"12 gen 2026 - 31 gen 2026"_s;
+        QTest::newRow("texts set later") << 900 << QString() << QString();
+    }
+    void outlinedPairTakesEqualHalves() {
+        QFETCH(int, width);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QWidget section;
+        auto* column = new QVBoxLayout(&section);
+        const auto [left, right] =
+            addOutlinedButtonPair(column, {MaterialIcons::add_a_photo, first, u"firstButton"_s},
+                                  {MaterialIcons::videocam, second, u"secondButton"_s}, &section);
+        if (first.isEmpty()) {
+            left->setText(u"Giorno Singolo"_s);
+            right->setText(u"12 gen 2026 - 31 gen 2026"_s);
+        }
+        section.resize(width, 80);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        QCOMPARE(section.findChild<QPushButton*>(u"firstButton"_s), left);
+        QCOMPARE(section.findChild<QPushButton*>(u"secondButton"_s), right);
+        QVERIFY(qAbs(left->width() - right->width()) <= 1);
+        QVERIFY(left->geometry().right() < right->geometry().left());
+        QCOMPARE(left->y(), right->y());
+        QCOMPARE(left->nextInFocusChain(), right);
+        for (QPushButton* button : {left, right})
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), button->text());
     }
 
     // Collapsed, the header is a 56 px bar whose arrow and actions keep their 24 px icons, with the title

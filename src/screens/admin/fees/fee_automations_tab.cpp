@@ -14,6 +14,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
@@ -50,9 +51,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     , m_context(context)
     , m_filterValue(feeIssuing::allChildrenFilter) {
     setObjectName(u"FeeAutomationsTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 12, 0, 12);
-    outer->setSpacing(12);
+    auto* outer = columnLayout(this, 12, {0, 12, 0, 12});
 
     m_noTemplates = themedLabel(u"Crea prima un modello preimpostato."_s, AppTheme::font(TextStyle::body),
                                 AppTheme::textGrey, this);
@@ -61,9 +60,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     outer->addWidget(m_noTemplates);
 
     m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(m_content, 12);
     outer->addWidget(m_content);
     outer->addStretch(1);
 
@@ -71,9 +68,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     auto* card = new QWidget(m_content);
     card->setObjectName(u"automationStatsCard"_s);
     Style::surface(card, {.background = Palette::sky100, .radius = 16});
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 14, 16, 14);
-    cardColumn->setSpacing(12);
+    auto* cardColumn = columnLayout(card, 12, {16, 14, 16, 14});
     auto* stats = new QHBoxLayout;
     const QList<std::pair<QString, QRgb>> items{{u"Totale Alunni"_s, Palette::blue900},
                                                 {u"Con Automazione"_s, AppTheme::successGreen},
@@ -246,9 +241,7 @@ QWidget* FeeAutomationsTab::makeRow(const ChildAutomations& r) {
     row->setTrailing(add);
 
     auto* below = new QWidget;
-    auto* lines = new QVBoxLayout(below);
-    lines->setContentsMargins(0, 4, 0, 0);
-    lines->setSpacing(6);
+    auto* lines = columnLayout(below, 6, {0, 4, 0, 0});
     if (r.automations.isEmpty()) {
         auto* none = themedLabel(u"Nessuna automazione attiva"_s, AppTheme::font(TextStyle::footnote),
                                  AppTheme::textGrey, below);

@@ -3,6 +3,7 @@
 #include "services/rules/fee_board.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/empty_list_text.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
@@ -25,9 +26,7 @@ namespace {
 QVBoxLayout* addTab(QStackedWidget* tabs, const QString& name, int spacing) {
     auto* content = new QWidget;
     content->setObjectName(name);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 12, 20, 96);
-    column->setSpacing(spacing);
+    auto* column = columnLayout(content, spacing, {20, 12, 20, 96});
     tabs->addWidget(scrollingColumn(content));
     return column;
 }

@@ -7,16 +7,13 @@
 #include "models/child_profile.h"
 #include "models/school_fee.h"
 #include "screens/admin/fees/fee_cards.h"
+#include "widgets/searchable_list_fwd.h"
 #include "widgets/tabbed_search.h"
 
 #include <QDate>
 #include <QHash>
-#include <concepts>
 #include <optional>
 
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 class QLabel;
 class QVBoxLayout;
 

@@ -7,6 +7,7 @@
 #include "theme/surface_style.h"
 #include "utils/euro_format.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_button.h"
 #include "widgets/linear_progress.h"
 #include "widgets/list_tile.h"
@@ -26,9 +27,7 @@ namespace {
 
 QWidget* row(QWidget* parent = nullptr) {
     auto* widget = new QWidget(parent);
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = rowLayout(widget, 6);
     return widget;
 }
 
@@ -90,9 +89,7 @@ ListTile* feeCard(const SchoolFee& fee, const ChildProfile& child, bool verifyin
     card->setTrailing(end);
 
     auto* below = new QWidget;
-    auto* column = new QVBoxLayout(below);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    auto* column = columnLayout(below, 8, {0, 8, 0, 0});
     if (fee.receiptPath) column->addWidget(receiptButton(*fee.receiptPath, actions));
     if (verifying) {
         auto* confirm = new QPushButton(u"CONFERMA RICEZIONE BONIFICO"_s);
@@ -145,9 +142,7 @@ QWidget* monthFiguresPanel(const feeBoard::MonthFigures& figures) {
     auto* panel = new QWidget;
     panel->setObjectName(u"monthFiguresPanel"_s);
     Style::surface(panel, {.background = AppTheme::color(Palette::blue800), .radius = 20});
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(12);
+    auto* column = columnLayout(panel, 12, {20, 18, 20, 18});
 
     auto* numbers = new QHBoxLayout;
     numbers->setSpacing(8);
@@ -161,9 +156,7 @@ QWidget* monthFiguresPanel(const feeBoard::MonthFigures& figures) {
                  {"toPayFigure", u"Da Pagare"_s, figures.toPay(), Palette::orange200}};
     for (const auto& stat : stats) {
         auto* figure = new QWidget(panel);
-        auto* lines = new QVBoxLayout(figure);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(2);
+        auto* lines = columnLayout(figure, 2);
         QLabel* number = themedLabel(QString::number(stat.value),
                                      AppTheme::font(TextStyle::titleLarge, QFont::Bold), stat.colour, figure);
         number->setObjectName(QString::fromLatin1(stat.name));

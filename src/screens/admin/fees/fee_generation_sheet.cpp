@@ -16,6 +16,7 @@
 #include "utils/run_detached.h"
 #include "utils/search_fold.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/form_fields.h"
@@ -317,9 +318,7 @@ void FeeGenerationSheet::fillTile(QWidget* row, const RecipientFamily& family) {
 
 QWidget* FeeGenerationSheet::familyRows(const RecipientFamily& family) {
     auto* rows = new QWidget;
-    auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(8, 0, 8, 8);
-    column->setSpacing(6);
+    auto* column = columnLayout(rows, 6, {8, 0, 8, 8});
     for (const Recipient& r : family.children)
         column->addWidget(childRow(r));
     return rows;

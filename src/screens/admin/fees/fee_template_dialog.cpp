@@ -12,6 +12,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/dialog_column.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
@@ -90,9 +91,7 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
         dialogColumn(this, MaterialIcons::description, AppTheme::color(AppTheme::primary), heading);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = columnLayout(content, 10);
     column->addWidget(wrappedLabel(
         u"Crea un modello riutilizzabile per generare rette più velocemente o per automatizzarle."_s,
         AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content));

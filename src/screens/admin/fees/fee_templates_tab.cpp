@@ -12,6 +12,7 @@
 #include "utils/euro_format.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
@@ -30,9 +31,7 @@ FeeTemplatesTab::FeeTemplatesTab(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"FeeTemplatesTab"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12, {0, 12, 0, 12});
 
     m_create = new QPushButton(u"Crea Nuovo Modello"_s, this);
     m_create->setObjectName(u"createTemplateButton"_s);
@@ -86,9 +85,7 @@ QWidget* FeeTemplatesTab::makeRow(const FeeTemplate& feeTemplate) {
     row->setLeading(pill);
 
     auto* actions = new QWidget;
-    auto* buttons = new QHBoxLayout(actions);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    auto* buttons = rowLayout(actions, 0);
     QToolButton* edit = iconButton(MaterialIcons::edit, u"Modifica "_s + feeTemplate.name,
                                    AppTheme::color(AppTheme::primary), 22, actions);
     edit->setObjectName(u"editTemplateButton"_s);

@@ -4,6 +4,7 @@
 #include "theme/event_type_icon.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/list_tile.h"
 #include "widgets/themed_label.h"
 
@@ -20,9 +21,7 @@ namespace {
 QWidget* inBuildingMark() {
     auto* mark = new QWidget;
     mark->setObjectName(u"inBuildingMark"_s);
-    auto* row = new QHBoxLayout(mark);
-    row->setContentsMargins(8, 0, 0, 0);
-    row->setSpacing(4);
+    auto* row = rowLayout(mark, 4, {8, 0, 0, 0});
     auto* dot = new QLabel(mark);
     dot->setFixedSize(8, 8);
     Style::surface(dot, {.background = AppTheme::color(Palette::green500), .radius = 4});

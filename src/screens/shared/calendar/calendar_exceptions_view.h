@@ -10,19 +10,16 @@
 #include "services/rules/group_consecutive_events.h"
 #include "widgets/async_body.h"
 #include "widgets/older_items.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QPointer>
-#include <concepts>
 #include <functional>
 #include <memory>
 
 class PremiumCard;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 // How the list is drawn: with or without the information strip, and with whose cards.
 struct ExceptionsListLook {

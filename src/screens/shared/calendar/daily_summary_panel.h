@@ -5,16 +5,13 @@
 
 #include "models/daily_event.h"
 #include "screens/shared/calendar/day_timeline.h"
+#include "widgets/searchable_list_fwd.h"
 
 #include <QDate>
 #include <QList>
 #include <QWidget>
-#include <concepts>
 
 class QLabel;
-template <typename T>
-requires std::equality_comparable<T>
-class SearchableList;
 
 namespace calendarview {
 
