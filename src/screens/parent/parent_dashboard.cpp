@@ -179,9 +179,7 @@ QWidget* ParentDashboard::buildChildren(const QList<ChildProfile>& children, QWi
     if (!shown || shown != m_childView) {
         auto* view = new QWidget;
         view->setObjectName(u"childView"_s);
-        auto* column = new QVBoxLayout(view);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto* column = columnLayout(view, 0);
         m_tabs = new CountTabBar(view);
         m_tabs->setObjectName(u"childTabBar"_s);
         m_tabs->setUsesScrollButtons(true);
