@@ -190,8 +190,7 @@ void CanteenBookingSheet::setBookings(const QList<LunchBooking>& bookings) {
 
 BookingDeadline CanteenBookingSheet::deadline() const {
     const auto tenant = m_context.container().read(currentSchoolTenantProvider);
-    const bool known = tenant.hasValue() && tenant.value();
-    return BookingDeadline::parse(known ? tenant.value()->canteenBookingDeadline : std::nullopt);
+    return BookingDeadline::fromTenant(tenant.hasValue() ? tenant.value() : std::nullopt);
 }
 
 QList<MenuPlan> CanteenBookingSheet::plansOfDay() const {
