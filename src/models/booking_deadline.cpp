@@ -28,10 +28,8 @@ BookingDeadline BookingDeadline::parse(const std::optional<QString>& stored) {
     return {wholeNumberOr(parts.at(0), defaultHour), wholeNumberOr(parts.at(1), defaultMinute)};
 }
 
-BookingDeadline BookingDeadline::fromTenantRow(const std::optional<QJsonObject>& tenant) {
-    if (!tenant) return {};
-    const QJsonValue value = tenant->value(u"canteen_booking_deadline"_s);
-    return value.isString() ? parse(value.toString()) : BookingDeadline{};
+BookingDeadline BookingDeadline::fromTenant(const std::optional<SchoolTenant>& tenant) {
+    return parse(tenant ? tenant->canteenBookingDeadline : std::nullopt);
 }
 
 QString BookingDeadline::displayText() const {

@@ -4,13 +4,14 @@
 // it, today's lunches can no longer be booked or cancelled. The booking sheet, the canteen page and the
 // set-up wizard read it with this one parser, so a malformed stored value means the same everywhere.
 //
-//   const auto deadline = BookingDeadline::parse(tenant.canteenBookingDeadline);
+//   const auto deadline = BookingDeadline::fromTenant(tenant);
 //   if (deadline.locksDay(selectedDay, Clock::now())) …
 //   tenant["canteen_booking_deadline"] = deadline.storedText();   // "09:30:00"
 
+#include "models/school_tenant.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -23,8 +24,8 @@ struct BookingDeadline {
     // Splits at ":"; none or fewer than two parts gives 09:30; a part that is not a whole number falls
     // back on its own (hour 9, minute 30); the seconds are ignored.
     static BookingDeadline parse(const std::optional<QString>& stored);
-    // The same from the tenant map; no map, or a value that is not text, gives 09:30.
-    static BookingDeadline fromTenantRow(const std::optional<QJsonObject>& tenant);
+    // The school's deadline; no school (not known yet, or unreadable) gives 09:30.
+    static BookingDeadline fromTenant(const std::optional<SchoolTenant>& tenant);
     static BookingDeadline fromTime(QTime time) { return {time.hour(), time.minute()}; }
 
     // "HH:MM", each part padded to at least two digits.

@@ -13,7 +13,7 @@ SchoolSetup SchoolSetup::fromTenant(const SchoolTenant& tenant) {
     setup.sdiCode = tenant.sdiCode.value_or(QString());
     setup.iban = tenant.iban.value_or(QString());
     setup.canteenEnabled = tenant.canteenEnabled;
-    setup.bookingDeadline = BookingDeadline::parse(tenant.canteenBookingDeadline);
+    setup.bookingDeadline = BookingDeadline::fromTenant(tenant);
     if (tenant.weeklySchedule) setup.week = *tenant.weeklySchedule;
     return setup;
 }

@@ -49,6 +49,34 @@ SchoolTenant SchoolTenant::fromJson(const QJsonObject& map) {
     return t;
 }
 
+QJsonObject SchoolTenant::profileUpdate(const std::optional<QString>& logoUrl) const {
+    const QString none;
+    QJsonObject values{
+        {u"name"_s, name.value_or(none)},
+        {u"denomination"_s, denomination},
+        {u"email"_s, email.value_or(none)},
+        {u"phone"_s, phone.value_or(none)},
+        {u"address"_s, address.value_or(none)},
+        {u"city"_s, city},
+        {u"billing_address"_s, billingAddress.value_or(none)},
+        {u"billing_name"_s, billingName.value_or(none)},
+        {u"fiscal_code"_s, fiscalCode},
+        {u"vat_number"_s, vatNumber.value_or(none)},
+        {u"pec"_s, pec.value_or(none)},
+        {u"sdi_code"_s, sdiCode.value_or(none)},
+        {u"iban"_s, iban.value_or(none)},
+        {u"determina_number"_s, determinaNumber.value_or(none)},
+        {u"determina_date"_s, determinaDate.value_or(none)},
+        {u"determina_issuer"_s, determinaIssuer.value_or(none)},
+    };
+    if (logoUrl) values.insert(u"logo_url"_s, *logoUrl);
+    return values;
+}
+
+bool SchoolTenant::hasFiscalIdentity() const {
+    return !fiscalCode.trimmed().isEmpty() || !vatNumber.value_or(QString()).trimmed().isEmpty();
+}
+
 QString SchoolTenant::bookingDeadlineText(QTime time) {
     return BookingDeadline::fromTime(time).storedText();
 }

@@ -8,7 +8,8 @@
 #include <QTime>
 #include <optional>
 
-// The school: one `school_tenants` row. It has no writer: the row is changed only by partial column maps.
+// The school: one `school_tenants` row. It has no whole-row writer: the row is changed only by partial
+// column maps (the profile editor's is profileUpdate).
 struct SchoolTenant {
     QString id;
     // Absent and empty are told apart: the school card shows its own text for an absent one only.
@@ -51,6 +52,12 @@ struct SchoolTenant {
     // Reads each key, several with a camel-case fallback; missing keys take their defaults. Throws
     // models::ReadError on a value of the wrong kind under any key.
     static SchoolTenant fromJson(const QJsonObject& map);
+
+    // The sixteen identity, billing and authorising-act columns the school profile editor writes, each as
+    // held (an absent one as an empty text; nothing trimmed), plus "logo_url" when a logo is given.
+    QJsonObject profileUpdate(const std::optional<QString>& logoUrl) const;
+    // Invoices need one of the two: a fiscal code or a VAT number that is not only blanks.
+    bool hasFiscalIdentity() const;
 
     // The stored form of the canteen booking deadline: "HH:mm:00" (reading it: BookingDeadline).
     static QString bookingDeadlineText(QTime time);

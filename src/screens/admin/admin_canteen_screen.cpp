@@ -53,8 +53,7 @@ ListTile* banner(const QString& name, char32_t icon, QRgb colour, const QString&
 }
 
 BookingDeadline deadlineOf(const state::AsyncValue<std::optional<SchoolTenant>>& tenant) {
-    const bool known = tenant.hasValue() && tenant.value();
-    return BookingDeadline::parse(known ? tenant.value()->canteenBookingDeadline : std::nullopt);
+    return BookingDeadline::fromTenant(tenant.hasValue() ? tenant.value() : std::nullopt);
 }
 
 } // namespace

@@ -143,9 +143,8 @@ QCoro::Task<> AdminOnboardingScreen::load() {
     // message: the wizard still works.
     try {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        const QJsonObject row = co_await service.getSchoolTenant(school->schoolId);
+        const SchoolTenant tenant = co_await service.getSchoolTenant(school->schoolId);
         if (self) {
-            const SchoolTenant tenant = SchoolTenant::fromJson(row);
             const SchoolSetup setup = SchoolSetup::fromTenant(tenant);
             m_details->setValue(setup);
             m_details->logo()->setCurrentUrl(tenant.logoUrl);

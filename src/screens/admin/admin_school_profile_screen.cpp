@@ -36,29 +36,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Field = FormField<SchoolProfile>;
+using Field = FormField<SchoolTenant>;
 
 const QList<Field>& schoolFieldTable() {
     static const QList<Field> list{
-        {u"name"_s, u"Nome Scuola (Breve)"_s, 0, true, &SchoolProfile::name},
-        {u"denomination"_s, u"Denominazione Completa"_s, 0, false, &SchoolProfile::denomination},
-        {u"email"_s, u"Email Pubblica"_s, 0, false, &SchoolProfile::email},
-        {u"phone"_s, u"Telefono"_s, 0, false, &SchoolProfile::phone},
-        {u"address"_s, u"Indirizzo Sede (Via/Piazza)"_s, 0, true, &SchoolProfile::address},
-        {u"city"_s, u"Città e Prov"_s, 0, true, &SchoolProfile::city},
+        {u"name"_s, u"Nome Scuola (Breve)"_s, 0, true, &SchoolTenant::name},
+        {u"denomination"_s, u"Denominazione Completa"_s, 0, false, &SchoolTenant::denomination},
+        {u"email"_s, u"Email Pubblica"_s, 0, false, &SchoolTenant::email},
+        {u"phone"_s, u"Telefono"_s, 0, false, &SchoolTenant::phone},
+        {u"address"_s, u"Indirizzo Sede (Via/Piazza)"_s, 0, true, &SchoolTenant::address},
+        {u"city"_s, u"Città e Prov"_s, 0, true, &SchoolTenant::city},
         {u"billing_name"_s, u"Denominazione per Fattura (Ragione Sociale)"_s, 0, false,
-         &SchoolProfile::billingName},
+         &SchoolTenant::billingName},
         {u"billing_address"_s, u"Indirizzo completo di Fatturazione (CAP, città, civico)"_s, 0, false,
-         &SchoolProfile::billingAddress},
-        {u"iban"_s, u"IBAN per i pagamenti"_s, MaterialIcons::account_balance, false, &SchoolProfile::iban},
+         &SchoolTenant::billingAddress},
+        {u"iban"_s, u"IBAN per i pagamenti"_s, MaterialIcons::account_balance, false, &SchoolTenant::iban},
         {u"fiscal_code"_s, u"Codice Fiscale * (obbligatorio se no P.IVA)"_s, 0, false,
-         &SchoolProfile::fiscalCode},
-        {u"vat_number"_s, u"Partita IVA * (obbligatorio se no CF)"_s, 0, false, &SchoolProfile::vatNumber},
-        {u"pec"_s, u"PEC (Opzionale)"_s, 0, false, &SchoolProfile::pec},
-        {u"sdi_code"_s, u"Codice SDI (Opzionale)"_s, 0, false, &SchoolProfile::sdiCode},
-        {u"determina_number"_s, u"Determina N."_s, 0, false, &SchoolProfile::determinaNumber},
-        {u"determina_date"_s, u"Data Determina (es. 01/09/2026)"_s, 0, false, &SchoolProfile::determinaDate},
-        {u"determina_issuer"_s, u"Rilasciata da (Ente)"_s, 0, false, &SchoolProfile::determinaIssuer},
+         &SchoolTenant::fiscalCode},
+        {u"vat_number"_s, u"Partita IVA * (obbligatorio se no CF)"_s, 0, false, &SchoolTenant::vatNumber},
+        {u"pec"_s, u"PEC (Opzionale)"_s, 0, false, &SchoolTenant::pec},
+        {u"sdi_code"_s, u"Codice SDI (Opzionale)"_s, 0, false, &SchoolTenant::sdiCode},
+        {u"determina_number"_s, u"Determina N."_s, 0, false, &SchoolTenant::determinaNumber},
+        {u"determina_date"_s, u"Data Determina (es. 01/09/2026)"_s, 0, false, &SchoolTenant::determinaDate},
+        {u"determina_issuer"_s, u"Rilasciata da (Ente)"_s, 0, false, &SchoolTenant::determinaIssuer},
     };
     return list;
 }
@@ -138,7 +138,7 @@ QWidget* AdminSchoolProfileScreen::buildForm() {
             [logo = m_logo] { runDetached(logo, logo->pick()); });
     column->addWidget(m_changeLogo, 0, Qt::AlignHCenter);
 
-    m_fields = std::make_unique<FormFields<SchoolProfile>>(schoolFieldTable(), form);
+    m_fields = std::make_unique<FormFields<SchoolTenant>>(schoolFieldTable(), form);
     // "address" and "city" share one row (two thirds and one third); the rest take a row each.
     QHBoxLayout* sharedRow = nullptr;
     for (qsizetype i = 0; i < schoolFieldTable().size(); ++i) {
@@ -179,11 +179,10 @@ QCoro::Task<> AdminSchoolProfileScreen::load() {
     m_schoolId = school->schoolId;
     try {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        const QJsonObject row = co_await service.getSchoolTenant(m_schoolId);
+        const SchoolTenant tenant = co_await service.getSchoolTenant(m_schoolId);
         if (!self) co_return;
-        m_fields->setValue(SchoolProfile::fromTenantRow(row));
-        const QJsonValue logo = row.value(u"logo_url"_s);
-        m_logo->setCurrentUrl(logo.isString() ? std::optional(logo.toString()) : std::nullopt);
+        m_fields->setValue(tenant);
+        m_logo->setCurrentUrl(tenant.logoUrl);
     } catch (const std::exception& error) {
         if (self) {
             ErrorHandler::showError(self, error);
@@ -200,7 +199,7 @@ QCoro::Task<> AdminSchoolProfileScreen::load() {
 QCoro::Task<> AdminSchoolProfileScreen::save() {
     if (m_loading || m_saving->isSaving()) co_return;
     if (!m_fields->validate()) co_return;
-    const SchoolProfile profile = m_fields->value();
+    const SchoolTenant profile = m_fields->value();
     if (!profile.hasFiscalIdentity()) {
         Snackbar::show(this, u"Compilare Codice Fiscale o Partita IVA"_s);
         co_return;
@@ -222,7 +221,7 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
         }
         if (*stored) {
             LocalStorageService::setValue(Preferences::selectedSchoolLogo, **stored);
-            LocalStorageService::setValue(Preferences::selectedSchoolName, profile.name);
+            LocalStorageService::setValue(Preferences::selectedSchoolName, profile.name.value_or(QString()));
         }
     };
     auto running = m_saving->run(std::move(write));

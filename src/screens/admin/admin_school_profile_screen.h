@@ -6,7 +6,7 @@
 // uploaded logo is the page's current one. The page keeps what was typed; the rest of the application
 // sees the new data at the next refresh of the school record.
 
-#include "models/school_profile.h"
+#include "models/school_tenant.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -55,7 +55,7 @@ private:
     ProgressCircle* m_progress = nullptr;
     ImagePicker* m_logo = nullptr;
     QPushButton* m_changeLogo = nullptr;
-    std::unique_ptr<FormFields<SchoolProfile>> m_fields;
+    std::unique_ptr<FormFields<SchoolTenant>> m_fields;
     FormSave* m_saving = nullptr;
     QString m_schoolId;
     bool m_loading = true;

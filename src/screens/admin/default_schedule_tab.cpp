@@ -76,10 +76,9 @@ QCoro::Task<> DefaultScheduleTab::load() {
         const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
         if (!self || !school) co_return;
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        const QJsonObject row = co_await service.getSchoolTenant(school->schoolId);
+        const SchoolTenant tenant = co_await service.getSchoolTenant(school->schoolId);
         if (!self) co_return;
-        const QJsonValue stored = row.value(u"weekly_schedule"_s);
-        if (stored.isObject()) m_editor->setValue(WeeklySchedule::fromJson(stored.toObject()));
+        if (tenant.weeklySchedule) m_editor->setValue(*tenant.weeklySchedule);
     } catch (const std::exception& error) {
         logError(u"Orario standard non letto: "_s, error);
         failure = std::current_exception();

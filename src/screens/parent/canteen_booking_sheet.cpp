@@ -214,8 +214,7 @@ QWidget* CanteenBookingSheet::dayView(const QList<MenuPlan>& plans, const QList<
 
 BookingDeadline CanteenBookingSheet::deadline() const {
     const auto tenant = m_context.container().read(currentSchoolTenantProvider);
-    const bool known = tenant.hasValue() && tenant.value();
-    return BookingDeadline::parse(known ? tenant.value()->canteenBookingDeadline : std::nullopt);
+    return BookingDeadline::fromTenant(tenant.hasValue() ? tenant.value() : std::nullopt);
 }
 
 QList<MenuPlan> CanteenBookingSheet::plansOfDay() const {

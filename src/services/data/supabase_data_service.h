@@ -57,8 +57,8 @@
 #include "models/school_document.h"
 #include "models/school_fee.h"
 #include "models/school_feedback.h"
-#include "models/school_profile.h"
 #include "models/school_setup.h"
+#include "models/school_tenant.h"
 #include "models/therapy_appointment.h"
 #include "services/data/fee_numbering.h"
 #include "services/rules/date_window.h"
@@ -105,6 +105,12 @@ struct BillingDetails {
 
 class SchoolFeeStream;
 
+// One child with the school its row names (empty when the row names none).
+struct SchoolChild {
+    QString schoolId;
+    ChildProfile child;
+};
+
 // The fee was confirmed meanwhile (another administrator, another window).
 class FeeAlreadyConfirmed : public std::runtime_error {
 public:
@@ -132,8 +138,9 @@ public:
 
     // The `school_classes` rows of the school.
     QCoro::Task<QList<SchoolClass>> getClasses(QString schoolId) const;
-    // The one `school_tenants` row of the school as the backend returns it; no row, or several, throws.
-    QCoro::Task<QJsonObject> getSchoolTenant(QString schoolId) const;
+    // The school's one `school_tenants` row; no row (gone, or one the caller may not read), or several,
+    // throws supabase::PostgrestError.
+    QCoro::Task<SchoolTenant> getSchoolTenant(QString schoolId) const;
 
     QCoro::Task<> addClass(SchoolClass schoolClass, QString schoolId) const;
     // Writes name, colour and icon of the class with the record's id.
@@ -147,6 +154,10 @@ public:
 
     // The `children` rows of the school.
     QCoro::Task<QList<ChildProfile>> getChildren(QString schoolId) const;
+    // One child, and one profile, by id; no row (gone, or not the caller's to read) throws
+    // supabase::PostgrestError.
+    QCoro::Task<SchoolChild> getChild(QString childId) const;
+    QCoro::Task<AppUser> getProfile(QString userId) const;
     // The school's EDUCATOR profiles, each with the school's classes its `educator_classes` rows name,
     // in link order; links to classes of other schools (or gone) are skipped.
     QCoro::Task<QList<EducatorProfile>> getEducators(QString schoolId) const;
@@ -323,11 +334,12 @@ public:
                                                             std::optional<QString> logoFile) const;
     // Marks the set-up as done and writes nothing else.
     QCoro::Task<> skipSchoolSetup(QString schoolId) const;
-    // Writes the profile's sixteen keys, and "logo_url" whenever the school has a logo. A picked logo is
+    // Writes the school's sixteen profile columns (SchoolTenant::profileUpdate) in one update, and
+    // "logo_url" whenever the school has a logo; no other column. A picked logo is
     // uploaded first to "school_logos" as "<school>_<ms>.jpg"; only once the row names it is the previous
     // object removed (when it lies in "school_logos"; a failed removal is only logged), so a failed save
     // never leaves the row naming a removed file. Returns the logo address the row now holds.
-    QCoro::Task<std::optional<QString>> saveSchoolProfile(QString schoolId, SchoolProfile profile,
+    QCoro::Task<std::optional<QString>> saveSchoolProfile(QString schoolId, SchoolTenant profile,
                                                           std::optional<QString> currentLogoUrl,
                                                           std::optional<QString> logoFile) const;
 
@@ -360,6 +372,8 @@ public:
     // The live list of the school's fees not confirmed yet and of those due on the window's days (see
     // SchoolFeeStream); the caller owns it, or gives it a parent, and ends the subscription by deleting it.
     SchoolFeeStream* streamSchoolFees(QString schoolId, DateWindow window, QObject* parent = nullptr) const;
+    // One fee as the backend holds it now; no row throws supabase::PostgrestError.
+    QCoro::Task<SchoolFee> getSchoolFee(QString feeId) const;
     QCoro::Task<> insertSchoolFee(QString schoolId, SchoolFee fee) const;
     // Every fee in one request: the backend writes all of them or, when one is refused, none. An empty
     // list sends nothing.
@@ -434,5 +448,8 @@ public:
     QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
 
 private:
+    // The one row of `table` with that id; none, or several, throws supabase::PostgrestError.
+    static QCoro::Task<QJsonObject> rowById(supabase::SupabaseClient& client, QString table, QString id);
+
     supabase::SupabaseClient* m_client;
 };

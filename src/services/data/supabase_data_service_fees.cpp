@@ -20,6 +20,11 @@ using namespace Qt::StringLiterals;
 FeeAlreadyConfirmed::FeeAlreadyConfirmed()
     : std::runtime_error(message().toStdString()) {}
 
+QCoro::Task<SchoolFee> SupabaseDataService::getSchoolFee(QString feeId) const {
+    const QJsonObject row = co_await rowById(*m_client, u"school_fees"_s, feeId);
+    co_return SchoolFee::fromJson(row);
+}
+
 QCoro::Task<> SupabaseDataService::insertSchoolFee(QString schoolId, SchoolFee fee) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = fee.toInsertJson(schoolId);

@@ -25,6 +25,19 @@ QCoro::Task<QList<ChildProfile>> SupabaseDataService::getChildren(QString school
     co_return services::readRows(rows, &ChildProfile::fromJson);
 }
 
+QCoro::Task<SchoolChild> SupabaseDataService::getChild(QString childId) const {
+    const QJsonObject row = co_await rowById(*m_client, u"children"_s, childId);
+    SchoolChild found;
+    found.schoolId = models::JsonReader(row, u"children"_s).text(u"school_id"_s, QString());
+    found.child = ChildProfile::fromJson(row);
+    co_return found;
+}
+
+QCoro::Task<AppUser> SupabaseDataService::getProfile(QString userId) const {
+    const QJsonObject row = co_await rowById(*m_client, u"profiles"_s, userId);
+    co_return AppUser::fromJson(row);
+}
+
 QCoro::Task<QList<EducatorProfile>> SupabaseDataService::getEducators(QString schoolId) const {
     const SupabaseDataService self = *this;
     supabase::SupabaseClient& client = *m_client;

@@ -18,11 +18,15 @@ QCoro::Task<QList<SchoolClass>> SupabaseDataService::getClasses(QString schoolId
     co_return services::readRows(rows, &SchoolClass::fromJson);
 }
 
-QCoro::Task<QJsonObject> SupabaseDataService::getSchoolTenant(QString schoolId) const {
-    supabase::SupabaseClient& client = *m_client;
-    const QJsonValue row =
-        co_await client.from(u"school_tenants"_s).select().eq(u"id"_s, schoolId).single().execute();
+QCoro::Task<QJsonObject> SupabaseDataService::rowById(supabase::SupabaseClient& client, QString table,
+                                                      QString id) {
+    const QJsonValue row = co_await client.from(table).select().eq(u"id"_s, id).single().execute();
     co_return row.toObject();
+}
+
+QCoro::Task<SchoolTenant> SupabaseDataService::getSchoolTenant(QString schoolId) const {
+    const QJsonObject row = co_await rowById(*m_client, u"school_tenants"_s, schoolId);
+    co_return SchoolTenant::fromJson(row);
 }
 
 QCoro::Task<> SupabaseDataService::addClass(SchoolClass schoolClass, QString schoolId) const {

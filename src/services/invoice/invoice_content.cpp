@@ -1,6 +1,5 @@
 #include "services/invoice/invoice_content.h"
 
-#include "models/json_reader.h"
 #include "utils/euro_format.h"
 
 #include <cmath>
@@ -8,22 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A school value counts when it is there and its text is not empty.
-std::optional<QString> present(const QJsonObject& row, const QString& key) {
-    const QJsonValue value = row.value(key);
-    if (value.isUndefined() || value.isNull()) return std::nullopt;
-    const QString text = models::jsonValueText(value);
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-// The text of a value, empty when it is absent or null.
-QString textOf(const QJsonObject& row, const QString& key) {
-    const QJsonValue value = row.value(key);
-    if (value.isUndefined() || value.isNull()) return {};
-    return models::jsonValueText(value);
-}
 
 bool given(const std::optional<QString>& text) {
     return text && !text->isEmpty();
@@ -37,48 +20,46 @@ QString straightApostrophes(QString text) {
 
 namespace invoice {
 
-QString issuerName(const QJsonObject& school) {
+QString issuerName(const SchoolTenant& school) {
     QString name = u"Scuola"_s;
-    if (const auto billing = present(school, u"billing_name"_s))
-        name = *billing;
-    else if (const auto denomination = present(school, u"denomination"_s))
-        name = *denomination;
-    else if (school.contains(u"name"_s) && !school.value(u"name"_s).isNull())
-        name = textOf(school, u"name"_s);
+    if (given(school.billingName))
+        name = *school.billingName;
+    else if (!school.denomination.isEmpty())
+        name = school.denomination;
+    else if (school.name) // an empty name is still the school's name
+        name = *school.name;
     return straightApostrophes(name).toUpper();
 }
 
-QString issuerAddress(const QJsonObject& school) {
-    const QString billing = textOf(school, u"billing_address"_s);
+QString issuerAddress(const SchoolTenant& school) {
+    const QString billing = school.billingAddress.value_or(QString());
     if (!billing.isEmpty()) return straightApostrophes(billing);
 
     QStringList locality;
-    for (const QString& piece : {textOf(school, u"zip_code"_s), textOf(school, u"city"_s)})
+    for (const QString& piece : {school.zipCode, school.city})
         if (!piece.isEmpty()) locality.append(piece);
-    const QString province = textOf(school, u"province"_s);
-    if (!province.isEmpty()) locality.append(u'(' + province + u')');
+    if (!school.province.isEmpty()) locality.append(u'(' + school.province + u')');
     const QString place = locality.join(u' ');
-    const QString street = textOf(school, u"address"_s);
+    const QString street = school.address.value_or(QString());
     if (!street.isEmpty() && !place.isEmpty()) return straightApostrophes(street + u", "_s + place);
     return straightApostrophes(street.isEmpty() ? place : street);
 }
 
-QString issuerTaxLine(const QJsonObject& school) {
+QString issuerTaxLine(const SchoolTenant& school) {
     QString line;
-    if (const auto fiscalCode = present(school, u"fiscal_code"_s)) line = u"CF: "_s + *fiscalCode;
-    if (const auto vat = present(school, u"vat_number"_s)) {
+    if (!school.fiscalCode.isEmpty()) line = u"CF: "_s + school.fiscalCode;
+    if (given(school.vatNumber)) {
         if (!line.isEmpty()) line += u'\n';
-        line += u"P.IVA: "_s + *vat;
+        line += u"P.IVA: "_s + *school.vatNumber;
     }
     return line;
 }
 
-QString issuerDecreeLine(const QJsonObject& school) {
-    const auto number = present(school, u"determina_number"_s);
-    if (!number) return {};
-    QString line = u"Determina N. "_s + *number;
-    if (const auto date = present(school, u"determina_date"_s)) line += u" del "_s + *date;
-    if (const auto issuer = present(school, u"determina_issuer"_s)) line += u" ("_s + *issuer + u')';
+QString issuerDecreeLine(const SchoolTenant& school) {
+    if (!given(school.determinaNumber)) return {};
+    QString line = u"Determina N. "_s + *school.determinaNumber;
+    if (given(school.determinaDate)) line += u" del "_s + *school.determinaDate;
+    if (given(school.determinaIssuer)) line += u" ("_s + *school.determinaIssuer + u')';
     return line;
 }
 
@@ -95,13 +76,13 @@ QString euroAmount(double amount) {
 
 InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now) {
     InvoiceContent c;
-    const QJsonObject& school = rows.school;
+    const SchoolTenant& school = rows.school;
     c.issuerName = issuerName(school);
     c.issuerAddress = issuerAddress(school);
     c.issuerTaxLine = issuerTaxLine(school);
-    if (const auto phone = present(school, u"phone"_s)) c.issuerContacts.append(u"Tel: "_s + *phone);
-    if (const auto email = present(school, u"email"_s)) c.issuerContacts.append(u"Email: "_s + *email);
-    if (const auto pec = present(school, u"pec"_s)) c.issuerContacts.append(u"PEC: "_s + *pec);
+    if (given(school.phone)) c.issuerContacts.append(u"Tel: "_s + *school.phone);
+    if (given(school.email)) c.issuerContacts.append(u"Email: "_s + *school.email);
+    if (given(school.pec)) c.issuerContacts.append(u"PEC: "_s + *school.pec);
     c.issuerDecreeLine = issuerDecreeLine(school);
 
     c.title =
@@ -117,10 +98,10 @@ InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now) {
     if (given(payer.sdiCode)) c.recipientContacts.append(u"SDI: "_s + *payer.sdiCode);
     if (given(payer.pec)) c.recipientContacts.append(u"PEC: "_s + *payer.pec);
 
-    const QJsonObject& pupil = rows.pupil;
-    c.pupilName = (textOf(pupil, u"first_name"_s) + u' ' + textOf(pupil, u"last_name"_s)).toUpper();
-    c.pupilAddress = textOf(pupil, u"address"_s);
-    const QString pupilCode = textOf(pupil, u"fiscal_code"_s);
+    const ChildInfo& pupil = rows.pupil.childInfo;
+    c.pupilName = pupil.fullName().toUpper();
+    c.pupilAddress = pupil.address.value_or(QString());
+    const QString pupilCode = pupil.fiscalCode.value_or(QString());
     c.pupilTaxLine = u"CF: "_s + (pupilCode.isEmpty() ? u"Non fornito"_s : pupilCode);
 
     c.description = sanitizedDescription(rows.fee.description);

@@ -4,20 +4,21 @@
 // rule of the texts is reached by a table test. The texts are final: upper case, sanitised, formatted.
 
 #include "models/app_user.h"
+#include "models/child_profile.h"
 #include "models/school_fee.h"
+#include "models/school_tenant.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct InvoiceRows {
     SchoolFee fee;
-    QJsonObject pupil;  // the `children` row of the fee's child
-    QJsonObject school; // the `school_tenants` row of the pupil's school
-    AppUser payer;      // the profile of the pupil's parent
-    qint64 number = 0;  // the school's invoice number
+    ChildProfile pupil;  // the fee's child
+    SchoolTenant school; // the pupil's school
+    AppUser payer;       // the profile of the pupil's parent
+    qint64 number = 0;   // the school's invoice number
     // The year the server gave it in; none for a number kept from before fees held their year, which
     // prints the year of the moment the invoice is made.
     std::optional<int> year = std::nullopt;
@@ -58,10 +59,10 @@ namespace invoice {
 InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now);
 
 // The single rules, for their tests.
-QString issuerName(const QJsonObject& school);
-QString issuerAddress(const QJsonObject& school);
-QString issuerTaxLine(const QJsonObject& school);
-QString issuerDecreeLine(const QJsonObject& school);
+QString issuerName(const SchoolTenant& school);
+QString issuerAddress(const SchoolTenant& school);
+QString issuerTaxLine(const SchoolTenant& school);
+QString issuerDecreeLine(const SchoolTenant& school);
 // Curly single quotes and grave accents become straight apostrophes; nothing else changes.
 QString sanitizedDescription(const QString& description);
 // The euro sign, a blank and the amount rounded to cents with a point: "€ 270.00".

@@ -1,7 +1,5 @@
 #include "services/invoice/invoice_generator_service.h"
 
-#include "models/json_reader.h"
-#include "services/data/fee_numbering.h"
 #include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_content.h"
 #include "services/invoice/invoice_pdf.h"
@@ -38,16 +36,10 @@ QString textOf(const std::exception_ptr& error) {
     }
 }
 
-// The one text a column must hold for the invoice to go on.
-QString requiredText(const QJsonObject& row, const QString& table, const QString& column) {
-    const QString text = models::JsonReader(row, table).text(column, QString());
+// A text a column must hold for the invoice to go on.
+QString requiredText(const QString& text, const QString& table, const QString& column) {
     if (text.isEmpty()) throw std::runtime_error(qPrintable(u"%1: %2 mancante"_s.arg(table, column)));
     return text;
-}
-
-QCoro::Task<QJsonObject> oneRow(supabase::SupabaseClient& client, QString table, QString id) {
-    const QJsonValue row = co_await client.from(table).select().eq(u"id"_s, id).single().execute();
-    co_return row.toObject();
 }
 
 struct ReplyDeleter {
@@ -125,29 +117,28 @@ QCoro::Task<QImage> InvoiceGeneratorService::fetchLogo(QString address, std::chr
 }
 
 QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(SchoolFee fee) const {
-    supabase::SupabaseClient& client = *m_client;
+    const SupabaseDataService data = m_data;
     try {
         // The fee as it is now: a fee confirmed meanwhile gets no second invoice, and a number it was given
         // by an attempt that failed later is kept.
-        const QJsonObject feeRow = co_await oneRow(client, u"school_fees"_s, fee.id);
-        const SchoolFee current = SchoolFee::fromJson(feeRow);
+        const SchoolFee current = co_await data.getSchoolFee(fee.id);
         if (current.isConfirmedByAdmin) throw InvoiceAlreadyConfirmed(current.id);
 
         InvoiceRows rows;
         rows.fee = current;
-        rows.pupil = co_await oneRow(client, u"children"_s, current.childId);
-        const QString schoolId = requiredText(rows.pupil, u"children"_s, u"school_id"_s);
-        const QString parentId = requiredText(rows.pupil, u"children"_s, u"parent_id"_s);
-        rows.school = co_await oneRow(client, u"school_tenants"_s, schoolId);
-        const QJsonObject payerRow = co_await oneRow(client, u"profiles"_s, parentId);
-        rows.payer = AppUser::fromJson(payerRow);
+        const SchoolChild pupil = co_await data.getChild(current.childId);
+        rows.pupil = pupil.child;
+        const QString schoolId = requiredText(pupil.schoolId, u"children"_s, u"school_id"_s);
+        const QString parentId = requiredText(pupil.child.parentId, u"children"_s, u"parent_id"_s);
+        rows.school = co_await data.getSchoolTenant(schoolId);
+        rows.payer = co_await data.getProfile(parentId);
 
         // Given by the server in one step (kept when the fee has one of the server's current year): two
         // administrators confirming at once draw the same number, and a retry after a failure leaves no
         // gap. The title prints the number's year, never this computer's.
         FeeNumber number;
         try {
-            number = co_await numberFee(client, current.id);
+            number = co_await data.numberSchoolFee(current.id);
         } catch (const FeeAlreadyConfirmed&) {
             throw InvoiceAlreadyConfirmed(current.id);
         }
@@ -155,8 +146,7 @@ QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(Schoo
         rows.year = number.year;
 
         QImage logo;
-        const QString logoUrl =
-            models::JsonReader(rows.school, u"school_tenants"_s).text(u"logo_url"_s, QString());
+        const QString logoUrl = rows.school.logoUrl.value_or(QString());
         if (!logoUrl.isEmpty()) logo = co_await fetchLogo(logoUrl);
 
         const QDateTime now = Clock::now();
@@ -164,6 +154,7 @@ QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(Schoo
         if (pdf.isEmpty()) throw std::runtime_error("PDF vuoto");
 
         const QString path = objectPath(schoolId, current.id, now.toMSecsSinceEpoch());
+        supabase::SupabaseClient& client = data.client();
         co_await client.storage().upload(bucket, path, pdf, u"application/pdf"_s, false, u"3600"_s);
         co_return MadeInvoice{number, path, client.storage().getPublicUrl(bucket, path).toString()};
     } catch (const InvoiceAlreadyConfirmed&) {

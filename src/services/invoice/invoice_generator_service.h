@@ -7,7 +7,7 @@
 // gets back (confirmNumberedFee), and removes the file when another confirmation came first. A logo that
 // cannot be read leaves it out of the invoice; any other failure is raised as InvoiceError.
 //
-//   InvoiceGeneratorService invoices(client);
+//   InvoiceGeneratorService invoices(data);
 //   const MadeInvoice made = co_await invoices.generateAndUploadInvoice(fee);
 
 #include "models/school_fee.h"
@@ -20,10 +20,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
-
-namespace supabase {
-class SupabaseClient;
-}
+#include <utility>
 
 // The invoice could not be made: "Errore generazione PDF: " and the cause's text. The cause is kept for
 // the Italian sentence ErrorHandler gives it.
@@ -51,9 +48,9 @@ struct MadeInvoice {
 
 class InvoiceGeneratorService {
 public:
-    // The client must outlive the service (it is the process-wide one).
-    explicit InvoiceGeneratorService(supabase::SupabaseClient& client)
-        : m_client(&client) {}
+    // Every row is read, and the fee numbered, through `data`; the file is stored with its client.
+    explicit InvoiceGeneratorService(SupabaseDataService data)
+        : m_data(std::move(data)) {}
 
     // Throws InvoiceAlreadyConfirmed or InvoiceError.
     QCoro::Task<MadeInvoice> generateAndUploadInvoice(SchoolFee fee) const;
@@ -74,5 +71,5 @@ public:
     static constexpr qint64 logoMaxBytes = 2 * 1024 * 1024;
 
 private:
-    supabase::SupabaseClient* m_client;
+    SupabaseDataService m_data;
 };

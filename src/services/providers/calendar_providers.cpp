@@ -30,9 +30,8 @@ QCoro::Task<std::optional<WeeklySchedule>> computeSchoolWeeklySchedule(state::Re
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return std::nullopt;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    const QJsonObject row = co_await service.getSchoolTenant(profile->schoolId);
-    if (row.isEmpty()) co_return std::nullopt;
-    co_return SchoolTenant::fromJson(row).weeklySchedule.value_or(WeeklySchedule::defaultSchedule());
+    const SchoolTenant tenant = co_await service.getSchoolTenant(profile->schoolId);
+    co_return tenant.weeklySchedule.value_or(WeeklySchedule::defaultSchedule());
 }
 
 } // namespace services::detail

@@ -45,8 +45,7 @@ QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& 
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
     if (!profile) co_return std::nullopt;
     const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
-    const QJsonObject row = co_await service.getSchoolTenant(profile->schoolId);
-    co_return SchoolTenant::fromJson(row);
+    co_return co_await service.getSchoolTenant(profile->schoolId);
 }
 
 } // namespace services::detail

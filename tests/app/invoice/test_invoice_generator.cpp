@@ -112,7 +112,8 @@ class InvoiceGeneratorTest : public testsupport::ServerTest {
         return paths;
     }
     QString make(supabase::SupabaseClient& client, const SchoolFee& fee) {
-        return await(InvoiceGeneratorService(client).generateAndUploadInvoice(fee)).address;
+        return await(InvoiceGeneratorService(SupabaseDataService(client)).generateAndUploadInvoice(fee))
+            .address;
     }
     std::shared_ptr<supabase::SupabaseClient> adminThrough(testsupport::RefusingFront& front) {
         return front.client(m_school->admin);
@@ -141,7 +142,8 @@ private Q_SLOTS:
     void wholePath() {
         const SchoolFee fee = seedFee();
         clearLog();
-        const MadeInvoice made = await(InvoiceGeneratorService(*m_client).generateAndUploadInvoice(fee));
+        const MadeInvoice made =
+            await(InvoiceGeneratorService(SupabaseDataService(*m_client)).generateAndUploadInvoice(fee));
         const QString address = made.address;
 
         const QJsonObject row = storedFee(fee.id);
@@ -264,8 +266,8 @@ private Q_SLOTS:
                 QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fees.value(name)));
                 continue;
             }
-            const MadeInvoice invoice =
-                await(InvoiceGeneratorService(*m_client).generateAndUploadInvoice(fees.value(name)));
+            const MadeInvoice invoice = await(InvoiceGeneratorService(SupabaseDataService(*m_client))
+                                                  .generateAndUploadInvoice(fees.value(name)));
             const QByteArray pdf = pdfAt(invoice.address);
             made.append(titleOf(pdf).mid(QStringLiteral("FATTURA N. ").size()));
             // The issue date stays the app's day.
@@ -306,6 +308,34 @@ private Q_SLOTS:
         auto client = adminThrough(front);
         clearLog();
         QVERIFY_THROWS_EXCEPTION(InvoiceError, make(*client, fee));
+        QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
+    }
+
+    // A row the invoice is made from is gone or lacks what it needs: the reason, and no number taken.
+    void incompleteRowsTakeNoNumber_data() {
+        QTest::addColumn<QString>("childId");
+        QTest::addColumn<QString>("reason"); // empty: the backend's own
+        QTest::newRow("child without a parent") << u"child_orphan"_s << u"children: parent_id mancante"_s;
+        QTest::newRow("child gone") << u"child_gone"_s << QString();
+    }
+    void incompleteRowsTakeNoNumber() {
+        QFETCH(QString, childId);
+        QFETCH(QString, reason);
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"child_orphan"_s},
+                                                             {u"school_id"_s, m_school->schoolId},
+                                                             {u"first_name"_s, u"Orfeo"_s},
+                                                             {u"parent_id"_s, QJsonValue::Null}}});
+        const SchoolFee fee = seedFee({{u"child_id"_s, childId}});
+        clearLog();
+        try {
+            make(*m_client, fee);
+            QFAIL("the invoice was made");
+        } catch (const InvoiceError& error) {
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.startsWith(u"Errore generazione PDF: "_s), qPrintable(text));
+            if (!reason.isEmpty()) QCOMPARE(text, u"Errore generazione PDF: "_s + reason);
+        }
         QVERIFY(storedFee(fee.id).value(u"invoice_number"_s).isNull());
         QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 0);
     }

@@ -40,14 +40,12 @@ private Q_SLOTS:
         QCOMPARE(deadline.storedText(), written);
     }
 
-    void readsTheTenantMap() {
-        QCOMPARE(BookingDeadline::fromTenantRow(std::nullopt), BookingDeadline{});
-        QCOMPARE(BookingDeadline::fromTenantRow(QJsonObject{}), BookingDeadline{});
-        // A value of another kind never fails the booking sheet: it reads as the default.
-        QCOMPARE(BookingDeadline::fromTenantRow(QJsonObject{{u"canteen_booking_deadline"_s, 10}}),
-                 BookingDeadline{});
-        QCOMPARE(BookingDeadline::fromTenantRow(QJsonObject{{u"canteen_booking_deadline"_s, u"12:05:00"_s}}),
-                 (BookingDeadline{12, 5}));
+    void readsTheSchool() {
+        QCOMPARE(BookingDeadline::fromTenant(std::nullopt), BookingDeadline{});
+        QCOMPARE(BookingDeadline::fromTenant(SchoolTenant{}), BookingDeadline{});
+        SchoolTenant school;
+        school.canteenBookingDeadline = u"12:05:00"_s;
+        QCOMPARE(BookingDeadline::fromTenant(school), (BookingDeadline{12, 5}));
         // The picker gets a real time even when the stored hour is out of range.
         QCOMPARE((BookingDeadline{25, 0}).time(), QTime(9, 30));
         QCOMPARE(BookingDeadline::fromTime(QTime(7, 5)).storedText(),

@@ -1,7 +1,6 @@
 // What the set-up wizard and the school profile editor make of the school's row, and what they write.
 
 #include "model_test_support.h"
-#include "models/school_profile.h"
 #include "models/school_setup.h"
 #include "test_registry.h"
 
@@ -63,21 +62,24 @@ private Q_SLOTS:
         QCOMPARE(DaySchedule::pickerStart(QTime(17, 45)), QTime(17, 45));
     }
 
-    void profileReadsEveryKeyAsText() {
-        const SchoolProfile profile = SchoolProfile::fromTenantRow(
-            row(R"({"name":"Girasoli","city":null,"billing_address":"Via Po 3\n10100 Torino","iban":7})"));
-        QCOMPARE(profile.text(u"name"_s), u"Girasoli"_s);
-        QCOMPARE(profile.text(u"city"_s), QString());
-        QCOMPARE(profile.text(u"determina_issuer"_s), QString());
-        QCOMPARE(profile.text(u"billing_address"_s), u"Via Po 3\n10100 Torino"_s);
-        QCOMPARE(profile.text(u"iban"_s), u"7"_s);
-
-        const QJsonObject values = profile.toTenantUpdate(std::nullopt);
-        QCOMPARE(values.size(), 16);
-        QVERIFY(!values.contains(u"logo_url"_s));
-        for (const QString& key : SchoolProfile::keys())
-            QVERIFY2(values.value(key).isString(), qPrintable(key));
-        QCOMPARE(profile.toTenantUpdate(u"https://x/l.jpg"_s).value(u"logo_url"_s),
+    void profileWritesItsSixteenColumnsAsHeld() {
+        const SchoolTenant school = SchoolTenant::fromJson(row(R"({"id":"s1","name":"Girasoli","city":null,
+            "billing_address":"Via Po 3\n10100 Torino","vat_number":"  ","zip_code":"10100","iban":null,
+            "canteen_enabled":false,"logo_url":"old.jpg"})"));
+        const QJsonObject values = school.profileUpdate(std::nullopt);
+        QCOMPARE(values.keys(),
+                 (QStringList{u"address"_s, u"billing_address"_s, u"billing_name"_s, u"city"_s,
+                              u"denomination"_s, u"determina_date"_s, u"determina_issuer"_s,
+                              u"determina_number"_s, u"email"_s, u"fiscal_code"_s, u"iban"_s, u"name"_s,
+                              u"pec"_s, u"phone"_s, u"sdi_code"_s, u"vat_number"_s}));
+        QCOMPARE(values.value(u"name"_s), QJsonValue(u"Girasoli"_s));
+        QCOMPARE(values.value(u"billing_address"_s), QJsonValue(u"Via Po 3\n10100 Torino"_s));
+        QCOMPARE(values.value(u"vat_number"_s), QJsonValue(u"  "_s)); // not trimmed
+        // Absent or null columns are written as empty texts, never as null.
+        QCOMPARE(values.value(u"city"_s), QJsonValue(QString()));
+        QCOMPARE(values.value(u"iban"_s), QJsonValue(QString()));
+        QCOMPARE(values.value(u"determina_issuer"_s), QJsonValue(QString()));
+        QCOMPARE(school.profileUpdate(u"https://x/l.jpg"_s).value(u"logo_url"_s),
                  QJsonValue(u"https://x/l.jpg"_s));
     }
 
@@ -94,10 +96,12 @@ private Q_SLOTS:
         QFETCH(QString, fiscalCode);
         QFETCH(QString, vatNumber);
         QFETCH(bool, enough);
-        SchoolProfile profile;
-        profile.setText(u"fiscal_code"_s, fiscalCode);
-        profile.setText(u"vat_number"_s, vatNumber);
-        QCOMPARE(profile.hasFiscalIdentity(), enough);
+        SchoolTenant school;
+        school.fiscalCode = fiscalCode;
+        school.vatNumber = vatNumber;
+        QCOMPARE(school.hasFiscalIdentity(), enough);
+        school.vatNumber = std::nullopt;
+        QCOMPARE(school.hasFiscalIdentity(), !fiscalCode.trimmed().isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "models/school_tenant.h"
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 #include "utils/clock.h"
@@ -29,9 +30,7 @@ private:
         return path;
     }
     QStringList objectsIn(const QString& bucket) const { return m_server->storedObjects(bucket); }
-    SchoolTenant storedSchool() {
-        return SchoolTenant::fromJson(await(service().getSchoolTenant(m_school->schoolId)));
-    }
+    SchoolTenant storedSchool() { return await(service().getSchoolTenant(m_school->schoolId)); }
     QString schoolId() const { return m_school->schoolId; }
 
 private Q_SLOTS:
@@ -120,23 +119,57 @@ private Q_SLOTS:
         QVERIFY(!stored.weeklySchedule && !stored.canteenBookingDeadline);
     }
 
-    void profileIsWrittenAsTyped() {
-        SchoolProfile profile;
-        for (const QString& key : SchoolProfile::keys())
-            profile.setText(key, u"valore "_s + key);
-        profile.setText(u"city"_s, u"   "_s);
-        profile.setText(u"determina_date"_s, u"primo settembre"_s);
-        profile.setText(u"pec"_s, QString());
+    void profileWritesItsSixteenColumnsAndKeepsTheRest() {
+        const SchoolTenant before = storedSchool();
+        SchoolTenant profile = before;
+        profile.name = u"Asilo Girasoli"_s;
+        profile.denomination = u"Asilo nido comunale Girasoli"_s;
+        profile.email = u"info@girasoli.it"_s;
+        profile.phone = u"02 123"_s;
+        profile.address = u"Via Roma 1"_s;
+        profile.city = u"   "_s; // kept as typed
+        profile.billingName = u"Girasoli srl"_s;
+        profile.billingAddress = u"Via Roma 1\n20100 Milano"_s;
+        profile.fiscalCode = u"80012345678"_s;
+        profile.vatNumber = QString();
+        profile.pec = QString(); // emptied: written empty, not kept
+        profile.sdiCode = u"M5UXCR1"_s;
+        profile.iban = u"IT60X0542811101000000123456"_s;
+        profile.determinaNumber = u"12"_s;
+        profile.determinaDate = u"primo settembre"_s;
+        profile.determinaIssuer = u"Comune di Milano"_s;
+        // Columns the editor does not show: a stale copy of them must not be written back.
+        profile.isSetupCompleted = true;
+        profile.canteenEnabled = !before.canteenEnabled;
+        profile.zipCode = u"99999"_s;
+        profile.weeklySchedule = WeeklySchedule::defaultSchedule();
+        clearLog();
         const auto logo = await(service().saveSchoolProfile(schoolId(), profile, std::nullopt, std::nullopt));
         QCOMPARE(logo, std::nullopt);
-        const QJsonObject row = await(service().getSchoolTenant(schoolId()));
-        QCOMPARE(SchoolProfile::fromTenantRow(row), profile);
-        QCOMPARE(row.value(u"logo_url"_s), QJsonValue(QJsonValue::Null));
+        QCOMPARE(requests(u"PATCH"_s, u"school_tenants"_s), 1);
+
+        const SchoolTenant stored = storedSchool();
+        QCOMPARE(stored.profileUpdate(std::nullopt), profile.profileUpdate(std::nullopt));
+        QCOMPARE(stored.city, u"   "_s);
+        QCOMPARE(stored.pec, std::optional(QString()));
+        QCOMPARE(stored.isSetupCompleted, before.isSetupCompleted);
+        QCOMPARE(stored.canteenEnabled, before.canteenEnabled);
+        QCOMPARE(stored.zipCode, before.zipCode);
+        QCOMPARE(stored.weeklySchedule, std::nullopt);
+        QCOMPARE(stored.logoUrl, std::nullopt);
+    }
+
+    void aProfileSaveOfAGoneSchoolIsStale() {
+        SchoolTenant profile = storedSchool();
+        profile.name = u"Nome nuovo"_s;
+        QVERIFY_THROWS_EXCEPTION(
+            StaleWriteError,
+            await(service().saveSchoolProfile(u"school_gone"_s, profile, std::nullopt, std::nullopt)));
+        QCOMPARE(storedSchool().name, std::optional(u"Girasoli"_s));
     }
 
     void replacingTheLogoLeavesOneObject() {
-        const SchoolProfile profile =
-            SchoolProfile::fromTenantRow(await(service().getSchoolTenant(schoolId())));
+        const SchoolTenant profile = storedSchool();
         Clock::setNow(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
         const auto first = await(
             service().saveSchoolProfile(schoolId(), profile, std::nullopt, picture(u"a.png"_s, Qt::red)));
@@ -159,8 +192,7 @@ private Q_SLOTS:
         await(service().completeSchoolSetup(schoolId(), SchoolSetup{}, picture(u"wizard.png"_s, Qt::green)));
         const auto wizardLogo = storedSchool().logoUrl;
         QVERIFY(wizardLogo);
-        const SchoolProfile profile =
-            SchoolProfile::fromTenantRow(await(service().getSchoolTenant(schoolId())));
+        const SchoolTenant profile = storedSchool();
         const auto replaced = await(
             service().saveSchoolProfile(schoolId(), profile, wizardLogo, picture(u"new.png"_s, Qt::red)));
         QCOMPARE(storedSchool().logoUrl, replaced);
@@ -168,12 +200,11 @@ private Q_SLOTS:
     }
 
     void aFailedUploadKeepsTheRowAndTheOldLogo() {
-        const SchoolProfile stored =
-            SchoolProfile::fromTenantRow(await(service().getSchoolTenant(schoolId())));
+        const SchoolTenant stored = storedSchool();
         const auto old = await(
             service().saveSchoolProfile(schoolId(), stored, std::nullopt, picture(u"old.png"_s, Qt::red)));
-        SchoolProfile edited = stored;
-        edited.setText(u"name"_s, u"Nome nuovo"_s);
+        SchoolTenant edited = stored;
+        edited.name = u"Nome nuovo"_s;
         const QString notAPicture = m_files.filePath(u"nota.png"_s);
         QFile file(notAPicture);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("non un'immagine") > 0);

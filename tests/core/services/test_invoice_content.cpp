@@ -21,8 +21,9 @@ InvoiceRows someRows() {
     rows.fee.id = u"fee_1741165200000_child_anna"_s;
     rows.fee.description = u"Retta Marzo"_s;
     rows.fee.amount = 270;
-    rows.pupil = object(R"({"first_name":"Anna","last_name":"Rossi","fiscal_code":"RSSNNA20A41F205X"})");
-    rows.school = object(R"({"name":"Girasoli"})");
+    rows.pupil = ChildProfile::fromJson(
+        object(R"({"first_name":"Anna","last_name":"Rossi","fiscal_code":"RSSNNA20A41F205X"})"));
+    rows.school = SchoolTenant::fromJson(object(R"({"name":"Girasoli"})"));
     rows.payer.firstName = u"Maria"_s;
     rows.payer.lastName = u"Bianchi"_s;
     rows.number = 7;
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(QString, taxLine);
         QFETCH(QString, decree);
-        const QJsonObject row = object(school.constData());
+        const SchoolTenant row = SchoolTenant::fromJson(object(school.constData()));
         QCOMPARE(invoice::issuerName(row), name);
         QCOMPARE(invoice::issuerAddress(row), address);
         QCOMPARE(invoice::issuerTaxLine(row), taxLine);
@@ -107,8 +108,8 @@ private Q_SLOTS:
         rows.payer.vatNumber = u"01234567890"_s;
         rows.payer.sdiCode = u"M5UXCR1"_s;
         rows.payer.pec = u""_s;
-        rows.pupil =
-            object(R"({"first_name":"Anna","last_name":"Rossi","address":"Via Po 3","fiscal_code":""})");
+        rows.pupil = ChildProfile::fromJson(
+            object(R"({"first_name":"Anna","last_name":"Rossi","address":"Via Po 3","fiscal_code":""})"));
         c = invoice::contentOf(rows, QDateTime(QDate(2026, 1, 8), QTime(9, 0)));
         QCOMPARE(c.recipientName, u"STUDIO BIANCHI SRL"_s);
         QCOMPARE(c.recipientAddress, QString()); // given empty: an empty line, not the default
@@ -174,7 +175,8 @@ private Q_SLOTS:
 
     void issuerContacts() {
         InvoiceRows rows = someRows();
-        rows.school = object(R"({"name":"S","phone":"06 123","email":"","pec":"s@pec.it"})");
+        rows.school =
+            SchoolTenant::fromJson(object(R"({"name":"S","phone":"06 123","email":"","pec":"s@pec.it"})"));
         const InvoiceContent c = invoice::contentOf(rows, QDateTime(QDate(2026, 1, 8), QTime(9, 0)));
         QCOMPARE(c.issuerContacts, (QStringList{u"Tel: 06 123"_s, u"PEC: s@pec.it"_s}));
     }

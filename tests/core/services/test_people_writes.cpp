@@ -415,8 +415,7 @@ private Q_SLOTS:
                            {u"iban"_s, u"IT60X0542811101000000123456"_s}};
         await(service().updateSchoolTenant(m_school->schoolId, values));
 
-        const QJsonObject map = await(service().getSchoolTenant(m_school->schoolId));
-        const SchoolTenant tenant = SchoolTenant::fromJson(map);
+        const SchoolTenant tenant = await(service().getSchoolTenant(m_school->schoolId));
         QCOMPARE(tenant.name, u"Girasoli"_s); // untouched
         QCOMPARE(tenant.canteenEnabled, false);
         QCOMPARE(tenant.canteenBookingDeadline, std::optional<QString>(u"09:30:00"_s));

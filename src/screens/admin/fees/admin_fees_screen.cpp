@@ -6,7 +6,6 @@
 #include "screens/admin/fees/fee_cards.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
 #include "screens/admin/fees/fee_settings_sheet.h"
-#include "services/data/fee_numbering.h"
 #include "services/data/supabase_data_service.h"
 #include "services/invoice/invoice_generator_service.h"
 #include "services/providers/fee_providers.h"
@@ -198,12 +197,10 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
     const QString failure = u"Errore durante la conferma: "_s;
     try {
         if (!fee) throw std::runtime_error("the fee is no longer in the list");
-        const std::shared_ptr<supabase::SupabaseClient> client = container.read(supabaseClientProvider);
-        if (!client) throw std::runtime_error("no backend client");
-        const InvoiceGeneratorService invoices(*client);
-        const MadeInvoice made = co_await invoices.generateAndUploadInvoice(*fee);
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        const bool won = co_await confirmNumberedFee(*client, feeId, made.number, made.address);
+        const InvoiceGeneratorService invoices(data);
+        const MadeInvoice made = co_await invoices.generateAndUploadInvoice(*fee);
+        const bool won = co_await data.confirmSchoolFee(feeId, made.number, made.address);
         if (!won) {
             // Another administrator confirmed first: their invoice is the fee's, this copy goes (a failed
             // removal only leaves a file nothing names).

@@ -116,8 +116,8 @@ QCoro::Task<> ForceAutomationsDialog::run() {
         feeIssuing::AutomationRun plan;
         plan.automations = co_await data.getFeeAutomations(school->schoolId);
         if (plan.automations.isEmpty()) throw refused(u"Non ci sono automazioni configurate."_s);
-        const QJsonObject tenantRow = co_await data.getSchoolTenant(school->schoolId);
-        plan.iban = SchoolTenant::fromJson(tenantRow).iban.value_or(QString()).trimmed();
+        const SchoolTenant tenant = co_await data.getSchoolTenant(school->schoolId);
+        plan.iban = tenant.iban.value_or(QString()).trimmed();
         if (plan.iban.isEmpty())
             throw refused(u"La scuola non ha un IBAN: inseriscilo nel Profilo Scuola."_s);
         plan.templates = co_await data.getFeeTemplates(school->schoolId);
