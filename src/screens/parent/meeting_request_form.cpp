@@ -13,7 +13,6 @@
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/form_save.h"
-#include "widgets/listen_value.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
@@ -118,7 +117,6 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
         // The progress circle takes the place of the icon.
         send->setIcon(busy ? QIcon() : UniversalIcon::toIcon(MaterialIcons::send, QColor(Qt::white), 20));
     });
-    listenValue(context.container(), supabaseChildrenProvider, this, &MeetingRequestForm::setChildren);
 }
 
 QComboBox* MeetingRequestForm::educatorCombo() const {
@@ -159,11 +157,21 @@ QCoro::Task<> MeetingRequestForm::submit() {
     const auto profileState = container.read(currentUserProfileProvider);
     if (!profileState.hasValue() || !profileState.value()) co_return;
 
-    const AppointmentRequest request = meetings::newRequest(*profileState.value(), *educator,
-                                                            meetings::requestChildName(m_child, m_children),
-                                                            m_note->toPlainText(), Clock::now());
     QPointer<MeetingRequestForm> self(this);
-    auto saving = m_save->run([&container, request]() -> QCoro::Task<> {
+    // Without the page's child, the request names the parent's first one: the children are read at the
+    // send, so a request never goes out nameless because they were still loading or refused (a refusal
+    // refuses the send and keeps the note).
+    auto saving = m_save->run([&container, profile = *profileState.value(), educator = *educator,
+                               child = m_child, note = m_note->toPlainText()]() -> QCoro::Task<> {
+        QList<ChildProfile> children;
+        if (!child) {
+            // A refused read is tried again at the next send rather than refusing it for good.
+            if (container.read(supabaseChildrenProvider).hasError())
+                container.invalidate(supabaseChildrenProvider);
+            children = co_await container.future(supabaseChildrenProvider);
+        }
+        const AppointmentRequest request = meetings::newRequest(
+            profile, educator, meetings::requestChildName(child, children), note, Clock::now());
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         co_await service.addAppointmentRequest(request);
         container.invalidate(supabaseParentAppointmentsProvider);

@@ -2,7 +2,8 @@
 
 // The parent's "Richiedi un Colloquio" card: the educator (the first one until another is chosen), a note,
 // and "INVIA RICHIESTA", which sends a waiting request about the page's child (or the parent's first
-// child) and reloads the parent's requests. The note is emptied once sent and kept when refused.
+// child, read at the send) and reloads the parent's requests. The note is emptied once sent and kept when
+// refused.
 
 #include "models/child_profile.h"
 #include "models/educator_profile.h"
@@ -36,11 +37,9 @@ public:
 
 private:
     QWidget* buildChoice(const QList<EducatorProfile>& educators, QWidget* shown);
-    void setChildren(const QList<ChildProfile>& children) { m_children = children; }
 
     ScreenContext m_context;
     std::optional<ChildProfile> m_child;
-    QList<ChildProfile> m_children;
     QString m_selectedId; // the chosen educator; empty: the first one
     AsyncBody* m_choice = nullptr;
     QPlainTextEdit* m_note = nullptr;

@@ -15,7 +15,6 @@
 #include "widgets/async_body.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
-#include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
@@ -71,19 +70,14 @@ ParentFeesScreen::ParentFeesScreen(const ScreenContext& context, QWidget* parent
     m_older = new OlderItems<SchoolFee>(
         OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
         [container](DateWindow days) { return readFees(*container, days); }, this);
-    m_body =
-        new AsyncBody(context, supabaseSchoolFeesProvider,
-                      [this](const QList<SchoolFee>& fees, QWidget* shown) { return build(fees, shown); });
+    // The children choose the fees shown: while they load, or when they cannot be read, the page is not
+    // one without fees.
+    m_body = new AsyncBody(context, watchAll(supabaseSchoolFeesProvider, supabaseChildrenProvider),
+                           [this](const QList<SchoolFee>& fees, const QList<ChildProfile>& children,
+                                  QWidget* shown) { return build(fees, children, shown); },
+                           {.error = AsyncBody::errorCard(u"Impossibile caricare le rette."_s)});
     connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     scaffold.setBody(m_body);
-    listenValue(context.container(), supabaseChildrenProvider, this, &ParentFeesScreen::setChildren);
-}
-
-void ParentFeesScreen::setChildren(const QList<ChildProfile>& children) {
-    // The cards show the children's names: new names make them again.
-    if (children != m_children) m_list = nullptr;
-    m_children = children;
-    m_body->rebuild();
 }
 
 QList<PremiumCard*> ParentFeesScreen::cards() const {
@@ -94,7 +88,11 @@ QList<PremiumCard*> ParentFeesScreen::cards() const {
     return found;
 }
 
-QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees, QWidget* shown) {
+QWidget* ParentFeesScreen::build(const QList<SchoolFee>& schoolFees, const QList<ChildProfile>& children,
+                                 QWidget* shown) {
+    // The cards show the children's names: new names make them again.
+    if (children != m_children) m_list = nullptr;
+    m_children = children;
     const QList<SchoolFee> fees = parentfees::feesOfChildren(m_older->mergedWith(schoolFees), m_children);
     if (!fees.isEmpty() && keepList(m_list, shown, fees)) return shown;
     if (fees.isEmpty()) {

@@ -5,8 +5,8 @@
 // for the school's check, confirmed (with the invoice's PDF button once it is there), or "SEGNALA COME
 // PAGATA", which reports the transfer after a question. The body follows the live fee list (loading and
 // errors included): every fee not confirmed yet and those due in the current school year; the fees of
-// earlier school years are read a year at a time on request. The children are read beside it, as none
-// until they have loaded.
+// earlier school years are read a year at a time on request. The children are read with it: they choose
+// the fees shown, so the page waits for both and shows the error card when either is refused.
 
 #include "models/child_profile.h"
 #include "models/school_fee.h"
@@ -36,9 +36,8 @@ public:
     QCoro::Task<> confirmPayment(SchoolFee fee);
 
 private:
-    QWidget* build(const QList<SchoolFee>& fees, QWidget* shown);
+    QWidget* build(const QList<SchoolFee>& schoolFees, const QList<ChildProfile>& children, QWidget* shown);
     PremiumCard* card(const SchoolFee& fee, QWidget* parent);
-    void setChildren(const QList<ChildProfile>& children);
 
     ScreenContext m_context;
     QList<ChildProfile> m_children;

@@ -114,7 +114,7 @@ class AdminFeeIssuingTest : public AdminScreenTest {
         return sheet->automationsTab();
     }
     ForceAutomationsDialog* openForce(testsupport::ScreenHarness& desk, FeeAutomationsTab* tab) {
-        [&] { QTRY_VERIFY(tab->forceButton()->isVisible()); }();
+        [&] { QTRY_VERIFY(tab->forceButton() && tab->forceButton()->isVisible()); }();
         QTest::mouseClick(tab->forceButton(), Qt::LeftButton);
         ForceAutomationsDialog* dialog = nullptr;
         [&] { QTRY_VERIFY((dialog = desk.window()->findChild<ForceAutomationsDialog*>())); }();
@@ -423,8 +423,9 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* sheet = openOver<FeeSettingsSheet>(desk);
         FeeAutomationsTab* automations = automationsOf(sheet);
-        QTRY_VERIFY(automations->noTemplatesLabel()->isVisible());
-        QVERIFY(!automations->content()->isVisible());
+        QTRY_COMPARE(automations->body()->state(), AsyncBody::State::empty);
+        QVERIFY(automations->findChild<QLabel*>(u"noTemplatesLabel"_s)->isVisible());
+        QVERIFY(!automations->content());
         sheet->tabBar()->setCurrentIndex(0);
 
         QTest::mouseClick(sheet->templatesTab()->createButton(), Qt::LeftButton);
@@ -449,7 +450,8 @@ private Q_SLOTS:
         const FeeTemplate stored = FeeTemplate::fromJson(rows.first().toObject());
         QCOMPARE(stored,
                  (FeeTemplate{stored.id, schoolId(), u"Retta Base"_s, 270.5, u"Retta di {Mese}"_s, 1, 10}));
-        QTRY_VERIFY(!automations->noTemplatesLabel()->isVisibleTo(automations));
+        QTRY_VERIFY(automations->content());
+        QVERIFY(!automations->findChild<QLabel*>(u"noTemplatesLabel"_s));
 
         named<QToolButton>(sheet, u"Modifica Retta Base"_s)->click();
         QTRY_VERIFY((dialog = desk.window()->findChild<FeeTemplateDialog*>()));
@@ -520,6 +522,42 @@ private Q_SLOTS:
         confirm->click();
         QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
         QVERIFY(m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo).isEmpty());
+    }
+
+    // Any of the tab's reads refused: an error card with its retry, neither the tab nor "Crea prima un
+    // modello preimpostato."; the retry once the refusal ends shows the counts, under the search typed
+    // meanwhile.
+    void refusedAutomationReadsAreAnError_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("modelli") << u"/school_fee_templates"_s << QByteArray();
+        QTest::newRow("automazioni") << u"/school_fee_automations"_s << QByteArray();
+        QTest::newRow("bambini") << u"/children"_s << QByteArray();
+        QTest::newRow("genitori") << u"/profiles"_s << QByteArray("role=in.");
+    }
+    void refusedAutomationReadsAreAnError() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, query);
+        seedTemplates({automation(u"a_anna"_s, m_school->anna, u"t_base"_s)});
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing, table, query](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(table) && e.rawQuery.contains(query);
+        });
+        auto desk = adminThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        FeeAutomationsTab* tab = automationsOf(sheet);
+        QTRY_COMPARE(tab->body()->state(), AsyncBody::State::error);
+        QVERIFY(!tab->content());
+        QVERIFY(!tab->findChild<QLabel*>(u"noTemplatesLabel"_s));
+        QVERIFY(tab->counts().isEmpty());
+        auto* error = qobject_cast<SchoolErrorWidget*>(tab->body()->view());
+        QVERIFY(error);
+        tab->setSearchText(u"anna"_s);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+        QCOMPARE(tab->list()->resultCount(), 1);
+        QVERIFY(tab->forceButton()->isVisibleTo(tab));
     }
 
     // Two children with automations get one fee each, named after the due month; a second run for the

@@ -489,6 +489,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!deleteButton());
     }
 
+    // Without a page child the request names the parent's first child, read at the send: a refused read
+    // refuses the send (nothing stored, the note kept), never a request about "Bambino"; the next send,
+    // the refusal over, names the child.
+    void requestNamesTheChildReadAtTheSend() {
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(u"/children"_s);
+        });
+        testsupport::ScreenHarness desk(front.client(m_school->parent));
+        auto* page = openParentPage(desk);
+        const QString note = u"Nome letto all'invio"_s;
+        const QString sent = u"Richiesta di colloquio inviata con successo!"_s;
+        sendRequest(page, note);
+        QTRY_VERIFY(!desk.messages().isEmpty());
+        QVERIFY(!desk.messages().contains(sent));
+        QCOMPARE(page->requestForm()->noteEdit()->toPlainText(), note);
+        QVERIFY(storedRequest(u"note"_s, note).isEmpty());
+
+        *refusing = false;
+        QTest::mouseClick(page->requestForm()->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(sent));
+        QCOMPARE(storedRequest(u"note"_s, note).value(u"child_name"_s).toString(), u"Anna Rossi"_s);
+    }
+
     // A status change the server refuses is said, and the list reloads to what is stored.
     void refusedChangesAreShown() {
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {

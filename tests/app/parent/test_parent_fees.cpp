@@ -14,6 +14,7 @@
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/premium_card.h"
+#include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 
@@ -318,6 +319,34 @@ private Q_SLOTS:
         QCOMPARE(storedFee(u"fee_mia"_s)[u"is_paid_by_parent"_s].toBool(), true);
         QTRY_COMPARE(stateText(cardOf(screen->cards(), u"fee_mia"_s)),
                      u"In attesa di verifica da parte della segreteria."_s);
+    }
+
+    // The fees or the children they are chosen by refused: an error card with its retry, never "Nessuna
+    // retta trovata."; the retry once the refusal ends shows the family's fees.
+    void refusedPageReadIsAnError_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("rette") << u"/school_fees"_s;
+        QTest::newRow("bambini") << u"/children"_s;
+    }
+    void refusedPageReadIsAnError() {
+        QFETCH(QString, table);
+        auto refusing = std::make_shared<bool>(true);
+        testsupport::RefusingFront front(*m_server, [refusing, table](const server::HttpExchange& e) {
+            return *refusing && e.method == "GET" && e.path.endsWith(table);
+        });
+        front.passRealtime(); // the fees are a live list
+        testsupport::ScreenHarness desk(front.client(m_mum));
+        auto* screen = desk.show<ParentFeesScreen>();
+        QTRY_COMPARE(screen->body()->state(), AsyncBody::State::error);
+        QVERIFY(!screen->findChild<QWidget*>(u"noFeesLabel"_s));
+        QVERIFY(screen->cards().isEmpty());
+        auto* error = qobject_cast<SchoolErrorWidget*>(screen->body()->view());
+        QVERIFY(error);
+        *refusing = false;
+        error->retryButton()->click();
+        QTRY_COMPARE(screen->cards().size(), 6);
+        QCOMPARE(texts(cardOf(screen->cards(), u"fee_mia"_s), u"feeChildLabel"_s),
+                 QStringList{u"Mia Bianchi"_s});
     }
 
     // A parent without children sees none of the school's fees.

@@ -14,13 +14,13 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
-#include "widgets/listen_value.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -53,19 +53,42 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     setObjectName(u"FeeAutomationsTab"_s);
     auto* outer = columnLayout(this, 12, {0, 12, 0, 12});
 
-    m_noTemplates = themedLabel(u"Crea prima un modello preimpostato."_s, AppTheme::font(TextStyle::body),
-                                AppTheme::textGrey, this);
-    m_noTemplates->setObjectName(u"noTemplatesLabel"_s);
-    m_noTemplates->setAlignment(Qt::AlignCenter);
-    outer->addWidget(m_noTemplates);
-
-    m_content = new QWidget(this);
-    auto* column = columnLayout(m_content, 12);
-    outer->addWidget(m_content);
+    // The templates decide between the tab and its "create one first" line, so they come first: while
+    // anything loads, or cannot be read, neither is shown.
+    auto noTemplates = [] {
+        QLabel* label = themedLabel(u"Crea prima un modello preimpostato."_s, AppTheme::font(TextStyle::body),
+                                    AppTheme::textGrey);
+        label->setObjectName(u"noTemplatesLabel"_s);
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    m_body = new AsyncBody(
+        context,
+        watchAll(supabaseFeeTemplatesProvider, supabaseChildrenProvider, supabaseFeeAutomationsProvider,
+                 supabaseParentsProvider),
+        [this](const QList<FeeTemplate>& templates, const QList<ChildProfile>& children,
+               const QList<FeeAutomation>& automations, const QList<AppUser>& parents, QWidget* shown) {
+            m_templates = templates;
+            m_children = children;
+            m_automations = automations;
+            m_parents = parents;
+            if (!m_content || shown != m_content) m_content = makeContent();
+            fillFilter();
+            showAll();
+            return m_content.data();
+        },
+        {.error = AsyncBody::errorCard(u"Impossibile caricare le automazioni."_s), .empty = noTemplates},
+        this);
+    outer->addWidget(m_body);
     outer->addStretch(1);
+}
+
+QWidget* FeeAutomationsTab::makeContent() {
+    auto* content = new QWidget;
+    auto* column = columnLayout(content, 12);
 
     // The counts, over every child of the school, and the filter under them.
-    auto* card = new QWidget(m_content);
+    auto* card = new QWidget(content);
     card->setObjectName(u"automationStatsCard"_s);
     Style::surface(card, {.background = Palette::sky100, .radius = 16});
     auto* cardColumn = columnLayout(card, 12, {16, 14, 16, 14});
@@ -73,6 +96,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     const QList<std::pair<QString, QRgb>> items{{u"Totale Alunni"_s, Palette::blue900},
                                                 {u"Con Automazione"_s, AppTheme::successGreen},
                                                 {u"Senza Automazione"_s, AppTheme::errorRed}};
+    m_countLabels.clear();
     for (const auto& [label, colour] : items) {
         auto* item = new QVBoxLayout;
         item->setSpacing(2);
@@ -103,7 +127,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     cardColumn->addWidget(m_filter);
     column->addWidget(card);
 
-    m_force = new QPushButton(u"⚡ Forza Automazioni Ora"_s, m_content);
+    m_force = new QPushButton(u"⚡ Forza Automazioni Ora"_s, content);
     m_force->setObjectName(u"forceAutomationsButton"_s);
     m_force->setMinimumHeight(50);
     Style::button(m_force, ButtonVariant::primary, {.colour = AppTheme::color(Palette::amber800)});
@@ -131,49 +155,24 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
                   .sectionObjectName = u"familyTitleLabel"_s,
                   .empty = nobody,
                   .noResults = nobody}},
-        m_content);
+        content);
     m_list->setObjectName(u"automationList"_s);
+    m_list->setSearchText(m_search);
     column->addWidget(m_list);
-
-    state::ProviderContainer& container = context.container();
-    listenValue(container, supabaseParentsProvider, this, &FeeAutomationsTab::setParents);
-    listenValue(container, supabaseChildrenProvider, this, &FeeAutomationsTab::setChildren);
-    listenValue(container, supabaseFeeTemplatesProvider, this, &FeeAutomationsTab::setTemplates);
-    listenValue(container, supabaseFeeAutomationsProvider, this, &FeeAutomationsTab::setAutomations);
-    fillFilter();
-    showAll();
+    return content;
 }
 
 void FeeAutomationsTab::setSearchText(const QString& text) {
-    m_list->setSearchText(text);
+    m_search = text;
+    if (m_list) m_list->setSearchText(text);
 }
 
 QStringList FeeAutomationsTab::counts() const {
     QStringList texts;
+    if (!m_content) return texts;
     for (const QLabel* label : m_countLabels)
         texts.append(label->text());
     return texts;
-}
-
-void FeeAutomationsTab::setChildren(const QList<ChildProfile>& children) {
-    m_children = children;
-    showAll();
-}
-
-void FeeAutomationsTab::setAutomations(const QList<FeeAutomation>& automations) {
-    m_automations = automations;
-    showAll();
-}
-
-void FeeAutomationsTab::setTemplates(const QList<FeeTemplate>& templates) {
-    m_templates = templates;
-    fillFilter();
-    showAll();
-}
-
-void FeeAutomationsTab::setParents(const QList<AppUser>& parents) {
-    m_parents = parents;
-    showAll();
 }
 
 void FeeAutomationsTab::setFilter(const QString& filter) {
@@ -199,10 +198,6 @@ void FeeAutomationsTab::fillFilter() {
 }
 
 void FeeAutomationsTab::showAll() {
-    const bool anyTemplate = !m_templates.isEmpty();
-    m_noTemplates->setVisible(!anyTemplate);
-    m_content->setVisible(anyTemplate);
-
     const feeIssuing::AutomationCounts counts = feeIssuing::countAutomations(m_children, m_automations);
     m_countLabels[0]->setText(QString::number(counts.total));
     m_countLabels[1]->setText(QString::number(counts.withAutomation));

@@ -3,7 +3,9 @@
 // The fee settings' second tab: how many children have an automation, a filter by automation state or
 // template, the button that forces the run, and the children by family, each with its automations (a
 // template choice and a remove button per automation) and an "Aggiungi" that links it to the first
-// template. Without any template it only says to create one first.
+// template. Without any template it only says to create one first. While the templates, the children,
+// their automations or their parents load, and when they cannot be read (an error card with its retry),
+// neither the tab nor that line is shown.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -14,9 +16,11 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class AsyncBody;
 class IconComboBox;
 class QLabel;
 class QPushButton;
@@ -39,12 +43,14 @@ public:
     // The sheet's search, trimmed.
     void setSearchText(const QString& text);
 
-    QLabel* noTemplatesLabel() const { return m_noTemplates; }
+    AsyncBody* body() const { return m_body; }
+    // The tab once everything is read and some template exists; none before, nor after a failed read (and
+    // then none of the widgets in it either).
     QWidget* content() const { return m_content; }
     IconComboBox* filterBox() const { return m_filter; }
     QPushButton* forceButton() const { return m_force; }
     SearchableList<ChildAutomations>* list() const { return m_list; }
-    // "Totale Alunni", "Con Automazione", "Senza Automazione" as shown.
+    // "Totale Alunni", "Con Automazione", "Senza Automazione" as shown; none without the tab.
     QStringList counts() const;
 
     QCoro::Task<> add(QString childId);
@@ -53,10 +59,7 @@ public:
     QCoro::Task<> force();
 
 private:
-    void setChildren(const QList<ChildProfile>& children);
-    void setAutomations(const QList<FeeAutomation>& automations);
-    void setTemplates(const QList<FeeTemplate>& templates);
-    void setParents(const QList<AppUser>& parents);
+    QWidget* makeContent();
     void setFilter(const QString& filter);
     void showAll();
     void fillFilter();
@@ -69,12 +72,14 @@ private:
     QList<FeeTemplate> m_templates;
     QList<AppUser> m_parents;
     QString m_filterValue;
+    QString m_search;
     QHash<QString, QString> m_familyNames; // section → family name
 
-    QLabel* m_noTemplates = nullptr;
-    QWidget* m_content = nullptr;
+    AsyncBody* m_body = nullptr;
+    // The tab's widgets, kept across reloads and gone with the tab.
+    QPointer<QWidget> m_content;
     QList<QLabel*> m_countLabels;
-    IconComboBox* m_filter = nullptr;
-    QPushButton* m_force = nullptr;
-    SearchableList<ChildAutomations>* m_list = nullptr;
+    QPointer<IconComboBox> m_filter;
+    QPointer<QPushButton> m_force;
+    QPointer<SearchableList<ChildAutomations>> m_list;
 };
