@@ -100,9 +100,10 @@ option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
 # Files of one batch share their anonymous namespaces, statics and using-directives: two file-local helpers,
 # constants, types or aliases of the same name in files of one target fail with "redefinition of
 # … {anonymous}::name" in Unity/unity_N_cxx.cxx, and a file-local helper named like a visible namespace's
-# makes its calls ambiguous in batch mates. Give the newer one a name saying what it is, or fold real copies into
-# a shared function. Which files share a batch shifts as files are
-# added, so any two files of one target must not clash, not only batch mates.
+# makes its calls ambiguous in batch mates (so does a Q_DECLARE_METATYPE of one type in two files: declare it
+# in a shared header). Give the newer one a name saying what it is, or fold real copies into a shared
+# function. Which files share a batch shifts as files are added, so any two files of one target must not
+# clash, not only batch mates.
 # -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one file over and over).
 option(PIMBROOK_UNITY "Compile the files of each library and test executable together, a few at a time" ON)
 # Sixteen files to a unit cost a quarter less compiler time than eight (the screens' and providers'
