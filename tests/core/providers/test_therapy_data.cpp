@@ -1,5 +1,6 @@
 #include "every_day_window.h"
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/therapy_providers.h"
 #include "test_registry.h"
 
