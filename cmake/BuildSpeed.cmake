@@ -100,9 +100,10 @@ option(PIMBROOK_FAST_MOC "Give moc only the project's include folders" ON)
 # Files of one batch share their anonymous namespaces, statics and using-directives: two file-local helpers,
 # constants, types or aliases of the same name in files of one target fail with "redefinition of
 # … {anonymous}::name" in Unity/unity_N_cxx.cxx, and a file-local helper named like a visible namespace's
-# makes its calls ambiguous in batch mates. Give the newer one a name saying what it is, fold real copies into
-# a shared function, or list the file with pimbrook_own_unit(). Which files share a batch shifts as files are
-# added, so any two files of one target must not clash, not only batch mates.
+# makes its calls ambiguous in batch mates (so does a Q_DECLARE_METATYPE of one type in two files: declare it
+# in a shared header). Give the newer one a name saying what it is, or fold real copies into a shared
+# function. Which files share a batch shifts as files are added, so any two files of one target must not
+# clash, not only batch mates.
 # -DPIMBROOK_UNITY=OFF compiles every file on its own (faster when editing one file over and over).
 option(PIMBROOK_UNITY "Compile the files of each library and test executable together, a few at a time" ON)
 # Sixteen files to a unit cost a quarter less compiler time than eight (the screens' and providers'
@@ -129,13 +130,6 @@ function(pimbrook_unity_batches target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-endfunction()
-
-# pimbrook_own_unit(<files…>): these files (paths relative to the calling CMakeLists.txt) compile on their
-# own, outside the batches, because a file-local name of theirs is also defined by another file of the
-# same target.
-function(pimbrook_own_unit)
-  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # pimbrook_fast_moc(): every target with AUTOMOC below the current folder uses that moc; called once, at

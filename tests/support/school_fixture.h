@@ -8,6 +8,7 @@
 // a delegate listed among Anna's guardians; and Carlo of the other school, in class X.
 
 #include "await_task.h"
+#include "record_ids.h"
 #include "services/platform/backend_client.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
@@ -90,18 +91,5 @@ struct FixtureSchool {
         return row;
     }
 };
-
-// The ids of records, in order, for comparing lists.
-template <typename List> QStringList idsOf(const List& records) {
-    QStringList ids;
-    for (const auto& record : records)
-        ids.append(record.id);
-    return ids;
-}
-
-inline QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
 
 } // namespace testsupport

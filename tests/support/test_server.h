@@ -9,6 +9,7 @@
 #include "app/backend_server.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +35,11 @@ struct HttpReply {
 };
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// A request body of one JSON object.
+inline QByteArray jsonBody(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 class TestServer {
 public:

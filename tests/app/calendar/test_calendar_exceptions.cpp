@@ -1,4 +1,5 @@
 #include "../../core/models/calendar_rows.h"
+#include "calendar_fixture.h"
 #include "screens/shared/calendar/calendar_exceptions_view.h"
 #include "test_registry.h"
 #include "utils/clock.h"
@@ -12,17 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace calendarrows;
-
-namespace {
-
-QStringList labelTexts(QWidget* root, const QString& name) {
-    QStringList texts;
-    for (auto* label : root->findChildren<QLabel*>(name))
-        texts << label->text();
-    return texts;
-}
-
-} // namespace
+using calendartest::labelTexts;
 
 class CalendarExceptionsTest : public QObject {
     Q_OBJECT

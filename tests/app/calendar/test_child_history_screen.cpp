@@ -1,4 +1,5 @@
 #include "calendar_fixture.h"
+#include "diary_rows.h"
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 #include "screens/shared/calendar/month_grid.h"
 #include "services/providers/diary_providers.h"
@@ -12,16 +13,13 @@
 #include <QToolButton>
 
 using namespace calendartest;
+using testsupport::diaryRow;
 
 namespace {
 
-// February 2024 starts on a Thursday and has 29 days.
-QJsonObject diaryRow(const QString& id, const QString& school, const QString& child, const QString& author,
-                     const QString& type, const QString& date, const QString& title,
-                     const QString& description = {}) {
-    return {
-        {u"id"_s, id},     {u"school_id"_s, school}, {u"child_id"_s, child}, {u"author_id"_s, author},
-        {u"type"_s, type}, {u"date"_s, date},        {u"title"_s, title},    {u"description"_s, description}};
+// The diary is set in February 2024, which starts on a Thursday and has 29 days.
+QDateTime diaryTime(const QString& isoText) {
+    return QDateTime::fromString(isoText, Qt::ISODate);
 }
 
 QStringList counterTexts(const QWidget* screen) {
@@ -52,22 +50,30 @@ private Q_SLOTS:
         const QString a = m_school->anna;
         const QString by = m_school->educator.id;
         QJsonArray rows{
-            diaryRow(u"d1"_s, s, a, by, u"presence"_s, u"2024-02-05T08:30:00"_s,
-                     u"Ingresso registrato (Manuale)"_s),
-            diaryRow(u"d2"_s, s, a, by, u"presence"_s, u"2024-02-05T16:10:00"_s,
-                     u"Uscita registrata (Manuale)"_s),
-            diaryRow(u"d3"_s, s, a, by, u"meal"_s, u"2024-02-05T12:00:00"_s, u"Pranzo"_s,
-                     u"Pasta al pomodoro"_s),
-            diaryRow(u"d4"_s, s, a, by, u"bathroom"_s, u"2024-02-05T10:15:00"_s, u"Cambio"_s,
-                     u"Tutto bene"_s),
-            diaryRow(u"d5"_s, s, a, by, u"sleep"_s, u"2024-02-05T13:00:00"_s, u"Riposo"_s, u"Un'ora"_s),
-            diaryRow(u"d6"_s, s, a, by, u"absence"_s, u"2024-02-12T09:00:00"_s, u"Assenza"_s, u"Febbre"_s),
-            diaryRow(u"d7"_s, s, a, by, u"absence"_s, u"2024-02-12T09:05:00"_s, u"Assenza"_s, u"Febbre"_s),
-            diaryRow(u"d8"_s, s, a, by, u"presence"_s, u"2024-02-20T08:00:00"_s, u"Presente"_s),
-            diaryRow(u"d9"_s, s, a, by, u"meal"_s, u"2024-02-20T12:30:00"_s, u"Pranzo"_s),
-            diaryRow(u"d10"_s, s, a, by, u"activity"_s, u"2024-02-21T10:00:00"_s, u"Pittura"_s),
-            diaryRow(u"d11"_s, s, a, by, u"presence"_s, u"2024-03-01T08:00:00"_s, u"Presente"_s),
-            diaryRow(u"b1"_s, s, m_school->bruno, by, u"presence"_s, u"2024-02-06T08:00:00"_s, u"Presente"_s),
+            diaryRow(u"d1"_s, s, a, diaryTime(u"2024-02-05T08:30:00"_s), u"presence"_s,
+                     u"Ingresso registrato (Manuale)"_s, {.author = by}),
+            diaryRow(u"d2"_s, s, a, diaryTime(u"2024-02-05T16:10:00"_s), u"presence"_s,
+                     u"Uscita registrata (Manuale)"_s, {.author = by}),
+            diaryRow(u"d3"_s, s, a, diaryTime(u"2024-02-05T12:00:00"_s), u"meal"_s, u"Pranzo"_s,
+                     {.description = u"Pasta al pomodoro"_s, .author = by}),
+            diaryRow(u"d4"_s, s, a, diaryTime(u"2024-02-05T10:15:00"_s), u"bathroom"_s, u"Cambio"_s,
+                     {.description = u"Tutto bene"_s, .author = by}),
+            diaryRow(u"d5"_s, s, a, diaryTime(u"2024-02-05T13:00:00"_s), u"sleep"_s, u"Riposo"_s,
+                     {.description = u"Un'ora"_s, .author = by}),
+            diaryRow(u"d6"_s, s, a, diaryTime(u"2024-02-12T09:00:00"_s), u"absence"_s, u"Assenza"_s,
+                     {.description = u"Febbre"_s, .author = by}),
+            diaryRow(u"d7"_s, s, a, diaryTime(u"2024-02-12T09:05:00"_s), u"absence"_s, u"Assenza"_s,
+                     {.description = u"Febbre"_s, .author = by}),
+            diaryRow(u"d8"_s, s, a, diaryTime(u"2024-02-20T08:00:00"_s), u"presence"_s, u"Presente"_s,
+                     {.author = by}),
+            diaryRow(u"d9"_s, s, a, diaryTime(u"2024-02-20T12:30:00"_s), u"meal"_s, u"Pranzo"_s,
+                     {.author = by}),
+            diaryRow(u"d10"_s, s, a, diaryTime(u"2024-02-21T10:00:00"_s), u"activity"_s, u"Pittura"_s,
+                     {.author = by}),
+            diaryRow(u"d11"_s, s, a, diaryTime(u"2024-03-01T08:00:00"_s), u"presence"_s, u"Presente"_s,
+                     {.author = by}),
+            diaryRow(u"b1"_s, s, m_school->bruno, diaryTime(u"2024-02-06T08:00:00"_s), u"presence"_s,
+                     u"Presente"_s, {.author = by}),
         };
         QJsonObject withRating = rows.at(3).toObject();
         withRating.insert(u"rating"_s, 2);
@@ -187,9 +193,10 @@ private Q_SLOTS:
         const QPointer<QWidget> present = screen->findChild<QWidget*>(u"timelineRow"_s);
         QVERIFY(present);
 
-        m_server->seed(u"daily_events"_s, QJsonArray{diaryRow(u"d12"_s, m_school->schoolId, m_school->anna,
-                                                              m_school->educator.id, u"meal"_s,
-                                                              u"2024-03-01T11:45:00"_s, u"Pranzo"_s)});
+        m_server->seed(u"daily_events"_s,
+                       QJsonArray{diaryRow(u"d12"_s, m_school->schoolId, m_school->anna,
+                                           diaryTime(u"2024-03-01T11:45:00"_s), u"meal"_s, u"Pranzo"_s,
+                                           {.author = m_school->educator.id})});
         m_container->invalidate(supabaseDailyEventsProvider, std::optional<QString>(m_school->anna));
         QTRY_COMPARE(labelTexts(screen.get(), u"timelineTitleLabel"_s),
                      (QStringList{u"Presente"_s, u"Pappa"_s}));
@@ -213,9 +220,10 @@ private Q_SLOTS:
         QCOMPARE(screen->monthLabel()->text(), u"FEBBRAIO 2024"_s);
         QTRY_COMPARE(counterTexts(screen.get()), (QStringList{u"2"_s, u"2"_s, u"2"_s, u"1"_s}));
 
-        m_server->seed(u"daily_events"_s, QJsonArray{diaryRow(u"d13"_s, m_school->schoolId, m_school->anna,
-                                                              m_school->educator.id, u"meal"_s,
-                                                              u"2024-02-21T12:00:00"_s, u"Pranzo"_s)});
+        m_server->seed(u"daily_events"_s,
+                       QJsonArray{diaryRow(u"d13"_s, m_school->schoolId, m_school->anna,
+                                           diaryTime(u"2024-02-21T12:00:00"_s), u"meal"_s, u"Pranzo"_s,
+                                           {.author = m_school->educator.id})});
         m_container->invalidate(supabaseDailyEventsProvider, std::optional<QString>(m_school->anna));
         QTRY_COMPARE(counterTexts(screen.get()), (QStringList{u"2"_s, u"2"_s, u"3"_s, u"1"_s}));
     }

@@ -19,10 +19,10 @@ namespace {
 
 const QString me = u"user_me"_s;
 
-ChatMessage message(const QString& id, const QString& sender, const QStringList& readBy = {},
-                    const QString& text = u"Ciao"_s,
-                    // Fixed, so that two rows made for one message compare equal.
-                    const QDateTime& createdAt = QDateTime(QDate(2024, 5, 6), QTime(9, 30))) {
+ChatMessage chatMessage(const QString& id, const QString& sender, const QStringList& readBy = {},
+                        const QString& text = u"Ciao"_s,
+                        // Fixed, so that two rows made for one message compare equal.
+                        const QDateTime& createdAt = QDateTime(QDate(2024, 5, 6), QTime(9, 30))) {
     ChatMessage m;
     m.id = id;
     m.schoolId = u"S"_s;
@@ -63,7 +63,7 @@ private Q_SLOTS:
         ChatMessageModel model(nullptr);
         const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
-        model.setMessages({message(u"1"_s, sender, readBy)});
+        model.setMessages({chatMessage(u"1"_s, sender, readBy)});
         const QModelIndex row = model.index(0);
         QCOMPARE(row.data(ChatMessageModel::IsOwnRole).toBool(), own);
         QCOMPARE(row.data(ChatMessageModel::ReadMarkRole).value<ChatMessageModel::ReadMark>(), mark);
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         ChatMessageModel model(nullptr);
         const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ciao"_s, createdAt)});
+        model.setMessages({chatMessage(u"1"_s, u"other"_s, {}, u"Ciao"_s, createdAt)});
         QCOMPARE(model.index(0).data(ChatMessageModel::TimeTextRole).toString(), shown);
         QVERIFY(createdAt.toUTC().time().toString(u"HH:mm"_s) != shown);
     }
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void ownershipFollowsTheSignedInUser() {
         ChatMessageModel model(nullptr);
         const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setMessages({message(u"1"_s, me)});
+        model.setMessages({chatMessage(u"1"_s, me)});
         QVERIFY(!model.index(0).data(ChatMessageModel::IsOwnRole).toBool());
         model.setOwnUserId(me);
         QVERIFY(model.index(0).data(ChatMessageModel::IsOwnRole).toBool());
@@ -108,19 +108,20 @@ private Q_SLOTS:
         ChatMessageModel model(nullptr);
         const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
-        model.setMessages({message(u"1"_s, me), message(u"2"_s, me)});
+        model.setMessages({chatMessage(u"1"_s, me), chatMessage(u"2"_s, me)});
         int inserted = 0, changed = 0, resets = 0;
         connect(&model, &QAbstractItemModel::rowsInserted, this, [&] { ++inserted; });
         connect(&model, &QAbstractItemModel::dataChanged, this, [&] { ++changed; });
         connect(&model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
 
-        model.setMessages({message(u"1"_s, me), message(u"2"_s, me, {u"x"_s}), message(u"3"_s, me)});
+        model.setMessages(
+            {chatMessage(u"1"_s, me), chatMessage(u"2"_s, me, {u"x"_s}), chatMessage(u"3"_s, me)});
         QCOMPARE(inserted, 1);
         QCOMPARE(changed, 1);
         QCOMPARE(resets, 0);
         QCOMPARE(model.index(1).data(ChatMessageModel::ReadMarkRole).value<ChatMessageModel::ReadMark>(),
                  ChatMessageModel::ReadMark::read);
-        model.setMessages({message(u"1"_s, me), message(u"9"_s, me)});
+        model.setMessages({chatMessage(u"1"_s, me), chatMessage(u"9"_s, me)});
         QCOMPARE(resets, 1);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(1).data(ChatMessageModel::MessageIdRole).toString(), u"9"_s);
@@ -132,8 +133,9 @@ private Q_SLOTS:
         model.setOwnUserId(me);
         const QString longText =
             QString(u"parola "_s).repeated(80) + u"unaparolalunghissimasenzaspazi"_s.repeated(8);
-        model.setMessages({message(u"1"_s, me, {}, longText), message(u"2"_s, u"other"_s, {}, longText),
-                           message(u"3"_s, u"other"_s, {}, u"Ok"_s)});
+        model.setMessages({chatMessage(u"1"_s, me, {}, longText),
+                           chatMessage(u"2"_s, u"other"_s, {}, longText),
+                           chatMessage(u"3"_s, u"other"_s, {}, u"Ok"_s)});
         ChatBubbleDelegate delegate(nullptr);
         const int width = 400;
         const auto own = delegate.geometry(model.index(0), width);
@@ -168,7 +170,7 @@ private Q_SLOTS:
         ChatMessageModel model(&names);
         const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setOwnUserId(me);
-        model.setMessages({message(u"1"_s, u"other"_s, {}, u"Ok"_s)});
+        model.setMessages({chatMessage(u"1"_s, u"other"_s, {}, u"Ok"_s)});
         QCOMPARE(model.index(0).data(ChatMessageModel::SenderNameRole).toString(), name);
         ChatBubbleDelegate delegate(&names);
         const auto bubble = delegate.geometry(model.index(0), 800);
@@ -190,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         ChatMessageModel model(nullptr);
         model.setOwnUserId(me);
-        model.setMessages({message(u"1"_s, me, {}, text)});
+        model.setMessages({chatMessage(u"1"_s, me, {}, text)});
         ChatBubbleDelegate delegate(nullptr);
         const auto bubble = delegate.geometry(model.index(0), 800);
         const QFontMetricsF metrics(ChatBubbleDelegate::textFont());

@@ -19,8 +19,8 @@ namespace {
 
 const QString lia = u"k_lia"_s;
 
-QJsonObject message(const QString& id, const QString& school, const QString& sender, const QString& scope,
-                    const QString& target, const QStringList& readBy = {}) {
+QJsonObject messageRow(const QString& id, const QString& school, const QString& sender, const QString& scope,
+                       const QString& target, const QStringList& readBy = {}) {
     return {{u"id"_s, id},
             {u"school_id"_s, school},
             {u"sender_id"_s, sender},
@@ -75,12 +75,12 @@ private Q_SLOTS:
         m_server->seed(
             u"chat_messages"_s,
             QJsonArray{
-                message(u"m1"_s, school, m_school->admin.id, u"GLOBAL"_s, {}),
-                message(u"m2"_s, school, m_school->educator.id, u"CLASS_PARENTS"_s, m_school->classA),
+                messageRow(u"m1"_s, school, m_school->admin.id, u"GLOBAL"_s, {}),
+                messageRow(u"m2"_s, school, m_school->educator.id, u"CLASS_PARENTS"_s, m_school->classA),
                 // Read already, and the parent's own message: neither makes a dot.
-                message(u"m3"_s, school, m_school->educator.id, u"FAMILY"_s, m_school->anna,
-                        {m_school->parent.id}),
-                message(u"m4"_s, school, m_school->parent.id, u"FAMILY"_s, lia),
+                messageRow(u"m3"_s, school, m_school->educator.id, u"FAMILY"_s, m_school->anna,
+                           {m_school->parent.id}),
+                messageRow(u"m4"_s, school, m_school->parent.id, u"FAMILY"_s, lia),
             });
         testsupport::ScreenHarness desk(*m_server, m_school->parent);
         auto* page = hub(desk);
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
         // A message arriving while the page is shown lights Lia's private chat alone.
         m_server->seed(u"chat_messages"_s,
-                       QJsonArray{message(u"m5"_s, school, m_school->educator.id, u"FAMILY"_s, lia)});
+                       QJsonArray{messageRow(u"m5"_s, school, m_school->educator.id, u"FAMILY"_s, lia)});
         QStringList withLia = expected;
         withLia.last() = u"Chat Privata •"_s;
         QTRY_COMPARE(reading(page), withLia);

@@ -5,12 +5,18 @@
 #include "models/iso_date_time.h"
 #include "screen_harness.h"
 #include "screen_lookup.h"
+#include "widgets/app_ui.h"
+#include "widgets/modal_overlay.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QWidget>
+#include <optional>
 
 namespace educatortest {
 
@@ -52,6 +58,18 @@ inline QJsonObject bookingRow(const QString& id, const QString& school, const QS
             {u"child_id"_s, child},
             {u"date"_s, day.toString(Qt::ISODate)},
             {u"booked_at"_s, models::toIsoLocalText(QDateTime(day.addDays(-1), QTime(9, 0)))}};
+}
+
+// Answers the open time picker with `time`, after checking the time it offered when `offered` is given.
+inline void answerPicker(QWidget* window, QTime time, std::optional<QTime> offered = std::nullopt) {
+    ModalOverlay* picker = AppUI::topmostOverlay(window);
+    QVERIFY(picker && picker->findChild<QWidget*>(u"timePickerDialog"_s));
+    auto* hours = picker->findChild<QSpinBox*>(u"hourSpinBox"_s);
+    auto* minutes = picker->findChild<QSpinBox*>(u"minuteSpinBox"_s);
+    if (offered) QCOMPARE(QTime(hours->value(), minutes->value()), *offered);
+    hours->setValue(time.hour());
+    minutes->setValue(time.minute());
+    QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
 }
 
 } // namespace educatortest

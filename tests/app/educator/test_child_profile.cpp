@@ -2,6 +2,7 @@
 // with its lunch card, the entry cards and their tap and long press, the family with its phone buttons,
 // a child that cannot be found, and the page's tour.
 
+#include "diary_rows.h"
 #include "educator_fixture.h"
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
@@ -52,29 +53,7 @@
 #include <QToolButton>
 
 using namespace educatortest;
-
-namespace {
-
-QJsonObject entryRow(const QString& id, const QString& school, const QString& child, const QDateTime& at,
-                     const QString& type, const QString& title, const QString& description,
-                     const QString& author, const QStringList& media = {}) {
-    QJsonArray assets;
-    for (const QString& kind : media)
-        assets.append(QJsonObject{{u"url"_s, u"https://example.org/"_s + kind + u".bin"_s},
-                                  {u"media_type"_s, kind},
-                                  {u"created_at"_s, models::toIsoLocalText(at)}});
-    return {{u"id"_s, id},
-            {u"school_id"_s, school},
-            {u"child_id"_s, child},
-            {u"date"_s, models::toIsoLocalText(at)},
-            {u"type"_s, type},
-            {u"title"_s, title},
-            {u"description"_s, description},
-            {u"author_id"_s, author},
-            {u"media_assets"_s, assets}};
-}
-
-} // namespace
+using testsupport::diaryRow;
 
 class ChildProfileTest : public testsupport::ServerTest {
     Q_OBJECT
@@ -190,35 +169,40 @@ private Q_SLOTS:
         };
         m_server->seed(
             u"daily_events"_s,
-            QJsonArray{entryRow(u"e_meal"_s, school, u"k_lia"_s, at(0, 12, 30), u"meal"_s, u"Pappa"_s,
-                                u"Ha fatto/mangiato/dormito: Tutto"_s, me),
-                       entryRow(u"e_sleep"_s, school, u"k_lia"_s, at(0, 11, 0), u"sleep"_s, u"Ninna"_s,
-                                u"Iniziata alle 11:00"_s, me),
-                       entryRow(u"e_three"_s, school, u"k_lia"_s, at(0, 10, 45), u"activity"_s, u"Giardino"_s,
-                                u"Semina"_s, me, {u"photo"_s, u"photo"_s, u"video"_s}),
-                       entryRow(u"e_photo"_s, school, u"k_lia"_s, at(0, 10, 40), u"activity"_s, u"Disegno"_s,
-                                u"Pastelli"_s, me, {u"photo"_s}),
-                       entryRow(u"e_video"_s, school, u"k_lia"_s, at(0, 10, 30), u"activity"_s, u"Pittura"_s,
-                                u"Acquerelli"_s, me, {u"video"_s}),
-                       entryRow(u"e_bath"_s, school, u"k_lia"_s, at(0, 9, 15), u"bathroom"_s, u"Bagno"_s,
-                                u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s, me),
-                       entryRow(u"e_in"_s, school, u"k_lia"_s, at(0, 8, 0), u"presence"_s,
-                                u"Ingresso registrato (Manuale)"_s, u"Registrata presenza manualmente"_s, me),
-                       entryRow(u"e_late"_s, school, u"k_lia"_s, at(0, 8, 5), u"lateEntry"_s,
-                                u"Entrata posticipata"_s, u"Visita"_s, m_maria.id),
-                       entryRow(u"e_early"_s, school, u"k_lia"_s, at(0, 8, 6), u"earlyExit"_s,
-                                u"Uscita anticipata"_s, u"Visita"_s, m_maria.id),
-                       entryRow(u"e_absent"_s, school, u"k_lia"_s, at(-1, 7, 0), u"absence"_s, u"Assenza"_s,
-                                u"Febbre"_s, m_maria.id),
-                       entryRow(u"e_nap"_s, school, u"k_lia"_s, at(-1, 14, 30), u"sleep"_s, u"Ninna ieri"_s,
-                                u"Dalle 13:00 alle 14:30 (Durata: 1 ore e 30 min)"_s, me),
-                       entryRow(u"e_drop"_s, school, u"k_ugo"_s, at(0, 9, 0), u"adminNote"_s,
-                                u"Nota da togliere"_s, u"Scritta per errore"_s, me),
-                       entryRow(u"e_keep"_s, school, u"k_ugo"_s, at(0, 8, 0), u"adminNote"_s,
-                                u"Nota da tenere"_s, u"Promemoria"_s, me),
-                       // Older than the child's list holds.
-                       entryRow(u"e_march"_s, school, u"k_lia"_s, QDateTime(QDate(2025, 3, 20), QTime(15, 0)),
-                                u"sleep"_s, u"Ninna di marzo"_s, u"Iniziata alle 13:00"_s, me)});
+            QJsonArray{
+                diaryRow(u"e_meal"_s, school, u"k_lia"_s, at(0, 12, 30), u"meal"_s, u"Pappa"_s,
+                         {.description = u"Ha fatto/mangiato/dormito: Tutto"_s, .author = me}),
+                diaryRow(u"e_sleep"_s, school, u"k_lia"_s, at(0, 11, 0), u"sleep"_s, u"Ninna"_s,
+                         {.description = u"Iniziata alle 11:00"_s, .author = me}),
+                diaryRow(u"e_three"_s, school, u"k_lia"_s, at(0, 10, 45), u"activity"_s, u"Giardino"_s,
+                         {.description = u"Semina"_s,
+                          .author = me,
+                          .mediaKinds = {u"photo"_s, u"photo"_s, u"video"_s}}),
+                diaryRow(u"e_photo"_s, school, u"k_lia"_s, at(0, 10, 40), u"activity"_s, u"Disegno"_s,
+                         {.description = u"Pastelli"_s, .author = me, .mediaKinds = {u"photo"_s}}),
+                diaryRow(u"e_video"_s, school, u"k_lia"_s, at(0, 10, 30), u"activity"_s, u"Pittura"_s,
+                         {.description = u"Acquerelli"_s, .author = me, .mediaKinds = {u"video"_s}}),
+                diaryRow(u"e_bath"_s, school, u"k_lia"_s, at(0, 9, 15), u"bathroom"_s, u"Bagno"_s,
+                         {.description = u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s, .author = me}),
+                diaryRow(u"e_in"_s, school, u"k_lia"_s, at(0, 8, 0), u"presence"_s,
+                         u"Ingresso registrato (Manuale)"_s,
+                         {.description = u"Registrata presenza manualmente"_s, .author = me}),
+                diaryRow(u"e_late"_s, school, u"k_lia"_s, at(0, 8, 5), u"lateEntry"_s,
+                         u"Entrata posticipata"_s, {.description = u"Visita"_s, .author = m_maria.id}),
+                diaryRow(u"e_early"_s, school, u"k_lia"_s, at(0, 8, 6), u"earlyExit"_s,
+                         u"Uscita anticipata"_s, {.description = u"Visita"_s, .author = m_maria.id}),
+                diaryRow(u"e_absent"_s, school, u"k_lia"_s, at(-1, 7, 0), u"absence"_s, u"Assenza"_s,
+                         {.description = u"Febbre"_s, .author = m_maria.id}),
+                diaryRow(u"e_nap"_s, school, u"k_lia"_s, at(-1, 14, 30), u"sleep"_s, u"Ninna ieri"_s,
+                         {.description = u"Dalle 13:00 alle 14:30 (Durata: 1 ore e 30 min)"_s, .author = me}),
+                diaryRow(u"e_drop"_s, school, u"k_ugo"_s, at(0, 9, 0), u"adminNote"_s, u"Nota da togliere"_s,
+                         {.description = u"Scritta per errore"_s, .author = me}),
+                diaryRow(u"e_keep"_s, school, u"k_ugo"_s, at(0, 8, 0), u"adminNote"_s, u"Nota da tenere"_s,
+                         {.description = u"Promemoria"_s, .author = me}),
+                // Older than the child's list holds.
+                diaryRow(u"e_march"_s, school, u"k_lia"_s, QDateTime(QDate(2025, 3, 20), QTime(15, 0)),
+                         u"sleep"_s, u"Ninna di marzo"_s,
+                         {.description = u"Iniziata alle 13:00"_s, .author = me})});
         m_server->seed(u"lunch_bookings"_s,
                        QJsonArray{bookingRow(u"b_today"_s, school, u"k_lia"_s, m_today),
                                   bookingRow(u"b_yesterday"_s, school, u"k_lia"_s, m_today.addDays(-1)),
@@ -359,9 +343,10 @@ private Q_SLOTS:
         const QString school = m_school->schoolId;
         QJsonArray rows;
         for (int i = 0; i < backwards.size(); ++i)
-            rows.append(entryRow(u"e_dst_"_s + QString::number(i), school, u"k_ada"_s,
+            rows.append(diaryRow(u"e_dst_"_s + QString::number(i), school, u"k_ada"_s,
                                  QDateTime(moment.date().addDays(-i), QTime(12, 0)), u"sleep"_s,
-                                 backwards.at(i), u"Nanna"_s, m_school->educator.id));
+                                 backwards.at(i),
+                                 {.description = u"Nanna"_s, .author = m_school->educator.id}));
         m_server->seed(u"daily_events"_s, rows);
 
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
@@ -756,8 +741,9 @@ private Q_SLOTS:
         m_server->seed(u"children"_s, QJsonArray{tag});
         m_server->seed(
             u"daily_events"_s,
-            QJsonArray{entryRow(u"e_tag"_s, school, u"k_tag"_s, QDateTime(m_today, QTime(9, 0)),
-                                u"activity"_s, u"<b>x</b>"_s, u"<h1>y</h1>"_s, m_school->educator.id)});
+            QJsonArray{diaryRow(u"e_tag"_s, school, u"k_tag"_s, QDateTime(m_today, QTime(9, 0)),
+                                u"activity"_s, u"<b>x</b>"_s,
+                                {.description = u"<h1>y</h1>"_s, .author = m_school->educator.id})});
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
         ChildProfileScreen* page = openLoaded(desk, u"k_tag"_s);
         QVERIFY(page);

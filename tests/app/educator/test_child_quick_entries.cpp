@@ -69,18 +69,6 @@ void tap(QWidget* page, const QString& card) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->surfaceRect().center());
 }
 
-// Answers the open time picker with `time`, after checking the time it offered.
-void answerPicker(QWidget* window, QTime offered, QTime time) {
-    ModalOverlay* picker = AppUI::topmostOverlay(window);
-    QVERIFY(picker && picker->findChild<QWidget*>(u"timePickerDialog"_s));
-    auto* hours = picker->findChild<QSpinBox*>(u"hourSpinBox"_s);
-    auto* minutes = picker->findChild<QSpinBox*>(u"minuteSpinBox"_s);
-    QCOMPARE(QTime(hours->value(), minutes->value()), offered);
-    hours->setValue(time.hour());
-    minutes->setValue(time.minute());
-    QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
-}
-
 Snackbar* snackbarSaying(QWidget* window, const QString& text) {
     for (Snackbar* bar : window->findChildren<Snackbar*>())
         if (!bar->isHidden() && bar->text() == text) return bar;
@@ -208,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(texts(sheet, u"sheetTitleLabel"_s), QStringList{u"Ninna 💤"_s});
         QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
-        answerPicker(desk.window(), QTime(10, 0), QTime(9, 30));
+        answerPicker(desk.window(), QTime(9, 30), QTime(10, 0));
         QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Iniziata alle 09:30"_s});
         QCOMPARE(onServer(u"sleep"_s, u"title"_s), QStringList{u"Ninna"_s});
         // The sheet closes once the entry is stored; the page says it in the kind's colour.
@@ -222,7 +210,7 @@ private Q_SLOTS:
         nextMinute();
         sheet = openSleepSheet(desk, page);
         QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
-        answerPicker(desk.window(), QTime(10, 1), QTime(11, 45));
+        answerPicker(desk.window(), QTime(11, 45), QTime(10, 1));
         QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s});
         QTRY_VERIFY(
             snackbarSaying(desk.window(), u"Registrato: Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)!"_s));
@@ -233,7 +221,7 @@ private Q_SLOTS:
         QTRY_COMPARE(loadedDiary(desk), QStringList{u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s});
         sheet = openSleepSheet(desk, page);
         QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
-        answerPicker(desk.window(), QTime(10, 2), QTime(12, 0));
+        answerPicker(desk.window(), QTime(12, 0), QTime(10, 2));
         QTRY_COMPARE(
             onServer(u"sleep"_s),
             (QStringList{u"Sveglio/a alle 12:00"_s, u"Dalle 09:30 alle 11:45 (Durata: 2 ore e 15 min)"_s}));
@@ -249,7 +237,7 @@ private Q_SLOTS:
         QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x2"_s); // the diary has loaded
         SleepSheet* sheet = openSleepSheet(desk, page);
         QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
-        answerPicker(desk.window(), QTime(10, 0), QTime(9, 40));
+        answerPicker(desk.window(), QTime(9, 40), QTime(10, 0));
         QTRY_COMPARE(onServer(u"sleep"_s), (QStringList{u"Dalle 09:00 alle 09:40 (Durata: 40 min)"_s,
                                                         u"Iniziata alle 08:00"_s, u"Iniziata alle 11:00"_s}));
     }
@@ -284,7 +272,7 @@ private Q_SLOTS:
         QTRY_COMPARE(badgeOf(page, u"sleepNeedsCard"_s), u"x1"_s);
         SleepSheet* sheet = openSleepSheet(desk, page);
         QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
-        answerPicker(desk.window(), QTime(10, 0), QTime(11, 0));
+        answerPicker(desk.window(), QTime(11, 0), QTime(10, 0));
         QTRY_VERIFY(snackbarSaying(desk.window(), said));
         QCOMPARE(snackbarSaying(desk.window(), said)->kind(), SnackbarKind::Error);
         QCOMPARE(onServer(u"sleep"_s), left);
@@ -335,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
         delete page->findChild<ChildNeedsRow*>();
-        answerPicker(desk.window(), QTime(10, 0), QTime(9, 45));
+        answerPicker(desk.window(), QTime(9, 45), QTime(10, 0));
         QTRY_COMPARE(onServer(u"sleep"_s), QStringList{u"Iniziata alle 09:45"_s});
         QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
         QVERIFY(desk.messages().isEmpty());

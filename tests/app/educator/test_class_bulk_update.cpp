@@ -28,14 +28,6 @@ namespace {
 
 const QStringList classmates{u"k_bea"_s, u"k_ciro"_s, u"k_dora"_s};
 
-void answerPicker(QWidget* window, QTime time) {
-    ModalOverlay* picker = AppUI::topmostOverlay(window);
-    QVERIFY(picker && picker->findChild<QWidget*>(u"timePickerDialog"_s));
-    picker->findChild<QSpinBox*>(u"hourSpinBox"_s)->setValue(time.hour());
-    picker->findChild<QSpinBox*>(u"minuteSpinBox"_s)->setValue(time.minute());
-    QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
-}
-
 } // namespace
 
 class ClassBulkUpdateTest : public testsupport::ServerTest {

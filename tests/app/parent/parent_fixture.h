@@ -2,6 +2,7 @@
 
 // Rows and look-ups shared by the parents' workspace tests.
 
+#include "diary_rows.h"
 #include "models/child_profile.h"
 #include "models/iso_date_time.h"
 #include "screen_harness.h"
@@ -20,29 +21,12 @@
 namespace parenttest {
 
 using namespace Qt::StringLiterals;
+using testsupport::diaryRow;
 using testsupport::shownButton;
 using testsupport::texts;
 
 // The Monday the parents' tests are set in.
 inline const QDate monday(2025, 3, 10);
-
-// A diary row as the server stores it.
-inline QJsonObject eventRow(const QString& id, const QString& school, const QString& child,
-                            const QDateTime& at, const QString& type, const QString& title,
-                            const QString& description, const QJsonArray& media = {},
-                            std::optional<int> rating = std::nullopt) {
-    QJsonObject row{{u"id"_s, id},
-                    {u"school_id"_s, school},
-                    {u"child_id"_s, child},
-                    {u"date"_s, models::toIsoLocalText(at)},
-                    {u"type"_s, type},
-                    {u"title"_s, title},
-                    {u"description"_s, description},
-                    {u"author_id"_s, u"edu"_s}};
-    if (!media.isEmpty()) row.insert(u"media_assets"_s, media);
-    if (rating) row.insert(u"rating"_s, *rating);
-    return row;
-}
 
 inline QJsonObject childRow(const QString& id, const QString& school, const QString& parent,
                             const QString& classId, const QString& first) {

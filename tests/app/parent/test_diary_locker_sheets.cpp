@@ -65,24 +65,25 @@ private Q_SLOTS:
         m_server->seed(
             u"daily_events"_s,
             QJsonArray{
-                eventRow(u"e_in"_s, s, anna, at(monday, 8, 5), u"presence"_s, u"Ingresso registrato"_s, {}),
-                eventRow(u"e_meal"_s, s, anna, at(monday, 12, 10), u"meal"_s, u"Pappa"_s,
-                         u"Ha fatto/mangiato/dormito: Primo: Tutto"_s),
-                eventRow(u"e_art"_s, s, anna, at(monday, 10, 30), u"activity"_s, u"Pittura"_s,
-                         u"Acquerelli"_s,
-                         QJsonArray{asset(u"https://x/1.jpg"_s, u"photo"_s),
-                                    asset(u"https://x/2.jpg"_s, u"photo"_s),
-                                    asset(u"https://x/3.jpg"_s, u"photo"_s)}),
-                eventRow(u"e_pay"_s, s, anna, at(monday, 11, 0), u"payment"_s, u"Pagamento"_s, u"Ricevuto"_s),
-                eventRow(u"e_late"_s, s, anna, at(monday, 23, 50), u"sleep"_s, u"Nanna"_s,
-                         u"Ha fatto/mangiato/dormito: 1 ora"_s),
-                eventRow(u"e_tue"_s, s, anna, at(monday.addDays(1), 9, 0), u"activity"_s, u"Musica"_s,
-                         u"Canti"_s, QJsonArray{asset(u"https://x/v.mp4"_s, u"video"_s)}),
-                eventRow(u"e_absent"_s, s, anna, at(monday.addDays(2), 9, 0), u"absence"_s, u"Assenza"_s, {}),
+                diaryRow(u"e_in"_s, s, anna, at(monday, 8, 5), u"presence"_s, u"Ingresso registrato"_s),
+                diaryRow(u"e_meal"_s, s, anna, at(monday, 12, 10), u"meal"_s, u"Pappa"_s,
+                         {.description = u"Ha fatto/mangiato/dormito: Primo: Tutto"_s}),
+                diaryRow(u"e_art"_s, s, anna, at(monday, 10, 30), u"activity"_s, u"Pittura"_s,
+                         {.description = u"Acquerelli"_s,
+                          .media = QJsonArray{asset(u"https://x/1.jpg"_s, u"photo"_s),
+                                              asset(u"https://x/2.jpg"_s, u"photo"_s),
+                                              asset(u"https://x/3.jpg"_s, u"photo"_s)}}),
+                diaryRow(u"e_pay"_s, s, anna, at(monday, 11, 0), u"payment"_s, u"Pagamento"_s,
+                         {.description = u"Ricevuto"_s}),
+                diaryRow(u"e_late"_s, s, anna, at(monday, 23, 50), u"sleep"_s, u"Nanna"_s,
+                         {.description = u"Ha fatto/mangiato/dormito: 1 ora"_s}),
+                diaryRow(u"e_tue"_s, s, anna, at(monday.addDays(1), 9, 0), u"activity"_s, u"Musica"_s,
+                         {.description = u"Canti"_s,
+                          .media = QJsonArray{asset(u"https://x/v.mp4"_s, u"video"_s)}}),
+                diaryRow(u"e_absent"_s, s, anna, at(monday.addDays(2), 9, 0), u"absence"_s, u"Assenza"_s),
                 // Months before the child's list: read when the day is reached.
-                eventRow(u"e_old"_s, s, anna, at(QDate(2024, 12, 20), 9, 0), u"bathroom"_s, u"Bagno"_s, {}),
-                eventRow(u"e_bruno"_s, s, m_school->bruno, at(monday, 9, 0), u"meal"_s, u"Pappa Bruno"_s,
-                         {})});
+                diaryRow(u"e_old"_s, s, anna, at(QDate(2024, 12, 20), 9, 0), u"bathroom"_s, u"Bagno"_s),
+                diaryRow(u"e_bruno"_s, s, m_school->bruno, at(monday, 9, 0), u"meal"_s, u"Pappa Bruno"_s)});
     }
     void init() { Clock::setNow(QDateTime(monday, QTime(15, 0))); }
 

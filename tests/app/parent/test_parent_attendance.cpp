@@ -94,23 +94,25 @@ private Q_SLOTS:
         m_server->seed(u"children"_s, QJsonArray{luca, childRow(m_sara, s, m_mum.id, {}, u"Sara"_s)});
         m_server->seed(
             u"daily_events"_s,
-            QJsonArray{eventRow(u"in"_s, s, m_luca, QDateTime(monday, QTime(8, 30)), u"presence"_s,
-                                u"Ingresso registrato (Manuale)"_s, u"Entrato a scuola"_s),
-                       eventRow(u"out"_s, s, m_sara, QDateTime(monday, QTime(9, 50)), u"presence"_s,
-                                u"Uscita registrata (Manuale)"_s, u"Uscita dalla scuola"_s),
-                       eventRow(u"abs"_s, s, m_sara, QDateTime(monday, QTime(7, 0)), u"absence"_s,
-                                u"Assenza Programmata"_s,
-                                u"Il genitore ha programmato un assenza per intera giornata."_s),
-                       eventRow(u"exit"_s, s, m_luca, QDateTime(monday, QTime(11, 30)), u"earlyExit"_s,
-                                u"Uscita Anticipata Programmata"_s,
-                                u"Il genitore preleverà il bambino in anticipo."_s),
-                       eventRow(u"late"_s, s, m_sara, QDateTime(monday, QTime(9, 45)), u"lateEntry"_s,
-                                u"Entrata in Ritardo Programmata"_s, u"Il bambino entrerà in ritardo."_s),
-                       eventRow(u"meal"_s, s, m_luca, QDateTime(monday, QTime(12, 0)), u"meal"_s, u"Pappa"_s,
-                                u"Ha mangiato tutto"_s),
-                       eventRow(u"yday"_s, s, m_luca, QDateTime(monday.addDays(-1), QTime(9, 15)),
-                                u"lateEntry"_s, u"Entrata in Ritardo Programmata"_s,
-                                u"Il bambino entrerà in ritardo."_s)});
+            QJsonArray{
+                diaryRow(u"in"_s, s, m_luca, QDateTime(monday, QTime(8, 30)), u"presence"_s,
+                         u"Ingresso registrato (Manuale)"_s, {.description = u"Entrato a scuola"_s}),
+                diaryRow(u"out"_s, s, m_sara, QDateTime(monday, QTime(9, 50)), u"presence"_s,
+                         u"Uscita registrata (Manuale)"_s, {.description = u"Uscita dalla scuola"_s}),
+                diaryRow(u"abs"_s, s, m_sara, QDateTime(monday, QTime(7, 0)), u"absence"_s,
+                         u"Assenza Programmata"_s,
+                         {.description = u"Il genitore ha programmato un assenza per intera giornata."_s}),
+                diaryRow(u"exit"_s, s, m_luca, QDateTime(monday, QTime(11, 30)), u"earlyExit"_s,
+                         u"Uscita Anticipata Programmata"_s,
+                         {.description = u"Il genitore preleverà il bambino in anticipo."_s}),
+                diaryRow(u"late"_s, s, m_sara, QDateTime(monday, QTime(9, 45)), u"lateEntry"_s,
+                         u"Entrata in Ritardo Programmata"_s,
+                         {.description = u"Il bambino entrerà in ritardo."_s}),
+                diaryRow(u"meal"_s, s, m_luca, QDateTime(monday, QTime(12, 0)), u"meal"_s, u"Pappa"_s,
+                         {.description = u"Ha mangiato tutto"_s}),
+                diaryRow(u"yday"_s, s, m_luca, QDateTime(monday.addDays(-1), QTime(9, 15)), u"lateEntry"_s,
+                         u"Entrata in Ritardo Programmata"_s,
+                         {.description = u"Il bambino entrerà in ritardo."_s})});
     }
     void init() { Clock::setNow(opened); }
     void cleanup() { Clock::reset(); }
@@ -165,11 +167,12 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTitles(page), QStringList{u"Luca - Entrata in Ritardo"_s});
         const QPointer<ListTile> late = page->rows().value(0);
 
-        m_server->seed(u"daily_events"_s,
-                       QJsonArray{eventRow(u"yday_out"_s, m_school->schoolId, m_luca,
-                                           QDateTime(monday.addDays(-1), QTime(15, 0)), u"earlyExit"_s,
-                                           u"Uscita Anticipata Programmata"_s,
-                                           u"Il genitore preleverà il bambino in anticipo."_s)});
+        m_server->seed(
+            u"daily_events"_s,
+            QJsonArray{diaryRow(u"yday_out"_s, m_school->schoolId, m_luca,
+                                QDateTime(monday.addDays(-1), QTime(15, 0)), u"earlyExit"_s,
+                                u"Uscita Anticipata Programmata"_s,
+                                {.description = u"Il genitore preleverà il bambino in anticipo."_s})});
         testsupport::letNothingHappen();
         QCOMPARE(page->rows().size(), 1);
         invalidateAllSupabaseData(desk.container());

@@ -1,12 +1,9 @@
+#include "every_day_window.h"
 #include "server_test.h"
 #include "services/providers/calendar_providers.h"
 #include "test_registry.h"
 
 using namespace testsupport;
-
-namespace {
-const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
-}
 
 class CalendarDataTest : public ServerTest {
     Q_OBJECT

@@ -1,13 +1,10 @@
+#include "every_day_window.h"
 #include "server_test.h"
 #include "services/providers/canteen_providers.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 
 using namespace testsupport;
-
-namespace {
-const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
-}
 
 class CanteenDataTest : public ServerTest {
     Q_OBJECT

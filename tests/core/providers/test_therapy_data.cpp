@@ -1,12 +1,10 @@
+#include "every_day_window.h"
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/therapy_providers.h"
 #include "test_registry.h"
 
 using namespace testsupport;
-
-namespace {
-const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
-}
 
 class TherapyDataTest : public ServerTest {
     Q_OBJECT

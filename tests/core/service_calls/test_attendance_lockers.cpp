@@ -1,15 +1,12 @@
 // Staff clock records and locker notes against the in-process server.
 
+#include "every_day_window.h"
 #include "server_test.h"
 #include "services/providers/attendance_providers.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 
 using namespace testsupport;
-
-namespace {
-const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
-}
 
 namespace {
 

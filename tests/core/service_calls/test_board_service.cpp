@@ -2,6 +2,7 @@
 // server. A few cases need the backend to refuse one kind of request: they talk to it through a front
 // that hands every other request to the same server unchanged.
 
+#include "every_day_window.h"
 #include "refusing_front.h"
 #include "server_test.h"
 #include "services/providers/announcement_providers.h"
@@ -14,10 +15,6 @@
 #include <functional>
 
 using namespace testsupport;
-
-namespace {
-const DateWindow kEveryDay = DateWindow::from(QDate(2000, 1, 1));
-}
 
 namespace {
 

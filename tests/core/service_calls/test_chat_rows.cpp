@@ -1,6 +1,7 @@
 // How a delivery of the school's chat rows becomes a chat room's list and the unread counters.
 
 #include "models/read_error.h"
+#include "record_ids.h"
 #include "services/data/chat_message_stream.h"
 #include "test_registry.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::idsOf;
 
 namespace {
 
@@ -25,13 +27,6 @@ QJsonObject row(const QString& id, const QString& school, const QString& scope, 
             {u"content"_s, u"Ciao"_s},
             {u"created_at"_s, createdAt},
             {u"read_by"_s, readBy}};
-}
-
-QStringList idsOf(const QList<ChatMessage>& messages) {
-    QStringList ids;
-    for (const auto& m : messages)
-        ids.append(m.id);
-    return ids;
 }
 
 } // namespace

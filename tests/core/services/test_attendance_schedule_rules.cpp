@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ChildProfile child(const QString& id, const QString& parent, const QStringList& guardians = {}) {
+ChildProfile guardedChild(const QString& id, const QString& parent, const QStringList& guardians = {}) {
     ChildProfile c;
     c.id = id;
     c.parentId = parent;
@@ -35,8 +35,9 @@ class AttendanceScheduleRulesTest : public QObject {
 private Q_SLOTS:
     // The main parent and a second parent listed among the guardians alike; nobody without an id.
     void childrenOfTheParent() {
-        const QList<ChildProfile> school{child(u"anna"_s, u"mum"_s, {u"mum"_s, u"dad"_s}),
-                                         child(u"bruno"_s, u"other"_s), child(u"carlo"_s, u"dad"_s)};
+        const QList<ChildProfile> school{guardedChild(u"anna"_s, u"mum"_s, {u"mum"_s, u"dad"_s}),
+                                         guardedChild(u"bruno"_s, u"other"_s),
+                                         guardedChild(u"carlo"_s, u"dad"_s)};
         QStringList ids;
         for (const ChildProfile& c : attendanceschedule::childrenOf(school, u"dad"_s))
             ids.append(c.id);
@@ -58,8 +59,8 @@ private Q_SLOTS:
                        QDateTime(day.addDays(-1), QTime(23, 59))),
             diaryEvent(u"midnight"_s, u"carlo"_s, EventType::absence, QDateTime(day, QTime(0, 0)))};
         QStringList ids;
-        for (const DailyEvent& e :
-             attendanceschedule::logOfDay(events, {child(u"anna"_s, u"p"_s), child(u"carlo"_s, u"p"_s)}, day))
+        for (const DailyEvent& e : attendanceschedule::logOfDay(
+                 events, {guardedChild(u"anna"_s, u"p"_s), guardedChild(u"carlo"_s, u"p"_s)}, day))
             ids.append(e.id);
         QCOMPARE(ids, (QStringList{u"exit"_s, u"late"_s, u"in"_s, u"midnight"_s}));
     }

@@ -7,6 +7,9 @@
 // guards it; u1 (a role the app does not know, listed among the parents) heads k4 (class C); d1 is a
 // delegate; educator e1 is assigned class A, educator e2 has no record.
 
+#include "optional_text_metatype.h"
+#include "record_ids.h"
+#include "rule_records.h"
 #include "services/rules/board_files.h"
 #include "services/rules/board_visibility.h"
 #include "test_registry.h"
@@ -15,6 +18,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using servicestest::sectionClass;
+using testsupport::idsOf;
 
 namespace {
 
@@ -27,8 +32,8 @@ AppUser user(const QString& id, UserRole role) {
     return u;
 }
 
-ChildProfile child(const QString& id, const QString& parent, const QStringList& guardians,
-                   std::optional<QString> classId, const QString& firstName) {
+ChildProfile boardChild(const QString& id, const QString& parent, const QStringList& guardians,
+                        std::optional<QString> classId, const QString& firstName) {
     ChildProfile c;
     c.id = id;
     c.parentId = parent;
@@ -39,21 +44,15 @@ ChildProfile child(const QString& id, const QString& parent, const QStringList& 
     return c;
 }
 
-SchoolClass schoolClass(const QString& id) {
-    SchoolClass c;
-    c.id = id;
-    c.name = u"Sezione "_s + id;
-    return c;
-}
+const QList<ChildProfile> boardChildren{boardChild(u"k1"_s, u"p1"_s, {}, u"A"_s, u"Anna"_s),
+                                        boardChild(u"k2"_s, u"p1"_s, {}, u"B"_s, u"Bruno"_s),
+                                        boardChild(u"k3"_s, u"p2"_s, {u"p3"_s}, u"C"_s, u"Carla"_s),
+                                        boardChild(u"k4"_s, u"u1"_s, {}, u"C"_s, u"Dario"_s)};
 
-const QList<ChildProfile> schoolChildren{
-    child(u"k1"_s, u"p1"_s, {}, u"A"_s, u"Anna"_s), child(u"k2"_s, u"p1"_s, {}, u"B"_s, u"Bruno"_s),
-    child(u"k3"_s, u"p2"_s, {u"p3"_s}, u"C"_s, u"Carla"_s), child(u"k4"_s, u"u1"_s, {}, u"C"_s, u"Dario"_s)};
-
-QList<EducatorProfile> schoolEducators() {
+QList<EducatorProfile> boardEducators() {
     EducatorProfile e1;
     e1.id = u"e1"_s;
-    e1.assignedClasses = {schoolClass(u"A"_s)};
+    e1.assignedClasses = {sectionClass(u"A"_s)};
     return {e1};
 }
 
@@ -62,8 +61,8 @@ const QList<AppUser> parentsAndDelegates{user(u"p1"_s, UserRole::parent), user(u
                                          user(u"u1"_s, UserRole::unknown)};
 
 board::Viewer viewer(const QString& id, std::optional<UserRole> role) {
-    if (!role) return board::viewerOf(std::nullopt, schoolEducators(), parentsAndDelegates, schoolChildren);
-    return board::viewerOf(user(id, *role), schoolEducators(), parentsAndDelegates, schoolChildren);
+    if (!role) return board::viewerOf(std::nullopt, boardEducators(), parentsAndDelegates, boardChildren);
+    return board::viewerOf(user(id, *role), boardEducators(), parentsAndDelegates, boardChildren);
 }
 
 // One announcement per audience, dated so that newest first reads classA, classC, educators, noClassId,
@@ -86,17 +85,9 @@ QList<Announcement> boardRows() {
             row(u"noClassId"_s, TargetAudience::specificClass, std::nullopt, 4)};
 }
 
-template <typename T> QStringList idsOf(const QList<T>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<UserRole>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(board::DocumentKind)
 
 class BoardVisibilityTest : public QObject {
@@ -190,9 +181,9 @@ private Q_SLOTS:
         QVERIFY(!board::ownSubmission(viewer(u"e1"_s, UserRole::educator), {copy(u"s4"_s, u"e1"_s)}));
 
         // The first child the parent heads; a guardian or delegate names nobody.
-        QCOMPARE(board::returnedChildName(u"p1"_s, schoolChildren), u"Anna Rossi"_s);
-        QCOMPARE(board::returnedChildName(u"p3"_s, schoolChildren), QString());
-        QCOMPARE(board::returnedChildName(u"d1"_s, schoolChildren), QString());
+        QCOMPARE(board::returnedChildName(u"p1"_s, boardChildren), u"Anna Rossi"_s);
+        QCOMPARE(board::returnedChildName(u"p3"_s, boardChildren), QString());
+        QCOMPARE(board::returnedChildName(u"d1"_s, boardChildren), QString());
     }
 
     void audienceLabels_data() {
@@ -216,7 +207,8 @@ private Q_SLOTS:
         QFETCH(TargetAudience, audience);
         QFETCH(std::optional<QString>, classId);
         QFETCH(QString, label);
-        QCOMPARE(board::audienceLabel(audience, classId, {schoolClass(u"A"_s), schoolClass(u"B"_s)}), label);
+        QCOMPARE(board::audienceLabel(audience, classId, {sectionClass(u"A"_s), sectionClass(u"B"_s)}),
+                 label);
     }
 
     void storedFiles_data() {

@@ -24,7 +24,7 @@ SchoolClass schoolClass(const QString& id, const QString& name) {
     return c;
 }
 
-ChildProfile child(const QString& id, const QString& first, std::optional<QString> classId) {
+ChildProfile lunchChild(const QString& id, const QString& first, std::optional<QString> classId) {
     ChildProfile c;
     c.id = id;
     c.childInfo.firstName = first;
@@ -47,9 +47,10 @@ MenuPlan plan(QDate from, QDate until) {
 // no longer has. Nobody is in C.
 const QList<SchoolClass> classes{schoolClass(u"a"_s, u"Sezione A"_s), schoolClass(u"b"_s, u"Sezione B"_s),
                                  schoolClass(u"c"_s, u"Sezione C"_s)};
-const QList<ChildProfile> listed{child(u"elena"_s, u"Elena"_s, u"a"_s), child(u"anna"_s, u"Anna"_s, u"a"_s),
-                                 child(u"dario"_s, u"Dario"_s, u"b"_s), child(u"bruno"_s, u"Bruno"_s, {}),
-                                 child(u"carla"_s, u"Carla"_s, u"gone"_s)};
+const QList<ChildProfile> listed{
+    lunchChild(u"elena"_s, u"Elena"_s, u"a"_s), lunchChild(u"anna"_s, u"Anna"_s, u"a"_s),
+    lunchChild(u"dario"_s, u"Dario"_s, u"b"_s), lunchChild(u"bruno"_s, u"Bruno"_s, {}),
+    lunchChild(u"carla"_s, u"Carla"_s, u"gone"_s)};
 
 } // namespace
 

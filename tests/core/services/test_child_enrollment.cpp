@@ -1,14 +1,13 @@
 // The enrolment form's rules: the child's information a save writes and the guardians a new child gets.
 
 #include "models/child_profile.h"
+#include "optional_text_metatype.h"
 #include "services/rules/child_enrollment.h"
 #include "test_registry.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

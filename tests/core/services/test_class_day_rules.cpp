@@ -1,6 +1,8 @@
 // The rules behind a class's day: who is present, the class's counts from a whole school's diary, the
 // assign sheet's writes, and the birthday line of a roster row.
 
+#include "optional_text_metatype.h"
+#include "record_ids.h"
 #include "services/rules/child_birthday.h"
 #include "services/rules/child_presence.h"
 #include "services/rules/class_assignment.h"
@@ -10,9 +12,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::idsOf;
 
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(roster::DayCounts)
 
 namespace roster {
@@ -27,7 +29,7 @@ namespace {
 
 const QDate day(2025, 3, 5);
 
-QDateTime at(QDate date, const QString& time) {
+QDateTime dayTime(QDate date, const QString& time) {
     return QDateTime(date, QTime::fromString(time, u"HH:mm"_s));
 }
 
@@ -42,7 +44,7 @@ DailyEvent entry(const QString& child, const QDateTime& moment, const QString& t
     return event;
 }
 
-ChildProfile child(const QString& id, std::optional<QString> classId) {
+ChildProfile pupil(const QString& id, std::optional<QString> classId) {
     ChildProfile c;
     c.id = id;
     c.assignedClassId = std::move(classId);
@@ -58,14 +60,7 @@ LunchBooking booking(const QString& child, QDate date) {
     return b;
 }
 
-QStringList idsOf(const QList<ChildProfile>& children) {
-    QStringList ids;
-    for (const auto& c : children)
-        ids.append(c.id);
-    return ids;
-}
-
-QStringList describe(const QList<assignment::ClassWrite>& writes) {
+QStringList describeWrites(const QList<assignment::ClassWrite>& writes) {
     QStringList texts;
     for (const auto& w : writes)
         texts.append(w.childId + u"→"_s + w.classId.value_or(u"none"_s));
@@ -83,8 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QDateTime>>("asOf");
         QTest::addColumn<bool>("present");
         const QDate yesterday = day.addDays(-1);
-        const auto in = entry(u"anna"_s, at(day, u"08:00"_s), u"Ingresso registrato (Manuale)"_s);
-        const auto out = entry(u"anna"_s, at(day, u"12:00"_s), u"Uscita registrata (Manuale)"_s);
+        const auto in = entry(u"anna"_s, dayTime(day, u"08:00"_s), u"Ingresso registrato (Manuale)"_s);
+        const auto out = entry(u"anna"_s, dayTime(day, u"12:00"_s), u"Uscita registrata (Manuale)"_s);
         const std::optional<QDateTime> now;
 
         QTest::newRow("no entry") << QList<DailyEvent>{} << now << false;
@@ -92,26 +87,28 @@ private Q_SLOTS:
         QTest::newRow("entry then exit") << QList<DailyEvent>{out, in} << now << false;
         QTest::newRow("entry then exit, listed oldest first") << QList<DailyEvent>{in, out} << now << false;
         QTest::newRow("exit then a new entry")
-            << QList<DailyEvent>{in, out, entry(u"anna"_s, at(day, u"14:00"_s), u"Ingresso (rientro)"_s)}
+            << QList<DailyEvent>{in, out, entry(u"anna"_s, dayTime(day, u"14:00"_s), u"Ingresso (rientro)"_s)}
             << now << true;
         QTest::newRow("only yesterday's entry")
-            << QList<DailyEvent>{entry(u"anna"_s, at(yesterday, u"08:00"_s), u"Ingresso"_s)} << now << false;
+            << QList<DailyEvent>{entry(u"anna"_s, dayTime(yesterday, u"08:00"_s), u"Ingresso"_s)} << now
+            << false;
         QTest::newRow("yesterday late evening")
-            << QList<DailyEvent>{entry(u"anna"_s, at(yesterday, u"23:59"_s), u"Ingresso"_s)} << now << false;
+            << QList<DailyEvent>{entry(u"anna"_s, dayTime(yesterday, u"23:59"_s), u"Ingresso"_s)} << now
+            << false;
         QTest::newRow("case matters")
-            << QList<DailyEvent>{entry(u"anna"_s, at(day, u"08:00"_s), u"ingresso"_s)} << now << false;
+            << QList<DailyEvent>{entry(u"anna"_s, dayTime(day, u"08:00"_s), u"ingresso"_s)} << now << false;
         QTest::newRow("another kind of entry is no presence")
-            << QList<DailyEvent>{entry(u"anna"_s, at(day, u"09:00"_s), u"Ingresso posticipato"_s,
+            << QList<DailyEvent>{entry(u"anna"_s, dayTime(day, u"09:00"_s), u"Ingresso posticipato"_s,
                                        EventType::lateEntry)}
             << now << false;
         QTest::newRow("another child's entry")
-            << QList<DailyEvent>{entry(u"bruno"_s, at(day, u"08:00"_s), u"Ingresso"_s)} << now << false;
+            << QList<DailyEvent>{entry(u"bruno"_s, dayTime(day, u"08:00"_s), u"Ingresso"_s)} << now << false;
         QTest::newRow("as of mid-morning, before the exit")
-            << QList<DailyEvent>{out, in} << std::optional(at(day, u"10:00"_s)) << true;
+            << QList<DailyEvent>{out, in} << std::optional(dayTime(day, u"10:00"_s)) << true;
         QTest::newRow("as of the exit's own moment")
-            << QList<DailyEvent>{out, in} << std::optional(at(day, u"12:00"_s)) << false;
+            << QList<DailyEvent>{out, in} << std::optional(dayTime(day, u"12:00"_s)) << false;
         QTest::newRow("as of before the entry")
-            << QList<DailyEvent>{in} << std::optional(at(day, u"07:59"_s)) << false;
+            << QList<DailyEvent>{in} << std::optional(dayTime(day, u"07:59"_s)) << false;
     }
     void presenceOfADay() {
         QFETCH(QList<DailyEvent>, events);
@@ -123,10 +120,11 @@ private Q_SLOTS:
     }
 
     void newestEntryIsTheOneShown() {
-        const auto in = entry(u"anna"_s, at(day, u"08:00"_s), u"Ingresso"_s);
-        const auto out = entry(u"anna"_s, at(day, u"12:00"_s), u"Uscita"_s);
+        const auto in = entry(u"anna"_s, dayTime(day, u"08:00"_s), u"Ingresso"_s);
+        const auto out = entry(u"anna"_s, dayTime(day, u"12:00"_s), u"Uscita"_s);
         QCOMPARE(presence::newestPresenceEntry({in, out}, u"anna"_s, day)->id, out.id);
-        QCOMPARE(presence::newestPresenceEntry({in, out}, u"anna"_s, day, at(day, u"11:00"_s))->id, in.id);
+        QCOMPARE(presence::newestPresenceEntry({in, out}, u"anna"_s, day, dayTime(day, u"11:00"_s))->id,
+                 in.id);
         QVERIFY(!presence::newestPresenceEntry({in, out}, u"anna"_s, day.addDays(1)));
     }
 
@@ -149,20 +147,20 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(QString, classId);
         QFETCH(roster::DayCounts, counts);
-        const QList<ChildProfile> school{child(u"anna"_s, u"class_a"_s),   child(u"bruno"_s, u"class_a"_s),
-                                         child(u"ettore"_s, u"class_b"_s), child(u"carla"_s, u"class_a"_s),
-                                         child(u"dario"_s, u"class_a"_s),  child(u"fabio"_s, std::nullopt)};
+        const QList<ChildProfile> school{pupil(u"anna"_s, u"class_a"_s),   pupil(u"bruno"_s, u"class_a"_s),
+                                         pupil(u"ettore"_s, u"class_b"_s), pupil(u"carla"_s, u"class_a"_s),
+                                         pupil(u"dario"_s, u"class_a"_s),  pupil(u"fabio"_s, std::nullopt)};
         const QDate yesterday = day.addDays(-1), tomorrow = day.addDays(1);
         // The school-wide diary, newest first as the provider gives it.
         const QList<DailyEvent> diary{
-            entry(u"dario"_s, at(tomorrow, u"08:10"_s), u"Ingresso"_s),
-            entry(u"bruno"_s, at(day, u"12:00"_s), u"Uscita registrata (Manuale)"_s),
-            entry(u"dario"_s, at(day, u"11:30"_s), u"Pranzo"_s, EventType::meal),
-            entry(u"ettore"_s, at(day, u"08:20"_s), u"Ingresso registrato (Manuale)"_s),
-            entry(u"anna"_s, at(day, u"08:05"_s), u"Ingresso registrato (Manuale)"_s),
-            entry(u"bruno"_s, at(day, u"08:00"_s), u"Ingresso registrato (Manuale)"_s),
-            entry(u"fabio"_s, at(day, u"08:00"_s), u"Ingresso"_s),
-            entry(u"carla"_s, at(yesterday, u"08:00"_s), u"Ingresso"_s),
+            entry(u"dario"_s, dayTime(tomorrow, u"08:10"_s), u"Ingresso"_s),
+            entry(u"bruno"_s, dayTime(day, u"12:00"_s), u"Uscita registrata (Manuale)"_s),
+            entry(u"dario"_s, dayTime(day, u"11:30"_s), u"Pranzo"_s, EventType::meal),
+            entry(u"ettore"_s, dayTime(day, u"08:20"_s), u"Ingresso registrato (Manuale)"_s),
+            entry(u"anna"_s, dayTime(day, u"08:05"_s), u"Ingresso registrato (Manuale)"_s),
+            entry(u"bruno"_s, dayTime(day, u"08:00"_s), u"Ingresso registrato (Manuale)"_s),
+            entry(u"fabio"_s, dayTime(day, u"08:00"_s), u"Ingresso"_s),
+            entry(u"carla"_s, dayTime(yesterday, u"08:00"_s), u"Ingresso"_s),
         };
         const QList<LunchBooking> bookings{booking(u"anna"_s, day),   booking(u"anna"_s, day),
                                            booking(u"carla"_s, day),  booking(u"bruno"_s, tomorrow),
@@ -171,8 +169,8 @@ private Q_SLOTS:
     }
 
     void childrenOfAClassKeepTheListOrder() {
-        const QList<ChildProfile> school{child(u"zoe"_s, u"a"_s), child(u"bea"_s, u"b"_s),
-                                         child(u"ada"_s, u"a"_s), child(u"ugo"_s, std::nullopt)};
+        const QList<ChildProfile> school{pupil(u"zoe"_s, u"a"_s), pupil(u"bea"_s, u"b"_s),
+                                         pupil(u"ada"_s, u"a"_s), pupil(u"ugo"_s, std::nullopt)};
         QCOMPARE(idsOf(roster::childrenOfClass(school, u"a"_s)), (QStringList{u"zoe"_s, u"ada"_s}));
         QCOMPARE(idsOf(roster::childrenOfClass(school, u"c"_s)), QStringList{});
     }
@@ -193,14 +191,14 @@ private Q_SLOTS:
     void assignSheetWrites() {
         QFETCH(QStringList, ticked);
         QFETCH(QStringList, writes);
-        const QList<ChildProfile> school{child(u"p1"_s, u"a"_s), child(u"n1"_s, std::nullopt),
-                                         child(u"o1"_s, u"b"_s), child(u"n2"_s, std::nullopt),
-                                         child(u"p2"_s, u"a"_s)};
+        const QList<ChildProfile> school{pupil(u"p1"_s, u"a"_s), pupil(u"n1"_s, std::nullopt),
+                                         pupil(u"o1"_s, u"b"_s), pupil(u"n2"_s, std::nullopt),
+                                         pupil(u"p2"_s, u"a"_s)};
         const auto listed = assignment::assignableChildren(school, u"a"_s);
         QCOMPARE(idsOf(listed), (QStringList{u"p1"_s, u"n1"_s, u"n2"_s, u"p2"_s}));
         QCOMPARE(assignment::pupilIds(school, u"a"_s), (QSet<QString>{u"p1"_s, u"p2"_s}));
         const QSet<QString> tickedSet(ticked.cbegin(), ticked.cend());
-        QCOMPARE(describe(assignment::classWrites(listed, tickedSet, u"a"_s)), writes);
+        QCOMPARE(describeWrites(assignment::classWrites(listed, tickedSet, u"a"_s)), writes);
     }
 
     void birthdayMarks_data() {

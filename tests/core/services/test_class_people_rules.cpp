@@ -1,6 +1,7 @@
 // The rules behind the administrator's class page, children register and child editor: the pupils' order
 // and names, the register's search, grouping and texts, and the record the editor writes.
 
+#include "optional_text_metatype.h"
 #include "services/rules/child_edit.h"
 #include "services/rules/children_register.h"
 #include "services/rules/class_pupils.h"
@@ -10,13 +11,12 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QDate>)
 
 namespace {
 
-ChildProfile child(const QString& id, const QString& first, const QString& last,
-                   std::optional<QString> classId = std::nullopt) {
+ChildProfile classChild(const QString& id, const QString& first, const QString& last,
+                        std::optional<QString> classId = std::nullopt) {
     ChildProfile c;
     c.id = id;
     c.childInfo.firstName = first;
@@ -41,9 +41,9 @@ private Q_SLOTS:
     // Last name first, then first name, letter case aside; plain character order (no locale collation).
     void pupilsOrder() {
         QList<ChildProfile> pupils{
-            child(u"a"_s, u"marco"_s, u"Rossi"_s), child(u"b"_s, u"Anna"_s, u"rossi"_s),
-            child(u"c"_s, u"Zoe"_s, u"Bianchi"_s), child(u"d"_s, u"Luca"_s, u"ROSSI"_s),
-            child(u"e"_s, u"Ugo"_s, u"Ölmez"_s),   child(u"f"_s, u"Ada"_s, u"De Luca"_s)};
+            classChild(u"a"_s, u"marco"_s, u"Rossi"_s), classChild(u"b"_s, u"Anna"_s, u"rossi"_s),
+            classChild(u"c"_s, u"Zoe"_s, u"Bianchi"_s), classChild(u"d"_s, u"Luca"_s, u"ROSSI"_s),
+            classChild(u"e"_s, u"Ugo"_s, u"Ölmez"_s),   classChild(u"f"_s, u"Ada"_s, u"De Luca"_s)};
         std::stable_sort(pupils.begin(), pupils.end(), &pupils::pupilLess);
         QCOMPARE(idsOf(pupils), (QStringList{u"c"_s, u"f"_s, u"b"_s, u"d"_s, u"a"_s, u"e"_s}));
     }
@@ -62,16 +62,17 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(QString, name);
         QFETCH(QString, initial);
-        const ChildProfile c = child(u"x"_s, first, last);
+        const ChildProfile c = classChild(u"x"_s, first, last);
         QCOMPARE(pupils::pupilName(c.childInfo), name);
         QCOMPARE(pupils::pupilInitial(c.childInfo), initial);
     }
 
     // Children without a class and of other classes, in the given order; the class's own pupils are not.
     void addCandidates() {
-        const QList<ChildProfile> children{
-            child(u"a"_s, u"A"_s, u"Z"_s, u"farfalle"_s), child(u"b"_s, u"B"_s, u"Y"_s),
-            child(u"c"_s, u"C"_s, u"X"_s, u"bruchi"_s), child(u"d"_s, u"D"_s, u"W"_s, u"farfalle"_s)};
+        const QList<ChildProfile> children{classChild(u"a"_s, u"A"_s, u"Z"_s, u"farfalle"_s),
+                                           classChild(u"b"_s, u"B"_s, u"Y"_s),
+                                           classChild(u"c"_s, u"C"_s, u"X"_s, u"bruchi"_s),
+                                           classChild(u"d"_s, u"D"_s, u"W"_s, u"farfalle"_s)};
         QCOMPARE(idsOf(pupils::addCandidates(children, u"farfalle"_s)), (QStringList{u"b"_s, u"c"_s}));
     }
 
@@ -96,9 +97,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         QFETCH(int, withoutClass);
-        const QList<ChildProfile> children{
-            child(u"a"_s, u"Anna"_s, u"Rossi"_s, u"farfalle"_s), child(u"b"_s, u"Nicolò"_s, u"Rossi"_s),
-            child(u"c"_s, u"Bianca"_s, u"Verdi"_s), child(u"d"_s, u"Ugo"_s, u"Bianchi"_s, u""_s)};
+        const QList<ChildProfile> children{classChild(u"a"_s, u"Anna"_s, u"Rossi"_s, u"farfalle"_s),
+                                           classChild(u"b"_s, u"Nicolò"_s, u"Rossi"_s),
+                                           classChild(u"c"_s, u"Bianca"_s, u"Verdi"_s),
+                                           classChild(u"d"_s, u"Ugo"_s, u"Bianchi"_s, u""_s)};
         const QString term = childrenRegister::searchTerm(typed);
         QStringList matched;
         for (const ChildProfile& c : children)
@@ -111,8 +113,8 @@ private Q_SLOTS:
     // that names no class still counts as a class.
     void registerOrder() {
         const QList<ChildProfile> children{
-            child(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), child(u"b"_s, u"B"_s, u"B"_s),
-            child(u"c"_s, u"C"_s, u"C"_s, u"gone"_s), child(u"d"_s, u"D"_s, u"D"_s, u""_s)};
+            classChild(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), classChild(u"b"_s, u"B"_s, u"B"_s),
+            classChild(u"c"_s, u"C"_s, u"C"_s, u"gone"_s), classChild(u"d"_s, u"D"_s, u"D"_s, u""_s)};
         QCOMPARE(idsOf(childrenRegister::registerOrder(children)),
                  (QStringList{u"b"_s, u"d"_s, u"a"_s, u"c"_s}));
     }
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, gender);
         QFETCH(std::optional<QString>, className);
         QFETCH(QString, message);
-        ChildProfile c = child(u"a"_s, u"Anna"_s, u"Rossi"_s);
+        ChildProfile c = classChild(u"a"_s, u"Anna"_s, u"Rossi"_s);
         c.childInfo.gender = gender;
         QCOMPARE(childrenRegister::assignedMessage(c, className), message);
     }
@@ -154,14 +156,16 @@ private Q_SLOTS:
         farfalle.color = QColor(0xFF9C27B0);
         const QList<SchoolClass> classes{farfalle};
         using Kind = childrenRegister::ClassPill::Kind;
-        QCOMPARE(childrenRegister::classPill(child(u"a"_s, u"A"_s, u"A"_s), classes).text,
+        QCOMPARE(childrenRegister::classPill(classChild(u"a"_s, u"A"_s, u"A"_s), classes).text,
                  u"⚠️ Nessuna classe assegnata"_s);
-        const auto known = childrenRegister::classPill(child(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), classes);
+        const auto known =
+            childrenRegister::classPill(classChild(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), classes);
         QCOMPARE(known.kind, Kind::known);
         QCOMPARE(known.text, u"🏫 Farfalle"_s);
         QCOMPARE(known.colour, farfalle.color);
         // While the classes are not loaded (or the class went), the pill is grey.
-        const auto unknown = childrenRegister::classPill(child(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), {});
+        const auto unknown =
+            childrenRegister::classPill(classChild(u"a"_s, u"A"_s, u"A"_s, u"farfalle"_s), {});
         QCOMPARE(unknown.kind, Kind::unknown);
         QCOMPARE(unknown.text, u"🏫 Senza Classe"_s);
 
@@ -169,7 +173,7 @@ private Q_SLOTS:
         parent.id = u"p1"_s;
         parent.firstName = u"Maria"_s;
         parent.lastName = u"Rossi"_s;
-        ChildProfile c = child(u"a"_s, u"A"_s, u"A"_s);
+        ChildProfile c = classChild(u"a"_s, u"A"_s, u"A"_s);
         c.parentId = u"p1"_s;
         QCOMPARE(childrenRegister::parentLine(c, {parent}), u"👤 Maria Rossi"_s);
         c.parentId = u"p2"_s;
@@ -216,7 +220,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, storedClass);
         QFETCH(QDateTime, storedBirth);
 
-        ChildProfile original = child(u"k1"_s, u"Anna"_s, u"Rossi"_s, u"farfalle"_s);
+        ChildProfile original = classChild(u"k1"_s, u"Anna"_s, u"Rossi"_s, u"farfalle"_s);
         original.parentId = u"old"_s;
         original.guardianIds = {u"old"_s, u"grandma"_s};
         original.registrationDate = QDateTime(QDate(2024, 9, 1), QTime(8, 0));
@@ -249,7 +253,7 @@ private Q_SLOTS:
     }
 
     void blankFiscalCodeIsWrittenAsNone() {
-        ChildProfile original = child(u"k1"_s, u"Anna"_s, u"Rossi"_s);
+        ChildProfile original = classChild(u"k1"_s, u"Anna"_s, u"Rossi"_s);
         original.childInfo.fiscalCode = u"  "_s;
         const ChildProfile edited = childEdit::editedChild(
             original, {.parentId = u"p"_s, .firstName = u"Anna"_s, .lastName = u"Rossi"_s});

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ChildProfile child(const QString& id, const QString& first, const QString& last,
-                   std::optional<QString> classId) {
+ChildProfile chatChild(const QString& id, const QString& first, const QString& last,
+                       std::optional<QString> classId) {
     ChildProfile c;
     c.id = id;
     c.childInfo.firstName = first;
@@ -19,7 +19,7 @@ ChildProfile child(const QString& id, const QString& first, const QString& last,
     return c;
 }
 
-SchoolClass schoolClass(const QString& id, const QString& name) {
+SchoolClass namedClass(const QString& id, const QString& name) {
     SchoolClass c;
     c.id = id;
     c.name = name;
@@ -27,7 +27,7 @@ SchoolClass schoolClass(const QString& id, const QString& name) {
 }
 
 // "HEADING: id id".
-QStringList describe(const QList<familychats::FamilyGroup>& groups) {
+QStringList describeGroups(const QList<familychats::FamilyGroup>& groups) {
     QStringList lines;
     for (const auto& group : groups) {
         QStringList ids;
@@ -75,21 +75,21 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, groups);
         const QList<ChildProfile> children{
-            child(u"anna"_s, u"Anna"_s, u"Rossi"_s, u"a"_s),
-            child(u"bruno"_s, u"Bruno"_s, u"Bianchi"_s, std::nullopt),
-            child(u"carla"_s, u"Carla"_s, u"ROSSI"_s, u"b"_s),
-            child(u"dario"_s, u"Dario"_s, u"Verdi"_s, u"a"_s),
-            child(u"elena"_s, u"Elena"_s, u"De Luca"_s, u"gone"_s),
+            chatChild(u"anna"_s, u"Anna"_s, u"Rossi"_s, u"a"_s),
+            chatChild(u"bruno"_s, u"Bruno"_s, u"Bianchi"_s, std::nullopt),
+            chatChild(u"carla"_s, u"Carla"_s, u"ROSSI"_s, u"b"_s),
+            chatChild(u"dario"_s, u"Dario"_s, u"Verdi"_s, u"a"_s),
+            chatChild(u"elena"_s, u"Elena"_s, u"De Luca"_s, u"gone"_s),
         };
-        const QList<SchoolClass> classes{schoolClass(u"a"_s, u"Girasoli"_s),
-                                         schoolClass(u"b"_s, u"tulipani"_s)};
-        QCOMPARE(describe(familychats::familyGroups(children, classesLoaded ? classes : QList<SchoolClass>{},
-                                                    search)),
+        const QList<SchoolClass> classes{namedClass(u"a"_s, u"Girasoli"_s),
+                                         namedClass(u"b"_s, u"tulipani"_s)};
+        QCOMPARE(describeGroups(familychats::familyGroups(
+                     children, classesLoaded ? classes : QList<SchoolClass>{}, search)),
                  groups);
     }
 
     void familyTitles() {
-        const auto rossi = child(u"anna"_s, u"Anna"_s, u"Rossi"_s, u"a"_s);
+        const auto rossi = chatChild(u"anna"_s, u"Anna"_s, u"Rossi"_s, u"a"_s);
         QCOMPARE(familychats::familyCardTitle(rossi), u"Famiglia Rossi (Anna)"_s);
         QCOMPARE(familychats::familyRoomTitle(rossi), u"Fam. Rossi"_s);
     }

@@ -1,18 +1,20 @@
 // A parent's own families: which children they see and how they group, whose tiles each family shows,
 // the lines and icons of those tiles, and the guardian lists the page writes.
 
+#include "rule_records.h"
 #include "services/rules/family_management.h"
 #include "test_registry.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using servicestest::many;
 using namespace familyManagement;
 
 namespace {
 
 // "id:parent:g1,g2"
-ChildProfile child(const QString& spec) {
+ChildProfile familyChild(const QString& spec) {
     const QStringList parts = spec.split(u':');
     ChildProfile c;
     c.id = parts.at(0);
@@ -22,7 +24,7 @@ ChildProfile child(const QString& spec) {
 }
 
 // "id:P|D|E", "id:P-" for one not approved yet
-AppUser account(const QString& spec) {
+AppUser familyAccount(const QString& spec) {
     const QStringList parts = spec.split(u':');
     AppUser a;
     a.id = parts.at(0);
@@ -34,15 +36,8 @@ AppUser account(const QString& spec) {
     return a;
 }
 
-template <typename T> QList<T> many(const QStringList& specs, T (*make)(const QString&)) {
-    QList<T> list;
-    for (const QString& spec : specs)
-        list.append(make(spec));
-    return list;
-}
-
 // "parent[c1,c2](p1,p2)(d1)" per family
-QStringList describe(const QList<FamilyGroup>& families) {
+QStringList describeFamilies(const QList<FamilyGroup>& families) {
     QStringList out;
     for (const FamilyGroup& family : families) {
         QStringList children, parents, delegates;
@@ -93,7 +88,9 @@ private Q_SLOTS:
         QFETCH(QStringList, accounts);
         QFETCH(QString, user);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(familiesOf(many(children, &child), many(accounts, &account), user)), expected);
+        QCOMPARE(
+            describeFamilies(familiesOf(many(children, &familyChild), many(accounts, &familyAccount), user)),
+            expected);
     }
 
     // Pending parents count: a family waiting for its second parent's approval may not ask for a third.
@@ -109,8 +106,8 @@ private Q_SLOTS:
         QFETCH(QStringList, guardians);
         QFETCH(bool, allowed);
         const QList<FamilyGroup> families =
-            familiesOf({child(u"k1:m:"_s + guardians.join(u','))},
-                       many({u"m:P"_s, u"f:P-"_s, u"d:D-"_s, u"n:D"_s}, &account), u"m"_s);
+            familiesOf({familyChild(u"k1:m:"_s + guardians.join(u','))},
+                       many({u"m:P"_s, u"f:P-"_s, u"d:D-"_s, u"n:D"_s}, &familyAccount), u"m"_s);
         QCOMPARE(canAddSecondParent(families.value(0)), allowed);
     }
 
@@ -135,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QVariant, relation);
         QFETCH(QVariant, gender);
         QFETCH(QString, expected);
-        AppUser a = account(u"a:"_s + role);
+        AppUser a = familyAccount(u"a:"_s + role);
         if (relation.isValid()) a.relation = relation.toString();
         if (gender.isValid()) a.gender = gender.toString();
         QCOMPARE(role == u"P"_s ? parentRelation(a) : delegateRelation(a), expected);

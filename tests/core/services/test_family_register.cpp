@@ -1,18 +1,20 @@
 // The families derived from the children: grouping, members, head, the accounts linked to nobody, the
 // duplicates, the search and which accounts a family deletion may remove.
 
+#include "rule_records.h"
 #include "services/rules/family_register.h"
 #include "test_registry.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using servicestest::many;
 
 namespace {
 
 // "id:parent:g1,g2" or "id:parent:g1:First Last:yyyy-MM-dd" (no third field: the parent is the only
 // guardian, as a row without guardians reads).
-ChildProfile child(const QString& spec) {
+ChildProfile registeredChild(const QString& spec) {
     const QStringList parts = spec.split(u':');
     ChildProfile c;
     c.id = parts.at(0);
@@ -29,7 +31,7 @@ ChildProfile child(const QString& spec) {
 }
 
 // "id:P|D:First Last"
-AppUser account(const QString& spec) {
+AppUser registeredAccount(const QString& spec) {
     const QStringList parts = spec.split(u':');
     AppUser a;
     a.id = parts.at(0);
@@ -42,21 +44,14 @@ AppUser account(const QString& spec) {
     return a;
 }
 
-template <typename T> QList<T> many(const QStringList& specs, T (*make)(const QString&)) {
-    QList<T> list;
-    for (const QString& spec : specs)
-        list.append(make(spec));
-    return list;
-}
-
-QString ids(const QList<AppUser>& accounts) {
+QString joinedIds(const QList<AppUser>& accounts) {
     QStringList out;
     for (const AppUser& a : accounts)
         out.append(a.id);
     return out.join(u',');
 }
 
-QString ids(const QList<ChildProfile>& children) {
+QString joinedIds(const QList<ChildProfile>& children) {
     QStringList out;
     for (const ChildProfile& c : children)
         out.append(c.id);
@@ -64,8 +59,8 @@ QString ids(const QList<ChildProfile>& children) {
 }
 
 // One family as "children|parents|delegates|head".
-QString describe(const familyRegister::Family& f) {
-    return ids(f.children) + u'|' + ids(f.parents) + u'|' + ids(f.delegates) + u'|' +
+QString describeFamily(const familyRegister::Family& f) {
+    return joinedIds(f.children) + u'|' + joinedIds(f.parents) + u'|' + joinedIds(f.delegates) + u'|' +
            f.headId.value_or(u"-"_s);
 }
 
@@ -105,13 +100,13 @@ private Q_SLOTS:
         QFETCH(QStringList, accounts);
         QFETCH(QStringList, families);
         QFETCH(QString, unlinked);
-        const auto kids = many(children, &child);
-        const auto people = many(accounts, &account);
+        const auto kids = many(children, &registeredChild);
+        const auto people = many(accounts, &registeredAccount);
         QStringList found;
         for (const auto& family : familyRegister::familiesOf(kids, people))
-            found.append(describe(family));
+            found.append(describeFamily(family));
         QCOMPARE(found, families);
-        QCOMPARE(ids(familyRegister::unlinkedAccounts(people, kids)), unlinked);
+        QCOMPARE(joinedIds(familyRegister::unlinkedAccounts(people, kids)), unlinked);
     }
 
     void duplicates_data() {
@@ -134,8 +129,10 @@ private Q_SLOTS:
         QFETCH(QStringList, accounts);
         QFETCH(QString, duplicateChildren);
         QFETCH(QString, duplicateAccounts);
-        QCOMPARE(ids(familyRegister::duplicateChildren(many(children, &child))), duplicateChildren);
-        QCOMPARE(ids(familyRegister::duplicateAccounts(many(accounts, &account))), duplicateAccounts);
+        QCOMPARE(joinedIds(familyRegister::duplicateChildren(many(children, &registeredChild))),
+                 duplicateChildren);
+        QCOMPARE(joinedIds(familyRegister::duplicateAccounts(many(accounts, &registeredAccount))),
+                 duplicateAccounts);
     }
 
     void search_data() {
@@ -150,23 +147,23 @@ private Q_SLOTS:
     void search() {
         QFETCH(QString, typed);
         QFETCH(bool, matches);
-        const auto family =
-            familyRegister::familyOf({child(u"c1:p1:p1,d1:Anna Bianchi"_s)},
-                                     {account(u"p1:P:Mario Rossi"_s), account(u"d1:D:Giusi Neri"_s)});
+        const auto family = familyRegister::familyOf(
+            {registeredChild(u"c1:p1:p1,d1:Anna Bianchi"_s)},
+            {registeredAccount(u"p1:P:Mario Rossi"_s), registeredAccount(u"d1:D:Giusi Neri"_s)});
         QCOMPARE(familyRegister::familyMatches(family, familyRegister::searchTerm(typed)), matches);
     }
 
     void texts() {
-        auto family = familyRegister::familyOf({child(u"c1:gone:gone:Anna Bianchi"_s)}, {});
+        auto family = familyRegister::familyOf({registeredChild(u"c1:gone:gone:Anna Bianchi"_s)}, {});
         QCOMPARE(familyRegister::familyTitle(family), u"Famiglia Bianchi"_s);
         QCOMPARE(familyRegister::childrenLine(family), u"Bambino: Anna"_s);
-        family =
-            familyRegister::familyOf({child(u"c1:p1:p1:Anna Bianchi"_s), child(u"c2:p1:p1:Luca Bianchi"_s)},
-                                     {account(u"p1:P:Mario Rossi"_s)});
+        family = familyRegister::familyOf(
+            {registeredChild(u"c1:p1:p1:Anna Bianchi"_s), registeredChild(u"c2:p1:p1:Luca Bianchi"_s)},
+            {registeredAccount(u"p1:P:Mario Rossi"_s)});
         QCOMPARE(familyRegister::familyTitle(family), u"Famiglia Rossi"_s);
         QCOMPARE(familyRegister::childrenLine(family), u"Bambini: Anna, Luca"_s);
 
-        ChildInfo info = child(u"c:p:p:A B:2021-03-05"_s).childInfo;
+        ChildInfo info = registeredChild(u"c:p:p:A B:2021-03-05"_s).childInfo;
         QCOMPARE(familyRegister::birthLine(info), u"Nato il 5/3/2021"_s);
         info.gender = u"F"_s;
         QCOMPARE(familyRegister::birthLine(info), u"Nata il 5/3/2021"_s);
@@ -194,7 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, gender);
         QFETCH(bool, delegate);
         QFETCH(int, icon);
-        AppUser a = account(delegate ? u"a:D"_s : u"a:P"_s);
+        AppUser a = registeredAccount(delegate ? u"a:D"_s : u"a:P"_s);
         if (!relation.isEmpty()) a.relation = relation;
         if (!gender.isEmpty()) a.gender = gender;
         QCOMPARE(int(familyRegister::accountIcon(a)), icon);

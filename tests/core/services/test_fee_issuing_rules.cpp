@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SchoolFee fee(const QString& childId, const QString& description, const QDateTime& due) {
+SchoolFee issuedFee(const QString& childId, const QString& description, const QDateTime& due) {
     SchoolFee f;
     f.id = u"fee_"_s + childId;
     f.childId = childId;
@@ -19,7 +19,8 @@ SchoolFee fee(const QString& childId, const QString& description, const QDateTim
     return f;
 }
 
-ChildProfile child(const QString& id, const QString& parentId, const QString& first, const QString& last) {
+ChildProfile billedChild(const QString& id, const QString& parentId, const QString& first,
+                         const QString& last) {
     ChildProfile c;
     c.id = id;
     c.parentId = parentId;
@@ -132,18 +133,20 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QDateTime, due);
         QFETCH(bool, repeats);
-        const SchoolFee held = fee(u"anna"_s, u"Retta di Marzo"_s, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
-        QCOMPARE(feeIssuing::repeats(fee(childId, description, due), held), repeats);
-        QCOMPARE(feeIssuing::repeatsAny(fee(childId, description, due), {held}), repeats);
+        const SchoolFee held =
+            issuedFee(u"anna"_s, u"Retta di Marzo"_s, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+        QCOMPARE(feeIssuing::repeats(issuedFee(childId, description, due), held), repeats);
+        QCOMPARE(feeIssuing::repeatsAny(issuedFee(childId, description, due), {held}), repeats);
     }
 
     // Grouped by parent id in the order of each family's first child; named after the parent, else after
     // the first child; two parents sharing a last name stay two families.
     void families() {
-        const QList<ChildProfile> children{
-            child(u"c1"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s), child(u"c2"_s, u"p2"_s, u"Luca"_s, u"Bianchi"_s),
-            child(u"c3"_s, u"p1"_s, u"Marco"_s, u"Rossi"_s), child(u"c4"_s, u"p3"_s, u"Zoe"_s, u"Neri"_s),
-            child(u"c5"_s, u"gone"_s, u"Ugo"_s, u"Verdi"_s)};
+        const QList<ChildProfile> children{billedChild(u"c1"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
+                                           billedChild(u"c2"_s, u"p2"_s, u"Luca"_s, u"Bianchi"_s),
+                                           billedChild(u"c3"_s, u"p1"_s, u"Marco"_s, u"Rossi"_s),
+                                           billedChild(u"c4"_s, u"p3"_s, u"Zoe"_s, u"Neri"_s),
+                                           billedChild(u"c5"_s, u"gone"_s, u"Ugo"_s, u"Verdi"_s)};
         const QList<AppUser> parents{account(u"p1"_s, u"Rossi"_s), account(u"p2"_s, u"Esposito"_s),
                                      account(u"p3"_s, u"Rossi"_s)};
         const QList<feeIssuing::Family> families = feeIssuing::familiesOf(children, parents);
@@ -176,7 +179,7 @@ private Q_SLOTS:
         QFETCH(bool, withParent);
         QFETCH(bool, matches);
         const AppUser esposito = account(u"p1"_s, u"Esposito"_s);
-        QCOMPARE(feeIssuing::childMatches(child(u"c1"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
+        QCOMPARE(feeIssuing::childMatches(billedChild(u"c1"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
                                           withParent ? &esposito : nullptr, feeIssuing::searchTerm(typed)),
                  matches);
     }
@@ -215,12 +218,12 @@ private Q_SLOTS:
         run.automations = ::automations(automations);
         run.templates = {{u"t1"_s, u"s"_s, u"Retta Base"_s, 270, u"Retta di {Mese}"_s, 1, 5},
                          {u"t2"_s, u"s"_s, u"Mensa"_s, 85.5, u"Mensa"_s, 1, 5}};
-        run.children = {child(u"anna"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
-                        child(u"bruno"_s, u"p2"_s, u"Bruno"_s, u"Rossi"_s)};
+        run.children = {billedChild(u"anna"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
+                        billedChild(u"bruno"_s, u"p2"_s, u"Bruno"_s, u"Rossi"_s)};
         for (const QString& spec : held) {
             const QStringList p = spec.split(u'|');
             run.heldFees.append(
-                fee(p[0], p[1], QDateTime(QDate::fromString(p[2], Qt::ISODate), QTime(9, 0))));
+                issuedFee(p[0], p[1], QDateTime(QDate::fromString(p[2], Qt::ISODate), QTime(9, 0))));
         }
         run.dueDay = QDate(2025, 2, 5);
         run.iban = u"IT60X"_s;
@@ -245,9 +248,9 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QStringList, kept);
         const QList<FeeAutomation> list = automations({u"anna:t1:a1"_s, u"anna:t2:a2"_s, u"bruno:gone:a3"_s});
-        const QList<ChildProfile> children{child(u"anna"_s, u"p"_s, u"A"_s, u"R"_s),
-                                           child(u"bruno"_s, u"p"_s, u"B"_s, u"R"_s),
-                                           child(u"carlo"_s, u"q"_s, u"C"_s, u"V"_s)};
+        const QList<ChildProfile> children{billedChild(u"anna"_s, u"p"_s, u"A"_s, u"R"_s),
+                                           billedChild(u"bruno"_s, u"p"_s, u"B"_s, u"R"_s),
+                                           billedChild(u"carlo"_s, u"q"_s, u"C"_s, u"V"_s)};
         QCOMPARE(feeIssuing::countAutomations(children, list), (feeIssuing::AutomationCounts{3, 2, 1}));
         QStringList passed;
         for (const ChildProfile& c : children)

@@ -1,12 +1,14 @@
 // A child's locker notes: the state read from the two flags, the child's list out of the school's, the
 // date line and the columns of a new note.
 
+#include "record_ids.h"
 #include "services/rules/locker_notes.h"
 #include "test_registry.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::idsOf;
 
 Q_DECLARE_METATYPE(locker::NoteState)
 
@@ -36,15 +38,8 @@ LockerNote note(const QString& id, const QString& child, const QDateTime& added)
     return n;
 }
 
-QDateTime at(int day, const QString& time) {
+QDateTime noteTime(int day, const QString& time) {
     return QDateTime(QDate(2025, 3, day), QTime::fromString(time, u"HH:mm"_s));
-}
-
-QStringList idsOf(const QList<LockerNote>& notes) {
-    QStringList ids;
-    for (const LockerNote& n : notes)
-        ids.append(n.id);
-    return ids;
 }
 
 } // namespace
@@ -67,7 +62,7 @@ private Q_SLOTS:
         QFETCH(bool, brought);
         QFETCH(bool, resolved);
         QFETCH(locker::NoteState, state);
-        LockerNote n = note(u"n"_s, u"anna"_s, at(5, u"08:00"_s));
+        LockerNote n = note(u"n"_s, u"anna"_s, noteTime(5, u"08:00"_s));
         n.isBroughtByParent = brought;
         n.isResolved = resolved;
         QCOMPARE(locker::stateOf(n), state);
@@ -76,11 +71,11 @@ private Q_SLOTS:
     void notesOfOneChild_data() {
         QTest::addColumn<QList<LockerNote>>("school");
         QTest::addColumn<QStringList>("ids");
-        const auto a1 = note(u"a1"_s, u"anna"_s, at(3, u"08:00"_s));
-        const auto a2 = note(u"a2"_s, u"anna"_s, at(5, u"09:30"_s));
-        const auto a3 = note(u"a3"_s, u"anna"_s, at(5, u"09:31"_s));
-        const auto b1 = note(u"b1"_s, u"bruno"_s, at(6, u"08:00"_s));
-        const auto tie = note(u"tie"_s, u"anna"_s, at(5, u"09:30"_s));
+        const auto a1 = note(u"a1"_s, u"anna"_s, noteTime(3, u"08:00"_s));
+        const auto a2 = note(u"a2"_s, u"anna"_s, noteTime(5, u"09:30"_s));
+        const auto a3 = note(u"a3"_s, u"anna"_s, noteTime(5, u"09:31"_s));
+        const auto b1 = note(u"b1"_s, u"bruno"_s, noteTime(6, u"08:00"_s));
+        const auto tie = note(u"tie"_s, u"anna"_s, noteTime(5, u"09:30"_s));
 
         QTest::newRow("empty school list") << QList<LockerNote>{} << QStringList{};
         QTest::newRow("only another child's notes") << QList<LockerNote>{b1} << QStringList{};

@@ -1,6 +1,7 @@
 // Meeting requests and therapy sessions: which educator tab holds a request, which requests a parent's page
 // keeps for one child, what a card offers by state, and the request and session rows the pages write.
 
+#include "record_ids.h"
 #include "services/rules/meeting_requests.h"
 #include "services/rules/therapy_sessions.h"
 #include "test_registry.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using testsupport::idsOf;
 
 namespace {
 
@@ -19,20 +21,14 @@ AppointmentRequest request(const QString& id, AppointmentStatus status, const QS
     return r;
 }
 
-ChildProfile child(const QString& id, const QString& first, const QString& last, bool therapy = false) {
+ChildProfile meetingChild(const QString& id, const QString& first, const QString& last,
+                          bool therapy = false) {
     ChildProfile c;
     c.id = id;
     c.childInfo.firstName = first;
     c.childInfo.lastName = last;
     c.childInfo.requiresTherapy = therapy;
     return c;
-}
-
-QStringList idsOf(const auto& records) {
-    QStringList ids;
-    for (const auto& record : records)
-        ids.append(record.id);
-    return ids;
 }
 
 } // namespace
@@ -73,7 +69,8 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(bool, kept);
         const QList<AppointmentRequest> requests{request(u"a"_s, AppointmentStatus::pending, stored)};
-        QCOMPARE(meetings::requestsForChild(requests, child(u"k"_s, first, last)).size(), kept ? 1 : 0);
+        QCOMPARE(meetings::requestsForChild(requests, meetingChild(u"k"_s, first, last)).size(),
+                 kept ? 1 : 0);
         QCOMPARE(meetings::requestsForChild(requests, std::nullopt).size(), 1);
     }
 
@@ -107,9 +104,9 @@ private Q_SLOTS:
         parent.firstName = u"Maria"_s;
         parent.lastName = QString();
         const EducatorProfile educator{.id = u"e1"_s, .name = u"Luca Bianchi"_s};
-        const QList<ChildProfile> children{child(u"k1"_s, u"Anna"_s, u"Rossi"_s),
-                                           child(u"k2"_s, u"Bruno"_s, u"Rossi"_s)};
-        QCOMPARE(meetings::requestChildName(child(u"k2"_s, u"Bruno"_s, u"Rossi"_s), children),
+        const QList<ChildProfile> children{meetingChild(u"k1"_s, u"Anna"_s, u"Rossi"_s),
+                                           meetingChild(u"k2"_s, u"Bruno"_s, u"Rossi"_s)};
+        QCOMPARE(meetings::requestChildName(meetingChild(u"k2"_s, u"Bruno"_s, u"Rossi"_s), children),
                  u"Bruno Rossi"_s);
         QCOMPARE(meetings::requestChildName(std::nullopt, children), u"Anna Rossi"_s);
         QCOMPARE(meetings::requestChildName(std::nullopt, {}), u"Bambino"_s);
@@ -129,7 +126,7 @@ private Q_SLOTS:
     }
 
     void newSessionOnTheChosenMinute() {
-        const ChildProfile anna = child(u"k1"_s, u"Anna"_s, u"Rossi"_s, true);
+        const ChildProfile anna = meetingChild(u"k1"_s, u"Anna"_s, u"Rossi"_s, true);
         const TherapyAppointment session = therapy::newSession(
             u"s1"_s, anna, QDate(2026, 3, 5), QTime(8, 15, 42), u"   "_s, QDateTime::currentDateTime());
         QCOMPARE(session.scheduledDateTime, QDateTime(QDate(2026, 3, 5), QTime(8, 15)));
@@ -137,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(session.childName, u"Anna Rossi"_s);
         QCOMPARE(session.status, TherapyStatus::scheduled);
 
-        const QList<ChildProfile> children{anna, child(u"k2"_s, u"Bruno"_s, u"Rossi"_s)};
+        const QList<ChildProfile> children{anna, meetingChild(u"k2"_s, u"Bruno"_s, u"Rossi"_s)};
         QCOMPARE(idsOf(therapy::therapyChildren(children)), QStringList{u"k1"_s});
     }
 };

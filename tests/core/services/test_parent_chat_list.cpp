@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ChildProfile child(const QString& id, const QString& first, std::optional<QString> classId) {
+ChildProfile chatListChild(const QString& id, const QString& first, std::optional<QString> classId) {
     ChildProfile c;
     c.id = id;
     c.childInfo.firstName = first;
@@ -19,7 +19,7 @@ ChildProfile child(const QString& id, const QString& first, std::optional<QStrin
 }
 
 // "HEADING: key* key" per child, a star after an unread chat's key.
-QStringList describe(const QList<parentchats::ChildChats>& blocks) {
+QStringList describeBlocks(const QList<parentchats::ChildChats>& blocks) {
     QStringList lines;
     for (const auto& block : blocks) {
         QStringList chats;
@@ -65,21 +65,21 @@ private Q_SLOTS:
     void chatsByChild() {
         QFETCH(Counts, counts);
         QFETCH(QStringList, blocks);
-        const QList<ChildProfile> children{child(u"anna"_s, u"Anna"_s, u"a"_s),
-                                           child(u"luca"_s, u"Luca"_s, u"a"_s),
-                                           child(u"bruno"_s, u"Bruno"_s, std::nullopt)};
-        QCOMPARE(describe(parentchats::childChats(children, counts)), blocks);
+        const QList<ChildProfile> children{chatListChild(u"anna"_s, u"Anna"_s, u"a"_s),
+                                           chatListChild(u"luca"_s, u"Luca"_s, u"a"_s),
+                                           chatListChild(u"bruno"_s, u"Bruno"_s, std::nullopt)};
+        QCOMPARE(describeBlocks(parentchats::childChats(children, counts)), blocks);
     }
 
     void blankClassIdIsNoClass() {
-        QCOMPARE(describe(parentchats::childChats({child(u"k"_s, u"Lia"_s, QString())}, {})),
+        QCOMPARE(describeBlocks(parentchats::childChats({chatListChild(u"k"_s, u"Lia"_s, QString())}, {})),
                  QStringList{u"CHAT DI LIA: FAMILY_k"_s});
     }
 
     // What each card opens: the parents' class chat is titled "Chat Genitori"; parents only read the
     // school-wide chat and the class board.
     void roomsTheCardsOpen() {
-        const auto blocks = parentchats::childChats({child(u"anna"_s, u"Anna"_s, u"a"_s)}, {});
+        const auto blocks = parentchats::childChats({chatListChild(u"anna"_s, u"Anna"_s, u"a"_s)}, {});
         QCOMPARE(blocks.size(), 1);
         QStringList rooms;
         for (const auto& chat : QList{parentchats::schoolChat({})} + blocks.first().chats)

@@ -16,7 +16,7 @@ using parentfees::SheetBlock;
 
 namespace {
 
-ChildProfile child(const QString& id) {
+ChildProfile payingChild(const QString& id) {
     ChildProfile c;
     c.id = id;
     return c;
@@ -87,7 +87,8 @@ private Q_SLOTS:
             ids.append(f.id);
         QCOMPARE(ids, (QStringList{u"anna_apr"_s, u"anna_mar"_s, u"anna_feb"_s}));
         ids.clear();
-        for (const SchoolFee& f : parentfees::feesOfChildren(fees, {child(u"bruno"_s), child(u"anna"_s)}))
+        for (const SchoolFee& f :
+             parentfees::feesOfChildren(fees, {payingChild(u"bruno"_s), payingChild(u"anna"_s)}))
             ids.append(f.id);
         QCOMPARE(ids, (QStringList{u"anna_apr"_s, u"anna_mar"_s, u"bruno_mar"_s, u"anna_feb"_s}));
         QVERIFY(parentfees::feesOfChildren(fees, {}).isEmpty());

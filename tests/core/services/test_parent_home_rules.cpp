@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DailyMenuPlan day(const QString& first) {
+DailyMenuPlan menuDay(const QString& first) {
     DailyMenuPlan menu;
     menu.firstCourse = first;
     return menu;
@@ -25,11 +25,11 @@ DailyMenuPlan day(const QString& first) {
 MenuPlan plan(const QString& id, QDate from, QDate until, const QStringList& weekdays) {
     MenuPlan p{id, u"school"_s, from, until, {}};
     for (const QString& weekday : weekdays)
-        p.weeklySchedule.insert(weekday, day(id + u'-' + weekday));
+        p.weeklySchedule.insert(weekday, menuDay(id + u'-' + weekday));
     return p;
 }
 
-DailyEvent entry(EventType type, std::optional<int> rating) {
+DailyEvent ratedEntry(EventType type, std::optional<int> rating) {
     DailyEvent e;
     e.id = u"e"_s;
     e.type = type;
@@ -157,12 +157,12 @@ private Q_SLOTS:
         QTest::addColumn<DailyEvent>("entry");
         QTest::addColumn<QString>("emoji"); // empty: no burst
         QTest::addColumn<int>("count");
-        QTest::newRow("meal without rating") << entry(EventType::meal, std::nullopt) << u"🍲"_s << 15;
-        QTest::newRow("sleep rated 0") << entry(EventType::sleep, 0) << u"💤"_s << 5;
-        QTest::newRow("bathroom") << entry(EventType::bathroom, std::nullopt) << u"💩"_s << 15;
-        QTest::newRow("activity rated 3") << entry(EventType::activity, 3) << u"🎨"_s << 20;
-        QTest::newRow("payment") << entry(EventType::payment, 3) << QString() << 0;
-        QTest::newRow("note") << entry(EventType::adminNote, std::nullopt) << QString() << 0;
+        QTest::newRow("meal without rating") << ratedEntry(EventType::meal, std::nullopt) << u"🍲"_s << 15;
+        QTest::newRow("sleep rated 0") << ratedEntry(EventType::sleep, 0) << u"💤"_s << 5;
+        QTest::newRow("bathroom") << ratedEntry(EventType::bathroom, std::nullopt) << u"💩"_s << 15;
+        QTest::newRow("activity rated 3") << ratedEntry(EventType::activity, 3) << u"🎨"_s << 20;
+        QTest::newRow("payment") << ratedEntry(EventType::payment, 3) << QString() << 0;
+        QTest::newRow("note") << ratedEntry(EventType::adminNote, std::nullopt) << QString() << 0;
     }
     void familyBurst() {
         QFETCH(DailyEvent, entry);

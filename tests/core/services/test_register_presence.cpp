@@ -11,17 +11,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate today(2025, 3, 5);
+const QDate presenceDay(2025, 3, 5);
 
-QDateTime at(const QString& time, QDate date = today) {
+QDateTime presenceTime(const QString& time, QDate date = presenceDay) {
     return QDateTime(date, QTime::fromString(time, u"HH:mm"_s));
 }
 
-DailyEvent move(const QString& child, const QString& time, const QString& title,
-                EventType type = EventType::presence, QDate date = today) {
+DailyEvent presenceEntry(const QString& child, const QString& time, const QString& title,
+                         EventType type = EventType::presence, QDate date = presenceDay) {
     DailyEvent event;
     event.id = child + time + title;
-    event.date = at(time, date);
+    event.date = presenceTime(time, date);
     event.type = type;
     event.title = title;
     if (!child.isEmpty()) event.childId = child;
@@ -29,11 +29,11 @@ DailyEvent move(const QString& child, const QString& time, const QString& title,
 }
 
 AttendanceRecord clock(const QString& educator, const QString& time, AttendanceType type,
-                       QDate date = today) {
-    return {educator + time, educator, at(time, date), type};
+                       QDate date = presenceDay) {
+    return {educator + time, educator, presenceTime(time, date), type};
 }
 
-QStringList sorted(const QSet<QString>& set) {
+QStringList sortedIds(const QSet<QString>& set) {
     QStringList list(set.cbegin(), set.cend());
     list.sort();
     return list;
@@ -55,85 +55,87 @@ private Q_SLOTS:
         using T = EventType;
 
         QTest::newRow("entered this morning")
-            << QList{move(u"anna"_s, u"08:10"_s, in)} << u"10:00"_s << QStringList{u"anna"_s};
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, in)} << u"10:00"_s << QStringList{u"anna"_s};
         QTest::newRow("entered then left")
-            << QList{move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"12:30"_s, out)} << u"13:00"_s
-            << QStringList{};
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, in), presenceEntry(u"anna"_s, u"12:30"_s, out)}
+            << u"13:00"_s << QStringList{};
         QTest::newRow("left then came back")
-            << QList{move(u"anna"_s, u"14:00"_s, in), move(u"anna"_s, u"08:10"_s, in),
-                     move(u"anna"_s, u"12:30"_s, out)}
+            << QList{presenceEntry(u"anna"_s, u"14:00"_s, in), presenceEntry(u"anna"_s, u"08:10"_s, in),
+                     presenceEntry(u"anna"_s, u"12:30"_s, out)}
             << u"14:30"_s << QStringList{u"anna"_s};
         // What was recorded at the door outranks what was announced for the day, until an exit is recorded.
         QTest::newRow("early exit at 15:00, seen at 10:00")
-            << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
-                     move(u"anna"_s, u"08:10"_s, in)}
+            << QList{presenceEntry(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
+                     presenceEntry(u"anna"_s, u"08:10"_s, in)}
             << u"10:00"_s << QStringList{u"anna"_s};
         QTest::newRow("early exit at 15:00 announced, no exit recorded, seen at 15:30")
-            << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
-                     move(u"anna"_s, u"08:10"_s, in)}
+            << QList{presenceEntry(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
+                     presenceEntry(u"anna"_s, u"08:10"_s, in)}
             << u"15:30"_s << QStringList{u"anna"_s};
         QTest::newRow("early exit announced, exit recorded")
-            << QList{move(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
-                     move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"15:05"_s, out)}
+            << QList{presenceEntry(u"anna"_s, u"15:00"_s, u"Uscita anticipata"_s, T::earlyExit),
+                     presenceEntry(u"anna"_s, u"08:10"_s, in), presenceEntry(u"anna"_s, u"15:05"_s, out)}
             << u"15:30"_s << QStringList{};
         QTest::newRow("entry later today is not yet an entry")
-            << QList{move(u"anna"_s, u"11:00"_s, in)} << u"10:00"_s << QStringList{};
+            << QList{presenceEntry(u"anna"_s, u"11:00"_s, in)} << u"10:00"_s << QStringList{};
         QTest::newRow("absence announced after an entry")
-            << QList{move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"09:00"_s, u"Assente"_s, T::absence)}
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, in),
+                     presenceEntry(u"anna"_s, u"09:00"_s, u"Assente"_s, T::absence)}
             << u"10:00"_s << QStringList{u"anna"_s};
         QTest::newRow("late entry announced for 10:30, entered at 08:30, seen at 11:00")
-            << QList{move(u"anna"_s, u"08:30"_s, in),
-                     move(u"anna"_s, u"10:30"_s, u"Entrata in Ritardo Programmata"_s, T::lateEntry)}
+            << QList{presenceEntry(u"anna"_s, u"08:30"_s, in),
+                     presenceEntry(u"anna"_s, u"10:30"_s, u"Entrata in Ritardo Programmata"_s, T::lateEntry)}
             << u"11:00"_s << QStringList{u"anna"_s};
         QTest::newRow("whole-day absence at the start of the day, entered at 08:30, seen at 14:00")
-            << QList{move(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence),
-                     move(u"anna"_s, u"08:30"_s, in)}
+            << QList{presenceEntry(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence),
+                     presenceEntry(u"anna"_s, u"08:30"_s, in)}
             << u"14:00"_s << QStringList{u"anna"_s};
         QTest::newRow("whole-day absence alone")
-            << QList{move(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence)} << u"10:00"_s
+            << QList{presenceEntry(u"anna"_s, u"00:00"_s, u"Assenza Programmata"_s, T::absence)} << u"10:00"_s
             << QStringList{};
         QTest::newRow("entered, left, absence announced")
-            << QList{move(u"anna"_s, u"08:30"_s, in), move(u"anna"_s, u"11:00"_s, out),
-                     move(u"anna"_s, u"12:00"_s, u"Assente"_s, T::absence)}
+            << QList{presenceEntry(u"anna"_s, u"08:30"_s, in), presenceEntry(u"anna"_s, u"11:00"_s, out),
+                     presenceEntry(u"anna"_s, u"12:00"_s, u"Assente"_s, T::absence)}
             << u"13:00"_s << QStringList{};
         QTest::newRow("late entry is not an entry")
-            << QList{move(u"anna"_s, u"09:30"_s, u"Ingresso posticipato"_s, T::lateEntry)} << u"10:00"_s
-            << QStringList{};
+            << QList{presenceEntry(u"anna"_s, u"09:30"_s, u"Ingresso posticipato"_s, T::lateEntry)}
+            << u"10:00"_s << QStringList{};
         QTest::newRow("ingresso in any case, anywhere")
-            << QList{move(u"anna"_s, u"08:00"_s, u"INGRESSO"_s),
-                     move(u"bruno"_s, u"08:00"_s, u"Nuovo ingresso"_s),
-                     move(u"carlo"_s, u"08:00"_s, u"Arrivo"_s)}
+            << QList{presenceEntry(u"anna"_s, u"08:00"_s, u"INGRESSO"_s),
+                     presenceEntry(u"bruno"_s, u"08:00"_s, u"Nuovo ingresso"_s),
+                     presenceEntry(u"carlo"_s, u"08:00"_s, u"Arrivo"_s)}
             << u"10:00"_s << QStringList{u"anna"_s, u"bruno"_s};
         QTest::newRow("other kinds are not movements")
-            << QList{move(u"anna"_s, u"08:10"_s, in), move(u"anna"_s, u"09:00"_s, u"Pappa"_s, T::meal)}
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, in),
+                     presenceEntry(u"anna"_s, u"09:00"_s, u"Pappa"_s, T::meal)}
             << u"10:00"_s << QStringList{u"anna"_s};
         QTest::newRow("yesterday's entry does not count")
-            << QList{move(u"anna"_s, u"08:10"_s, in, T::presence, today.addDays(-1))} << u"10:00"_s
-            << QStringList{};
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, in, T::presence, presenceDay.addDays(-1))}
+            << u"10:00"_s << QStringList{};
         QTest::newRow("an event about no child is left out")
-            << QList{move(QString(), u"08:10"_s, in)} << u"10:00"_s << QStringList{};
+            << QList{presenceEntry(QString(), u"08:10"_s, in)} << u"10:00"_s << QStringList{};
         QTest::newRow("a child the school does not list still counts")
-            << QList{move(u"unknown"_s, u"08:10"_s, in)} << u"10:00"_s << QStringList{u"unknown"_s};
+            << QList{presenceEntry(u"unknown"_s, u"08:10"_s, in)} << u"10:00"_s << QStringList{u"unknown"_s};
         // Two at the same minute: the one listed first decides.
         QTest::newRow("same moment, first listed wins")
-            << QList{move(u"anna"_s, u"08:10"_s, out), move(u"anna"_s, u"08:10"_s, in)} << u"10:00"_s
-            << QStringList{};
+            << QList{presenceEntry(u"anna"_s, u"08:10"_s, out), presenceEntry(u"anna"_s, u"08:10"_s, in)}
+            << u"10:00"_s << QStringList{};
     }
     void childrenInBuilding() {
         QFETCH(QList<DailyEvent>, events);
         QFETCH(QString, now);
         QFETCH(QStringList, present);
-        QCOMPARE(sorted(presence::childrenInBuilding(events, at(now))), present);
+        QCOMPARE(sortedIds(presence::childrenInBuilding(events, presenceTime(now))), present);
     }
 
     // The class page keeps its own reading: presence entries only, "Ingresso" as written. The register
     // reads "ingresso" in any case, and Bruno's recorded entry outranks the absence announced after it.
     void classPageReadingUnchanged() {
-        const QList<DailyEvent> events{move(u"anna"_s, u"08:00"_s, u"INGRESSO"_s),
-                                       move(u"bruno"_s, u"08:00"_s, in),
-                                       move(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence)};
-        QCOMPARE(sorted(presence::presentChildren(events, today)), QStringList{u"bruno"_s});
-        QCOMPARE(sorted(presence::childrenInBuilding(events, at(u"10:00"_s))),
+        const QList<DailyEvent> events{
+            presenceEntry(u"anna"_s, u"08:00"_s, u"INGRESSO"_s), presenceEntry(u"bruno"_s, u"08:00"_s, in),
+            presenceEntry(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence)};
+        QCOMPARE(sortedIds(presence::presentChildren(events, presenceDay)), QStringList{u"bruno"_s});
+        QCOMPARE(sortedIds(presence::childrenInBuilding(events, presenceTime(u"10:00"_s))),
                  (QStringList{u"anna"_s, u"bruno"_s}));
     }
 
@@ -152,42 +154,45 @@ private Q_SLOTS:
                      clock(u"e1"_s, u"13:00"_s, A::entry), clock(u"e2"_s, u"08:00"_s, A::entry)}
             << u"14:00"_s << QStringList{u"e1"_s, u"e2"_s};
         QTest::newRow("yesterday's entry")
-            << QList{clock(u"e1"_s, u"07:55"_s, A::entry, today.addDays(-1))} << u"10:00"_s << QStringList{};
+            << QList{clock(u"e1"_s, u"07:55"_s, A::entry, presenceDay.addDays(-1))} << u"10:00"_s
+            << QStringList{};
     }
     void educatorsInBuilding() {
         QFETCH(QList<AttendanceRecord>, records);
         QFETCH(QString, now);
         QFETCH(QStringList, present);
-        QCOMPARE(sorted(attendanceregister::educatorsInBuilding(records, at(now))), present);
+        QCOMPARE(sortedIds(attendanceregister::educatorsInBuilding(records, presenceTime(now))), present);
     }
 
     // The day's movements: attendance kinds of that day only, newest first; the filter keeps the listed
     // children and drops events about no child.
     void movementsOfADay() {
         const QList<DailyEvent> events{
-            move(u"anna"_s, u"08:10"_s, in), move(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence),
-            move(u"anna"_s, u"12:00"_s, u"Pappa"_s, EventType::meal), move(QString(), u"11:00"_s, in),
-            move(u"anna"_s, u"08:00"_s, in, EventType::presence, today.addDays(1))};
+            presenceEntry(u"anna"_s, u"08:10"_s, in),
+            presenceEntry(u"bruno"_s, u"09:00"_s, u"Assente"_s, EventType::absence),
+            presenceEntry(u"anna"_s, u"12:00"_s, u"Pappa"_s, EventType::meal),
+            presenceEntry(QString(), u"11:00"_s, in),
+            presenceEntry(u"anna"_s, u"08:00"_s, in, EventType::presence, presenceDay.addDays(1))};
         const auto ids = [](const QList<DailyEvent>& list) {
             QStringList out;
             for (const auto& e : list)
                 out << e.childId.value_or(u"-"_s) + u'@' + e.date.toString(u"HH:mm"_s);
             return out;
         };
-        QCOMPARE(ids(attendanceregister::movementsOn(events, today)),
+        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay)),
                  (QStringList{u"-@11:00"_s, u"bruno@09:00"_s, u"anna@08:10"_s}));
-        QCOMPARE(ids(attendanceregister::movementsOn(events, today, QSet<QString>{u"anna"_s})),
+        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay, QSet<QString>{u"anna"_s})),
                  QStringList{u"anna@08:10"_s});
-        QCOMPARE(ids(attendanceregister::movementsOn(events, today.addDays(1))),
+        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay.addDays(1))),
                  QStringList{u"anna@08:00"_s});
 
         const QList<AttendanceRecord> records{
             clock(u"e1"_s, u"07:55"_s, AttendanceType::entry),
             clock(u"e2"_s, u"12:00"_s, AttendanceType::exit),
-            clock(u"e1"_s, u"08:00"_s, AttendanceType::entry, today.addDays(-1))};
-        QCOMPARE(attendanceregister::clockRecordsOn(records, today).size(), 2);
-        QCOMPARE(attendanceregister::clockRecordsOn(records, today).first().educatorId, u"e2"_s);
-        QCOMPARE(attendanceregister::clockRecordsOn(records, today, QSet<QString>{u"e1"_s}).size(), 1);
+            clock(u"e1"_s, u"08:00"_s, AttendanceType::entry, presenceDay.addDays(-1))};
+        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay).size(), 2);
+        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay).first().educatorId, u"e2"_s);
+        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay, QSet<QString>{u"e1"_s}).size(), 1);
     }
 };
 

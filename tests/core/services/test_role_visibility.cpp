@@ -5,17 +5,21 @@
 // p1 among its guardians, class B), "elsewhere" (parent p4, class Z, which is not in the list).
 // Classes in list order A, B, C. Educators: e1 assigned B then A, a second e1 entry assigned C, e2 none.
 
+#include "record_ids.h"
+#include "rule_records.h"
 #include "services/rules/role_visibility.h"
 #include "test_registry.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using servicestest::sectionClass;
+using testsupport::idsOf;
 
 namespace {
 
-ChildProfile child(const QString& id, const QString& parent, const QStringList& guardians,
-                   std::optional<QString> classId) {
+ChildProfile placedChild(const QString& id, const QString& parent, const QStringList& guardians,
+                         std::optional<QString> classId) {
     ChildProfile c;
     c.id = id;
     c.parentId = parent;
@@ -24,39 +28,25 @@ ChildProfile child(const QString& id, const QString& parent, const QStringList& 
     return c;
 }
 
-SchoolClass schoolClass(const QString& id) {
-    SchoolClass c;
-    c.id = id;
-    c.name = u"Sezione "_s + id;
-    return c;
-}
-
 EducatorProfile educator(const QString& id, const QStringList& classIds) {
     EducatorProfile e;
     e.id = id;
     for (const QString& classId : classIds)
-        e.assignedClasses.append(schoolClass(classId));
+        e.assignedClasses.append(sectionClass(classId));
     return e;
 }
 
 const QList<ChildProfile> schoolChildren{
-    child(u"own"_s, u"p1"_s, {u"g1"_s}, u"A"_s), child(u"noClass"_s, u"p2"_s, {}, std::nullopt),
-    child(u"guarded"_s, u"p3"_s, {u"p1"_s}, u"B"_s), child(u"elsewhere"_s, u"p4"_s, {}, u"Z"_s)};
-const QList<SchoolClass> schoolClasses{schoolClass(u"A"_s), schoolClass(u"B"_s), schoolClass(u"C"_s)};
+    placedChild(u"own"_s, u"p1"_s, {u"g1"_s}, u"A"_s), placedChild(u"noClass"_s, u"p2"_s, {}, std::nullopt),
+    placedChild(u"guarded"_s, u"p3"_s, {u"p1"_s}, u"B"_s), placedChild(u"elsewhere"_s, u"p4"_s, {}, u"Z"_s)};
+const QList<SchoolClass> schoolClasses{sectionClass(u"A"_s), sectionClass(u"B"_s), sectionClass(u"C"_s)};
 const QList<EducatorProfile> schoolEducators{educator(u"e1"_s, {u"B"_s, u"A"_s}), educator(u"e1"_s, {u"C"_s}),
                                              educator(u"e2"_s, {})};
-
-template <typename T> QStringList idsOf(const QList<T>& items) {
-    QStringList ids;
-    for (const auto& item : items)
-        ids.append(item.id);
-    return ids;
-}
 
 QList<SchoolClass> classesNamed(const QStringList& ids) {
     QList<SchoolClass> picked;
     for (const QString& id : ids)
-        picked.append(schoolClass(id));
+        picked.append(sectionClass(id));
     return picked;
 }
 

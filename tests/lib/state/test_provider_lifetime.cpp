@@ -15,14 +15,15 @@ using state::Ref;
 
 namespace {
 
-std::map<std::string, int> counts;
+std::map<std::string, int> lifetimeCounts;
 
 const state::StateProvider<int> baseProvider{"base", 1};
 
 const state::Provider<int> disposableProvider{"disposable",
                                               [](Ref& ref) {
-                                                  ++counts["disposable"];
-                                                  ref.onDispose([] { ++counts["disposable disposed"]; });
+                                                  ++lifetimeCounts["disposable"];
+                                                  ref.onDispose(
+                                                      [] { ++lifetimeCounts["disposable disposed"]; });
                                                   return ref.watch(baseProvider) * 10;
                                               },
                                               state::autoDispose};
@@ -30,14 +31,14 @@ const state::Provider<int> disposableProvider{"disposable",
 const state::Provider<int> holderProvider{
     "holder", [](Ref& ref) { return ref.watch(disposableProvider) + 1; }, state::autoDispose};
 const state::Provider<int> cachedProvider{"cached", [](Ref& ref) {
-                                              ++counts["cached"];
-                                              ref.onDispose([] { ++counts["cached disposed"]; });
+                                              ++lifetimeCounts["cached"];
+                                              ref.onDispose([] { ++lifetimeCounts["cached disposed"]; });
                                               return ref.watch(baseProvider) * 100;
                                           }};
 
 const state::FutureProviderFamily<QString, std::optional<QString>> greetingFamily{
     "greeting", [](Ref& ref, const std::optional<QString>& name) -> QCoro::Task<QString> {
-        ++counts["greeting " + name.value_or(u"-"_s).toStdString()];
+        ++lifetimeCounts["greeting " + name.value_or(u"-"_s).toStdString()];
         const int base = ref.watch(baseProvider);
         co_return u"hi %1 %2"_s.arg(name.value_or(u"all"_s)).arg(base);
     }};
@@ -48,7 +49,7 @@ class ProviderLifetimeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { counts.clear(); }
+    void init() { lifetimeCounts.clear(); }
 
     // How the last use goes: "cancel" the subscription, destroy its "owner", or "dependent" (the listened
     // provider that watched it goes first).
@@ -95,11 +96,11 @@ private Q_SLOTS:
         QCOMPARE(container.exists(holderProvider), false);
         // Disposed, or (kept) its computation was superseded by the change: either way the callbacks ran
         // once.
-        QCOMPARE(counts[name + " disposed"], 1);
+        QCOMPARE(lifetimeCounts[name + " disposed"], 1);
 
         // Used again: created afresh (or, when cached, brought up to date once).
         QCOMPARE(container.read(listened), how == u"dependent" ? 21 : (autoDispose ? 20 : 200));
-        QCOMPARE(counts[name], 2);
+        QCOMPARE(lifetimeCounts[name], 2);
         if (how == u"cancel") delete owner;
     }
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
             ProviderContainer container;
             QCOMPARE(container.read(cachedProvider), 100);
         }
-        QCOMPARE(counts["cached disposed"], 1);
+        QCOMPARE(lifetimeCounts["cached disposed"], 1);
     }
 
     void familyKeysAreSeparateProviders_data() {
@@ -143,9 +144,9 @@ private Q_SLOTS:
             container.invalidate(greetingFamily, anna);
         settle();
 
-        QCOMPARE(counts["greeting anna"], 2);
-        QCOMPARE(counts["greeting bruno"], wholeFamily ? 2 : 1);
-        QCOMPARE(counts["greeting -"], wholeFamily ? 2 : 1);
+        QCOMPARE(lifetimeCounts["greeting anna"], 2);
+        QCOMPARE(lifetimeCounts["greeting bruno"], wholeFamily ? 2 : 1);
+        QCOMPARE(lifetimeCounts["greeting -"], wholeFamily ? 2 : 1);
 
         container.setState(baseProvider, 5); // a shared dependency reaches every key
         settle();

@@ -1,3 +1,4 @@
+#include "query_step.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
@@ -10,9 +11,6 @@
 
 using namespace Qt::StringLiterals;
 using supabase::QueryBuilder;
-
-using BuildFn = std::function<void(QueryBuilder&)>;
-Q_DECLARE_METATYPE(BuildFn)
 
 namespace {
 
@@ -39,10 +37,10 @@ class QueryBuilderTest : public QObject {
 
 private Q_SLOTS:
     void rendersQuery_data() {
-        QTest::addColumn<BuildFn>("build");
+        QTest::addColumn<QueryStep>("build");
         QTest::addColumn<QString>("query");
 
-        const auto row = [](const char* name, BuildFn build, const QString& query) {
+        const auto row = [](const char* name, QueryStep build, const QString& query) {
             QTest::newRow(name) << build << query;
         };
         row(
@@ -150,7 +148,7 @@ private Q_SLOTS:
             u"select=id&b=eq.1&order=a.asc&limit=1"_s);
     }
     void rendersQuery() {
-        QFETCH(BuildFn, build);
+        QFETCH(QueryStep, build);
         QFETCH(QString, query);
         QueryBuilder builder = m_client.from(u"children"_s);
         build(builder);
@@ -178,44 +176,44 @@ private Q_SLOTS:
     }
 
     void setsMethodHeadersAndBody_data() {
-        QTest::addColumn<BuildFn>("build");
+        QTest::addColumn<QueryStep>("build");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("accept");
         QTest::addColumn<QByteArray>("prefer");
         QTest::addColumn<QByteArray>("body");
 
         const QJsonObject row{{u"id"_s, u"x"_s}};
-        QTest::newRow("read") << BuildFn([](QueryBuilder& q) { q.select(); }) << QByteArray("GET")
+        QTest::newRow("read") << QueryStep([](QueryBuilder& q) { q.select(); }) << QByteArray("GET")
                               << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("single asks for an object")
-            << BuildFn([](QueryBuilder& q) { q.select().single(); }) << QByteArray("GET")
+            << QueryStep([](QueryBuilder& q) { q.select().single(); }) << QByteArray("GET")
             << QByteArray("application/vnd.pgrst.object+json") << QByteArray() << QByteArray();
         QTest::newRow("maybe single reads an array")
-            << BuildFn([](QueryBuilder& q) { q.select().maybeSingle(); }) << QByteArray("GET") << QByteArray()
-            << QByteArray() << QByteArray();
-        QTest::newRow("insert") << BuildFn([row](QueryBuilder& q) { q.insert(row); }) << QByteArray("POST")
+            << QueryStep([](QueryBuilder& q) { q.select().maybeSingle(); }) << QByteArray("GET")
+            << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("insert") << QueryStep([row](QueryBuilder& q) { q.insert(row); }) << QByteArray("POST")
                                 << QByteArray() << QByteArray("return=minimal")
                                 << QByteArray(R"({"id":"x"})");
-        QTest::newRow("insert array returning") << BuildFn([row](QueryBuilder& q) {
+        QTest::newRow("insert array returning") << QueryStep([row](QueryBuilder& q) {
             q.insert(QJsonArray{row, row}).returning();
         }) << QByteArray("POST") << QByteArray() << QByteArray("return=representation")
                                                 << QByteArray(R"([{"id":"x"},{"id":"x"}])");
         QTest::newRow("select after insert returns rows")
-            << BuildFn([row](QueryBuilder& q) { q.insert(row).select(); }) << QByteArray("POST")
+            << QueryStep([row](QueryBuilder& q) { q.insert(row).select(); }) << QByteArray("POST")
             << QByteArray() << QByteArray("return=representation") << QByteArray(R"({"id":"x"})");
         QTest::newRow("update single")
-            << BuildFn([row](QueryBuilder& q) { q.update(row).eq(u"id"_s, u"x"_s).select().single(); })
+            << QueryStep([row](QueryBuilder& q) { q.update(row).eq(u"id"_s, u"x"_s).select().single(); })
             << QByteArray("PATCH") << QByteArray("application/vnd.pgrst.object+json")
             << QByteArray("return=representation") << QByteArray(R"({"id":"x"})");
-        QTest::newRow("upsert") << BuildFn([row](QueryBuilder& q) { q.upsert(row); }) << QByteArray("POST")
+        QTest::newRow("upsert") << QueryStep([row](QueryBuilder& q) { q.upsert(row); }) << QByteArray("POST")
                                 << QByteArray() << QByteArray("return=minimal,resolution=merge-duplicates")
                                 << QByteArray(R"({"id":"x"})");
-        QTest::newRow("delete") << BuildFn([](QueryBuilder& q) { q.remove().eq(u"id"_s, u"x"_s); })
+        QTest::newRow("delete") << QueryStep([](QueryBuilder& q) { q.remove().eq(u"id"_s, u"x"_s); })
                                 << QByteArray("DELETE") << QByteArray() << QByteArray("return=minimal")
                                 << QByteArray();
     }
     void setsMethodHeadersAndBody() {
-        QFETCH(BuildFn, build);
+        QFETCH(QueryStep, build);
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, accept);
         QFETCH(QByteArray, prefer);

@@ -29,8 +29,8 @@ struct ReportedError {
 };
 
 // A signed-in client with quick retries, recording its auth events.
-struct ClientFixture {
-    explicit ClientFixture(const testsupport::TestServer& server, QByteArray storedBlob = {})
+struct StreamClientFixture {
+    explicit StreamClientFixture(const testsupport::TestServer& server, QByteArray storedBlob = {})
         : store(std::move(storedBlob))
         , client(server.url(), server.anonKey(), store) {
         supabase::RealtimeTiming timing;
@@ -127,15 +127,15 @@ class RealtimeStreamTest : public QObject {
                        {fee(u"f1"_s, u"S1"_s, 100), fee(u"f2"_s, u"S1"_s, 50), fee(u"x1"_s, u"S2"_s, 70)});
     }
 
-    std::unique_ptr<ClientFixture> signedInAdmin() {
-        auto fixture = std::make_unique<ClientFixture>(*m_server);
+    std::unique_ptr<StreamClientFixture> signedInAdmin() {
+        auto fixture = std::make_unique<StreamClientFixture>(*m_server);
         testsupport::awaitTask(fixture->client.auth().signInWithPassword(m_admin.email, m_admin.password));
         return fixture;
     }
 
     static void write(supabase::QueryBuilder query) { testsupport::awaitTask(query.execute()); }
 
-    RealtimeStream* feesOf(ClientFixture& fixture, const QString& schoolId) {
+    RealtimeStream* feesOf(StreamClientFixture& fixture, const QString& schoolId) {
         return fixture.client.realtime().stream(u"school_fees"_s, {u"id"_s}, u"school_id"_s, schoolId);
     }
 
@@ -297,7 +297,7 @@ private Q_SLOTS:
         session.insert(u"access_token"_s, token);
         session.insert(u"expires_in"_s, 3600);
         session.insert(u"expires_at"_s, now + 3600);
-        ClientFixture fixture(*m_server, supabase::Session::fromJson(session)->toBlob());
+        StreamClientFixture fixture(*m_server, supabase::Session::fromJson(session)->toBlob());
         testsupport::awaitTask(fixture.client.auth().initialize());
 
         StreamRecorder fees(feesOf(fixture, u"S1"_s));

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "query_step.h"
 #include "supabase/auth_client.h"
 #include "supabase/functions_client.h"
 #include "supabase/memory_session_store.h"
@@ -23,9 +24,6 @@
 using namespace Qt::StringLiterals;
 using supabase::AuthEvent;
 using supabase::QueryBuilder;
-
-using QueryFn = std::function<void(QueryBuilder&)>;
-Q_DECLARE_METATYPE(QueryFn)
 
 namespace {
 
@@ -149,11 +147,11 @@ private Q_SLOTS:
 
     void filtersRoundTrip_data() {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QueryFn>("query");
+        QTest::addColumn<QueryStep>("query");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<bool>("ordered");
 
-        const auto row = [](const char* name, const QString& table, QueryFn query, const QStringList& ids,
+        const auto row = [](const char* name, const QString& table, QueryStep query, const QStringList& ids,
                             bool ordered = false) {
             QTest::newRow(name) << table << query << ids << ordered;
         };
@@ -213,7 +211,7 @@ private Q_SLOTS:
     }
     void filtersRoundTrip() {
         QFETCH(QString, table);
-        QFETCH(QueryFn, query);
+        QFETCH(QueryStep, query);
         QFETCH(QStringList, ids);
         QFETCH(bool, ordered);
         auto admin = signedInAdmin();
@@ -339,24 +337,24 @@ private Q_SLOTS:
     }
 
     void mapsServerErrors_data() {
-        QTest::addColumn<QueryFn>("query");
+        QTest::addColumn<QueryStep>("query");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("messagePart");
 
-        QTest::newRow("unknown table") << QueryFn([](QueryBuilder& q) { q = QueryBuilder(q).select(); })
+        QTest::newRow("unknown table") << QueryStep([](QueryBuilder& q) { q = QueryBuilder(q).select(); })
                                        << 404 << u"PGRST205"_s << u"nowhere"_s;
-        QTest::newRow("unknown column") << QueryFn([](QueryBuilder& q) { q.eq(u"no_column"_s, 1); }) << 400
+        QTest::newRow("unknown column") << QueryStep([](QueryBuilder& q) { q.eq(u"no_column"_s, 1); }) << 400
                                         << u"42703"_s << u"no_column"_s;
-        QTest::newRow("duplicate id") << QueryFn([](QueryBuilder& q) {
+        QTest::newRow("duplicate id") << QueryStep([](QueryBuilder& q) {
             q.insert(QJsonObject{
                 {u"id"_s, u"k1"_s}, {u"school_id"_s, u"S1"_s}, {u"name"_s, u"x"_s}, {u"color"_s, 1}});
         }) << 409 << u"23505"_s << u"duplicate key"_s;
-        QTest::newRow("bad date") << QueryFn([](QueryBuilder& q) { q.eq(u"date_of_birth"_s, u"ieri"_s); })
+        QTest::newRow("bad date") << QueryStep([](QueryBuilder& q) { q.eq(u"date_of_birth"_s, u"ieri"_s); })
                                   << 400 << u"22007"_s << u"ieri"_s;
     }
     void mapsServerErrors() {
-        QFETCH(QueryFn, query);
+        QFETCH(QueryStep, query);
         QFETCH(int, status);
         QFETCH(QString, code);
         QFETCH(QString, messagePart);

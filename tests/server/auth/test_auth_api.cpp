@@ -9,13 +9,10 @@
 using namespace Qt::StringLiterals;
 using testsupport::HttpHeaders;
 using testsupport::HttpReply;
+using testsupport::jsonBody;
 using testsupport::TestServer;
 
 namespace {
-
-QByteArray json(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 QJsonObject claimsOf(const QString& token) {
     const QByteArray payload = token.toLatin1().split('.').value(1);
@@ -239,7 +236,7 @@ private Q_SLOTS:
                                    .value(u"access_token"_s)
                                    .toString();
         const auto put = [&](const QJsonObject& body) {
-            return m_server->send("PUT", u"/auth/v1/user"_s, m_server->headersFor(access), json(body));
+            return m_server->send("PUT", u"/auth/v1/user"_s, m_server->headersFor(access), jsonBody(body));
         };
 
         const HttpReply same = put({{u"password"_s, u"password123"_s}});
@@ -270,7 +267,7 @@ private Q_SLOTS:
         const QString access = m_server->signIn(user);
         const auto put = [&](const QString& email) {
             return m_server->send("PUT", u"/auth/v1/user"_s, m_server->headersFor(access),
-                                  json({{u"email"_s, email}}));
+                                  jsonBody({{u"email"_s, email}}));
         };
 
         const HttpReply taken = put(u"Taken@Example.it"_s);
@@ -318,9 +315,9 @@ private Q_SLOTS:
             {"DELETE", u"/auth/v1/admin/users/"_s + m_account.id},
         };
         for (const auto& [method, path] : calls) {
-            const HttpReply reply =
-                m_server->send(method, path, headers,
-                               json({{u"email"_s, u"x@example.it"_s}, {u"password"_s, u"password123"_s}}));
+            const HttpReply reply = m_server->send(
+                method, path, headers,
+                jsonBody({{u"email"_s, u"x@example.it"_s}, {u"password"_s, u"password123"_s}}));
             QCOMPARE(reply.status, status);
             QCOMPARE(reply.object().value(u"error_code"_s).toString(), code);
         }
@@ -334,10 +331,10 @@ private Q_SLOTS:
                                   {"x-supabase-api-version", "2024-01-01"}};
         const HttpReply created =
             m_server->send("POST", u"/auth/v1/admin/users"_s, service,
-                           json({{u"email"_s, u" Laura@Example.it"_s},
-                                 {u"password"_s, u"password123"_s},
-                                 {u"email_confirm"_s, true},
-                                 {u"user_metadata"_s, QJsonObject{{u"first_name"_s, u"Laura"_s}}}}));
+                           jsonBody({{u"email"_s, u" Laura@Example.it"_s},
+                                     {u"password"_s, u"password123"_s},
+                                     {u"email_confirm"_s, true},
+                                     {u"user_metadata"_s, QJsonObject{{u"first_name"_s, u"Laura"_s}}}}));
         QCOMPARE(created.status, 200);
         const QString id = created.object().value(u"id"_s).toString();
         QCOMPARE(created.object().value(u"email"_s).toString(), u"laura@example.it"_s);
@@ -346,7 +343,7 @@ private Q_SLOTS:
 
         const HttpReply duplicate =
             m_server->send("POST", u"/auth/v1/admin/users"_s, service,
-                           json({{u"email"_s, u"LAURA@example.it"_s}, {u"password"_s, u"x12345"_s}}));
+                           jsonBody({{u"email"_s, u"LAURA@example.it"_s}, {u"password"_s, u"x12345"_s}}));
         QCOMPARE(duplicate.status, 422);
         QCOMPARE(duplicate.object().value(u"code"_s).toString(), u"email_exists"_s);
 
@@ -357,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(listed.header("link").contains("rel=\"next\""));
 
         const HttpReply updated = m_server->send("PUT", u"/auth/v1/admin/users/"_s + id, service,
-                                                 json({{u"password"_s, u"altra-password"_s}}));
+                                                 jsonBody({{u"password"_s, u"altra-password"_s}}));
         QCOMPARE(updated.status, 200);
         QCOMPARE(signIn(u"laura@example.it"_s, u"altra-password"_s).status, 200);
 
@@ -374,13 +371,13 @@ private:
         if (versioned)
             headers.append({QByteArrayLiteral("x-supabase-api-version"), QByteArrayLiteral("2024-01-01")});
         return m_server->send("POST", u"/auth/v1/token?grant_type=password"_s, headers,
-                              json({{u"email"_s, email}, {u"password"_s, password}}));
+                              jsonBody({{u"email"_s, email}, {u"password"_s, password}}));
     }
     HttpReply refresh(const QString& token) {
         HttpHeaders headers = m_server->headersFor();
         headers.append({QByteArrayLiteral("x-supabase-api-version"), QByteArrayLiteral("2024-01-01")});
         return m_server->send("POST", u"/auth/v1/token?grant_type=refresh_token"_s, headers,
-                              json({{u"refresh_token"_s, token}}));
+                              jsonBody({{u"refresh_token"_s, token}}));
     }
 
     std::unique_ptr<TestServer> m_server;

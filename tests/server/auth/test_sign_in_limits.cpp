@@ -7,15 +7,12 @@
 using namespace Qt::StringLiterals;
 using testsupport::HttpHeaders;
 using testsupport::HttpReply;
+using testsupport::jsonBody;
 using testsupport::TestServer;
 
 namespace {
 
 const QString kSchool = u"school-limits"_s;
-
-QByteArray json(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
 
 struct Limits {
     int perAddress = 0;
@@ -60,7 +57,7 @@ class SignInLimitsTest : public QObject {
         HttpHeaders headers = m_server->headersFor();
         headers += extra;
         return m_server->send("POST", u"/auth/v1/token?grant_type=password"_s, headers,
-                              json({{u"email"_s, email}, {u"password"_s, password}}));
+                              jsonBody({{u"email"_s, email}, {u"password"_s, password}}));
     }
 
     static void checkLimited(const HttpReply& reply) {
@@ -113,7 +110,7 @@ private Q_SLOTS:
         const auto anon = m_server->headersFor();
         const auto signUp = [&](const HttpHeaders& headers, const QString& email) {
             return m_server->send("POST", u"/functions/v1/account-admin"_s, headers,
-                                  json(familySignUp(email)));
+                                  jsonBody(familySignUp(email)));
         };
         QCOMPARE(signUp(anon, u"uno@famiglia.it"_s).status, 200);
         QCOMPARE(signUp(anon, u"due@famiglia.it"_s).status, 200);
@@ -157,16 +154,16 @@ private Q_SLOTS:
             exchange.path = u"/auth/v1/user"_s;
             exchange.headers.append({"authorization", "Bearer " + token.toLatin1()});
             newPassword = u"nuova-password"_s;
-            exchange.body = json({{u"password"_s, newPassword}});
+            exchange.body = jsonBody({{u"password"_s, newPassword}});
         } else if (kind == u"family sign-up") {
             exchange.path = u"/functions/v1/account-admin"_s;
-            exchange.body = json(familySignUp(u"nuova@famiglia.it"_s));
+            exchange.body = jsonBody(familySignUp(u"nuova@famiglia.it"_s));
         } else {
             exchange.path = u"/auth/v1/token"_s;
             exchange.rawQuery = "grant_type=password";
             const QString email = kind == u"unknown e-mail" ? u"ignoto@limiti.it"_s : u"anna@limiti.it"_s;
             const QString password = kind == u"wrong password" ? u"sbagliata"_s : u"password123"_s;
-            exchange.body = json({{u"email"_s, email}, {u"password"_s, password}});
+            exchange.body = jsonBody({{u"email"_s, email}, {u"password"_s, password}});
         }
 
         std::optional<server::ApiResponse> answer;

@@ -11,7 +11,7 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-zip"_s;
+const QString kZipSchool = u"school-zip"_s;
 
 } // namespace
 
@@ -52,14 +52,14 @@ private Q_SLOTS:
 
     void initTestCase() {
         m_server = std::make_unique<TestServer>();
-        m_server->createSchool(u"Scuola Zip"_s, kSchool);
-        const auto admin = m_server->createUser(kSchool, u"ADMIN"_s, u"admin@zip.it"_s);
+        m_server->createSchool(u"Scuola Zip"_s, kZipSchool);
+        const auto admin = m_server->createUser(kZipSchool, u"ADMIN"_s, u"admin@zip.it"_s);
         m_token = m_server->signIn(admin);
         QJsonArray rows;
         for (int i = 0; i < 400; ++i)
             rows.append(
                 QJsonObject{{u"id"_s, u"event-%1"_s.arg(i, 3, 10, QChar(u'0'))},
-                            {u"school_id"_s, kSchool},
+                            {u"school_id"_s, kZipSchool},
                             {u"title"_s, u"Diario"_s},
                             {u"description"_s, u"Una giornata serena al nido, con il pranzo finito"_s},
                             {u"author_id"_s, admin.id},

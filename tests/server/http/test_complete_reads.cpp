@@ -16,7 +16,7 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-complete-reads"_s;
+const QString kCompleteReadsSchool = u"school-complete-reads"_s;
 const QString kOtherSchool = u"school-complete-reads-other"_s;
 constexpr int kFamilies = 500;
 constexpr int kClasses = 20;
@@ -33,7 +33,7 @@ QString classId(int k) {
     return u"class-%1"_s.arg(k);
 }
 
-QSet<QString> idsOf(const QJsonArray& rows) {
+QSet<QString> rowIdSet(const QJsonArray& rows) {
     QSet<QString> ids;
     for (const auto& row : rows)
         ids.insert(row.toObject().value(u"id"_s).toString());
@@ -56,10 +56,10 @@ struct World {
 
     explicit World(const server::ServerSettings& settings) {
         server = std::make_unique<TestServer>(settings);
-        server->createSchool(u"Grande"_s, kSchool);
+        server->createSchool(u"Grande"_s, kCompleteReadsSchool);
         server->createSchool(u"Altra"_s, kOtherSchool);
         const auto person = [&](const QString& key, const QString& role) {
-            people[key] = server->createUser(kSchool, role, key + u"@grande.it"_s);
+            people[key] = server->createUser(kCompleteReadsSchool, role, key + u"@grande.it"_s);
         };
         person(u"parent"_s, u"PARENT"_s);
         person(u"secondParent"_s, u"PARENT"_s);
@@ -70,7 +70,7 @@ struct World {
         QJsonArray classes;
         for (int k = 0; k < kClasses; ++k)
             classes.append(QJsonObject{{u"id"_s, classId(k)},
-                                       {u"school_id"_s, kSchool},
+                                       {u"school_id"_s, kCompleteReadsSchool},
                                        {u"name"_s, u"Classe %1"_s.arg(k)},
                                        {u"color"_s, -11751600}});
         server->seed(u"school_classes"_s, classes);
@@ -80,7 +80,7 @@ struct World {
         QJsonArray parents, children, bookings, notes;
         for (int f = 1; f < kFamilies; ++f)
             parents.append(QJsonObject{{u"id"_s, parentId(f)},
-                                       {u"school_id"_s, kSchool},
+                                       {u"school_id"_s, kCompleteReadsSchool},
                                        {u"first_name"_s, u"Genitore"_s},
                                        {u"last_name"_s, QString::number(f)},
                                        {u"email"_s, parentId(f) + u"@grande.it"_s},
@@ -94,20 +94,20 @@ struct World {
                 first ? QJsonArray{people[u"secondParent"_s].id, people[u"delegate"_s].id}
                       : QJsonArray{parent};
             children.append(QJsonObject{{u"id"_s, childId(f)},
-                                        {u"school_id"_s, kSchool},
+                                        {u"school_id"_s, kCompleteReadsSchool},
                                         {u"first_name"_s, u"Bimbo %1"_s.arg(f)},
                                         {u"parent_id"_s, parent},
                                         {u"guardian_ids"_s, guardians},
                                         {u"assigned_class_id"_s, classId(f % kClasses)}});
             for (int day = 1; day <= 3; ++day)
                 bookings.append(QJsonObject{{u"id"_s, u"booking-%1-%2"_s.arg(f).arg(day)},
-                                            {u"school_id"_s, kSchool},
+                                            {u"school_id"_s, kCompleteReadsSchool},
                                             {u"child_id"_s, childId(f)},
                                             {u"date"_s, u"2026-12-0%1"_s.arg(day)},
                                             {u"booked_at"_s, u"2026-11-30T08:00:00"_s}});
             if (f % 2 == 0)
                 notes.append(QJsonObject{{u"id"_s, u"note-%1"_s.arg(f)},
-                                         {u"school_id"_s, kSchool},
+                                         {u"school_id"_s, kCompleteReadsSchool},
                                          {u"child_id"_s, childId(f)},
                                          {u"educator_id"_s, people[u"educator"_s].id},
                                          {u"note"_s, u"Pannolini"_s},
@@ -132,7 +132,8 @@ struct World {
         const QJsonArray profile = server->rows(u"profiles"_s, u"select=is_approved&id=eq."_s + user.id);
         if (profile.isEmpty() || !profile.first().toObject().value(u"is_approved"_s).toBool()) return {};
         const QJsonArray children = server->rows(
-            u"children"_s, u"select=id,parent_id,guardian_ids,assigned_class_id&school_id=eq."_s + kSchool);
+            u"children"_s,
+            u"select=id,parent_id,guardian_ids,assigned_class_id&school_id=eq."_s + kCompleteReadsSchool);
         QSet<QString> classes;
         for (const auto& link :
              server->rows(u"educator_classes"_s, u"select=class_id&educator_id=eq."_s + user.id))
@@ -154,7 +155,8 @@ struct World {
     // The rows of a child-scoped table whose child `who` may read.
     QSet<QString> expectedOfChildren(const QString& table, const QSet<QString>& children) {
         QSet<QString> out;
-        for (const auto& value : server->rows(table, u"select=id,child_id&school_id=eq."_s + kSchool))
+        for (const auto& value :
+             server->rows(table, u"select=id,child_id&school_id=eq."_s + kCompleteReadsSchool))
             if (children.contains(value.toObject().value(u"child_id"_s).toString()))
                 out.insert(value.toObject().value(u"id"_s).toString());
         return out;
@@ -182,10 +184,10 @@ class CompleteReadsTest : public QObject {
     QList<Read> readsOf(World& w, const QString& who) {
         const QSet<QString> children = w.expectedChildren(who);
         QList<Read> reads{
-            {u"/rest/v1/children?select=id&school_id=eq."_s + kSchool, children},
+            {u"/rest/v1/children?select=id&school_id=eq."_s + kCompleteReadsSchool, children},
             {u"/rest/v1/children?select=id"_s, children},
             // A delegate brings and collects the children: their bookings are the parents' to read.
-            {u"/rest/v1/lunch_bookings?select=id&school_id=eq."_s + kSchool,
+            {u"/rest/v1/lunch_bookings?select=id&school_id=eq."_s + kCompleteReadsSchool,
              w.people.at(who).role == u"DELEGATE"_s ? QSet<QString>()
                                                     : w.expectedOfChildren(u"lunch_bookings"_s, children)},
         };
@@ -216,12 +218,12 @@ class CompleteReadsTest : public QObject {
                                           "authorization: Bearer " + w.tokens.at(who).toLatin1()}));
                     const auto answer = kept.answer();
                     QVERIFY2(answer && answer->status == 200, qPrintable(who + u' ' + read.path));
-                    got = idsOf(QJsonDocument::fromJson(answer->body).array());
+                    got = rowIdSet(QJsonDocument::fromJson(answer->body).array());
                 } else {
                     const auto reply =
                         w.server->send("GET", read.path, w.server->headersFor(w.tokens.at(who)));
                     QVERIFY2(reply.status == 200, qPrintable(who + u' ' + read.path));
-                    got = idsOf(reply.array());
+                    got = rowIdSet(reply.array());
                 }
                 if (got != read.expected)
                     QFAIL(qPrintable(u"%1, read %2 of %3: %4 rows, expected %5"_s.arg(who, read.path)

@@ -16,7 +16,7 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-reads"_s;
+const QString kReadsSchool = u"school-reads"_s;
 constexpr int kLargeRows = 40000;
 
 server::ServerSettings withWorkers(int workers) {
@@ -41,11 +41,11 @@ class ConcurrentReadsTest : public QObject {
 
     void startServer(int workers) {
         m_server = std::make_unique<TestServer>(withWorkers(workers));
-        m_server->createSchool(u"Scuola Letture"_s, kSchool);
-        m_admin = m_server->createUser(kSchool, u"ADMIN"_s, u"admin@letture.it"_s);
+        m_server->createSchool(u"Scuola Letture"_s, kReadsSchool);
+        m_admin = m_server->createUser(kReadsSchool, u"ADMIN"_s, u"admin@letture.it"_s);
         m_token = m_server->signIn(m_admin);
         m_server->seed(u"children"_s, {QJsonObject{{u"id"_s, u"child-1"_s},
-                                                   {u"school_id"_s, kSchool},
+                                                   {u"school_id"_s, kReadsSchool},
                                                    {u"first_name"_s, u"Ada"_s},
                                                    {u"last_name"_s, u"Neri"_s},
                                                    {u"date_of_birth"_s, u"2021-05-01"_s}}});
@@ -56,7 +56,7 @@ class ConcurrentReadsTest : public QObject {
         for (int i = 0; i < rows; ++i) {
             batch.append(
                 QJsonObject{{u"id"_s, u"event-%1"_s.arg(i)},
-                            {u"school_id"_s, kSchool},
+                            {u"school_id"_s, kReadsSchool},
                             {u"child_id"_s, u"child-1"_s},
                             {u"title"_s, u"Diario"_s},
                             {u"description"_s, u"Una giornata serena al nido, con il pranzo finito"_s},
@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u"statement failed|read failed"_s));
         std::optional<server::ApiResponse> answer;
         m_server->backend().serve(m_server->exchange("GET", u"/rest/v1/daily_events"_s,
-                                                     "select=*&school_id=eq." + kSchool.toLatin1(), m_token),
+                                                     "select=*&school_id=eq." + kReadsSchool.toLatin1(),
+                                                     m_token),
                                   [&answer](server::ApiResponse response) { answer = response; });
         QVERIFY(!answer.has_value());
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 30000);
@@ -122,7 +123,7 @@ private Q_SLOTS:
         seedDiary(kLargeRows);
 
         RawHttp large(m_server->url());
-        large.send(readRequest("/rest/v1/daily_events?select=*&school_id=eq." + kSchool.toLatin1()));
+        large.send(readRequest("/rest/v1/daily_events?select=*&school_id=eq." + kReadsSchool.toLatin1()));
         QTest::qWait(20); // the large request is read and under way
 
         RawHttp small(m_server->url());
@@ -145,7 +146,7 @@ private Q_SLOTS:
         startServer(4);
         const auto headers = m_server->headersFor(m_token);
         for (int i = 0; i < 20; ++i) {
-            const QJsonObject row{{u"id"_s, u"note-%1"_s.arg(i)},  {u"school_id"_s, kSchool},
+            const QJsonObject row{{u"id"_s, u"note-%1"_s.arg(i)},  {u"school_id"_s, kReadsSchool},
                                   {u"child_id"_s, u"child-1"_s},   {u"title"_s, u"Nota"_s},
                                   {u"description"_s, u"Pranzo"_s}, {u"author_id"_s, m_admin.id},
                                   {u"type"_s, u"meal"_s},          {u"date"_s, u"2025-03-05T12:30:00"_s}};

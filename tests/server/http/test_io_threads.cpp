@@ -14,11 +14,11 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-lanes"_s;
+const QString kLanesSchool = u"school-lanes"_s;
 
 QByteArray writeChat(const QString& key, const QString& id) {
     const QByteArray body = QJsonDocument(QJsonObject{{u"id"_s, id},
-                                                      {u"school_id"_s, kSchool},
+                                                      {u"school_id"_s, kLanesSchool},
                                                       {u"sender_id"_s, u"someone"_s},
                                                       {u"content"_s, u"Ciao"_s},
                                                       {u"scope"_s, u"GLOBAL"_s}})
@@ -56,7 +56,7 @@ private Q_SLOTS:
         TestServer server(settings);
         QStringList logged;
         server.backend().setLogSink([&logged](const QString& line) { logged.append(line); });
-        server.createSchool(u"Scuola Corsie"_s, kSchool);
+        server.createSchool(u"Scuola Corsie"_s, kLanesSchool);
         const QString key = server.serviceKey();
 
         constexpr int kClients = 6;
@@ -94,7 +94,7 @@ private Q_SLOTS:
         settings.logRequests = false;
         settings.ioThreads = 2;
         auto server = std::make_unique<TestServer>(settings);
-        server->createSchool(u"Scuola Corsie"_s, kSchool);
+        server->createSchool(u"Scuola Corsie"_s, kLanesSchool);
         const QString key = server->serviceKey();
         std::vector<std::unique_ptr<RawHttp>> clients;
         for (int c = 0; c < 8; ++c) {

@@ -10,9 +10,9 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-lane-reads"_s;
+const QString kLaneReadsSchool = u"school-lane-reads"_s;
 
-QStringList idsOf(const QJsonArray& rows) {
+QStringList rowIds(const QJsonArray& rows) {
     QStringList ids;
     for (const auto& row : rows)
         ids.append(row.toObject().value(u"id"_s).toString());
@@ -35,24 +35,24 @@ private Q_SLOTS:
         settings.logRequests = false;
         settings.ioThreads = 2;
         m_server = std::make_unique<TestServer>(settings);
-        m_server->createSchool(u"Scuola Corsie"_s, kSchool);
+        m_server->createSchool(u"Scuola Corsie"_s, kLaneReadsSchool);
     }
     void cleanup() { m_server.reset(); }
 
     void anAccessChangeHoldsForTheNextRead() {
-        const auto educator = m_server->createUser(kSchool, u"EDUCATOR"_s, u"edu@example.it"_s);
+        const auto educator = m_server->createUser(kLaneReadsSchool, u"EDUCATOR"_s, u"edu@example.it"_s);
         m_server->seed(u"school_classes"_s, {QJsonObject{{u"id"_s, u"k1"_s},
-                                                         {u"school_id"_s, kSchool},
+                                                         {u"school_id"_s, kLaneReadsSchool},
                                                          {u"name"_s, u"Girasoli"_s},
                                                          {u"color"_s, -11751600}}});
         m_server->seed(u"educator_classes"_s,
                        {QJsonObject{{u"educator_id"_s, educator.id}, {u"class_id"_s, u"k1"_s}}});
         m_server->seed(u"children"_s, {QJsonObject{{u"id"_s, u"c1"_s},
-                                                   {u"school_id"_s, kSchool},
+                                                   {u"school_id"_s, kLaneReadsSchool},
                                                    {u"first_name"_s, u"Ada"_s},
                                                    {u"assigned_class_id"_s, u"k1"_s}}});
         m_server->seed(u"daily_events"_s, {QJsonObject{{u"id"_s, u"ev1"_s},
-                                                       {u"school_id"_s, kSchool},
+                                                       {u"school_id"_s, kLaneReadsSchool},
                                                        {u"child_id"_s, u"c1"_s},
                                                        {u"title"_s, u"Pranzo"_s},
                                                        {u"description"_s, u"Tutto"_s},
@@ -61,7 +61,7 @@ private Q_SLOTS:
                                                        {u"type"_s, u"meal"_s}}});
         const auto headers = m_server->headersFor(m_server->signIn(educator));
         const auto diary = [&] {
-            return idsOf(m_server->send("GET", u"/rest/v1/daily_events?select=id"_s, headers).array());
+            return rowIds(m_server->send("GET", u"/rest/v1/daily_events?select=id"_s, headers).array());
         };
         QCOMPARE(diary(), QStringList{u"ev1"_s});
         QCOMPARE(diary(), QStringList{u"ev1"_s}); // judged by a context kept from the first read
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QJsonArray rows;
         for (int i = 0; i < 400; ++i)
             rows.append(QJsonObject{{u"id"_s, u"chat-%1"_s.arg(i, 3, 10, QChar(u'0'))},
-                                    {u"school_id"_s, kSchool},
+                                    {u"school_id"_s, kLaneReadsSchool},
                                     {u"sender_id"_s, u"someone"_s},
                                     {u"content"_s, QString(500, u'x')},
                                     {u"scope"_s, u"GLOBAL"_s}});

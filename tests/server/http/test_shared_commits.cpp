@@ -11,11 +11,11 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-commits"_s;
+const QString kCommitsSchool = u"school-commits"_s;
 
 QByteArray chat(const QString& id) {
     return QJsonDocument(QJsonObject{{u"id"_s, id},
-                                     {u"school_id"_s, kSchool},
+                                     {u"school_id"_s, kCommitsSchool},
                                      {u"sender_id"_s, u"someone"_s},
                                      {u"content"_s, u"Ciao"_s},
                                      {u"scope"_s, u"GLOBAL"_s}})
@@ -55,7 +55,7 @@ private Q_SLOTS:
         server::ServerSettings settings;
         settings.logRequests = false;
         m_server = std::make_unique<TestServer>(settings);
-        m_server->createSchool(u"Scuola Commit"_s, kSchool);
+        m_server->createSchool(u"Scuola Commit"_s, kCommitsSchool);
         m_databaseFile = m_server->backend().database().connection().databaseName();
     }
     void cleanup() { m_server.reset(); }

@@ -19,7 +19,7 @@ using testsupport::TestServer;
 
 namespace {
 
-const QString kSchool = u"school-streams"_s;
+const QString kStreamsSchool = u"school-streams"_s;
 constexpr int kRows = 50000;
 // Long enough that the whole diary is some tens of megabytes of JSON.
 const QString kDescription =
@@ -78,14 +78,14 @@ private Q_SLOTS:
         settings.logRequests = false;
         settings.readWorkers = 4;
         m_server = std::make_unique<TestServer>(settings);
-        m_server->createSchool(u"Scuola Flussi"_s, kSchool);
-        const auto admin = m_server->createUser(kSchool, u"ADMIN"_s, u"admin@flussi.it"_s);
+        m_server->createSchool(u"Scuola Flussi"_s, kStreamsSchool);
+        const auto admin = m_server->createUser(kStreamsSchool, u"ADMIN"_s, u"admin@flussi.it"_s);
         m_token = m_server->signIn(admin);
         m_adminId = admin.id;
         QJsonArray batch;
         for (int i = 0; i < kRows; ++i) {
             batch.append(QJsonObject{{u"id"_s, u"event-%1"_s.arg(i, 6, 10, QChar(u'0'))},
-                                     {u"school_id"_s, kSchool},
+                                     {u"school_id"_s, kStreamsSchool},
                                      {u"title"_s, u"Diario"_s},
                                      {u"description"_s, kDescription},
                                      {u"author_id"_s, admin.id},
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QJsonArray notices;
         for (int i = 0; i < kNotices; ++i)
             notices.append(QJsonObject{{u"id"_s, u"notice-%1"_s.arg(i, 5, 10, QChar(u'0'))},
-                                       {u"school_id"_s, kSchool},
+                                       {u"school_id"_s, kStreamsSchool},
                                        {u"title"_s, u"Avviso"_s},
                                        {u"content"_s, kDescription},
                                        // Every third has an author who is gone: its embed is null.

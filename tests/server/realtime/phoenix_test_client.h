@@ -15,6 +15,9 @@ namespace testsupport {
 class TestServer;
 }
 
+// The channel the fee rows change on.
+inline const QString kFeesTopic = QStringLiteral("realtime:public:school_fees:0");
+
 class PhoenixTestClient : public QObject {
     Q_OBJECT
 public:

@@ -15,12 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kFeesTopic = u"realtime:public:school_fees:0"_s;
-
-} // namespace
-
 class RealtimeChannelTest : public QObject {
     Q_OBJECT
 

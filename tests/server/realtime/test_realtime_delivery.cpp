@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kChatTopic = u"realtime:public:chat_messages:0"_s;
-const QString kFeesTopic = u"realtime:public:school_fees:0"_s;
 const QString kDemo = u"demo_school_123"_s;
 
 QJsonObject chatRow(const QString& id, const QString& school, const QString& scope, const QString& target,
