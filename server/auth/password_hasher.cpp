@@ -1,5 +1,6 @@
 #include "auth/password_hasher.h"
 
+#include <atomic>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -10,8 +11,12 @@ namespace {
 // argon2id with libsodium's interactive time cost and half its interactive memory (32 MiB):
 // libsodium's 64 MiB takes ~250 ms per check on a busy machine, past the sign-in budget, while
 // 32 MiB / 2 passes stays above the commonly recommended minimum of 19 MiB / 2 passes.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr size_t kMemLimit = 32u * 1024u * 1024u;
+static_assert(PasswordCost{}.passes == crypto_pwhash_OPSLIMIT_INTERACTIVE);
+static_assert(PasswordCost{}.memoryBytes == crypto_pwhash_MEMLIMIT_INTERACTIVE / 2);
+
+// Hashes are made on the server's pool threads too.
+std::atomic<unsigned long long> g_passes{PasswordCost{}.passes};
+std::atomic<std::size_t> g_memoryBytes{PasswordCost{}.memoryBytes};
 
 thread_local PreparedPasswords* t_prepared = nullptr;
 
@@ -20,12 +25,12 @@ void ensureSodium() {
     if (!ready) throw std::runtime_error("libsodium cannot be initialised");
 }
 
-QByteArray computeHash(const QString& password) {
+QByteArray computeHash(const QString& password, const PasswordCost& cost) {
     ensureSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOpsLimit,
-                          kMemLimit) != 0)
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), cost.passes,
+                          cost.memoryBytes) != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return QByteArray(out);
 }
@@ -40,13 +45,26 @@ bool computeVerify(const QByteArray& encodedHash, const QString& password) {
 
 } // namespace
 
+PasswordCost PasswordCost::least() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+PasswordCost PasswordHasher::cost() {
+    return {g_passes.load(), g_memoryBytes.load()};
+}
+
+void PasswordHasher::setCost(const PasswordCost& cost) {
+    g_passes.store(cost.passes);
+    g_memoryBytes.store(cost.memoryBytes);
+}
+
 QByteArray PasswordHasher::hash(const QString& password) {
     if (t_prepared) {
         auto& hashes = t_prepared->hashes;
         for (qsizetype i = 0; i < hashes.size(); ++i)
             if (hashes.at(i).first == password) return hashes.takeAt(i).second; // a salt serves once
     }
-    return computeHash(password);
+    return computeHash(password, cost());
 }
 
 bool PasswordHasher::verify(const QByteArray& encodedHash, const QString& password) {
@@ -61,14 +79,14 @@ void PasswordHasher::verifyDummy(const QString& password) {
 }
 
 const QByteArray& PasswordHasher::dummyHash() {
-    static const QByteArray dummy = computeHash(QStringLiteral("not-a-real-password"));
+    static const QByteArray dummy = computeHash(QStringLiteral("not-a-real-password"), cost());
     return dummy;
 }
 
 PreparedPasswords PasswordHasher::prepare(const PasswordWork& work) {
     PreparedPasswords prepared;
     for (const QString& password : work.toHash)
-        prepared.hashes.append({password, computeHash(password)});
+        prepared.hashes.append({password, computeHash(password, cost())});
     for (const auto& check : work.toVerify) {
         const QByteArray& encoded = check.encodedHash.isEmpty() ? dummyHash() : check.encodedHash;
         prepared.verdicts.append({encoded, check.password, computeVerify(encoded, check.password)});

@@ -12,8 +12,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 namespace server {
+
+// The work one new hash costs. The default is the server's: argon2id with 2 passes over 32 MiB.
+struct PasswordCost {
+    unsigned long long passes = 2;
+    std::size_t memoryBytes = 32u * 1024u * 1024u;
+
+    static PasswordCost least(); // the least libsodium allows
+};
 
 struct PasswordWork {
     struct Check {
@@ -42,6 +51,12 @@ public:
     static bool verify(const QByteArray& encodedHash, const QString& password);
     // Spends the same time as a real check, so an unknown e-mail is not told apart by timing.
     static void verifyDummy(const QString& password);
+
+    // The cost of every hash made from now on, in the whole process; checks read the cost stored in
+    // each hash, so hashes of either cost stay valid. The server never changes it: tests that seed
+    // many accounts lower it.
+    static PasswordCost cost();
+    static void setCost(const PasswordCost& cost);
 
     // Does `work` (on whatever thread calls it).
     static PreparedPasswords prepare(const PasswordWork& work);

@@ -1,6 +1,7 @@
 #include "test_server.h"
 
 #include "app/provisioning.h"
+#include "auth/password_hasher.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
@@ -57,6 +58,9 @@ TestServer::TestServer()
 
 TestServer::TestServer(const server::ServerSettings& settings)
     : m_settings(settings) {
+    // The tests seed and sign in hundreds of accounts; argon2 at the server's cost would take most of
+    // their time. The server's own cost has a test of its own.
+    server::PasswordHasher::setCost(server::PasswordCost::least());
     if (!m_dir.isValid()) throw std::runtime_error("cannot create a temporary data folder");
     start(0);
 }

@@ -5,6 +5,7 @@
 // (wait with QCoro::waitFor or QTRY_*, never with a call that blocks the loop).
 // Schools, users and rows are written through the data API as the service role, so the
 // schema's validation applies. Failures throw std::runtime_error with the server's answer.
+// From the first TestServer on, the process hashes passwords at argon2's least cost.
 
 #include "app/backend_server.h"
 

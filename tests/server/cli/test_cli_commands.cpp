@@ -121,6 +121,9 @@ private Q_SLOTS:
         const auto account = backend.accounts().checkCredentials(u"direzione@girasole.it"_s, u"secret1"_s);
         QVERIFY(account.has_value());
         QVERIFY(account->isConfirmed());
+        // At the server's own password cost: nothing in this process lowered it.
+        QVERIFY(
+            backend.accounts().passwordHashOfId(account->id).startsWith("$argon2id$v=19$m=32768,t=2,p=1$"));
         const QJsonArray schools =
             server::Provisioning(backend).select(u"school_tenants"_s, "select=id,name,is_setup_completed");
         QCOMPARE(schools.size(), 1);
