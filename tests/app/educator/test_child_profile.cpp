@@ -81,10 +81,11 @@ class ChildProfileTest : public testsupport::ServerTest {
         ChildProfileScreen* page = openChild(desk, childId);
         if (!page) return nullptr;
         if (!QTest::qWaitFor([page] { return page->timeline() != nullptr; })) return nullptr;
-        QTest::qWaitFor([&desk, childId] {
+        const bool diaryRead = QTest::qWaitFor([&desk, childId] {
             const auto diary = desk.container().read(supabaseDailyEventsProvider(std::optional(childId)));
             return diary.hasValue() && !diary.isLoading();
         });
+        if (!diaryRead) return nullptr;
         QTest::qWait(50);
         return page;
     }
@@ -424,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(desk.messages(), QStringList());
 
         // The context menu (right button, menu key) asks the same on a desktop.
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20), QPoint(20, 20));
         QApplication::sendEvent(card(page, u"e_drop"_s), &menu);
         QPushButton* confirm = nullptr;
         QTRY_VERIFY((confirm = shownButton(desk, u"confirmDialogConfirmButton"_s)));

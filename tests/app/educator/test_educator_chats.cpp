@@ -42,7 +42,7 @@ class EducatorChatsTest : public testsupport::ServerTest {
         if (!entry) return nullptr;
         Q_EMIT entry->clicked();
         ChatRoomScreen* room = nullptr;
-        QTest::qWaitFor([&] { return (room = desk.page<ChatRoomScreen>()); });
+        if (!QTest::qWaitFor([&] { return (room = desk.page<ChatRoomScreen>()); })) return nullptr;
         return room;
     }
 

@@ -134,7 +134,7 @@ private Q_SLOTS:
             tiles.append(tile->title());
         QCOMPARE(tiles, (QStringList{u"Scanner QR"_s, u"Il Mio Registro"_s, u"Comunicazioni"_s,
                                      u"Documenti"_s, u"Calendario"_s, u"Richieste Appuntamenti"_s}));
-        for (const QString action : {u"Tutorial"_s, u"Feedback"_s, u"Esci"_s})
+        for (const QString& action : {u"Tutorial"_s, u"Feedback"_s, u"Esci"_s})
             QVERIFY2(named<QToolButton>(page, action), qPrintable(action));
     }
 

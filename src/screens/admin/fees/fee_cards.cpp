@@ -27,7 +27,7 @@ namespace {
 
 QWidget* row(QWidget* parent = nullptr) {
     auto* widget = new QWidget(parent);
-    auto* layout = rowLayout(widget, 6);
+    rowLayout(widget, 6);
     return widget;
 }
 
