@@ -1,3 +1,4 @@
+#include "auth/password_hasher.h"
 #include "raw_http.h"
 #include "test_registry.h"
 #include "test_server.h"
@@ -5,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -164,12 +166,18 @@ private Q_SLOTS:
     // answered before the burst is through.
     void signInsHoldUpNoRead() {
         startServer(4);
+        // The burst must weigh what it weighs on a real server: guesses against an account hashed at
+        // the server's own cost, not the tests' least one.
+        server::PasswordHasher::setCost(server::PasswordCost{});
+        const auto restoreCost =
+            qScopeGuard([] { server::PasswordHasher::setCost(server::PasswordCost::least()); });
+        m_server->createUser(kReadsSchool, u"PARENT"_s, u"costly@letture.it"_s);
         const QByteArray anon = m_server->anonKey().toLatin1();
         std::vector<std::unique_ptr<RawHttp>> guessers;
         // Two hashing threads take at least six rounds of checks for these.
         for (int i = 0; i < 12; ++i) {
             guessers.push_back(std::make_unique<RawHttp>(m_server->url()));
-            const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, u"admin@letture.it"_s},
+            const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, u"costly@letture.it"_s},
                                                               {u"password"_s, u"guess-%1"_s.arg(i)}})
                                         .toJson(QJsonDocument::Compact);
             guessers.back()->send(rawRequest("POST /auth/v1/token?grant_type=password HTTP/1.1",
