@@ -57,8 +57,8 @@ private Q_SLOTS:
         // A new password over HTTP is hashed on another thread, at the same cost.
         const QString token =
             server.signInSession(email, u"password123"_s).value(u"access_token"_s).toString();
-        const QByteArray change = QJsonDocument(QJsonObject{{u"password"_s, u"nuova-password"_s}})
-                                      .toJson(QJsonDocument::Compact);
+        const QByteArray change =
+            QJsonDocument(QJsonObject{{u"password"_s, u"nuova-password"_s}}).toJson(QJsonDocument::Compact);
         QCOMPARE(server.send("PUT", u"/auth/v1/user"_s, server.headersFor(token), change).status, 200);
         QVERIFY2(storedHash(server, email).startsWith(prefix), storedHash(server, email).constData());
 
