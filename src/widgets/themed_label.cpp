@@ -162,3 +162,10 @@ QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colou
 QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidget* parent) {
     return wrappedLabel(text, font, QColor::fromRgba(colour), parent);
 }
+
+QLabel* centredNote(const QString& text, const QString& objectName) {
+    QLabel* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+    label->setAlignment(Qt::AlignCenter);
+    if (!objectName.isEmpty()) label->setObjectName(objectName);
+    return label;
+}

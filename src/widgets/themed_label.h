@@ -18,6 +18,9 @@ QLabel* themedLabel(const QString& text, const QFont& font, const QColor& colour
 QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidget* parent = nullptr);
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
 
+// A list's quiet line (nothing yet, nothing found): grey body text, wrapped and centred, named for tests.
+QLabel* centredNote(const QString& text, const QString& objectName = {});
+
 // Qt::white and friends would quietly turn into a tiny, transparent QRgb: spell them as QColor(Qt::white).
 QLabel* themedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;
 QLabel* wrappedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;

@@ -96,11 +96,7 @@ AdminTherapiesScreen::AdminTherapiesScreen(const ScreenContext& context, QWidget
 QWidget* AdminTherapiesScreen::buildHistory(const QList<TherapyAppointment>& listed) {
     const QList<TherapyAppointment> sessions = therapy::withOlderSessions(*m_older, listed);
     if (sessions.isEmpty()) {
-        auto* text = wrappedLabel(u"Nessuna terapia programmata."_s, AppTheme::font(TextStyle::body),
-                                  AppTheme::textGrey);
-        text->setObjectName(u"noTherapiesLabel"_s);
-        text->setAlignment(Qt::AlignCenter);
-        return m_older->underEmpty(text);
+        return m_older->underEmpty(centredNote(u"Nessuna terapia programmata."_s, u"noTherapiesLabel"_s));
     }
     auto* view = new QWidget;
     auto* column = columnLayout(view, 12);

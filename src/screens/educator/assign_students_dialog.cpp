@@ -41,11 +41,7 @@ QWidget* childRow(const ChildProfile& child, bool inClass, bool ticked, QWidget*
 }
 
 QLabel* nothingListed() {
-    auto* text =
-        themedLabel(u"Nessun alunno nel registro."_s, AppTheme::font(TextStyle::body), AppTheme::textGrey);
-    text->setObjectName(u"noChildrenLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
-    return text;
+    return centredNote(u"Nessun alunno nel registro."_s, u"noChildrenLabel"_s);
 }
 
 } // namespace

@@ -33,13 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel* greyText(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 // Nothing at all: the therapy section has no room while it has nothing to show.
 QWidget* noTherapiesView() {
     auto* empty = new QWidget;
@@ -88,9 +81,9 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
         {.loading = AsyncBody::loadingBadge(u"Caricamento appuntamenti..."_s),
          .error =
              [](const QString&, std::function<void()>) {
-                 return greyText(u"Errore caricamento appuntamenti"_s, u"requestsErrorLabel"_s);
+                 return centredNote(u"Errore caricamento appuntamenti"_s, u"requestsErrorLabel"_s);
              },
-         .empty = [] { return greyText(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s); }},
+         .empty = [] { return centredNote(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s); }},
         content);
     m_requests->setObjectName(u"requestSection"_s);
     column->addWidget(m_requests);
@@ -144,7 +137,7 @@ QWidget* ParentAppointmentsScreen::sessionCard(const TherapyAppointment& session
 QWidget* ParentAppointmentsScreen::buildRequests(const QList<AppointmentRequest>& allRequests,
                                                  QWidget* shown) {
     const QList<AppointmentRequest> requests = meetings::requestsForChild(allRequests, m_child);
-    if (requests.isEmpty()) return greyText(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s);
+    if (requests.isEmpty()) return centredNote(u"Nessuna richiesta inviata."_s, u"noRequestsLabel"_s);
     if (keepList(m_requestList, shown, requests)) return shown;
     m_requestList = new SearchableList<AppointmentRequest>(
         {.id = [](const AppointmentRequest& request) { return request.id; },

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QSignalSpy clicked(&card, &PremiumCard::clicked);
         QSignalSpy held(&card, &PremiumCard::longPressed);
         if (contextMenu) {
-            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(10, 10), QPoint(10, 10));
             QApplication::sendEvent(&card, &menu);
         } else {
             QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(10, 10));

@@ -56,11 +56,7 @@ FeeAutomationsTab::FeeAutomationsTab(const ScreenContext& context, QWidget* pare
     // The templates decide between the tab and its "create one first" line, so they come first: while
     // anything loads, or cannot be read, neither is shown.
     auto noTemplates = [] {
-        QLabel* label = themedLabel(u"Crea prima un modello preimpostato."_s, AppTheme::font(TextStyle::body),
-                                    AppTheme::textGrey);
-        label->setObjectName(u"noTemplatesLabel"_s);
-        label->setAlignment(Qt::AlignCenter);
-        return label;
+        return centredNote(u"Crea prima un modello preimpostato."_s, u"noTemplatesLabel"_s);
     };
     m_body = new AsyncBody(
         context,
@@ -135,11 +131,8 @@ QWidget* FeeAutomationsTab::makeContent() {
     column->addWidget(m_force);
 
     auto nobody = [] {
-        auto* none = wrappedLabel(u"Nessuna automazione trovata per i criteri di ricerca."_s,
-                                  AppTheme::font(TextStyle::body), AppTheme::textGrey);
-        none->setObjectName(u"noAutomationsLabel"_s);
-        none->setAlignment(Qt::AlignCenter);
-        return none;
+        return centredNote(u"Nessuna automazione trovata per i criteri di ricerca."_s,
+                           u"noAutomationsLabel"_s);
     };
     m_list = new SearchableList<ChildAutomations>(
         {.id = [](const ChildAutomations& r) { return r.child.id; },

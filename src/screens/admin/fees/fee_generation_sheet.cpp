@@ -205,13 +205,7 @@ QWidget* FeeGenerationSheet::recipientsView(const QList<ChildProfile>& children,
     });
     // The list on screen keeps its tiles (opened, ticked, scrolled) across reloads.
     if (!m_list || shown != m_list) {
-        auto nobody = [] {
-            auto* label = themedLabel(u"Nessun bambino trovato."_s, AppTheme::font(TextStyle::body),
-                                      AppTheme::textGrey);
-            label->setObjectName(u"noRecipientsLabel"_s);
-            label->setAlignment(Qt::AlignCenter);
-            return label;
-        };
+        auto nobody = [] { return centredNote(u"Nessun bambino trovato."_s, u"noRecipientsLabel"_s); };
         // No search of its own: a family is shown with the children the search leaves in it.
         m_list = new SearchableList<RecipientFamily>(
             {.id = [](const RecipientFamily& f) { return f.parentId; },

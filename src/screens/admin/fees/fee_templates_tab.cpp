@@ -61,13 +61,7 @@ QWidget* FeeTemplatesTab::build(const QList<FeeTemplate>& templates, QWidget* sh
          .makeRow = [this](const FeeTemplate& t) { return makeRow(t); },
          .look = {.spacing = 4,
                   .empty = [] { return new QWidget; },
-                  .noResults =
-                      [] {
-                          auto* none = themedLabel(u"Nessun modello trovato."_s,
-                                                   AppTheme::font(TextStyle::body), AppTheme::textGrey);
-                          none->setAlignment(Qt::AlignCenter);
-                          return none;
-                      }}});
+                  .noResults = [] { return centredNote(u"Nessun modello trovato."_s); }}});
     m_list->setObjectName(u"templateList"_s);
     m_list->setItems(templates);
     m_list->setSearchText(m_search);

@@ -20,17 +20,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel* centred(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(name);
-    return label;
-}
-
-} // namespace
-
 SubmissionsSheet::SubmissionsSheet(const ScreenContext& context, const SchoolDocument& document,
                                    QWidget* parent)
     : QWidget(parent) {
@@ -42,7 +31,7 @@ SubmissionsSheet::SubmissionsSheet(const ScreenContext& context, const SchoolDoc
         [this](const QList<DocumentSubmission>& submissions) { return buildList(submissions); },
         {.loading = AsyncBody::loadingBadge(u"Sto raccogliendo le consegne..."_s),
          .error = AsyncBody::errorCard(u"Errore durante la lettura delle consegne."_s),
-         .empty = [] { return centred(u"Nessuna consegna ricevuta."_s, u"noSubmissionsLabel"_s); }},
+         .empty = [] { return centredNote(u"Nessuna consegna ricevuta."_s, u"noSubmissionsLabel"_s); }},
         this);
     m_body->setObjectName(u"submissionsBody"_s);
     scaffold.column()->addWidget(m_body, 1);
