@@ -61,9 +61,8 @@ QCoro::Task<> ChangePasswordScreen::updatePassword() {
     setLoading(true);
     QString message;
     try {
-        const auto client = m_context.container().read(supabaseClientProvider);
-        co_await PasswordChange::reauthenticateAndUpdate(client.get(), m_form->currentPassword(),
-                                                         m_form->newPassword());
+        const SupabaseAuthService auth = m_context.container().read(supabaseAuthServiceProvider);
+        co_await auth.changeOwnPassword(m_form->currentPassword(), m_form->newPassword());
         if (!self) co_return;
         setLoading(false);
         Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Success);

@@ -72,9 +72,8 @@ QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
     try {
         QString userId = m_changedUserId;
         if (!passwordSaved) {
-            const auto client = container.read(supabaseClientProvider);
-            userId = co_await PasswordChange::reauthenticateAndUpdate(client.get(), m_form->currentPassword(),
-                                                                      m_form->newPassword());
+            const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
+            userId = co_await auth.changeOwnPassword(m_form->currentPassword(), m_form->newPassword());
             passwordSaved = true;
             if (self) m_changedUserId = userId;
         }

@@ -1,6 +1,5 @@
 #include "screens/auth/password_change_form.h"
 
-#include "supabase/supabase_client.h"
 #include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
@@ -11,37 +10,13 @@
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace PasswordChange {
-
-namespace {
-
-// The signed-in user's e-mail and id; throws when nobody is signed in.
-std::pair<QString, QString> signedInUser(supabase::SupabaseClient* client) {
-    const std::optional<QJsonObject> user = client ? client->auth().currentUser() : std::nullopt;
-    const QString email = user ? user->value(u"email"_s).toString() : QString();
-    if (email.isEmpty()) throw std::runtime_error(std::string("Utente non trovato"));
-    return {email, user->value(u"id"_s).toString()};
-}
-
-} // namespace
-
-QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, QString currentPassword,
-                                             QString newPassword) {
-    const auto user = signedInUser(client);
-    co_await client->auth().signInWithPassword(user.first, currentPassword);
-    QJsonObject attributes;
-    attributes.insert(u"password"_s, newPassword);
-    co_await client->auth().updateUser(attributes);
-    co_return user.second;
-}
 
 QString failureMessage(const std::exception& error) {
     return ErrorHandler::passwordChangeMessage(error);

@@ -13,17 +13,7 @@
 class ProgressButton;
 class QLabel;
 class TextField;
-namespace supabase {
-class SupabaseClient;
-}
-
 namespace PasswordChange {
-
-// Signs in again with the signed-in user's e-mail and `currentPassword`, then sets `newPassword`.
-// Returns the user's id. Throws std::runtime_error("Utente non trovato") when nobody is signed in, and
-// the backend's error otherwise (a wrong current password fails before anything changes).
-QCoro::Task<QString> reauthenticateAndUpdate(supabase::SupabaseClient* client, QString currentPassword,
-                                             QString newPassword);
 
 // The sentence shown for a failure: "La password attuale non è corretta." when its text names invalid
 // login credentials, the no-connection message when no answer arrived, else what ErrorHandler says for

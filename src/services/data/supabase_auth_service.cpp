@@ -4,6 +4,9 @@
 #include "supabase/supabase_client.h"
 #include "utils/error_log.h"
 
+#include <QJsonObject>
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,6 +30,19 @@ QCoro::Task<> SupabaseAuthService::signOut() const {
     // Before the backend call: a failed sign-out still leaves automatic sign-in off on this machine.
     LocalStorageService::remove(Preferences::autoLogin.name);
     co_await client.auth().signOut();
+}
+
+QCoro::Task<QString> SupabaseAuthService::changeOwnPassword(QString currentPassword,
+                                                            QString newPassword) const {
+    supabase::AuthClient& auth = m_client->auth();
+    const std::optional<QJsonObject> user = auth.currentUser();
+    const QString email = user ? user->value(u"email"_s).toString() : QString();
+    if (email.isEmpty()) throw std::runtime_error("Utente non trovato");
+    const QString userId = user->value(u"id"_s).toString();
+    co_await auth.signInWithPassword(email, currentPassword);
+    const QJsonObject attributes{{u"password"_s, newPassword}};
+    co_await auth.updateUser(attributes);
+    co_return userId;
 }
 
 QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getUserProfile(QString userId) const {

@@ -44,6 +44,10 @@ public:
     // Removes the "auto_login" preference and the local session first, then ends the backend session;
     // a failure of that last step is thrown (the local part has happened by then).
     QCoro::Task<> signOut() const;
+    // Signs in again with the signed-in user's e-mail and `currentPassword`, then sets `newPassword`.
+    // Returns the user's id. Throws std::runtime_error("Utente non trovato") when nobody is signed in, and
+    // the backend's error otherwise (a wrong current password fails before anything changes).
+    QCoro::Task<QString> changeOwnPassword(QString currentPassword, QString newPassword) const;
     // The `profiles` row of the user, or none on any failure (no row, several, unreadable, no
     // connection), which is logged as "Errore nel recupero del profilo: " and the error.
     QCoro::Task<std::optional<AppUser>> getUserProfile(QString userId) const;
