@@ -26,9 +26,8 @@ void backOrParentHome(PageScaffold& scaffold, const ScreenContext& context) {
 }
 
 QLabel* emptyText(const QString& text, const QString& objectName) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(objectName);
+    QLabel* label = centredNote(text, objectName);
+    label->setFont(AppTheme::font(TextStyle::bodyLarge));
     return label;
 }
 
