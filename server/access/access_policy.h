@@ -2,7 +2,9 @@
 
 // The access rules of every table for one caller, kept between requests by AccessContexts: the caller's
 // profile and the derived sets (myChildren, myClasses, classChildren) are loaded lazily and
-// kept, so row checks cost no extra queries beyond a few cached look-ups.
+// kept, so row checks cost no extra queries beyond a few cached look-ups. What holds for every table (the
+// caller's school, the demo sandbox, unapproved callers, the service key) is here; what a table's rows
+// allow is in the table's record (table_rules.h).
 
 #include "core/api_types.h"
 #include "rest/query_model.h"
@@ -42,9 +44,9 @@ public:
     bool isAdmin() const { return isApproved() && m_role == QLatin1String("ADMIN"); }
     bool isEducator() const { return isApproved() && m_role == QLatin1String("EDUCATOR"); }
     bool isStaff() const { return isAdmin() || isEducator(); }
-    bool isFamily() const {
-        return isApproved() && (m_role == QLatin1String("PARENT") || m_role == QLatin1String("DELEGATE"));
-    }
+    bool isParent() const { return isApproved() && m_role == QLatin1String("PARENT"); }
+    bool isDelegate() const { return isApproved() && m_role == QLatin1String("DELEGATE"); }
+    bool isFamily() const { return isParent() || isDelegate(); }
     const QJsonObject& profile() const { return m_profile; }
 
     // SQL narrowing of a read: nullopt = nothing is readable; an empty fragment = no narrowing. A school
@@ -55,15 +57,23 @@ public:
     bool readScopeIsExact(const TableDef& table) const;
 
     bool canRead(const QString& table, const QJsonObject& row);
-    // A readable row as this caller may see it: a family member reads of people outside the family only
-    // the columns every page shows (profile_columns.h). readsWholeRows tells whether it never changes one.
+    // A readable row as this caller may see it, its hidden columns masked (the record's HiddenColumns).
+    // readsWholeRows tells whether it never changes one.
     QJsonObject readableRow(const QString& table, const QJsonObject& row);
     bool readsWholeRows(const QString& table) const;
+    // The table as this caller reads it, for every read's FROM: empty when every row is read whole,
+    // otherwise a subquery with the hidden columns masked, so that filters, order and counts see what
+    // the answer shows.
+    SqlFragment readSource(const TableDef& table);
     // canRead, for a row that is delivered as it is (change events): only when no column of it is hidden.
     bool canReadWhole(const QString& table, const QJsonObject& row);
     bool canInsert(const QString& table, const QJsonObject& row);
     UpdateVerdict checkUpdate(const QString& table, const QJsonObject& oldRow, const QJsonObject& newRow);
     bool canDelete(const QString& table, const QJsonObject& row);
+    // The record's guards on a row about to be written (inserted, or either side of an update) or deleted,
+    // once the rules above allowed it: throw ApiError when the row's state or the day refuses it.
+    void guardWrite(const QString& table, const QJsonObject& row);
+    void guardDelete(const QString& table, const QJsonObject& row);
 
     // Cached look-ups by id (nullopt when absent).
     std::optional<QJsonObject> profileById(const QString& id);
@@ -82,24 +92,23 @@ public:
     // The school a row belongs to (empty when it belongs to none or cannot be told).
     QString schoolOf(const QString& table, const QJsonObject& row);
 
+    // Helpers of the tables' records.
+    RowStore& store() { return m_store; }
+    bool isFamilyProfileOfSchool(const QJsonValue& profileId);
+    bool childOfSchool(const QJsonValue& childId);
+    // A family links as guardian only people of its own family, or accounts it made itself for the
+    // purpose (a delegate, a second parent): never another family's account found by its e-mail or id.
+    bool mayLinkAsGuardian(const QString& profileId);
+
 private:
     std::optional<QJsonObject> lookup(QHash<QString, std::optional<QJsonObject>>& cache, const QString& table,
                                       const QString& id);
-    bool readApproved(const QString& table, const QJsonObject& row);
-    // A delegate brings and collects the children: the family's fees, diary, notes, bookings, therapy
-    // and chat are not theirs to read.
-    bool delegateDenied(const QString& table, const QJsonObject* row) const;
-    bool insertApproved(const QString& table, const QJsonObject& row);
-    bool deleteApproved(const QString& table, const QJsonObject& row);
-    bool isFamilyProfileOfSchool(const QJsonValue& profileId);
-    bool childOfSchool(const QJsonValue& childId);
-    bool publicChildRegistration(const QJsonObject& row);
     // Whether `row` of `table` belongs to `school` (for a link, with its class of that school too).
     bool inSchool(const QString& table, const QJsonObject& row, const QString& school);
-    // Whether every row `row` names (a child, a class, a template, people; of `onlyColumns` when
-    // given) is a row of the caller's school: nothing written may point into another school.
-    bool referencesInSchool(const QJsonObject& row, const QSet<QString>* onlyColumns = nullptr);
-    bool mayLinkAsGuardian(const QString& profileId);
+    // Whether every id the write adds to a reference column of `table` (all of `row`'s when `oldRow` is
+    // null) names a row of the caller's school: nothing written may point into another school. Ids the
+    // row already held are not judged again (a person deleted since may still be named there).
+    bool referencesInSchool(const QString& table, const QJsonObject& row, const QJsonObject* oldRow);
     void loadFamilySets();
     void loadEducatorSets();
 

@@ -1,5 +1,7 @@
 #include "app/provisioning.h"
 
+#include "access/table_rules.h"
+
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
@@ -17,32 +19,9 @@ QString describe(const ApiResponse& response) {
 Provisioning::Provisioning(BackendServer& backend)
     : m_backend(backend) {}
 
+// Each table after the tables its rows name, as the tables' records say.
 const QStringList& Provisioning::tableOrder() {
-    static const QStringList order{
-        QStringLiteral("profiles"),
-        QStringLiteral("school_tenants"),
-        QStringLiteral("school_classes"),
-        QStringLiteral("educator_classes"),
-        QStringLiteral("children"),
-        QStringLiteral("daily_events"),
-        QStringLiteral("educator_attendance"),
-        QStringLiteral("locker_notes"),
-        QStringLiteral("chat_messages"),
-        QStringLiteral("lunch_bookings"),
-        QStringLiteral("canteen_menu_plans"),
-        QStringLiteral("canteen_menus"),
-        QStringLiteral("school_fees"),
-        QStringLiteral("school_fee_templates"),
-        QStringLiteral("school_fee_automations"),
-        QStringLiteral("therapy_appointments"),
-        QStringLiteral("appointment_requests"),
-        QStringLiteral("school_calendar"),
-        QStringLiteral("school_feedbacks"),
-        QStringLiteral("announcements"),
-        QStringLiteral("school_documents"),
-        QStringLiteral("document_submissions"),
-        QStringLiteral("app_config"),
-    };
+    static const QStringList order = tablesInReferenceOrder();
     return order;
 }
 

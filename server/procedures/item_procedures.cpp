@@ -104,7 +104,7 @@ ApiResponse ItemProcedures::changeList(const QString& tableName, const QString& 
     }
     RowValidator::checkRow(table, row);
     if (row != old) m_store.update(table, old, row);
-    return ApiResponse::json(200, QJsonArray{row});
+    return ApiResponse::json(200, QJsonArray{m_access.readableRow(tableName, row)});
 }
 
 ApiResponse ItemProcedures::numberFee(const QString& feeId) {

@@ -1,5 +1,6 @@
 #include "procedures/procedures.h"
 
+#include "access/person_links.h"
 #include "core/wall_clock.h"
 #include "procedures/item_procedures.h"
 #include "rest/api_error.h"
@@ -80,43 +81,6 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     return nextInvoiceNumber(nullableTextArgument(args, u"p_school_id"_s));
 }
 
-void Procedures::deleteWhere(const QString& name, const SqlFragment& where) {
-    const TableDef& t = table(name);
-    for (const auto& row : m_store.select(t, where))
-        m_store.remove(t, row);
-}
-
-// The child's rows of its own school only: a row of another school naming the same id is that
-// school's.
-void Procedures::deleteChildWithRows(const QJsonObject& child) {
-    const QString id = child.value(u"id"_s).toString();
-    const QString school = child.value(u"school_id"_s).toString();
-    for (const auto& name : {u"daily_events"_s, u"locker_notes"_s, u"lunch_bookings"_s, u"school_fees"_s,
-                             u"school_fee_automations"_s, u"therapy_appointments"_s})
-        deleteWhere(name, {u"\"child_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
-    deleteWhere(u"chat_messages"_s,
-                {u"\"scope\" = 'FAMILY' AND \"target_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
-    m_store.remove(table(u"children"_s), child);
-}
-
-void Procedures::removeAccount(const QString& userId) {
-    deleteWhere(u"educator_classes"_s, {u"\"educator_id\" = ?"_s, {userId}});
-    deleteWhere(u"profiles"_s, {u"\"id\" = ?"_s, {userId}});
-    m_accounts.deleteAccount(userId);
-}
-
-// The first remaining guardian who still has a profile, parents before delegates.
-QString Procedures::pickNewParent(const QStringList& guardians) {
-    QString fallback;
-    for (const auto& g : guardians) {
-        const auto p = m_access.profileById(g);
-        if (!p) continue;
-        if (p->value(u"role"_s).toString() == u"PARENT"_s) return g;
-        if (fallback.isEmpty()) fallback = g;
-    }
-    return fallback;
-}
-
 ApiResponse Procedures::deleteMyAccount() {
     const auto standing = m_access.standing();
     if (standing != AccessPolicy::Standing::Approved && standing != AccessPolicy::Standing::Unapproved)
@@ -130,28 +94,8 @@ ApiResponse Procedures::deleteMyAccount() {
         if (others.isEmpty())
             throw ApiError(ApiErrorKind::Raised, u"cannot delete the last administrator of the school"_s);
     }
-    const TableDef& children = table(u"children"_s);
-    const auto mine = m_store.select(
-        children,
-        {u"\"school_id\" = ? AND (\"parent_id\" = ? OR EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") "
-         "WHERE value = ?))"_s,
-         {school, me, me}});
-    for (const auto& child : mine) {
-        QStringList guardians = textList(child.value(u"guardian_ids"_s));
-        guardians.removeAll(me);
-        QJsonObject changed = child;
-        if (child.value(u"parent_id"_s).toString() == me) {
-            const QString next = pickNewParent(guardians);
-            if (next.isEmpty()) {
-                deleteChildWithRows(child);
-                continue;
-            }
-            changed.insert(u"parent_id"_s, next);
-        }
-        if (!child.value(u"guardian_ids"_s).isNull()) changed.insert(u"guardian_ids"_s, jsonList(guardians));
-        m_store.update(children, child, changed);
-    }
-    removeAccount(me);
+    personLinks::unlinkFromChildren(m_store, m_access, me, school, personLinks::Orphans::DeleteWithRows);
+    personLinks::removePerson(m_store, m_accounts, me);
     return ApiResponse::empty(204);
 }
 
@@ -163,24 +107,21 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
         target->value(u"role"_s).toString() == u"ADMIN"_s)
         throw refused(u"delete_user_completely"_s);
 
+    // A rejection removes an account still waiting, with the children of its registration: one approved
+    // meanwhile (by another administrator) stays.
+    if (target->value(u"is_approved"_s).toBool())
+        throw ApiError::changedMeanwhile(
+            u"the account was approved, only a waiting account can be rejected"_s);
+
     // Only children of the administrator's school: another school's rows are never this one's to change.
     const QString school = m_access.schoolId();
-    const TableDef& children = table(u"children"_s);
     for (const auto& child :
-         m_store.select(children, {u"\"parent_id\" = ? AND \"school_id\" = ?"_s, {targetId, school}}))
-        deleteChildWithRows(child);
-    const auto guarded = m_store.select(
-        children,
-        {u"\"school_id\" = ? AND EXISTS (SELECT 1 FROM json_each(\"guardian_ids\") WHERE value = ?)"_s,
-         {school, targetId}});
-    for (const auto& child : guarded) {
-        QStringList guardians = textList(child.value(u"guardian_ids"_s));
-        guardians.removeAll(targetId);
-        QJsonObject changed = child;
-        changed.insert(u"guardian_ids"_s, jsonList(guardians));
-        m_store.update(children, child, changed);
-    }
-    removeAccount(targetId);
+         m_store.select(*Schema::instance().table(u"children"_s),
+                        {u"\"parent_id\" = ? AND \"school_id\" = ?"_s, {targetId, school}}))
+        personLinks::deleteChildWithRows(m_store, child);
+    personLinks::unlinkFromChildren(m_store, m_access, targetId, school,
+                                    personLinks::Orphans::KeepWithoutParent);
+    personLinks::removePerson(m_store, m_accounts, targetId);
     return ApiResponse::empty(204);
 }
 
@@ -198,7 +139,7 @@ ApiResponse Procedures::deleteAccountIfUnlinked(const QString& targetId) {
         "json_each(guardian_ids) WHERE value = ?)) LIMIT 1"_s,
         {m_access.schoolId(), targetId, targetId});
     if (!naming.isEmpty()) return ApiResponse::json(200, QJsonValue(false));
-    removeAccount(targetId);
+    personLinks::removePerson(m_store, m_accounts, targetId);
     return ApiResponse::json(200, QJsonValue(true));
 }
 

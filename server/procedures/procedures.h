@@ -26,11 +26,6 @@ private:
     ApiResponse nextInvoiceNumber(const QString& schoolId);
     ApiResponse chatUnreadCounts(const QString& schoolId);
 
-    void deleteChildWithRows(const QJsonObject& child);
-    void deleteWhere(const QString& table, const SqlFragment& where);
-    void removeAccount(const QString& userId);
-    QString pickNewParent(const QStringList& guardians);
-
     RowStore& m_store;
     AccessPolicy& m_access;
     AccountDirectory& m_accounts;

@@ -35,6 +35,7 @@ int ApiError::httpStatus() const {
     case ApiErrorKind::NotSingleObject:
         return 406;
     case ApiErrorKind::UniqueViolation:
+    case ApiErrorKind::ChangedMeanwhile:
         return 409;
     case ApiErrorKind::RowSecurity:
     case ApiErrorKind::PermissionDenied:
@@ -83,6 +84,7 @@ QString ApiError::code() const {
     case ApiErrorKind::PermissionDenied:
         return u"42501"_s;
     case ApiErrorKind::Raised:
+    case ApiErrorKind::ChangedMeanwhile:
         return u"P0001"_s;
     case ApiErrorKind::NoConflictTarget:
         return u"42P10"_s;
@@ -123,6 +125,10 @@ ApiError ApiError::rowSecurity(const QString& table) {
 
 ApiError ApiError::permissionDenied(const QString& table) {
     return ApiError(ApiErrorKind::PermissionDenied, u"permission denied for table %1"_s.arg(table));
+}
+
+ApiError ApiError::changedMeanwhile(const QString& what) {
+    return ApiError(ApiErrorKind::ChangedMeanwhile, u"changed meanwhile: "_s + what);
 }
 
 ApiError ApiError::parse(const QString& message, const QString& details) {

@@ -30,6 +30,7 @@ enum class ApiErrorKind {
     RowSecurity,               // 42501, new row violates row-level security policy
     PermissionDenied,          // 42501, permission denied
     Raised,                    // P0001
+    ChangedMeanwhile,          // P0001, 409: the row's state changed since the caller saw it
     NoConflictTarget,          // 42P10
     MethodNotAllowed,          // 405
     Internal,                  // 500
@@ -55,6 +56,8 @@ public:
     static ApiError rowSecurity(const QString& table);
     static ApiError permissionDenied(const QString& table);
     static ApiError parse(const QString& message, const QString& details = {});
+    // "changed meanwhile: <what>": the refusal of every write whose row is no longer as the caller saw it.
+    static ApiError changedMeanwhile(const QString& what);
 
 private:
     ApiErrorKind m_kind;

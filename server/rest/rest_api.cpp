@@ -99,7 +99,7 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request, AnswerSink* sink)
     ParsedQuery query = QueryParser::parse(request.rawQuery, settings.queryLimits);
     settings.queryLimits.checkSelect(*table, query.select);
     const auto access = accessContexts.policyFor(db, store, request.caller);
-    TableHandler handler(store, *access, *table, std::move(query), Preferences::from(request),
+    TableHandler handler(store, *access, accounts, *table, std::move(query), Preferences::from(request),
                          settings.maxRows);
     const QByteArray method = request.method.toUpper();
     if (method == "GET") {
@@ -113,15 +113,7 @@ ApiResponse RestApi::Impl::dispatch(const ApiRequest& request, AnswerSink* sink)
     }
     if (method == "POST") return inTransaction([&] { return handler.insert(request.body); });
     if (method == "PATCH") return inTransaction([&] { return handler.update(request.body); });
-    if (method == "DELETE")
-        return inTransaction([&] {
-            ApiResponse response = handler.remove();
-            // A person deleted is deleted whole: no sign-in, session or refresh token outlives the profile.
-            if (table->name == u"profiles"_s)
-                for (const auto& row : handler.removedRows())
-                    accounts.deleteAccount(row.value(u"id"_s).toString());
-            return response;
-        });
+    if (method == "DELETE") return inTransaction([&] { return handler.remove(); });
     throw ApiError(ApiErrorKind::MethodNotAllowed,
                    u"Unsupported HTTP method: %1"_s.arg(QString::fromLatin1(method)));
 }

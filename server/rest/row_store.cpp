@@ -132,10 +132,14 @@ void RowStore::execute(const QString& sql, const QVariantList& binds) {
 
 namespace {
 
+QString source(const TableDef& table, const SqlFragment& from) {
+    return from.isEmpty() ? quoteIdentifier(table.name) : from.sql;
+}
+
 QString selectSql(const QString& selectFrom, const SqlFragment& where, const QString& orderBy, qint64 limit,
                   qint64 offset, QVariantList& binds) {
     QString sql = selectFrom;
-    binds = where.binds;
+    binds += where.binds;
     if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
     if (!orderBy.isEmpty()) sql += u" ORDER BY "_s + orderBy;
     if (limit >= 0 || offset > 0) {
@@ -148,9 +152,9 @@ QString selectSql(const QString& selectFrom, const SqlFragment& where, const QSt
 } // namespace
 
 QList<QJsonObject> RowStore::select(const TableDef& table, const SqlFragment& where, const QString& orderBy,
-                                    qint64 limit, qint64 offset) {
+                                    qint64 limit, qint64 offset, const SqlFragment& from) {
     QList<QJsonObject> rows;
-    for (const auto& stored : selectStored(table, where, orderBy, limit, offset)) {
+    for (const auto& stored : selectStored(table, where, orderBy, limit, offset, from)) {
         QJsonObject row;
         for (int i = 0; i < stored.size(); ++i) {
             const ColumnDef& c = table.columns.at(i);
@@ -162,16 +166,20 @@ QList<QJsonObject> RowStore::select(const TableDef& table, const SqlFragment& wh
 }
 
 QList<QVariantList> RowStore::selectStored(const TableDef& table, const SqlFragment& where,
-                                           const QString& orderBy, qint64 limit, qint64 offset) {
+                                           const QString& orderBy, qint64 limit, qint64 offset,
+                                           const SqlFragment& from) {
     QList<QVariantList> rows;
     const int n = int(table.columns.size());
-    readStored(table, where, orderBy, limit, offset, [&](sqlite3_stmt* s) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row.append(storedValue(s, i));
-        rows.append(std::move(row));
-    });
+    readStored(
+        table, where, orderBy, limit, offset,
+        [&](sqlite3_stmt* s) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row.append(storedValue(s, i));
+            rows.append(std::move(row));
+        },
+        from);
     return rows;
 }
 
@@ -193,27 +201,31 @@ QVariant storedValue(sqlite3_stmt* statement, int column) {
 }
 
 qsizetype RowStore::readStored(const TableDef& table, const SqlFragment& where, const QString& orderBy,
-                               qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row) {
-    QVariantList binds;
-    const QString sql = selectSql(texts(table).selectFrom, where, orderBy, limit, offset, binds);
+                               qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row,
+                               const SqlFragment& from) {
+    QVariantList binds = from.binds;
+    const QString sql =
+        selectSql(texts(table).selectFrom + source(table, from), where, orderBy, limit, offset, binds);
     const StatementCache::Lease statement = bound(sql, binds);
     return step(statement.get(), row);
 }
 
-qint64 RowStore::count(const TableDef& table, const SqlFragment& where) {
-    QString sql = u"SELECT COUNT(*) FROM "_s + quoteIdentifier(table.name);
+qint64 RowStore::count(const TableDef& table, const SqlFragment& where, const SqlFragment& from) {
+    QString sql = u"SELECT COUNT(*) FROM "_s + source(table, from);
     if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
-    const auto rows = query(sql, where.binds);
+    const auto rows = query(sql, from.binds + where.binds);
     return rows.isEmpty() ? 0 : rows.first().first().toLongLong();
 }
 
-qint64 RowStore::countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset) {
-    if (limit < 0 && offset <= 0) return count(table, where);
-    QString sql = u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + quoteIdentifier(table.name);
+qint64 RowStore::countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset,
+                            const SqlFragment& from) {
+    if (limit < 0 && offset <= 0) return count(table, where, from);
+    QString sql = u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + source(table, from);
     if (!where.isEmpty()) sql += u" WHERE "_s + where.sql;
     sql += u" LIMIT ? OFFSET ?)"_s;
     const auto rows =
-        query(sql, where.binds + QVariantList{QVariant(limit >= 0 ? limit : qint64(-1)), QVariant(offset)});
+        query(sql, from.binds + where.binds +
+                       QVariantList{QVariant(limit >= 0 ? limit : qint64(-1)), QVariant(offset)});
     return rows.isEmpty() ? 0 : rows.first().first().toLongLong();
 }
 
@@ -222,7 +234,7 @@ const RowStore::TableTexts& RowStore::texts(const TableDef& table) {
     if (it != m_texts.end()) return it.value();
     TableTexts texts;
     const QString name = quoteIdentifier(table.name);
-    texts.selectFrom = u"SELECT %1 FROM %2"_s.arg(columnList(table), name);
+    texts.selectFrom = u"SELECT %1 FROM "_s.arg(columnList(table));
     QStringList marks, sets, keys;
     for (const auto& c : table.columns) {
         marks.append(u"?"_s);

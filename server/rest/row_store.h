@@ -24,19 +24,24 @@ public:
 
     Database& database() { return m_db; }
 
+    // Every read takes its rows from `from` when given (the table as a caller reads it, a subquery named
+    // as the table: AccessPolicy::readSource), from the table otherwise.
     QList<QJsonObject> select(const TableDef& table, const SqlFragment& where, const QString& orderBy = {},
-                              qint64 limit = -1, qint64 offset = 0);
-    qint64 count(const TableDef& table, const SqlFragment& where);
+                              qint64 limit = -1, qint64 offset = 0, const SqlFragment& from = {});
+    qint64 count(const TableDef& table, const SqlFragment& where, const SqlFragment& from = {});
     // How many rows a select with this limit and offset gives.
-    qint64 countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset);
+    qint64 countRange(const TableDef& table, const SqlFragment& where, qint64 limit, qint64 offset,
+                      const SqlFragment& from = {});
     // The same rows as stored values in the table's column order (the fast read path).
     QList<QVariantList> selectStored(const TableDef& table, const SqlFragment& where,
-                                     const QString& orderBy = {}, qint64 limit = -1, qint64 offset = 0);
+                                     const QString& orderBy = {}, qint64 limit = -1, qint64 offset = 0,
+                                     const SqlFragment& from = {});
 
     // The same rows handed one by one to `row` as SQLite holds them (the statement stands on the row,
     // columns in the table's order), without a QVariant per value; the number of rows.
     qsizetype readStored(const TableDef& table, const SqlFragment& where, const QString& orderBy,
-                         qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row);
+                         qint64 limit, qint64 offset, const std::function<void(sqlite3_stmt*)>& row,
+                         const SqlFragment& from = {});
 
     // Complete canonical rows. Throw ApiError 23505 when a primary key or UNIQUE set is taken.
     void insert(const TableDef& table, const QJsonObject& row);
@@ -61,7 +66,7 @@ private:
     // The statement texts of a table, made once: a read or write then costs a look-up, not a
     // rebuilt text.
     struct TableTexts {
-        QString selectFrom; // SELECT every column FROM the table
+        QString selectFrom; // SELECT every column FROM (the table follows)
         QString insert;
         QString update;       // SET every column, WHERE the primary key
         QString remove;       // WHERE the primary key

@@ -74,7 +74,7 @@ QHash<QString, QJsonObject> SelectPlan::embeddedRows(const Embed& e, const QJson
     if (keys.isEmpty()) return byKey;
     const SqlFragment where{quoteIdentifier(e.relation.toColumn) + u" IN (SELECT value FROM json_each(?))"_s,
                             {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))}};
-    for (const auto& target : store.select(*e.target, where))
+    for (const auto& target : store.select(*e.target, where, {}, -1, 0, access.readSource(*e.target)))
         if (access.canRead(e.target->name, target))
             byKey.insert(target.value(e.relation.toColumn).toString(),
                          project(access.readableRow(e.target->name, target), e.columns));
@@ -120,7 +120,7 @@ QList<QByteArray> SelectPlan::keyTexts() const {
     return keys;
 }
 
-QByteArray SelectPlan::writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
+QByteArray SelectPlan::writeArrayDirectly(const TableDef& table, RowStore& store, const ReadFrom& read,
                                           const QString& orderBy, qint64 limit, qint64 offset,
                                           qsizetype* rows, const Spill& spill, qsizetype spillBytes) const {
     Q_ASSERT(readsDirectly());
@@ -130,22 +130,25 @@ QByteArray SelectPlan::writeArrayDirectly(const TableDef& table, RowStore& store
     JsonBuffer out(startBytes);
     out.append('[');
     bool first = true;
-    *rows = store.readStored(table, where, orderBy, limit, offset, [&](sqlite3_stmt* statement) {
-        if (spill && out.size() >= spillBytes) {
-            spill(out.take());
-            out.reserve(startBytes);
-        }
-        if (!first) out.append(',');
-        first = false;
-        out.append('{');
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (i > 0) out.append(',');
-            out.append(keys.at(i));
-            const int index = m_columns.at(i).index;
-            JsonWriter::appendColumn(out, table.columns.at(index), statement, index);
-        }
-        out.append('}');
-    });
+    *rows = store.readStored(
+        table, read.where, orderBy, limit, offset,
+        [&](sqlite3_stmt* statement) {
+            if (spill && out.size() >= spillBytes) {
+                spill(out.take());
+                out.reserve(startBytes);
+            }
+            if (!first) out.append(',');
+            first = false;
+            out.append('{');
+            for (int i = 0; i < m_columns.size(); ++i) {
+                if (i > 0) out.append(',');
+                out.append(keys.at(i));
+                const int index = m_columns.at(i).index;
+                JsonWriter::appendColumn(out, table.columns.at(index), statement, index);
+            }
+            out.append('}');
+        },
+        read.from);
     out.append(']');
     return out.take();
 }

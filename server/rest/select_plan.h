@@ -27,7 +27,7 @@ public:
     // With `spill`, every time `spillBytes` of text are written they are handed to it and the
     // buffer starts over; what is returned is the rest.
     using Spill = std::function<void(QByteArray)>;
-    QByteArray writeArrayDirectly(const TableDef& table, RowStore& store, const SqlFragment& where,
+    QByteArray writeArrayDirectly(const TableDef& table, RowStore& store, const ReadFrom& read,
                                   const QString& orderBy, qint64 limit, qint64 offset, qsizetype* rows,
                                   const Spill& spill = {}, qsizetype spillBytes = 0) const;
 

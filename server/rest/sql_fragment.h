@@ -27,4 +27,10 @@ struct SqlFragment {
     }
 };
 
+// A read's condition and the rows it reads them from (empty: the table itself; see RowStore).
+struct ReadFrom {
+    SqlFragment where;
+    SqlFragment from;
+};
+
 } // namespace server

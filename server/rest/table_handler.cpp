@@ -1,6 +1,6 @@
 #include "rest/table_handler.h"
 
-#include "access/lunch_deadline.h"
+#include "access/table_rules.h"
 #include "rest/api_error.h"
 #include "rest/read_where.h"
 #include "rest/select_plan.h"
@@ -26,10 +26,11 @@ ApiError notSingle(qsizetype rows) {
 
 } // namespace
 
-TableHandler::TableHandler(RowStore& store, AccessPolicy& access, const TableDef& table, ParsedQuery query,
-                           Preferences prefer, int maxRows)
+TableHandler::TableHandler(RowStore& store, AccessPolicy& access, AccountDirectory& accounts,
+                           const TableDef& table, ParsedQuery query, Preferences prefer, int maxRows)
     : m_store(store)
     , m_access(access)
+    , m_accounts(&accounts)
     , m_table(table)
     , m_query(std::move(query))
     , m_prefer(prefer)
@@ -45,7 +46,11 @@ QString TableHandler::contentRange(qint64 offset, qint64 count, qint64 total) co
 
 ApiResponse TableHandler::read() {
     const SelectPlan plan = SelectPlan::plan(m_table, m_query.select);
-    const SqlFragment where = ReadWhere::of(m_table, m_query.filters);
+    // A caller with hidden columns reads, filters, orders and counts the table with them masked. ReadWhere's
+    // term-by-term reads go to the stored table by rowid, so such a read takes the plain WHERE.
+    const SqlFragment source = m_access.readSource(m_table);
+    const SqlFragment where = source.isEmpty() ? ReadWhere::of(m_table, m_query.filters)
+                                               : SqlBuilder::where(m_table, m_query.filters);
     const QString order = SqlBuilder::orderBy(m_table, m_query.order);
     if (m_access.standing() == AccessPolicy::Standing::Anon && m_table.name == u"profiles"_s)
         return anonymousEmailCheck();
@@ -67,8 +72,8 @@ ApiResponse TableHandler::read() {
                 if (!started) {
                     m_sink->begin();
                     // The head goes before the rows are all read: the range is counted in the same snapshot.
-                    const qint64 counted = m_store.countRange(m_table, condition, limit, offset);
-                    const qint64 all = m_prefer.countExact ? m_store.count(m_table, condition) : 0;
+                    const qint64 counted = m_store.countRange(m_table, condition, limit, offset, source);
+                    const qint64 all = m_prefer.countExact ? m_store.count(m_table, condition, source) : 0;
                     ApiResponse head;
                     head.headers.append({QByteArrayLiteral("content-type"),
                                          QByteArrayLiteral("application/json; charset=utf-8")});
@@ -81,22 +86,24 @@ ApiResponse TableHandler::read() {
             };
             QByteArray rest =
                 plan.readsDirectly()
-                    ? plan.writeArrayDirectly(m_table, m_store, condition, order, limit, offset, &rows, spill,
-                                              kStreamFromBytes)
-                    : writeEmbeddingInBatches(plan, condition, order, limit, offset, &rows, spill);
+                    ? plan.writeArrayDirectly(m_table, m_store, {condition, source}, order, limit, offset,
+                                              &rows, spill, kStreamFromBytes)
+                    : writeEmbeddingInBatches(plan, {condition, source}, order, limit, offset, &rows, spill);
             if (started) {
                 spill(std::move(rest));
                 return {};
             }
             response.body = std::move(rest);
         } else if (plan.readsDirectly()) {
-            response.body = plan.writeArrayDirectly(m_table, m_store, condition, order, limit, offset, &rows);
+            response.body =
+                plan.writeArrayDirectly(m_table, m_store, {condition, source}, order, limit, offset, &rows);
         } else {
-            const QList<QVariantList> stored = m_store.selectStored(m_table, condition, order, limit, offset);
+            const QList<QVariantList> stored =
+                m_store.selectStored(m_table, condition, order, limit, offset, source);
             rows = stored.size();
             response.body = plan.writeArray(m_table, stored, m_store, m_access);
         }
-        const qint64 total = m_prefer.countExact ? m_store.count(m_table, condition) : 0;
+        const qint64 total = m_prefer.countExact ? m_store.count(m_table, condition, source) : 0;
         if (m_prefer.singleObject && rows != 1) throw notSingle(rows);
         if (m_prefer.singleObject) response.body = response.body.mid(1, response.body.size() - 2);
         response.headers.append(
@@ -111,7 +118,8 @@ ApiResponse TableHandler::read() {
     qint64 total = 0;
     if (scope) {
         QList<QJsonObject> visible;
-        for (const auto& row : m_store.select(m_table, SqlFragment::conjunction({where, *scope}), order))
+        for (const auto& row :
+             m_store.select(m_table, SqlFragment::conjunction({where, *scope}), order, -1, 0, source))
             if (m_access.canRead(m_table.name, row)) visible.append(m_access.readableRow(m_table.name, row));
         total = visible.size();
         rows = visible.mid(offset, limit < 0 ? -1 : limit);
@@ -127,7 +135,7 @@ ApiResponse TableHandler::read() {
 
 // Rows with embedded ones, shaped a batch at a time (each batch's embedded rows looked up together),
 // the text handed to `spill` as it grows past a piece.
-QByteArray TableHandler::writeEmbeddingInBatches(const SelectPlan& plan, const SqlFragment& condition,
+QByteArray TableHandler::writeEmbeddingInBatches(const SelectPlan& plan, const ReadFrom& read,
                                                  const QString& order, qint64 limit, qint64 offset,
                                                  qsizetype* rows, const SelectPlan::Spill& spill) {
     constexpr qsizetype kBatchRows = 2000;
@@ -144,14 +152,17 @@ QByteArray TableHandler::writeEmbeddingInBatches(const SelectPlan& plan, const S
         text.append(QByteArrayView(shaped).sliced(1, shaped.size() - 2));
         if (text.size() >= kStreamFromBytes) spill(std::exchange(text, QByteArray()));
     };
-    *rows = m_store.readStored(m_table, condition, order, limit, offset, [&](sqlite3_stmt* statement) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(storedValue(statement, i));
-        batch.append(std::move(row));
-        if (batch.size() == kBatchRows) flush();
-    });
+    *rows = m_store.readStored(
+        m_table, read.where, order, limit, offset,
+        [&](sqlite3_stmt* statement) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(storedValue(statement, i));
+            batch.append(std::move(row));
+            if (batch.size() == kBatchRows) flush();
+        },
+        read.from);
     flush();
     text.append(']');
     return text;
@@ -228,7 +239,7 @@ ApiResponse TableHandler::insert(const QByteArray& body) {
         rows.append(RowValidator::prepareInsert(m_table, p));
     for (const auto& row : rows) {
         if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+        m_access.guardWrite(m_table.name, row);
     }
     for (const auto& row : rows)
         m_store.insert(m_table, row);
@@ -259,7 +270,7 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
         const auto existing = m_store.select(m_table, SqlFragment::conjunction(parts));
         if (existing.isEmpty()) {
             if (!m_access.canInsert(m_table.name, row)) throw ApiError::rowSecurity(m_table.name);
-            refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+            m_access.guardWrite(m_table.name, row);
             m_store.insert(m_table, row);
             inserted = true;
             written.append(row);
@@ -281,8 +292,8 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
             judged.insert(key, old.value(key));
         if (m_access.checkUpdate(m_table.name, old, judged) != AccessPolicy::UpdateVerdict::Allowed)
             throw ApiError::rowSecurity(m_table.name);
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, merged);
+        m_access.guardWrite(m_table.name, old);
+        m_access.guardWrite(m_table.name, merged);
         m_store.update(m_table, old, merged);
         written.append(merged);
     }
@@ -291,12 +302,20 @@ ApiResponse TableHandler::upsert(const QList<QJsonObject>& payloads) {
     return respondRows(status, written, true);
 }
 
+// The rows a write's filters match, judged on what the caller reads (hidden columns masked) and
+// returned as stored.
 QList<QJsonObject> TableHandler::matchingRows() {
     const SqlFragment where = SqlBuilder::where(m_table, m_query.filters);
     const auto scope = m_access.readScope(m_table);
     if (!scope) return {};
-    return m_store.select(m_table, SqlFragment::conjunction({where, *scope}),
-                          SqlBuilder::orderBy(m_table, m_query.order));
+    const SqlFragment condition = SqlFragment::conjunction({where, *scope});
+    const QString order = SqlBuilder::orderBy(m_table, m_query.order);
+    const SqlFragment source = m_access.readSource(m_table);
+    if (source.isEmpty()) return m_store.select(m_table, condition, order);
+    QList<QJsonObject> stored;
+    for (const auto& seen : m_store.select(m_table, condition, order, -1, 0, source))
+        stored += m_store.select(m_table, primaryKeyCondition(m_table, seen));
+    return stored;
 }
 
 ApiResponse TableHandler::update(const QByteArray& body) {
@@ -324,8 +343,8 @@ ApiResponse TableHandler::update(const QByteArray& body) {
         case AccessPolicy::UpdateVerdict::Allowed:
             break;
         }
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, old);
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+        m_access.guardWrite(m_table.name, old);
+        m_access.guardWrite(m_table.name, row);
         RowValidator::checkRow(m_table, row);
         m_store.update(m_table, old, row);
         updated.append(row);
@@ -339,10 +358,12 @@ ApiResponse TableHandler::remove() {
         throw ApiError(ApiErrorKind::MissingWhere, u"DELETE requires a WHERE clause"_s);
     SelectPlan::plan(m_table, m_query.select);
     m_removed.clear();
+    const TableRules& rules = tableRules(m_table.name);
     for (const auto& row : matchingRows()) {
         if (!m_access.canDelete(m_table.name, row)) continue;
-        refuseAfterLunchDeadline(m_access, m_store, m_table.name, row);
+        m_access.guardDelete(m_table.name, row);
         m_store.remove(m_table, row);
+        if (rules.afterDelete) rules.afterDelete(m_store, m_access, *m_accounts, row);
         m_removed.append(row);
     }
     if (!m_prefer.returnRepresentation) return ApiResponse::empty(204);

@@ -6,6 +6,7 @@
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
 #include "utils/error_log.h"
 
 #include <QHash>
@@ -103,7 +104,10 @@ QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
         const QJsonObject params{{u"target_user_id"_s, userId}};
         co_await client.rpc(u"delete_user_completely"_s, params);
         removedServerSide = true;
-    } catch (const std::exception& error) {
+    } catch (const supabase::PostgrestError& error) {
+        // Only a backend without the procedure gets the deletes from here: a refusal (the account was
+        // approved meanwhile) keeps the account and is the page's to show.
+        if (error.code() != u"PGRST202"_s) throw;
         logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
     }
     if (removedServerSide) co_return;

@@ -381,14 +381,14 @@ private Q_SLOTS:
                                                           rejected.email, rejected.password)));
     }
 
-    void rejectUserFallsBackToClientDeletes() {
-        // The server-side removal refuses administrators; the client then tries the profile first, which
-        // the backend keeps for an administrator: the rejection fails as refused, and the children stay.
+    void rejectUserOfAnAdministratorIsRefused() {
+        // The server refuses to remove an administrator, and the refusal is final: no client-side deletes
+        // follow, and the children stay.
         const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s);
         m_server->seed(u"children"_s,
                        QJsonArray{FixtureSchool::childRow(u"child_fallback"_s, m_school->schoolId,
                                                           otherAdmin.id, {}, {}, u"Ripiego"_s)});
-        QVERIFY_THROWS_EXCEPTION(RefusedWriteError, await(service().rejectUser(otherAdmin.id)));
+        QVERIFY_THROWS_EXCEPTION(supabase::PostgrestError, await(service().rejectUser(otherAdmin.id)));
         QVERIFY(!row(u"children"_s, u"child_fallback"_s).isEmpty());
         QCOMPARE(row(u"profiles"_s, otherAdmin.id).value(u"id"_s).toString(), otherAdmin.id);
         // Deleted as a single account, it is refused the same way.

@@ -398,7 +398,10 @@ private Q_SLOTS:
             QVERIFY(f->changes.isEmpty());
         } else {
             QCOMPARE(r.ids().join(u','), expected);
-            QCOMPARE(f->changes.size(), r.ids().size());
+            // A deleted person's links to children change with it (their rows are another table's).
+            QCOMPARE(std::count_if(f->changes.begin(), f->changes.end(),
+                                   [&](const server::RowChange& c) { return c.table == table; }),
+                     r.ids().size());
         }
     }
 

@@ -218,17 +218,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caller");
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("status");
-        QTest::newRow("educator may not") << u"e1"_s << u"p2"_s << 403;
-        QTest::newRow("admin of another school") << u"b1"_s << u"p2"_s << 403;
-        QTest::newRow("never an administrator") << u"a1"_s << u"a1"_s << 403;
-        QTest::newRow("anonymous") << u"anon"_s << u"p2"_s << 403;
-        QTest::newRow("missing target") << u"a1"_s << u"nobody"_s << 204;
-        QTest::newRow("parent and family") << u"a1"_s << u"p2"_s << 204;
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("educator may not") << u"e1"_s << u"p2"_s << 403 << true;
+        QTest::newRow("admin of another school") << u"b1"_s << u"p2"_s << 403 << true;
+        QTest::newRow("never an administrator") << u"a1"_s << u"a1"_s << 403 << true;
+        QTest::newRow("anonymous") << u"anon"_s << u"p2"_s << 403 << true;
+        QTest::newRow("missing target") << u"a1"_s << u"nobody"_s << 204 << true;
+        QTest::newRow("waiting parent and family") << u"a1"_s << u"p2"_s << 204 << true;
+        // A rejection of an account another administrator approved meanwhile.
+        QTest::newRow("approved parent stays") << u"a1"_s << u"p2"_s << 409 << false;
     }
     void deleteUserCompletely() {
         QFETCH(QString, caller);
         QFETCH(QString, target);
         QFETCH(int, status);
+        QFETCH(bool, waiting);
+        f->seed(u"profiles"_s, {person(u"p2"_s, u"S1"_s, u"PARENT"_s, !waiting)});
         f->seed(u"children"_s, {QJsonObject{{u"id"_s, u"c8"_s},
                                             {u"school_id"_s, u"S1"_s},
                                             {u"parent_id"_s, u"p1"_s},
@@ -239,6 +244,10 @@ private Q_SLOTS:
             rpc(caller, u"delete_user_completely"_s, "{\"target_user_id\":\"" + target.toUtf8() + "\"}");
         QCOMPARE(r.status, status);
         if (status == 403) QCOMPARE(r.code(), u"42501"_s);
+        if (status == 409) {
+            QCOMPARE(r.code(), u"P0001"_s);
+            QVERIFY(r.message().startsWith(u"changed meanwhile:"_s));
+        }
         if (target != u"p2"_s || status != 204) {
             QCOMPARE(idsOf(u"children"_s), before);
             QVERIFY(f->accounts.deleted.isEmpty());
@@ -256,7 +265,7 @@ private Q_SLOTS:
     // School S2's administrator deletes one of S2's parents: rows of S1 that name that parent, or
     // the same child id as that parent's child, are S1's and stay.
     void deleteUserCompletelyStaysInItsSchool() {
-        f->seed(u"profiles"_s, {person(u"q9"_s, u"S2"_s, u"PARENT"_s)});
+        f->seed(u"profiles"_s, {person(u"q9"_s, u"S2"_s, u"PARENT"_s, false)});
         const auto child = [](const QString& id, const QString& school, const QJsonValue& parent,
                               const QJsonValue& guardians) {
             return QJsonObject{{u"id"_s, id},

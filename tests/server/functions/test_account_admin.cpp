@@ -436,7 +436,9 @@ private Q_SLOTS:
 
         const QString email = u"persona@example.it"_s;
         const QString oldPassword = u"vecchia-pw"_s;
-        const SeededUser person = m_server->createUser(kSchoolA, role, email, oldPassword);
+        // A rejection removes an account still waiting.
+        const SeededUser person =
+            m_server->createUser(kSchoolA, role, email, oldPassword, deletion != u"procedure"_s);
         const QJsonObject session = m_server->signInSession(email, oldPassword);
         const QString refreshToken = session.value(u"refresh_token"_s).toString();
         QVERIFY(!refreshToken.isEmpty());
