@@ -3,6 +3,7 @@
 #include "access/access_contexts.h"
 #include "access/access_policy.h"
 #include "access/kept_access.h"
+#include "access/table_rules.h"
 #include "procedures/procedures.h"
 #include "rest/api_error.h"
 #include "rest/preferences.h"
@@ -39,6 +40,7 @@ struct RestApi::Impl {
 
 RestApi::RestApi(Database& db, AccountDirectory& accounts, DataSettings settings)
     : d(std::make_unique<Impl>(Impl{db, accounts, settings, {}, RowStore(db)})) {
+    allTableRules(); // a table without its record of rules stops the server here, not at a request
     db.watchTables(AccessPolicy::readTables());
 }
 

@@ -321,6 +321,18 @@ private Q_SLOTS:
         QTest::newRow("another family's fee is skipped")
             << u"p1"_s << "PATCH"_ba << u"school_fees"_s << "id=eq.f2"_ba
             << R"({"is_paid_by_parent":true})"_ba << 200 << QString();
+        // Invoice numbers are the numbering procedure's alone: a client's number could repeat one.
+        QTest::newRow("fee: admin may not write an invoice number")
+            << u"a1"_s << "PATCH"_ba << u"school_fees"_s << "id=eq.f1"_ba
+            << R"({"invoice_number":7})"_ba << 403 << u"42501"_s;
+        QTest::newRow("fee: admin may not write an invoice year")
+            << u"a1"_s << "PATCH"_ba << u"school_fees"_s << "id=eq.f1"_ba
+            << R"({"invoice_year":2025})"_ba << 403 << u"42501"_s;
+        QTest::newRow("fee: admin may not insert a numbered fee")
+            << u"a1"_s << "POST"_ba << u"school_fees"_s << QByteArray()
+            << R"({"id":"f9","school_id":"S1","child_id":"c1","description":"Gita","iban":"IT00","amount":5,
+                  "due_date":"2025-03-20T00:00:00","invoice_number":3})"_ba
+            << 403 << u"42501"_s;
         QTest::newRow("profile: self edits a name")
             << u"p1"_s << "PATCH"_ba << u"profiles"_s << "id=eq.p1"_ba
             << R"({"first_name":"Pia","role":"PARENT"})"_ba << 200 << u"p1"_s;

@@ -121,6 +121,13 @@ private Q_SLOTS:
         }
         f->seed(u"profiles"_s, people);
         f->seed(u"children"_s, children);
+        f->seed(u"announcements"_s, {QJsonObject{{u"id"_s, u"avviso"_s},
+                                                 {u"school_id"_s, kSchool},
+                                                 {u"title"_s, u"Gita"_s},
+                                                 {u"content"_s, u"Domani"_s},
+                                                 {u"author_id"_s, u"admin"_s},
+                                                 {u"date"_s, u"2025-03-01T08:00:00"_s},
+                                                 {u"target_audience"_s, u"all"_s}}});
         for (const auto& r : f->rows(u"profiles"_s))
             m_stored.insert(r.toObject().value(u"id"_s).toString(), r.toObject());
     }
@@ -252,6 +259,24 @@ private Q_SLOTS:
         const Reply window =
             f->get(user(caller), u"profiles"_s, "select=id&limit=5&offset=40&order=" + order);
         QCOMPARE(window.ids(), idsOf(rows).mid(40, 5));
+    }
+
+    // An embedded author comes masked, and an embedded resource's filter or order is refused outright.
+    void embeddedPeopleAreMaskedAndNeverFiltered() {
+        const QString me = parentId(0);
+        const Reply embedded =
+            f->get(user(me), u"announcements"_s, "select=id,profiles(first_name,fiscal_code,email)");
+        QCOMPARE(embedded.status, 200);
+        const QJsonObject author = embedded.rows().first().toObject().value(u"profiles"_s).toObject();
+        QCOMPARE(author.value(u"first_name"_s).toString(), u"Nomeadmin"_s);
+        QVERIFY(author.value(u"fiscal_code"_s).isNull());
+        QCOMPARE(author.value(u"email"_s).toString(), QString());
+        const QByteArray fiscal = m_stored.value(u"admin"_s).value(u"fiscal_code"_s).toString().toLatin1();
+        for (const QByteArray& query : {"select=id,profiles(id)&profiles.fiscal_code=eq." + fiscal,
+                                        "select=id,profiles(id)&order=profiles(fiscal_code).asc"_ba}) {
+            const Reply refused = f->get(user(me), u"announcements"_s, query);
+            QCOMPARE(refused.status, 400);
+        }
     }
 
     // The rows a family reads whole are its own people's: the masking keeps every legitimate request of
