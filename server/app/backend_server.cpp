@@ -3,6 +3,7 @@
 #include "auth/auth_error.h"
 #include "auth/secret_file.h"
 #include "functions/account_admin.h"
+#include "storage/storage_error.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -50,6 +51,7 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     : QObject(parent)
     , m_dataDir(QDir(dataDir).absolutePath())
     , m_settings(settings)
+    , m_disk(m_dataDir, settings.minFreeBytes, settings.spaceReserveBytes)
     , m_signInsByAddress(settings.signInAttemptsPerAddress, settings.rateLimitWindowSecs)
     , m_signInsByEmail(settings.signInAttemptsPerEmail, settings.rateLimitWindowSecs)
     , m_signUpsByAddress(settings.publicSignUpsPerAddress, settings.rateLimitWindowSecs)
@@ -69,8 +71,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
     m_rest = std::make_unique<RestApi>(m_db, *m_accounts, dataSettings());
     m_storage = std::make_unique<StorageApi>(
-        m_db,
-        StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes});
+        m_db, StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes,
+                              m_settings.maxObjectBytesPerBucket, m_settings.schoolQuotaBytes});
 
     m_accounts->ensureSchema();
     m_rest->ensureSchema();
@@ -87,6 +89,9 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
         if (!m_writes->hold(change)) m_realtime->publish(change);
     });
     setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket) { m_realtime->accept(std::move(socket)); });
+
+    m_diskUpkeep.setInterval(1000);
+    connect(&m_diskUpkeep, &QTimer::timeout, this, [this] { m_disk.upkeep(); });
 
     // The key holder: account operations on other people's behalf.
     registerFunction(QStringLiteral("account-admin"), [this](const ApiRequest& request) {
@@ -106,10 +111,14 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
     if (!m_readers && m_settings.readWorkers > 0)
         m_readers = std::make_unique<ReadWorkers>(m_db.connection().databaseName(), dataSettings(),
                                                   m_settings.readWorkers);
-    const HttpLimits limits{
-        m_settings.maxHeaderBytes,           m_settings.headerTimeoutMs,          m_settings.idleTimeoutMs,
-        m_settings.maxConnectionsPerAddress, m_settings.maxWebSocketMessageBytes, m_settings.ioThreads,
-        wakeWindowMicros(m_settings)};
+    const HttpLimits limits{m_settings.maxHeaderBytes,
+                            m_settings.headerTimeoutMs,
+                            m_settings.idleTimeoutMs,
+                            m_settings.maxConnectionsPerAddress,
+                            m_settings.maxWebSocketMessageBytes,
+                            m_settings.ioThreads,
+                            wakeWindowMicros(m_settings),
+                            m_settings.tlsHandshakes};
     m_http = std::make_unique<HttpFrame>(
         [this](HttpExchange exchange, HttpFrame::Reply reply) {
             serve(std::move(exchange), std::move(reply));
@@ -138,7 +147,13 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
     else if (!m_settings.logRequests)
         m_http->setLogSink({});
     m_port = m_http->listen(host, port, tls);
-    if (m_port == 0) m_http.reset();
+    if (m_port == 0) {
+        m_http.reset();
+        return 0;
+    }
+    // Checked every second: a disk another program fills gets the reserve back before people notice.
+    m_disk.upkeep();
+    m_diskUpkeep.start();
     return m_port;
 }
 
@@ -146,6 +161,7 @@ void BackendServer::stop() {
     // Answered before the connections go.
     m_writes->settle();
     if (!m_http) return;
+    m_diskUpkeep.stop();
     m_realtime->closeAll();
     m_http->close();
     m_http.reset();
@@ -261,7 +277,25 @@ HttpFrame::Admission BackendServer::admit(const HttpExchange& head) const {
     return admission;
 }
 
+std::optional<ApiResponse> BackendServer::refusedForSpace(const Routed& routed) const {
+    const QByteArray& method = routed.request.method;
+    if (method == "GET" || method == "DELETE") return std::nullopt;
+    const bool upload = routed.service == Service::Storage;
+    const bool largeWrite = (routed.service == Service::Rest || routed.service == Service::Functions) &&
+                            routed.request.body.size() > kLargeWriteBytes;
+    if ((!upload && !largeWrite) || !m_disk.isLow()) return std::nullopt;
+    if (upload) return storageErrorResponse({StorageErrorKind::InsufficientStorage, {}});
+    // The data API's own code for a full disk.
+    return ApiResponse::json(
+        507, QJsonObject{{QStringLiteral("code"), QStringLiteral("53100")},
+                         {QStringLiteral("message"), QStringLiteral("The server's disk is nearly full")},
+                         {QStringLiteral("details"), QJsonValue()},
+                         {QStringLiteral("hint"), QStringLiteral("Free space on the server")},
+                         {QStringLiteral("error"), QStringLiteral("The server's disk is nearly full")}});
+}
+
 ApiResponse BackendServer::run(const Routed& routed) {
+    if (auto refusal = refusedForSpace(routed)) return *refusal;
     const ApiRequest& request = routed.request;
     switch (routed.service) {
     case Service::Auth:

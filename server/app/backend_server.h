@@ -5,6 +5,7 @@
 // with its gateway. Runs on the thread that made it; over HTTP, data reads and password
 // hashing run on worker threads and their answers come back to it.
 
+#include "app/disk_space.h"
 #include "app/inline_read.h"
 #include "app/lane_reads.h"
 #include "app/read_workers.h"
@@ -28,6 +29,7 @@
 #include <QObject>
 #include <QSslConfiguration>
 #include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +52,9 @@ public:
                    const std::optional<QSslConfiguration>& tls = std::nullopt);
     // Stops listening and drops the open connections; the services stay usable in-process.
     void stop();
+    // Clears what an interrupted run left in the data folder (uploads in flight, files no row names):
+    // only for the process that serves the folder.
+    void clearLeftovers() { m_storage->clearLeftovers(); }
     quint16 port() const { return m_port; }
 
     // Long-lived keys signed with this data folder's secret.
@@ -104,6 +109,8 @@ private:
     qint64 bodyLimit(Service service) const;
     DataSettings dataSettings() const { return {m_settings.maxRows, m_settings.queryLimits}; }
     void syncProfileEmail(const QString& userId, const QString& email);
+    // The refusal of a request that needs disk space the disk no longer has.
+    std::optional<ApiResponse> refusedForSpace(const Routed& routed) const;
 
     QString m_dataDir;
     ServerSettings m_settings;
@@ -122,6 +129,8 @@ private:
     HttpFrame::UpgradeHandler m_upgradeHandler;
     HttpFrame::LogSink m_logSink;
     quint16 m_port = 0;
+    DiskSpace m_disk;
+    QTimer m_diskUpkeep;
 
     RateLimiter m_signInsByAddress;
     RateLimiter m_signInsByEmail;

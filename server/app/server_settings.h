@@ -1,15 +1,27 @@
 #pragma once
 
+#include "http/tls_listener.h"
 #include "rest/query_limits.h"
+#include "storage/bucket_rules.h"
 
 #include <QtGlobal>
 
 namespace server {
 
+// A data API, procedure or function request body this large is a "large write" (see minFreeBytes).
+constexpr qint64 kLargeWriteBytes = 64 * 1024;
+
 struct ServerSettings {
     int maxRows = 0;                            // data API row cap, 0 = none
     qint64 maxObjectBytes = 50LL * 1024 * 1024; // largest storage object
-    qint64 maxBodyBytes = 10LL * 1024 * 1024;   // largest request body outside storage uploads
+    // The largest object of each bucket, within maxObjectBytes (defaults in storage/bucket_rules).
+    QHash<QString, qint64> maxObjectBytesPerBucket = bucket_rules::defaultMaxObjectBytes();
+    qint64 schoolQuotaBytes = 20LL << 30; // all stored objects of one school, 0 = no bound
+    // Below this much free space on the data folder's disk, uploads and data writes of over
+    // kLargeWriteBytes are refused (507); sign-in, sign-out, deletes and small writes still go. 0 = never.
+    qint64 minFreeBytes = 1LL << 30;
+    qint64 spaceReserveBytes = 32LL << 20;    // held back while there is room, given up on a full disk
+    qint64 maxBodyBytes = 10LL * 1024 * 1024; // largest request body outside storage uploads
     int accessTokenLifetimeSecs = 3600;
     bool logRequests = true; // one line per request on stderr
 
@@ -27,6 +39,9 @@ struct ServerSettings {
     int signInAttemptsPerAddress = 30;             // unsuccessful password sign-ins per window, 0 = no cap
     int signInAttemptsPerEmail = 10;               // the same, per e-mail signed in to
     int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
+    // TLS handshakes under way: a few seconds each, at most 8 per address and 256 in all (then the oldest
+    // gives way), so that sockets kept open and silent never hold up a new client.
+    TlsHandshakeLimits tlsHandshakes;
     int rateLimitWindowSecs = 300;
     int readWorkers = 4; // data reads answered off the event loop, 0 = on it
     // How long a short read may hold the event loop or an I/O thread before it is cut short and

@@ -1,93 +1,117 @@
-// A copy of a data folder that is consistent while the server runs: the database through SQLite's own
-// snapshot (VACUUM INTO reads one transaction), then the files beside it. Stored objects are copied
-// after the snapshot, so every object a row of the copy names is there (one deleted in between aside).
+// `backup`: a consistent copy of a data folder while the server runs (cli/backup_copy), into a folder
+// named (--to) or into a new folder of its own, named by the time, inside a folder of backups (--into),
+// where --keep N then removes all but the newest N. A copy is written under a ".partial" name and given
+// its own only once whole, so an interrupted backup is never taken for one, nor counted.
 
+#include "cli/backup_copy.h"
 #include "cli/commands.h"
 #include "core/private_files.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
+#include <QRegularExpression>
+#include <algorithm>
+#include <utility>
 
 namespace server::cli {
 
 namespace {
 
-bool copyTree(const QString& from, const QString& to, const QString& base, QTextStream& err) {
-    if (!QFileInfo(from).isDir()) return true;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
-        if (!makePrivateFolder(base, QFileInfo(target).path()) || !QFile::copy(source, target)) {
-            // A file gone since it was listed (an object deleted meanwhile) is no fault of the copy.
-            if (!QFileInfo::exists(source)) continue;
-            err << "cannot copy " << source << " to " << target << "\n";
-            return false;
-        }
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return true;
+const QString kNamePrefix = QStringLiteral("pimbrook-backup-");
+
+// Backups made in the folder by this command, oldest first.
+QStringList madeBackups(const QDir& folder) {
+    static const QRegularExpression name(
+        QStringLiteral("^pimbrook-backup-\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d+)?$"));
+    QStringList names;
+    for (const QString& entry : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.match(entry).hasMatch()) names.append(entry);
+    // Same-second copies ("…-2", "…-10") after their first, in the order they were made.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const auto key = [](const QString& n) {
+            return std::pair(n.left(kNamePrefix.size() + 17), n.mid(kNamePrefix.size() + 18).toInt());
+        };
+        return key(a) < key(b);
+    });
+    return names;
+}
+
+// A new folder inside `folder` named by the time; two backups in one second get "-2", "-3"….
+QString newBackupName(const QDir& folder) {
+    const QString base =
+        kNamePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)) ||
+                    QFileInfo::exists(folder.filePath(name + QStringLiteral(".partial")));
+         ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
 }
 
 } // namespace
 
 int backup(const CommandLine& line, QTextStream& out, QTextStream& err) {
     const QDir data(line.value(QStringLiteral("data")));
-    const QString to = QDir(line.value(QStringLiteral("to"))).absolutePath();
-    if (line.value(QStringLiteral("to")).isEmpty()) {
-        err << "--to DIR is required\n";
+    const bool into = line.has(QStringLiteral("into"));
+    if (into == line.has(QStringLiteral("to"))) {
+        err << "give either --to DIR (a new folder) or --into DIR (a folder of backups)\n";
         return 2;
     }
-    const QString database = data.filePath(QStringLiteral("pimbrook.db"));
-    if (!QFileInfo(database).isFile()) {
+    int keep = 0;
+    if (line.has(QStringLiteral("keep"))) {
+        bool ok = false;
+        keep = line.value(QStringLiteral("keep")).toInt(&ok);
+        if (!into || !ok || keep < 1) {
+            err << "--keep N goes with --into and keeps at least 1 backup\n";
+            return 2;
+        }
+    }
+    if (!QFileInfo(data.filePath(QStringLiteral("pimbrook.db"))).isFile()) {
         err << "no database in " << data.absolutePath() << "\n";
         return 1;
     }
-    if (QFileInfo::exists(to) && !QDir(to).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        err << to << " is not empty: a backup goes into a new folder\n";
-        return 2;
-    }
-    if (!makePrivateFolder(QFileInfo(to).path(), to)) {
-        err << "cannot create " << to << "\n";
-        return 1;
-    }
 
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 10000);
-        const QByteArray target = QDir(to).filePath(QStringLiteral("pimbrook.db")).toUtf8();
-        sqlite3_stmt* statement = nullptr;
-        rc = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &statement, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(statement, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(statement);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-    }
-    if (rc != SQLITE_OK) {
-        err << "cannot copy the database: " << (db ? sqlite3_errmsg(db) : "out of memory") << "\n";
-        sqlite3_close(db);
-        return 1;
-    }
-    sqlite3_close(db);
-    QFile::setPermissions(QDir(to).filePath(QStringLiteral("pimbrook.db")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
-    for (const QString& name : {QStringLiteral("jwt_secret")}) {
-        const QString source = data.filePath(name);
-        if (QFileInfo(source).isFile() && !QFile::copy(source, QDir(to).filePath(name))) {
-            err << "cannot copy " << source << "\n";
+    QString target;
+    QString work;
+    if (into) {
+        const QString folder = QDir(line.value(QStringLiteral("into"))).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            err << "cannot create " << folder << "\n";
             return 1;
         }
+        target = QDir(folder).filePath(newBackupName(QDir(folder)));
+        work = target + QStringLiteral(".partial");
+    } else {
+        target = work = QDir(line.value(QStringLiteral("to"))).absolutePath();
+        if (QFileInfo::exists(target) &&
+            !QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            err << target << " is not empty: a backup goes into a new folder (or use --into DIR)\n";
+            return 2;
+        }
     }
-    for (const QString& folder : {QStringLiteral("tls"), QStringLiteral("storage")})
-        if (!copyTree(data.filePath(folder), QDir(to).filePath(folder), to, err)) return 1;
-    out << "backup written to " << to << Qt::endl;
+    if (!makePrivateFolder(QFileInfo(work).path(), work)) {
+        err << "cannot create " << work << "\n";
+        return 1;
+    }
+    if (!copyDataFolder(data.absolutePath(), work, err)) {
+        if (into) QDir(work).removeRecursively();
+        return 1;
+    }
+    if (work != target && !QDir().rename(work, target)) {
+        err << "cannot rename " << work << " to " << target << "\n";
+        return 1;
+    }
+    out << "backup written to " << target << Qt::endl;
+
+    if (keep > 0) {
+        const QDir folder = QFileInfo(target).dir();
+        const QStringList made = madeBackups(folder);
+        for (qsizetype i = 0; i + keep < made.size(); ++i) {
+            QDir(folder.filePath(made.at(i))).removeRecursively();
+            out << "removed the older backup " << folder.filePath(made.at(i)) << Qt::endl;
+        }
+    }
     return 0;
 }
 

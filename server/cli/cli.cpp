@@ -13,7 +13,8 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "        [--io-threads 2] [--tls] [--tls-cert FILE --tls-key FILE]\n"
+    "        [--school-quota-bytes N] [--min-free-bytes N] [--io-threads 2] [--tls]\n"
+    "        [--tls-cert FILE --tls-key FILE]\n"
     "        (HTTPS whenever --host is not a loopback address; without --tls-cert, with the data folder's\n"
     "        self-signed certificate, made on first use)\n"
     "  create-school --data DIR --name NAME --admin-email EMAIL (--admin-password PASSWORD | "
@@ -22,7 +23,9 @@ const char* const kUsage =
     "  seed --data DIR FILE.json\n"
     "  keys --data DIR [--url URL] [--service] [--tls-cert FILE --tls-key FILE]\n"
     "        (an https URL adds the certificate's fingerprint, SUPABASE_CERT_SHA256)\n"
-    "  backup --data DIR --to DIR   (a consistent copy, also while the server runs)\n";
+    "  backup --data DIR (--to DIR | --into DIR [--keep N])\n"
+    "        (a consistent copy, also while the server runs: into a new folder, or into a folder of its own\n"
+    "        named by the time inside DIR, keeping the newest N there)\n";
 
 } // namespace
 

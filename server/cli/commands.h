@@ -19,7 +19,8 @@ int keys(const CommandLine& line, QTextStream& out, QTextStream& err);
 int backup(const CommandLine& line, QTextStream& out, QTextStream& err);
 
 // The identity `--tls-cert FILE --tls-key FILE` name, else the data folder's self-signed one (made when
-// missing). Throws std::runtime_error (one of the two files named without the other, unreadable files).
-TlsIdentity tlsIdentity(const CommandLine& line);
+// missing); a certificate expired or near its end is warned about on `err`, with how to renew it. Throws
+// std::runtime_error (one of the two files named without the other, unreadable files).
+TlsIdentity tlsIdentity(const CommandLine& line, QTextStream& err);
 
 } // namespace server::cli

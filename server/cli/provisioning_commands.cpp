@@ -132,13 +132,27 @@ int seed(const CommandLine& line, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
-TlsIdentity tlsIdentity(const CommandLine& line) {
+TlsIdentity tlsIdentity(const CommandLine& line, QTextStream& err) {
     const bool certificate = line.has(QStringLiteral("tls-cert"));
     if (certificate != line.has(QStringLiteral("tls-key")))
         throw std::runtime_error("--tls-cert and --tls-key go together");
-    if (certificate)
-        return loadTlsIdentity(line.value(QStringLiteral("tls-cert")), line.value(QStringLiteral("tls-key")));
-    return loadOrCreateSelfSigned(line.value(QStringLiteral("data")));
+    const TlsIdentity identity = certificate ? loadTlsIdentity(line.value(QStringLiteral("tls-cert")),
+                                                               line.value(QStringLiteral("tls-key")))
+                                             : loadOrCreateSelfSigned(line.value(QStringLiteral("data")));
+    const auto warning = expiryWarning(identity, QDateTime::currentDateTimeUtc());
+    if (!warning) return identity;
+    err << "warning: " << *warning << "\n";
+    if (certificate) {
+        err << "  renew it (e.g. `certbot renew`) and restart the server; a certificate the system trusts "
+               "needs no change on the other computers\n";
+    } else {
+        err << "  to make a new one: stop the server, move "
+            << QFileInfo(selfSignedCertificatePath(line.value(u"data"_s))).path()
+            << " away and start it again; then run `keys --url https://…` again and give every computer the "
+               "new pimbrook.env (the fingerprint changes)\n";
+    }
+    err.flush();
+    return identity;
 }
 
 int keys(const CommandLine& line, QTextStream& out, QTextStream& err) {
@@ -151,7 +165,8 @@ int keys(const CommandLine& line, QTextStream& out, QTextStream& err) {
     out << "SUPABASE_URL=" << url.toString(QUrl::StripTrailingSlash) << "\n";
     out << "SUPABASE_ANON_KEY=" << backend.anonKey() << "\n";
     // The certificate the server presents, so that the app trusts it without a certificate authority.
-    if (url.scheme() == u"https"_s) out << "SUPABASE_CERT_SHA256=" << tlsIdentity(line).fingerprint() << "\n";
+    if (url.scheme() == u"https"_s)
+        out << "SUPABASE_CERT_SHA256=" << tlsIdentity(line, err).fingerprint() << "\n";
     // The service key only on request: it must never end up in an application's .env by default.
     if (line.has(QStringLiteral("service")))
         out << "SUPABASE_SERVICE_ROLE_KEY=" << backend.serviceKey() << "\n";

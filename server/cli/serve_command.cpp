@@ -1,8 +1,10 @@
 #include "app/backend_server.h"
+#include "app/data_folder_lock.h"
 #include "cli/commands.h"
 #include "cli/first_run.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <csignal>
@@ -53,7 +55,10 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
     if (!parseNumber(line, QStringLiteral("port"), 0, 65535, &port, err) ||
         !parseNumber(line, QStringLiteral("max-rows"), 0, 1'000'000'000, &maxRows, err) ||
         !parseNumber(line, QStringLiteral("io-threads"), 0, 64, &ioThreads, err) ||
-        !parseNumber(line, QStringLiteral("max-object-bytes"), 1, 1LL << 40, &settings.maxObjectBytes, err))
+        !parseNumber(line, QStringLiteral("max-object-bytes"), 1, 1LL << 40, &settings.maxObjectBytes, err) ||
+        !parseNumber(line, QStringLiteral("school-quota-bytes"), 0, 1LL << 50, &settings.schoolQuotaBytes,
+                     err) ||
+        !parseNumber(line, QStringLiteral("min-free-bytes"), 0, 1LL << 50, &settings.minFreeBytes, err))
         return 2;
     settings.maxRows = static_cast<int>(maxRows);
     settings.ioThreads = static_cast<int>(ioThreads);
@@ -65,6 +70,19 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
         return 2;
     }
 
+    const QString data = line.value(QStringLiteral("data"));
+    if (!QDir().mkpath(data)) {
+        err << "cannot create " << data << "\n";
+        return 1;
+    }
+    const DataFolderLock lock(data);
+    if (!lock.held()) {
+        err << "another pimbrook-server";
+        if (lock.holder() > 0) err << " (process " << lock.holder() << ")";
+        err << " is serving " << QDir(data).absolutePath() << ": stop it first\n";
+        return 1;
+    }
+
     // Passwords and children's data never cross a network in clear: plain HTTP only on this computer.
     const bool useTls = line.has(QStringLiteral("tls")) || line.has(QStringLiteral("tls-cert")) ||
                         line.has(QStringLiteral("tls-key")) || !host.isLoopback();
@@ -74,10 +92,11 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
             err << "TLS is not available (Qt's OpenSSL backend is missing)\n";
             return 1;
         }
-        identity = tlsIdentity(line);
+        identity = tlsIdentity(line, err);
     }
 
-    BackendServer backend(line.value(QStringLiteral("data")), settings);
+    BackendServer backend(data, settings);
+    backend.clearLeftovers();
     ensureVersionRow(backend);
     const quint16 bound = backend.listen(
         host, static_cast<quint16>(port),

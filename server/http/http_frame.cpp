@@ -1,9 +1,9 @@
 #include "http/http_frame.h"
 
 #include "http/http_connection.h"
+#include "http/tls_listener.h"
 
 #include <QJsonObject>
-#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -61,10 +61,7 @@ quint16 HttpFrame::listen(const QHostAddress& host, quint16 port,
                           const std::optional<QSslConfiguration>& tls) {
     close();
     if (tls) {
-        auto server = std::make_unique<QSslServer>();
-        server->setSslConfiguration(*tls);
-        server->setHandshakeTimeout(m_limits.headerTimeoutMs);
-        m_server = std::move(server);
+        m_server = std::make_unique<TlsListener>(*tls, m_limits.tlsHandshakes);
     } else {
         m_server = std::make_unique<QTcpServer>();
     }

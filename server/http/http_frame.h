@@ -72,7 +72,8 @@ public:
     ~HttpFrame() override;
 
     // Returns the port bound (`port` 0 picks one), 0 on failure. With a TLS configuration every
-    // connection is TLS (the handshake bounded by the header timeout) before its first request is read.
+    // connection is TLS (handshakes bounded as `HttpLimits::tlsHandshakes` says) before its first request is
+    // read.
     quint16 listen(const QHostAddress& host, quint16 port,
                    const std::optional<QSslConfiguration>& tls = std::nullopt);
     // Stops accepting connections and drops the open ones.

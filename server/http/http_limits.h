@@ -2,8 +2,10 @@
 
 // What one client may cost the HTTP listener: the size and time allowed for a request's
 // headers, how long an unused keep-alive connection stays open, how many connections one
-// address may hold, and the largest websocket message; how many threads the connections live on,
-// and how long those threads stay awake after work.
+// address may hold, and the largest websocket message; how many TLS handshakes may be under way; how many
+// threads the connections live on, and how long those threads stay awake after work.
+
+#include "http/tls_listener.h"
 
 #include <QtGlobal>
 
@@ -17,6 +19,7 @@ struct HttpLimits {
     qint64 maxWebSocketMessageBytes = 1024 * 1024;
     int ioThreads = 0;        // threads that read and write the clients' sockets, 0 = the listener's own
     int wakeWindowMicros = 0; // how long a thread keeps polling after work (WakeWindow), 0 = never
+    TlsHandshakeLimits tlsHandshakes;
 };
 
 } // namespace server

@@ -58,6 +58,16 @@ QString schoolOf(const ObjectClass& object, const ObjectOwner& owner) {
 
 } // namespace
 
+QHash<QString, qint64> defaultMaxObjectBytes() {
+    constexpr qint64 mib = 1024 * 1024;
+    return {{QStringLiteral("daily_events_media"), 50 * mib},
+            {QStringLiteral("documents"), 20 * mib},
+            {QStringLiteral("school_documents"), 20 * mib},
+            {QStringLiteral("document_submissions"), 20 * mib},
+            {QStringLiteral("avatars"), 10 * mib},
+            {QStringLiteral("school_logos"), 10 * mib}};
+}
+
 bool isBucket(const QString& bucket) {
     for (const Pattern& p : patterns())
         if (bucket == QLatin1String(p.bucket)) return true;

@@ -5,6 +5,7 @@
 
 #include "storage/storage_caller.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,10 @@ struct ObjectOwner {
 namespace bucket_rules {
 
 bool isBucket(const QString& bucket);
+
+// The largest object each bucket takes unless the server is told otherwise: photos and logos are
+// re-encoded by the app and stay small, documents are scans, diary media include short videos.
+QHash<QString, qint64> defaultMaxObjectBytes();
 
 // nullopt when the (normalised) path fits none of the bucket's patterns.
 std::optional<ObjectClass> classify(const QString& bucket, const QString& path);

@@ -113,10 +113,17 @@ void ObjectStore::ensureSchema() {
                              " file TEXT,"
                              " UNIQUE (bucket, path))"));
     addFileColumn();
+    m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS storage_objects_school_size"
+                             " ON storage_objects (owner_school_id, size)"));
+    if (!makePrivateFolder(QFileInfo(m_rootDir).path(), m_rootDir) ||
+        !makePrivateFolder(m_rootDir, m_rootDir + u'/' + uploadsFolder))
+        throw std::runtime_error("cannot create storage folder " + m_rootDir.toStdString());
+}
+
+void ObjectStore::clearLeftovers() {
     QDir uploads(m_rootDir + u'/' + uploadsFolder);
     if (uploads.exists()) uploads.removeRecursively();
-    if (!makePrivateFolder(QFileInfo(m_rootDir).path(), m_rootDir) ||
-        !makePrivateFolder(m_rootDir, uploads.path()))
+    if (!makePrivateFolder(m_rootDir, uploads.path()))
         throw std::runtime_error("cannot create storage folder " + m_rootDir.toStdString());
     sweepUnnamedFiles();
 }
@@ -153,6 +160,14 @@ void ObjectStore::sweepUnnamedFiles() {
 
 QString ObjectStore::filePath(const QString& bucket, const QString& path) const {
     return m_rootDir + u'/' + bucket + u'/' + path;
+}
+
+qint64 ObjectStore::schoolBytes(const QString& schoolId) {
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT COALESCE(SUM(size), 0) FROM storage_objects WHERE owner_school_id = ?"));
+    q.addBindValue(schoolId);
+    if (!q.exec() || !q.next()) fail(QStringLiteral("storage usage failed"), q);
+    return q.value(0).toLongLong();
 }
 
 std::optional<StoredObject> ObjectStore::find(const QString& bucket, const QString& path) {

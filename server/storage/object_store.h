@@ -37,9 +37,11 @@ class ObjectStore {
 public:
     ObjectStore(Database& db, QString rootDir);
 
-    // Creates the table and the folders; drops upload leftovers of an interrupted run and files
-    // no row names.
+    // Creates the table and the folders.
     void ensureSchema();
+    // Drops upload leftovers of an interrupted run and files no row names. Only for the process that
+    // serves the folder: another would take a running server's uploads in flight.
+    void clearLeftovers();
 
     std::optional<StoredObject> find(const QString& bucket, const QString& path);
 
@@ -58,8 +60,14 @@ public:
 
     QString filePath(const QString& bucket, const QString& path) const;
 
+    // All objects of a school (by the school their uploader had), in bytes.
+    qint64 schoolBytes(const QString& schoolId);
+
     // How old a file no row names must be before a start removes it.
     static constexpr int kSweepAfterSecs = 60;
+    // The longest last path segment: its version's file adds ".<32 hex>.v" within the 255-byte limit of
+    // a file name.
+    static constexpr qsizetype kMaxNameBytes = 255 - 35;
 
 private:
     void addFileColumn();

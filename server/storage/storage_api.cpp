@@ -100,6 +100,14 @@ QString requireKey(const QString& rawPath) {
     return *key;
 }
 
+// A new version's file is the name and a suffix of its own: the name must leave room for it.
+QString requireStorableKey(const QString& rawPath) {
+    const QString key = requireKey(rawPath);
+    if (key.section(u'/', -1).toUtf8().size() > ObjectStore::kMaxNameBytes)
+        refuse(StorageErrorKind::NameTooLong);
+    return key;
+}
+
 void requireBucket(const QString& bucket) {
     if (!bucket_rules::isBucket(bucket)) refuse(StorageErrorKind::NoSuchBucket);
 }
@@ -124,6 +132,10 @@ StorageApi::~StorageApi() = default;
 
 void StorageApi::ensureSchema() {
     d->store.ensureSchema();
+}
+
+void StorageApi::clearLeftovers() {
+    d->store.clearLeftovers();
 }
 
 ApiResponse StorageApi::handle(const ApiRequest& request) {
@@ -165,16 +177,24 @@ ApiResponse StorageApi::handle(const ApiRequest& request) {
 ApiResponse StorageApi::Impl::upload(const ApiRequest& request, const QString& bucket, const QString& rawPath,
                                      bool isUpdate) {
     requireBucket(bucket);
-    const QString key = requireKey(rawPath);
+    const QString key = requireStorableKey(rawPath);
     const UploadContent content = unpackUpload(request);
 
     const StorageCaller caller = resolveStorageCaller(db, request.caller);
     const auto objectClass = bucket_rules::classify(bucket, key);
     if (!objectClass || !bucket_rules::mayUpload(caller, *objectClass))
         refuse(StorageErrorKind::AccessDenied);
-    if (content.bytes.size() > settings.maxObjectBytes) refuse(StorageErrorKind::EntityTooLarge);
+    if (content.bytes.size() > settings.maxObjectBytes ||
+        content.bytes.size() > settings.maxObjectBytesPerBucket.value(bucket, settings.maxObjectBytes))
+        refuse(StorageErrorKind::EntityTooLarge);
 
     const std::optional<StoredObject> existing = store.find(bucket, key);
+    if (settings.schoolQuotaBytes > 0 && !caller.schoolId.isEmpty()) {
+        // An overwrite gives back what the version it replaces took, when that counted for this school.
+        const qint64 replaced = existing && existing->ownerSchoolId == caller.schoolId ? existing->size : 0;
+        if (store.schoolBytes(caller.schoolId) - replaced + content.bytes.size() > settings.schoolQuotaBytes)
+            refuse(StorageErrorKind::QuotaExceeded);
+    }
     if (existing) {
         const bool upsert = isUpdate || request.header("x-upsert").trimmed().toLower() == "true";
         if (!upsert) refuse(StorageErrorKind::Duplicate);

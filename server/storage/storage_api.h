@@ -6,14 +6,17 @@
 #include "core/api_types.h"
 #include "core/database.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 
 namespace server {
 
 struct StorageSettings {
-    QString rootDir;                            // objects live below this folder
-    qint64 maxObjectBytes = 50LL * 1024 * 1024; // larger uploads are refused (413)
+    QString rootDir;                                // objects live below this folder
+    qint64 maxObjectBytes = 50LL * 1024 * 1024;     // larger uploads are refused (413)
+    QHash<QString, qint64> maxObjectBytesPerBucket; // within maxObjectBytes; a bucket not named has no other
+    qint64 schoolQuotaBytes = 0;                    // all objects of one school together, 0 = no bound
 };
 
 class StorageApi {
@@ -25,6 +28,8 @@ public:
 
     // Creates its bookkeeping tables when missing.
     void ensureSchema();
+    // What an interrupted run left on disk (ObjectStore::clearLeftovers).
+    void clearLeftovers();
 
     // request.path is below "/storage/v1", e.g. "object/avatars/child_1.jpg" or
     // "object/public/avatars/child_1.jpg" (public reads need no key; the frame lets them through).

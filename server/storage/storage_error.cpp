@@ -1,5 +1,7 @@
 #include "storage/storage_error.h"
 
+#include "storage/object_store.h"
+
 #include <QJsonObject>
 
 namespace server {
@@ -39,6 +41,17 @@ ApiResponse storageErrorResponse(const StorageError& e) {
     case StorageErrorKind::EntityTooLarge:
         return body(400, "413", "EntityTooLarge", QStringLiteral("Payload too large"),
                     QStringLiteral("The object exceeded the maximum allowed size"));
+    case StorageErrorKind::NameTooLong:
+        return body(400, "400", "InvalidKey", QStringLiteral("InvalidKey"),
+                    QStringLiteral("Object name too long: at most %1 bytes after the last '/'")
+                        .arg(ObjectStore::kMaxNameBytes));
+    case StorageErrorKind::QuotaExceeded:
+        return body(400, "413", "QuotaExceeded", QStringLiteral("Quota exceeded"),
+                    QStringLiteral("The school's stored files have reached their quota"));
+    case StorageErrorKind::InsufficientStorage:
+        return body(
+            400, "507", "InsufficientStorage", QStringLiteral("Insufficient storage"),
+            QStringLiteral("The server's disk is nearly full: uploads are refused until space is freed"));
     case StorageErrorKind::InvalidRequest:
         return body(400, "400", "InvalidRequest", QStringLiteral("Bad Request"),
                     orDefault("Invalid request"));

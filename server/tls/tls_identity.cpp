@@ -69,8 +69,10 @@ QByteArray pemOf(const std::function<int(BIO*)>& write) {
     return QByteArray(memory->data, qsizetype(memory->length));
 }
 
-// A self-signed certificate and its key, both PEM.
-std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName) {
+} // namespace
+
+std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName, const QDateTime& validFrom,
+                                                 const QDateTime& validUntil) {
     const PKey key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key");
     const Cert certificate(X509_new());
@@ -79,8 +81,10 @@ std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName) {
     check(serial && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
               BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(certificate.get())) != nullptr,
           "serial");
-    check(X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600) != nullptr &&
-              X509_gmtime_adj(X509_getm_notAfter(certificate.get()), kValiditySecs) != nullptr,
+    check(ASN1_TIME_set(X509_getm_notBefore(certificate.get()), time_t(validFrom.toSecsSinceEpoch())) !=
+                  nullptr &&
+              ASN1_TIME_set(X509_getm_notAfter(certificate.get()), time_t(validUntil.toSecsSinceEpoch())) !=
+                  nullptr,
           "validity");
     check(X509_set_pubkey(certificate.get(), key.get()) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(certificate.get());
@@ -110,6 +114,8 @@ std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName) {
     });
     return {certificatePem, keyPem};
 }
+
+namespace {
 
 bool keyMatches(const QByteArray& certificatePem, const QByteArray& keyPem) {
     const Bio certificateBio(BIO_new_mem_buf(certificatePem.constData(), int(certificatePem.size())));
@@ -160,6 +166,17 @@ TlsIdentity loadTlsIdentity(const QString& certificatePath, const QString& keyPa
     return identity;
 }
 
+std::optional<QString> expiryWarning(const TlsIdentity& identity, const QDateTime& now) {
+    const QDateTime expiry = identity.certificate.expiryDate();
+    const QString date = expiry.toUTC().toString(QStringLiteral("yyyy-MM-dd"));
+    if (expiry <= now)
+        return QStringLiteral("the TLS certificate expired on %1: the app refuses it").arg(date);
+    const qint64 days = now.daysTo(expiry);
+    if (days < kExpiryWarningDays)
+        return QStringLiteral("the TLS certificate expires on %1, in %2 days").arg(date).arg(days);
+    return std::nullopt;
+}
+
 QString selfSignedCertificatePath(const QString& dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("tls/certificate.pem"));
 }
@@ -170,7 +187,9 @@ TlsIdentity loadOrCreateSelfSigned(const QString& dataDir) {
     const QString keyPath = QDir(folder).filePath(QStringLiteral("key.pem"));
     if (!QFile::exists(certificatePath) || !QFile::exists(keyPath)) {
         if (!makePrivateFolder(dataDir, folder)) fail(QStringLiteral("cannot create %1").arg(folder));
-        const auto [certificatePem, keyPem] = makeSelfSigned(QHostInfo::localHostName());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto [certificatePem, keyPem] =
+            makeSelfSigned(QHostInfo::localHostName(), now.addSecs(-3600), now.addSecs(kValiditySecs));
         // The key first: a certificate on disk always has its key beside it.
         writeFile(keyPath, keyPem, true);
         writeFile(certificatePath, certificatePem, false);

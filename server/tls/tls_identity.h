@@ -4,11 +4,14 @@
 // certificate with its chain), or the data folder's own self-signed pair, made on first use. Other
 // computers trust the self-signed one by its SHA-256 fingerprint.
 
+#include <QDateTime>
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace server {
 
@@ -30,6 +33,15 @@ TlsIdentity loadTlsIdentity(const QString& certificatePath, const QString& keyPa
 // an EC P-256 key and a certificate for this machine's name, "localhost" and the loopback addresses.
 // Throws std::runtime_error.
 TlsIdentity loadOrCreateSelfSigned(const QString& dataDir);
+
+// A self-signed certificate valid between the two times and its key, both PEM (certificate, key).
+std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName, const QDateTime& validFrom,
+                                                 const QDateTime& validUntil);
+
+// How soon before its end a certificate is warned about.
+constexpr int kExpiryWarningDays = 30;
+// What to tell the administrator of a certificate expired, or ending within kExpiryWarningDays, at `now`.
+std::optional<QString> expiryWarning(const TlsIdentity& identity, const QDateTime& now);
 
 // Where loadOrCreateSelfSigned keeps the certificate (to hand to another program).
 QString selfSignedCertificatePath(const QString& dataDir);

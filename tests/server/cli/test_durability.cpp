@@ -1,3 +1,4 @@
+#include "server_process.h"
 #include "test_registry.h"
 
 #include <QCoreApplication>
@@ -18,55 +19,18 @@
 
 using namespace Qt::StringLiterals;
 
+using serverprocess::apiRequest;
+using serverprocess::Served;
+using serverprocess::waitFor;
+
 namespace {
 
-// The server as its own process: killing it must not take the test with it.
-const QString kServer = QStringLiteral(PIMBROOK_SERVER_EXE);
-
 QString run(const QStringList& arguments) {
-    QProcess process;
-    process.start(kServer, arguments);
-    if (!process.waitForFinished(60'000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return serverprocess::output(arguments);
 }
-
-struct Served {
-    std::unique_ptr<QProcess> process;
-    QString baseUrl;
-};
 
 Served serve(const QString& data) {
-    Served served{std::make_unique<QProcess>(), {}};
-    served.process->setStandardErrorFile(QProcess::nullDevice());
-    served.process->start(kServer,
-                          {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
-    QString printed;
-    while (served.process->waitForReadyRead(30'000)) {
-        printed += QString::fromUtf8(served.process->readAllStandardOutput());
-        const auto match = QRegularExpression(u"http://127\\.0\\.0\\.1:\\d+"_s).match(printed);
-        if (match.hasMatch()) {
-            served.baseUrl = match.captured(0);
-            break;
-        }
-    }
-    return served;
-}
-
-QNetworkRequest apiRequest(const QString& url, const QByteArray& apiKey, const QByteArray& token) {
-    QNetworkRequest request{QUrl(url)};
-    request.setRawHeader("apikey", apiKey);
-    request.setRawHeader("authorization", "Bearer " + (token.isEmpty() ? apiKey : token));
-    request.setRawHeader("content-type", "application/json");
-    return request;
-}
-
-QByteArray waitFor(QNetworkReply* reply, int* status = nullptr) {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return reply->readAll();
+    return serverprocess::serve(data);
 }
 
 } // namespace

@@ -718,6 +718,8 @@ private Q_SLOTS:
 
         m_api = std::make_unique<server::StorageApi>(*m_db, server::StorageSettings{rootDir(), 1 << 20});
         m_api->ensureSchema();
+        QCOMPARE(versionFiles(u"avatars"_s, u"logo_S1.png"_s).size(), 3); // only the server sweeps
+        m_api->clearLeftovers();
         QCOMPARE(publicGet(u"avatars"_s, u"logo_S1.png"_s).body, QByteArray(10, 'x'));
         QCOMPARE(
             versionFiles(u"avatars"_s, u"logo_S1.png"_s),
