@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
@@ -25,6 +27,12 @@
 
 class PostgresAnchor {
 public:
+    // The folder of this machine's PostgreSQL programs (initdb, pg_ctl); empty when it has none.
+    static QString installedBinDir() {
+        const QString initdb = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+        return initdb.isEmpty() ? QString() : QFileInfo(QFileInfo(initdb).canonicalFilePath()).path();
+    }
+
     ~PostgresAnchor() { stop(); }
 
     // Starts the cluster and the front; false (with why()) when this machine cannot.

@@ -279,13 +279,13 @@ std::optional<Percentiles> anchorDelivery(int subscribers, int count) {
     out << "built without libpq: no anchor\n";
     return std::nullopt;
 #else
-    const QString initdb = QStandardPaths::findExecutable(u"initdb"_s);
-    if (initdb.isEmpty()) {
+    const QString bin = PostgresAnchor::installedBinDir();
+    if (bin.isEmpty()) {
         out << "PostgreSQL is not installed: no anchor\n";
         return std::nullopt;
     }
     NotifyAnchor anchor;
-    if (!anchor.start(QFileInfo(QFileInfo(initdb).canonicalFilePath()).path(), subscribers)) {
+    if (!anchor.start(bin, subscribers)) {
         out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
         return std::nullopt;
     }

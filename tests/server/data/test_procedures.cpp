@@ -13,6 +13,13 @@
 using namespace Qt::StringLiterals;
 using namespace datatest;
 
+// A chat message of S1.
+QJsonObject chatMessage(const QString& id, const QString& sender, const QString& scope,
+                        const QJsonValue& target, const QJsonArray& readBy = {}) {
+    return {{u"id"_s, id},       {u"school_id"_s, u"S1"_s}, {u"sender_id"_s, sender}, {u"content"_s, id},
+            {u"scope"_s, scope}, {u"target_id"_s, target},  {u"read_by"_s, readBy}};
+}
+
 class ProceduresTest : public QObject {
     Q_OBJECT
 
@@ -186,12 +193,6 @@ private Q_SLOTS:
     // moved to another room or sender, written and deleted by plain SQL, deleted by the data API and with
     // its family's child.
     void keptUnreadCountsFollowEveryWrite() {
-        const auto message = [](const QString& id, const QString& sender, const QString& scope,
-                                const QJsonValue& target, const QJsonArray& readBy) {
-            return QJsonObject{{u"id"_s, id},         {u"school_id"_s, u"S1"_s}, {u"sender_id"_s, sender},
-                               {u"content"_s, id},    {u"scope"_s, scope},       {u"target_id"_s, target},
-                               {u"read_by"_s, readBy}};
-        };
         const auto agree = [&](const char* step) {
             for (const auto& school : {u"S1"_s, u"S2"_s})
                 for (const auto& reader : {u"a1"_s, u"e1"_s, u"p1"_s, u"p2"_s, u"d1"_s, u"b1"_s})
@@ -203,10 +204,10 @@ private Q_SLOTS:
         };
         QVERIFY(agree("seeded"));
         f->seed(u"chat_messages"_s,
-                {message(u"n1"_s, u"p1"_s, u"FAMILY"_s, u"c1"_s, {u"e1"_s, u"e1"_s, u"p1"_s}),
-                 message(u"n2"_s, u"e1"_s, u"FAMILY"_s, u"c1"_s, {}),
-                 message(u"n3"_s, u"e1"_s, u"GLOBAL"_s, {}, {u"a1"_s}),
-                 message(u"n4"_s, u"p2"_s, u"CLASS_PARENTS"_s, u"k2"_s, {u"p1"_s})});
+                {chatMessage(u"n1"_s, u"p1"_s, u"FAMILY"_s, u"c1"_s, {u"e1"_s, u"e1"_s, u"p1"_s}),
+                 chatMessage(u"n2"_s, u"e1"_s, u"FAMILY"_s, u"c1"_s),
+                 chatMessage(u"n3"_s, u"e1"_s, u"GLOBAL"_s, {}, {u"a1"_s}),
+                 chatMessage(u"n4"_s, u"p2"_s, u"CLASS_PARENTS"_s, u"k2"_s, {u"p1"_s})});
         QVERIFY(agree("inserted"));
         QCOMPARE(kept(u"p1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 2); // m4 and n2: n1 is p1's own
         QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 1); // m4: n1 read once however often named
@@ -244,13 +245,8 @@ private Q_SLOTS:
         {
             DataFixture old({}, file);
             seedSchoolWorld(old);
-            old.seed(u"chat_messages"_s, {QJsonObject{{u"id"_s, u"n1"_s},
-                                                      {u"school_id"_s, u"S1"_s},
-                                                      {u"sender_id"_s, u"p1"_s},
-                                                      {u"content"_s, u"x"_s},
-                                                      {u"scope"_s, u"FAMILY"_s},
-                                                      {u"target_id"_s, u"c1"_s},
-                                                      {u"read_by"_s, QJsonArray{u"e1"_s, u"e1"_s}}}});
+            old.seed(u"chat_messages"_s,
+                     {chatMessage(u"n1"_s, u"p1"_s, u"FAMILY"_s, u"c1"_s, {u"e1"_s, u"e1"_s})});
             QSqlQuery q(old.db.connection());
             for (const auto& sql : {u"DROP TABLE chat_room_tally"_s, u"DROP TABLE chat_reader_tally"_s,
                                     u"DROP TRIGGER chat_tally_insert"_s, u"DROP TRIGGER chat_tally_delete"_s,
@@ -263,12 +259,7 @@ private Q_SLOTS:
         for (const auto& reader : {u"a1"_s, u"e1"_s, u"p1"_s})
             QCOMPARE(kept(reader, u"S1"_s), recounted(reader, u"S1"_s));
         QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 1); // m4 only: n1 was read by e1
-        f->seed(u"chat_messages"_s, {QJsonObject{{u"id"_s, u"n3"_s},
-                                                 {u"school_id"_s, u"S1"_s},
-                                                 {u"sender_id"_s, u"a1"_s},
-                                                 {u"content"_s, u"z"_s},
-                                                 {u"scope"_s, u"FAMILY"_s},
-                                                 {u"target_id"_s, u"c1"_s}}});
+        f->seed(u"chat_messages"_s, {chatMessage(u"n3"_s, u"a1"_s, u"FAMILY"_s, u"c1"_s)});
         QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 2);
         QCOMPARE(kept(u"e1"_s, u"S1"_s), recounted(u"e1"_s, u"S1"_s));
     }

@@ -40,6 +40,21 @@ QJsonObject feeRow(const QString& id, const QString& school, const QString& chil
             {u"due_date"_s, u"2025-03-05T00:00:00"_s}};
 }
 
+// The binding ids of the first join reply on `topic`, in the order of the bindings.
+QList<qint64> repliedBindingIds(const PhoenixTestClient& client, const QString& topic) {
+    QList<qint64> ids;
+    for (const auto& e : client.framesOf(u"phx_reply"_s, topic)
+                             .first()
+                             .value(u"payload"_s)
+                             .toObject()
+                             .value(u"response"_s)
+                             .toObject()
+                             .value(u"postgres_changes"_s)
+                             .toArray())
+        ids.append(e.toObject().value(u"id"_s).toInteger());
+    return ids;
+}
+
 QStringList recordIds(const PhoenixTestClient& client, const QString& topic) {
     QStringList ids;
     for (const auto& data : client.changes(topic))
@@ -247,18 +262,7 @@ private Q_SLOTS:
             clients.push_back(std::make_unique<PhoenixTestClient>(*m_server, sub.vsn));
             QVERIFY(clients.back()->waitConnected());
             QVERIFY(clients.back()->joinAndWait(kChatTopic, sub.bindings, sub.token));
-            QList<qint64> replied;
-            for (const auto& e : clients.back()
-                                     ->framesOf(u"phx_reply"_s, kChatTopic)
-                                     .first()
-                                     .value(u"payload"_s)
-                                     .toObject()
-                                     .value(u"response"_s)
-                                     .toObject()
-                                     .value(u"postgres_changes"_s)
-                                     .toArray())
-                replied.append(e.toObject().value(u"id"_s).toInteger());
-            ids.append(replied);
+            ids.append(repliedBindingIds(*clients.back(), kChatTopic));
         }
         QCOMPARE(ids.at(1), ids.at(0));
         QCOMPARE(ids.at(2), ids.at(0));
@@ -323,19 +327,6 @@ private Q_SLOTS:
                 client->joinAndWait(kChatTopic, {PhoenixTestClient::binding(u"chat_messages"_s)}, sub.token));
             clients[name] = std::move(client);
         }
-        const auto bindingIds = [](const PhoenixTestClient& client) {
-            QList<qint64> ids;
-            for (const auto& e : client.framesOf(u"phx_reply"_s, kFeesTopic)
-                                     .first()
-                                     .value(u"payload"_s)
-                                     .toObject()
-                                     .value(u"response"_s)
-                                     .toObject()
-                                     .value(u"postgres_changes"_s)
-                                     .toArray())
-                ids.append(e.toObject().value(u"id"_s).toInteger());
-            return ids;
-        };
 
         // The administrator works through the data API over HTTP.
         const auto headers = m_server->headersFor(m_tokens[u"admin"_s]);
@@ -384,7 +375,7 @@ private Q_SLOTS:
                         .contains(QJsonObject{{u"name"_s, u"amount"_s}, {u"type"_s, u"numeric"_s}}));
         }
         // The ids name the matching bindings: the DELETE-only binding joins in for the delete.
-        const QList<qint64> ids = bindingIds(parent);
+        const QList<qint64> ids = repliedBindingIds(parent, kFeesTopic);
         const auto frames = parent.framesOf(u"postgres_changes"_s, kFeesTopic);
         const auto idsOf = [&](int i) {
             QList<qint64> list;
