@@ -32,6 +32,14 @@ public:
     quint16 port() const { return m_port; }
     QString anonKey() const { return m_anonKey; }
     QString error() const { return m_error; }
+    // The server's database file, for a bench that reads it beside the server.
+    QString databaseFile() const { return m_databaseFile; }
+
+    // Runs `work` on the server's thread while it listens, and returns once it is done.
+    void onServer(const Seed& work) {
+        QMetaObject::invokeMethod(
+            m_context, [this, &work] { work(*m_backend); }, Qt::BlockingQueuedConnection);
+    }
 
     // A signed-in user's access token, valid for an hour.
     static QString tokenFor(server::BackendServer& backend, const QString& userId) {
@@ -53,6 +61,10 @@ protected:
             if (m_seed) m_seed(backend);
             m_port = backend.listen(QHostAddress::LocalHost, 0);
             m_anonKey = backend.anonKey();
+            m_databaseFile = dir.filePath(QStringLiteral("pimbrook.db"));
+            QObject context;
+            m_context = &context;
+            m_backend = &backend;
             m_ready.release();
             exec();
             return;
@@ -68,4 +80,7 @@ private:
     quint16 m_port = 0;
     QString m_anonKey;
     QString m_error;
+    QString m_databaseFile;
+    QObject* m_context = nullptr;               // lives on the server's thread
+    server::BackendServer* m_backend = nullptr; // while it listens
 };

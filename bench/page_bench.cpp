@@ -6,15 +6,19 @@
 // run by hand from a Release build, not a test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
-//                   [--role admin|educator|parent] [--page NAME]... [--starts 7]
+//                   [--role admin|educator|parent] [--page NAME]... [--starts 7] [--load]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
+//   --load       a second process keeps a core busy all along (the machine under load)
 //
-// "Content": the page is on screen, none of its bodies is loading and no answer of the server has come for
-// 300 ms; the time is that of the last change before the quiet. The application runs on the platform the
-// environment names (QT_QPA_PLATFORM; offscreen when unset).
+// "Content": the page is on screen, none of its bodies is loading, every call it sent has its answer and
+// the window has painted what the last answer brought; the time (and the CPU of the whole process, its
+// pooled threads included) is that of the end of that paint. A page is pushed only once the previous one
+// is closed and every call of the app has ended, so the answers that come while it is open are the ones it
+// asked for. The sign-in is timed the same way, from the click on "ACCEDI" to the home page's content.
+// The application runs on the platform the environment names (QT_QPA_PLATFORM; offscreen when unset).
 
 #include "bench_reply.h"
 #include "router/router.h"
@@ -24,6 +28,7 @@
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "supabase/auth_client.h"
+#include "supabase/http_transport.h"
 #include "supabase/supabase_client.h"
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
@@ -31,6 +36,7 @@
 #include "widgets/scroll_area_accessible.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -41,14 +47,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -156,13 +165,13 @@ StartTimes medianStart(const QString& mode, int starts) {
 
 // ---- The server ---------------------------------------------------------------------------------------
 
-// Counts the request lines of the server's log, so a wait can tell when answers stop coming.
+// The server, its request log read and dropped (a full pipe would stall it).
 class ServerProcess {
 public:
     void start(const QString& exe, const QString& data) {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                         [this] { m_lines += m_process.readAllStandardError().count('\n'); });
+                         [this] { m_process.readAllStandardError(); });
         m_process.start(exe,
                         {u"serve"_s, u"--data"_s, data, u"--host"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s});
         if (!m_process.waitForReadyRead(120'000)) throw std::runtime_error("the server did not start");
@@ -175,12 +184,10 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10'000);
     }
-    qint64 lines() const { return m_lines; }
     QString url;
 
 private:
     QProcess m_process;
-    qint64 m_lines = 0;
 };
 
 Reply call(QNetworkAccessManager& manager, const QString& url, const QByteArray& method,
@@ -278,37 +285,110 @@ bool anyLoading(QWidget* page) {
     return false;
 }
 
-// Waits for the page shown to settle; the time and CPU since `clock`/`cpuStart` of its last change.
-QCoro::Task<std::pair<double, double>> settle(Router& router, const ServerProcess& server, QWidget* before,
+double nowMs(const QElapsedTimer& clock) {
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The app's calls and the window's paints, as the clock of one page sees them. A paint counts as showing
+// content when it follows a change (the push, a call sent or answered) or continues, within 50 ms, a
+// paint that did: a caret blinking or an idle animation later shows nothing new.
+class PageWatch : public QObject {
+public:
+    PageWatch(QWidget* window, const QElapsedTimer& clock, double cpuStart)
+        : m_window(window)
+        , m_clock(clock)
+        , m_cpuStart(cpuStart) {
+        m_calls = calls();
+        qApp->installEventFilter(this);
+    }
+    ~PageWatch() override { qApp->removeEventFilter(this); }
+
+    // Looks at the calls; returns whether any was sent or ended since the last look.
+    bool pollCalls() {
+        const auto now = calls();
+        if (now == m_calls) return false;
+        m_calls = now;
+        m_lastChange = nowMs(m_clock);
+        return true;
+    }
+    bool callsInFlight() const {
+        return supabase::HttpTransport::callsSent() != supabase::HttpTransport::callsEnded();
+    }
+    double lastChange() const { return m_lastChange; }
+    // The end of the last paint showing content, with the CPU spent until then; the last change when no
+    // paint followed it.
+    std::pair<double, double> content() const {
+        if (m_contentMs >= m_lastChange) return {m_contentMs, m_contentCpu};
+        return {m_lastChange, m_lastChangeCpu};
+    }
+    void markChange() {
+        m_lastChange = nowMs(m_clock);
+        m_lastChangeCpu = cpuMillis() - m_cpuStart;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_paintPending && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_paintPending = true;
+            const double start = nowMs(m_clock);
+            // Noted once the window's paint is done, in the next turn of the event loop.
+            QTimer::singleShot(0, this, [this, start] {
+                m_paintPending = false;
+                const bool follows = start >= m_lastChange || start - m_contentMs <= 50;
+                if (!follows) return;
+                m_contentMs = nowMs(m_clock);
+                m_contentCpu = cpuMillis() - m_cpuStart;
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static std::pair<quint64, quint64> calls() {
+        return {supabase::HttpTransport::callsSent(), supabase::HttpTransport::callsEnded()};
+    }
+
+    QWidget* m_window;
+    const QElapsedTimer& m_clock;
+    double m_cpuStart;
+    std::pair<quint64, quint64> m_calls;
+    double m_lastChange = 0;
+    double m_lastChangeCpu = 0;
+    double m_contentMs = -1;
+    double m_contentCpu = 0;
+    bool m_paintPending = false;
+};
+
+// Waits for the page shown to have its content (see the top of this file): `arrived` tells when the
+// router shows the page timed. The time and CPU since `clock`/`cpuStart` of the content's last paint.
+QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
+                                              const std::function<bool(QWidget*)>& arrived,
                                               const QElapsedTimer& clock, double cpuStart) {
-    qint64 lines = server.lines();
-    double lastBusy = 0;
-    double lastBusyCpu = 0;
-    // The first look counts as busy: a page built within the push, from data already at hand, has
-    // its content when the push returns, and that time is the page's.
-    bool first = true;
+    PageWatch watch(window, clock, cpuStart);
+    watch.markChange();
     for (;;) {
         QWidget* page = router.currentPage();
-        const bool busy = first || page == before || anyLoading(page) || server.lines() != lines;
-        first = false;
-        lines = server.lines();
-        const double now = double(clock.nsecsElapsed()) / 1e6;
-        if (busy) {
-            lastBusy = now;
-            lastBusyCpu = cpuMillis() - cpuStart;
-        } else if (now - lastBusy >= 300) {
-            co_return std::pair{lastBusy, lastBusyCpu};
+        const bool here = arrived(page);
+        if (watch.pollCalls() || !here) watch.markChange();
+        const double now = nowMs(clock);
+        const auto [contentMs, contentCpu] = watch.content();
+        // Looking for a loading body walks the page's widgets, work the page's CPU would carry: only once
+        // all else is quiet.
+        if (here && !watch.callsInFlight() && now - std::max(watch.lastChange(), contentMs) >= 300) {
+            if (!anyLoading(page)) co_return std::pair{contentMs, contentCpu};
+            watch.markChange();
         }
         if (now > 60'000) {
-            qWarning() << "never settled at" << router.location() << "page" << page
-                       << "same page:" << (page == before) << "loading:" << anyLoading(page);
+            qWarning() << "never settled at" << router.location() << "page" << page << "arrived:" << here
+                       << "loading:" << anyLoading(page) << "calls in flight:" << watch.callsInFlight();
             if (page)
                 for (const AsyncBody* body : page->findChildren<AsyncBody*>())
                     if (body->isVisibleTo(page) && body->state() == AsyncBody::State::loading)
                         qWarning() << "  loading body" << body << body->parentWidget();
             co_return std::pair{-1.0, -1.0};
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
 }
 
@@ -337,39 +417,47 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     auto app = std::make_unique<TumbleweftApp>(options);
     app->resize(1280, 800);
     app->show();
+    Router& router = app->router();
     state::ProviderContainer& container = app->container();
-    // The splash makes the client from the environment.
-    while (!container.read(supabaseClientProvider))
+    // The splash makes the client from the environment and ends any session it finds when nobody asked
+    // to be remembered: sign in once it is gone, on the sign-in page as a person does.
+    while (!container.read(supabaseClientProvider) || router.location().startsWith(u"/splash"_s))
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    // The splash ends any session it finds when nobody asked to be remembered: sign in once it is gone.
-    while (app->router().location().startsWith(u"/splash"_s))
+    if (router.location() != u"/login"_s) router.go(u"/login"_s);
+    while (!router.currentPage() || !router.currentPage()->findChild<QPushButton*>(u"loginButton"_s))
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    const auto client = container.read(supabaseClientProvider);
-    co_await client->auth().signInWithPassword(email, u"bench-password"_s);
-    while (!app->router().location().startsWith(home)) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-        if (!app->router().location().startsWith(u"/splash"_s) && !app->router().location().startsWith(home))
-            app->router().go(home);
-    }
+    QWidget* login = router.currentPage();
+    login->findChild<QLineEdit*>(u"emailLineEdit"_s)->setText(email);
+    login->findChild<QLineEdit*>(u"passwordLineEdit"_s)->setText(u"bench-password"_s);
+    // Remembering would reach the desktop's credential store, which a bench machine may lack.
+    login->findChild<QCheckBox*>(u"rememberMeCheckBox"_s)->setChecked(false);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+
     QElapsedTimer clock;
     clock.start();
-    co_await settle(app->router(), server, nullptr, clock, cpuMillis());
+    double cpuStart = cpuMillis();
+    login->findChild<QPushButton*>(u"loginButton"_s)->click();
+    const auto atHome = [&router, home](QWidget*) { return router.location().startsWith(home); };
+    const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
     run.homeMb = co_await closedMemory();
+    run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
+    out << "  " << role << " sign-in to home: " << signInMs << " ms, CPU " << signInCpu << " ms" << Qt::endl;
 
     for (const Target& target : targets) {
-        Router& router = app->router();
         QWidget* homePage = router.currentPage();
         clock.restart();
-        const double cpuStart = cpuMillis();
+        cpuStart = cpuMillis();
         if (target.location.isEmpty()) {
             target.open(ScreenContext(container, router));
         } else {
             auto pushed = router.push(target.location);
             Q_UNUSED(pushed)
         }
-        const auto [ms, cpu] = co_await settle(router, server, homePage, clock, cpuStart);
+        const auto opened = [homePage](QWidget* page) { return page && page != homePage; };
+        const auto [ms, cpu] = co_await settle(router, app.get(), opened, clock, cpuStart);
         router.pop();
-        co_await settle(router, server, nullptr, clock, cpuMillis());
+        const auto back = [homePage](QWidget* page) { return page == homePage; };
+        co_await settle(router, app.get(), back, clock, cpuMillis());
         const double closed = co_await closedMemory();
         run.pages.append({target.name, ms, cpu, closed});
         out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
@@ -458,6 +546,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
         if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);
+        if (qstrcmp(argv[i], "--spin") == 0) {
+            // The load of --load: one core kept busy until the parent ends it.
+            std::atomic<quint64> turns{0};
+            for (;;)
+                turns.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -470,7 +564,8 @@ int main(int argc, char** argv) {
          {u"chats"_s, u"chat messages"_s, u"n"_s, u"50000"_s},
          {u"role"_s, u"only this role"_s, u"role"_s},
          {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
-         {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s}});
+         {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s},
+         {u"load"_s, u"a second process keeps a core busy meanwhile"_s}});
     parser.process(app);
     try {
         AppTheme::install(app);
@@ -519,6 +614,12 @@ int main(int argc, char** argv) {
             emptyStart = medianStart(u"--empty-window"_s, starts);
         }
 
+        QProcess load;
+        if (parser.isSet(u"load"_s)) {
+            load.start(QCoreApplication::applicationFilePath(), {u"--spin"_s});
+            if (!load.waitForStarted()) throw std::runtime_error("the loading process did not start");
+            out << "under load: a second process keeps a core busy" << Qt::endl;
+        }
         const QString only = parser.value(u"role"_s);
         const QStringList onlyPages = parser.values(u"page"_s);
         QList<RoleRun> runs;
@@ -555,6 +656,8 @@ int main(int argc, char** argv) {
                 << " ms: " << QString::number(appStart.wholeProcess / emptyStart.wholeProcess, 'f', 2)
                 << "x\n";
         out << Qt::flush;
+        load.kill();
+        load.waitForFinished();
     } catch (const std::exception& error) {
         out << "page_bench: " << error.what() << Qt::endl;
         return 1;

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
@@ -25,33 +27,17 @@
 
 class PostgresAnchor {
 public:
+    // The folder of this machine's PostgreSQL programs (initdb, pg_ctl); empty when it has none.
+    static QString installedBinDir() {
+        const QString initdb = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+        return initdb.isEmpty() ? QString() : QFileInfo(QFileInfo(initdb).canonicalFilePath()).path();
+    }
+
     ~PostgresAnchor() { stop(); }
 
     // Starts the cluster and the front; false (with why()) when this machine cannot.
     bool start(const QString& binDir) {
-        m_bin = binDir;
-        m_dir = QStringLiteral("/tmp/pimbrook-anchor-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(m_dir);
-        // The server refuses to run as root: the installation's own user runs it.
-        const bool root = ::geteuid() == 0;
-        if (root && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), m_dir}) != 0)
-            return fail(QStringLiteral("cannot hand the cluster folder to the postgres user"));
-        m_port = 15432 + int(QCoreApplication::applicationPid() % 1000);
-        if (!runAs(root, m_bin + QStringLiteral("/initdb"),
-                   {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-A"),
-                    QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres")}))
-            return fail(QStringLiteral("initdb failed"));
-        const QString options =
-            QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c max_connections=50").arg(m_dir).arg(m_port);
-        if (!runAs(root, m_bin + QStringLiteral("/pg_ctl"),
-                   {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-o"), options,
-                    QStringLiteral("-w"), QStringLiteral("-l"), m_dir + QStringLiteral("/log"),
-                    QStringLiteral("start")}))
-            return fail(QStringLiteral("the cluster did not start"));
-        m_root = root;
-        m_started = true;
-        m_conninfo =
-            QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres").arg(m_dir).arg(m_port).toUtf8();
+        if (!startCluster(binDir)) return false;
         PGconn* db = PQconnectdb(m_conninfo.constData());
         if (PQstatus(db) != CONNECTION_OK) {
             PQfinish(db);
@@ -67,6 +53,36 @@ public:
         return listen();
     }
 
+    // Starts the cluster alone, for clients of the database's own protocol (conninfo()).
+    bool startCluster(const QString& binDir) {
+        m_bin = binDir;
+        m_dir = QStringLiteral("/tmp/pimbrook-anchor-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(m_dir);
+        // The server refuses to run as root: the installation's own user runs it.
+        const bool root = ::geteuid() == 0;
+        if (root && QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), m_dir}) != 0)
+            return fail(QStringLiteral("cannot hand the cluster folder to the postgres user"));
+        m_port = 15432 + int(QCoreApplication::applicationPid() % 1000);
+        if (!runAs(root, m_bin + QStringLiteral("/initdb"),
+                   {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-A"),
+                    QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres")}))
+            return fail(QStringLiteral("initdb failed"));
+        const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c max_connections=100")
+                                    .arg(m_dir)
+                                    .arg(m_port);
+        if (!runAs(root, m_bin + QStringLiteral("/pg_ctl"),
+                   {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-o"), options,
+                    QStringLiteral("-w"), QStringLiteral("-l"), m_dir + QStringLiteral("/log"),
+                    QStringLiteral("start")}))
+            return fail(QStringLiteral("the cluster did not start"));
+        m_root = root;
+        m_started = true;
+        m_conninfo =
+            QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres").arg(m_dir).arg(m_port).toUtf8();
+        return true;
+    }
+
+    const QByteArray& conninfo() const { return m_conninfo; }
     quint16 port() const { return m_httpPort; }
     QString why() const { return m_why; }
 

@@ -6,23 +6,31 @@
 // max), once with one insert at a time and once under a sustained stream of inserts,
 // and the inserts per second whose delivery reached every subscriber.
 //
-// Usage: realtime_bench [--subscribers 50] [--sequential 300] [--seconds 5] [--in-flight 8]
+// When PostgreSQL is installed, the same one-at-a-time run goes to its LISTEN/NOTIFY (notify_anchor.h)
+// in the same process, and the two medians are compared.
+//
+// Usage: realtime_bench [--subscribers 50] [--sequential 300] [--seconds 5] [--in-flight 8] [--no-postgres]
 
 #include "app/backend_server.h"
 #include "app/provisioning.h"
 #include "bench_server.h"
+#ifdef PIMBROOK_WITH_POSTGRES
+#include "notify_anchor.h"
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrlQuery>
@@ -30,6 +38,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -253,11 +262,40 @@ private:
     qint64 m_lastCompletion = 0;
 };
 
-void report(const QString& title, const std::vector<qint64>& latencies) {
+Percentiles report(const QString& title, const std::vector<qint64>& latencies) {
     const Percentiles p = percentiles(latencies);
     out << title << ": " << latencies.size() << " deliveries, p50 " << QString::number(p.p50, 'f', 2)
         << " ms, p95 " << QString::number(p.p95, 'f', 2) << " ms, max " << QString::number(p.max, 'f', 2)
         << " ms\n";
+    out.flush();
+    return p;
+}
+
+// The anchor's median of one insert at a time to every listener; nothing without PostgreSQL.
+std::optional<Percentiles> anchorDelivery(int subscribers, int count) {
+#ifndef PIMBROOK_WITH_POSTGRES
+    Q_UNUSED(subscribers);
+    Q_UNUSED(count);
+    out << "built without libpq: no anchor\n";
+    return std::nullopt;
+#else
+    const QString bin = PostgresAnchor::installedBinDir();
+    if (bin.isEmpty()) {
+        out << "PostgreSQL is not installed: no anchor\n";
+        return std::nullopt;
+    }
+    NotifyAnchor anchor;
+    if (!anchor.start(bin, subscribers)) {
+        out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
+        return std::nullopt;
+    }
+    if (!anchor.runSequential(count, waitUntil)) {
+        out << "PostgreSQL anchor: a notification did not arrive\n";
+        return std::nullopt;
+    }
+    return report(u"PostgreSQL LISTEN/NOTIFY, one insert at a time, insert sent -> notified"_s,
+                  anchor.latencies());
+#endif
 }
 
 } // namespace
@@ -270,7 +308,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption sequentialOption(u"sequential"_s, u"Inserts one at a time."_s, u"n"_s, u"300"_s);
     const QCommandLineOption secondsOption(u"seconds"_s, u"Length of the sustained run."_s, u"s"_s, u"5"_s);
     const QCommandLineOption inFlightOption(u"in-flight"_s, u"Concurrent inserts."_s, u"n"_s, u"8"_s);
-    parser.addOptions({subscribersOption, sequentialOption, secondsOption, inFlightOption});
+    const QCommandLineOption noPostgresOption(u"no-postgres"_s, u"Skip the PostgreSQL anchor."_s);
+    parser.addOptions({subscribersOption, sequentialOption, secondsOption, inFlightOption, noPostgresOption});
     parser.process(app);
     const int subscribers = std::max(1, parser.value(subscribersOption).toInt());
 
@@ -295,7 +334,13 @@ int main(int argc, char** argv) {
             out << "a delivery did not arrive (failed inserts: " << bench.failures() << ")\n";
             status = 1;
         } else {
-            report(u"one insert at a time, insert sent -> delivered"_s, bench.latencies());
+            const Percentiles ours =
+                report(u"one insert at a time, insert sent -> delivered"_s, bench.latencies());
+            if (!parser.isSet(noPostgresOption)) {
+                if (const auto anchor = anchorDelivery(subscribers, parser.value(sequentialOption).toInt()))
+                    out << "p50 against the anchor: " << QString::number(ours.p50 / anchor->p50, 'f', 2)
+                        << "x\n";
+            }
             out.flush();
             const double rate =
                 bench.runSustained(parser.value(secondsOption).toInt(), parser.value(inFlightOption).toInt());

@@ -160,13 +160,13 @@ std::optional<Rates> anchorRates(const Target& like, int rows, int writers) {
     out << "built without libpq: no anchor\n";
     return std::nullopt;
 #else
-    const QString initdb = QStandardPaths::findExecutable(u"initdb"_s);
-    if (initdb.isEmpty()) {
+    const QString bin = PostgresAnchor::installedBinDir();
+    if (bin.isEmpty()) {
         out << "PostgreSQL is not installed: no anchor\n";
         return std::nullopt;
     }
     PostgresAnchor anchor;
-    if (!anchor.start(QFileInfo(QFileInfo(initdb).canonicalFilePath()).path())) {
+    if (!anchor.start(bin)) {
         out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
         return std::nullopt;
     }

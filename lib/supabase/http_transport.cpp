@@ -25,6 +25,16 @@ QByteArray findHeader(const HeaderList& headers, const QByteArray& name) {
     return {};
 }
 
+quint64 g_callsSent = 0;
+quint64 g_callsEnded = 0;
+
+struct CallCount {
+    CallCount() { ++g_callsSent; }
+    ~CallCount() { ++g_callsEnded; }
+    CallCount(const CallCount&) = delete;
+    CallCount& operator=(const CallCount&) = delete;
+};
+
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const {
         if (reply) reply->deleteLater();
@@ -67,6 +77,14 @@ QByteArray HttpTransport::clientInfo() {
     return QByteArrayLiteral("pimbrook/" PIMBROOK_VERSION);
 }
 
+quint64 HttpTransport::callsSent() {
+    return g_callsSent;
+}
+
+quint64 HttpTransport::callsEnded() {
+    return g_callsEnded;
+}
+
 QUrl HttpTransport::endpoint(const QString& path) const {
     QUrl url = m_baseUrl;
     QString basePath = url.path();
@@ -86,6 +104,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
     for (const auto& [name, value] : std::as_const(request.headers))
         netRequest.setRawHeader(name, value);
     netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    const CallCount counted;
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_network->sendCustomRequest(netRequest, request.method, request.body));

@@ -40,6 +40,11 @@ public:
 
     static QByteArray clientInfo();
 
+    // Calls sent and calls ended (answered or failed) by every client of this process since it started,
+    // on the UI thread: a benchmark tells from them which answers a page waited for.
+    static quint64 callsSent();
+    static quint64 callsEnded();
+
 private:
     QUrl m_baseUrl;
     QString m_anonKey;

@@ -4,6 +4,7 @@
 #include "core/wall_clock.h"
 #include "procedures/item_procedures.h"
 #include "rest/api_error.h"
+#include "schema/chat_unread_tally.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -156,10 +157,8 @@ ApiResponse Procedures::chatUnreadCounts(const QString& schoolId) {
     if (!m_access.isApproved() || schoolId.isEmpty() || schoolId != m_access.schoolId())
         throw refused(u"chat_unread_counts"_s);
     const QString me = m_access.userId();
-    const auto groups = m_store.query(
-        u"SELECT scope, target_id, count(*) FROM chat_messages WHERE school_id = ? AND sender_id IS NOT ? "
-        "AND NOT EXISTS (SELECT 1 FROM json_each(read_by) WHERE value = ?) GROUP BY scope, target_id"_s,
-        {schoolId, me, me});
+    // Read from the kept counts: the cost is the school's rooms, whatever the length of its history.
+    const auto groups = m_store.query(ChatUnreadTally::unreadQuery(), {me, schoolId});
     QJsonArray out;
     for (const auto& group : groups) {
         const QJsonValue target = group.at(1).isNull() ? QJsonValue() : QJsonValue(group.at(1).toString());

@@ -94,4 +94,20 @@ const QByteArray& ChangeEvent::dataJson() {
     return m_dataJson;
 }
 
+const QString& ChangeEvent::frame(PhoenixVsn vsn, const QByteArray& joinRefJson, const QByteArray& topicJson,
+                                  const QByteArray& ids) {
+    // Form 1.0.0 leaves the join ref out of the frame, so it does not tell shapes apart there.
+    QByteArray shape = vsn == PhoenixVsn::V2 ? joinRefJson : QByteArray();
+    shape += '\n';
+    shape += topicJson;
+    shape += '\n';
+    shape += ids;
+    auto it = m_frames.constFind(shape);
+    if (it != m_frames.constEnd()) return *it;
+    const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + dataJson() + '}';
+    const QByteArray frame = phoenix::encodeRaw(joinRefJson, QByteArrayLiteral("null"), topicJson,
+                                                QByteArrayLiteral("\"postgres_changes\""), payload, vsn);
+    return *m_frames.insert(shape, QString::fromUtf8(frame));
+}
+
 } // namespace server

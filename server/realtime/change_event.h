@@ -2,13 +2,16 @@
 
 // A committed row change as subscribers receive it. The `data` object of the
 // postgres_changes payload is the same for every subscriber, so it is serialized once,
-// on first use, and only the topic and binding ids differ per frame.
+// on first use; a whole frame is made once for each channel shape (form, join ref, topic,
+// binding ids) and shared by every subscriber of that shape.
 
 #include "core/row_change.h"
+#include "realtime/phoenix_message.h"
 #include "schema/table_schema.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 
 namespace server {
@@ -28,6 +31,10 @@ public:
     // The serialized `data` object (schema, table, commit_timestamp, type, columns, record, old_record,
     // errors).
     const QByteArray& dataJson();
+    // The postgres_changes text frame of this change for a channel whose matching bindings are `ids`
+    // (comma-separated JSON numbers).
+    const QString& frame(PhoenixVsn vsn, const QByteArray& joinRefJson, const QByteArray& topicJson,
+                         const QByteArray& ids);
 
     // The PostgreSQL type names of the table's columns, as realtime reports them.
     static QString realtimeTypeName(ColumnKind kind);
@@ -38,6 +45,7 @@ private:
     QString m_typeName;
     QString m_commitTimestamp;
     QByteArray m_dataJson;
+    QHash<QByteArray, QString> m_frames; // by channel shape
 };
 
 } // namespace server

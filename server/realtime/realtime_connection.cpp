@@ -3,8 +3,10 @@
 #include "realtime/change_event.h"
 #include "realtime/realtime_hub.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,20 @@ std::optional<RealtimeBinding> bindingFrom(const QJsonObject& spec) {
         return std::nullopt;
     }
     return binding;
+}
+
+// A binding's id: the same for the same binding on every socket (as the hosted service derives it from the
+// binding's parameters), so the frame of a change serves every subscriber of one shape; two different
+// bindings of one join never share one.
+qint64 bindingIdOf(const QJsonObject& spec, QHash<qint64, QByteArray>& taken) {
+    const QByteArray text = phoenix::jsonText(QJsonArray{spec.value(u"event"_s), spec.value(u"schema"_s),
+                                                         spec.value(u"table"_s), spec.value(u"filter"_s)});
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+    qint64 id = qFromBigEndian<quint32>(digest.constData()) & 0x3FFFFFF;
+    while (taken.contains(id) && taken.value(id) != text)
+        ++id;
+    taken.insert(id, text);
+    return id;
 }
 
 } // namespace
@@ -138,9 +154,10 @@ void RealtimeConnection::join(const PhoenixMessage& message) {
     QJsonArray replied;
     QStringList errors;
     QList<RealtimeBinding> accepted;
+    QHash<qint64, QByteArray> taken;
     for (const auto& value : specs) {
         const QJsonObject spec = value.toObject();
-        const qint64 id = m_hub.nextBindingId();
+        const qint64 id = bindingIdOf(spec, taken);
         QJsonObject entry{{u"id"_s, id},
                           {u"event"_s, spec.value(u"event"_s)},
                           {u"schema"_s, spec.value(u"schema"_s)},
@@ -213,13 +230,13 @@ void RealtimeConnection::deliver(ChangeEvent& event, qint64 nowSecs, const ReadC
         QByteArray ids;
         for (const auto& binding : channel.bindings) {
             if (!binding.wants(event.table(), event.typeName(), event.subjectRow())) continue;
+            const QByteArray id = QByteArray::number(binding.id);
+            if (ids.split(',').contains(id)) continue; // the same binding twice in one join
             if (!ids.isEmpty()) ids += ',';
-            ids += QByteArray::number(binding.id);
+            ids += id;
         }
         if (ids.isEmpty() || !mayRead(channel)) continue;
-        const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + event.dataJson() + '}';
-        send(phoenix::encodeRaw(channel.joinRefJson, QByteArrayLiteral("null"), channel.topicJson,
-                                QByteArrayLiteral("\"postgres_changes\""), payload, m_vsn));
+        send(event.frame(m_vsn, channel.joinRefJson, channel.topicJson, ids));
         if (m_finished) return;
     }
 }
@@ -259,6 +276,10 @@ void RealtimeConnection::dropChannel(const QString& topic) {
 }
 
 void RealtimeConnection::send(const QByteArray& frame) {
+    send(QString::fromUtf8(frame));
+}
+
+void RealtimeConnection::send(const QString& frame) {
     if (m_finished || m_socket->state() != QAbstractSocket::ConnectedState) return;
     // Judged on what is still queued from before, so one large frame alone never counts
     // as falling behind.
@@ -270,7 +291,10 @@ void RealtimeConnection::send(const QByteArray& frame) {
         Q_EMIT finished(this);
         return;
     }
-    m_socket->sendTextMessage(QString::fromUtf8(frame));
+    m_socket->sendTextMessage(frame);
+    // Out now rather than at the event loop's next turn: a change reaches its first subscribers while
+    // it is still being framed for the others.
+    m_socket->flush();
 }
 
 } // namespace server

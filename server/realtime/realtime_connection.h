@@ -52,6 +52,7 @@ private:
     void systemError(const RealtimeChannel& channel, const QString& text);
     void dropChannel(const QString& topic); // system error already sent: phx_close and forget
     void send(const QByteArray& frame);
+    void send(const QString& frame);
 
     RealtimeHub& m_hub;
     std::unique_ptr<QWebSocket> m_socket;

@@ -48,7 +48,6 @@ public:
     int connectionCount() const { return int(m_connections.size()); }
 
     const JwtCodec& jwt() const { return m_jwt; }
-    qint64 nextBindingId() { return ++m_lastBindingId; }
 
 private:
     void refuse(std::unique_ptr<QWebSocket> socket, const QString& reason);
@@ -59,7 +58,6 @@ private:
     RealtimeSettings m_settings;
     QList<RealtimeConnection*> m_connections; // children of the hub
     QTimer m_housekeeping;
-    qint64 m_lastBindingId = 0;
 };
 
 } // namespace server

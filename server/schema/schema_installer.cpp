@@ -1,5 +1,6 @@
 #include "schema/schema_installer.h"
 
+#include "schema/chat_unread_tally.h"
 #include "schema/table_schema.h"
 
 #include <QSqlQuery>
@@ -98,6 +99,7 @@ void SchemaInstaller::install(Database& db) {
         db.exec(
             u"CREATE TABLE IF NOT EXISTS invoice_counters (school_id TEXT NOT NULL, year INTEGER NOT NULL, "
             "last_number INTEGER NOT NULL, PRIMARY KEY (school_id, year))"_s);
+        ChatUnreadTally::install(db);
     });
 }
 

@@ -420,7 +420,9 @@ QCoro::Task<> LoginScreen::handleLogin() {
 
         const supabase::Session session = co_await auth.signIn(email, password);
         if (session.userId().isEmpty()) throw std::runtime_error("sign-in reply without user");
-        const std::optional<AppUser> profile = co_await auth.getUserProfile(session.userId());
+        // The profile the whole app reads, read once: the sign-in's event has made the provider read it
+        // afresh, and the pages after this one take it from there.
+        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
         if (!self) co_return;
         setLoading(false);
         if (!profile) {

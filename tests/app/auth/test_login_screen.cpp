@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace authtest;
@@ -95,6 +96,28 @@ private Q_SLOTS:
         QCOMPARE(LocalStorageService::loadString(u"selected_school_id"_s),
                  std::optional<QString>(user.schoolId));
         QVERIFY(h->messages().isEmpty());
+    }
+
+    // The sign-in reads the profile once, the one the app keeps: while pages of the app watch it, the
+    // sign-in's event makes it read afresh, and the sign-in waits for that read instead of making its own.
+    void signInReadsTheProfileOnce() {
+        QStringList log;
+        m_server->setLogSink([&log](const QString& line) { log.append(line); });
+        auto client = clientFor(*m_server);
+        auto h = open(client);
+        auto* page = h->page<LoginScreen>();
+        const auto watching = h->container().listen(currentUserProfileProvider, page, [](const auto&) {});
+        QTRY_VERIFY(!h->container().read(currentUserProfileProvider).isLoading());
+        log.clear();
+        const auto user = m_accounts->parent;
+        type(page, user.email, user.password);
+        await(page->handleLogin());
+        QTRY_COMPARE(h->location(), u"/school_transition?role=parent"_s);
+        m_server->setLogSink({});
+        QCOMPARE(log.filter(QRegularExpression(u"^GET /rest/v1/profiles\\?"_s)).size(), 1);
+        const auto profile = h->container().read(currentUserProfileProvider);
+        QVERIFY(profile.hasValue() && profile.value().has_value());
+        QCOMPARE(profile.value()->id, user.id);
     }
 
     // Remembered data fills the fields, the box is ticked anyway; unticked, a sign-in forgets the data.

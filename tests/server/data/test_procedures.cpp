@@ -1,15 +1,24 @@
 #include "core/wall_clock.h"
+#include "schema/chat_unread_tally.h"
 #include "school_world.h"
 #include "test_registry.h"
 
 #include <QDate>
 #include <QJsonArray>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace datatest;
+
+// A chat message of S1.
+QJsonObject chatMessage(const QString& id, const QString& sender, const QString& scope,
+                        const QJsonValue& target, const QJsonArray& readBy = {}) {
+    return {{u"id"_s, id},       {u"school_id"_s, u"S1"_s}, {u"sender_id"_s, sender}, {u"content"_s, id},
+            {u"scope"_s, scope}, {u"target_id"_s, target},  {u"read_by"_s, readBy}};
+}
 
 class ProceduresTest : public QObject {
     Q_OBJECT
@@ -24,6 +33,29 @@ class ProceduresTest : public QObject {
         for (const auto& r : f->rows(table, query))
             out.append(r.toObject().value(u"id"_s).toString());
         return out;
+    }
+
+    // Unread per room ("scope/target" to count) as the kept counts give it, and as counting the whole
+    // history gives it.
+    QMap<QString, int> kept(const QString& reader, const QString& school) {
+        return countsOf(server::ChatUnreadTally::unreadQuery(), {reader, school});
+    }
+    QMap<QString, int> recounted(const QString& reader, const QString& school) {
+        return countsOf(u"SELECT scope, target_id, count(*) FROM chat_messages WHERE sender_id IS NOT ? "
+                        "AND school_id = ? AND NOT EXISTS (SELECT 1 FROM json_each(read_by) WHERE value = ?) "
+                        "GROUP BY scope, target_id"_s,
+                        {reader, school, reader});
+    }
+    QMap<QString, int> countsOf(const QString& sql, const QVariantList& binds) {
+        QSqlQuery q(f->db.connection());
+        q.prepare(sql);
+        for (const auto& bind : binds)
+            q.addBindValue(bind);
+        if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+        QMap<QString, int> counts;
+        while (q.next())
+            counts.insert(q.value(0).toString() + u'/' + q.value(1).toString(), q.value(2).toInt());
+        return counts;
     }
 
 private Q_SLOTS:
@@ -154,6 +186,82 @@ private Q_SLOTS:
             const Reply refused = rpc(other, u"chat_unread_counts"_s, R"({"p_school_id":"S1"})");
             QCOMPARE(refused.status, 403);
         }
+    }
+
+    // The kept counts against a count over the whole history, for every reader of both schools, after each
+    // way a message is written: inserted with a read list (repeats, the sender, a non-text entry), read,
+    // moved to another room or sender, written and deleted by plain SQL, deleted by the data API and with
+    // its family's child.
+    void keptUnreadCountsFollowEveryWrite() {
+        const auto agree = [&](const char* step) {
+            for (const auto& school : {u"S1"_s, u"S2"_s})
+                for (const auto& reader : {u"a1"_s, u"e1"_s, u"p1"_s, u"p2"_s, u"d1"_s, u"b1"_s})
+                    if (kept(reader, school) != recounted(reader, school)) {
+                        qWarning() << step << reader << kept(reader, school) << recounted(reader, school);
+                        return false;
+                    }
+            return true;
+        };
+        QVERIFY(agree("seeded"));
+        f->seed(u"chat_messages"_s,
+                {chatMessage(u"n1"_s, u"p1"_s, u"FAMILY"_s, u"c1"_s, {u"e1"_s, u"e1"_s, u"p1"_s}),
+                 chatMessage(u"n2"_s, u"e1"_s, u"FAMILY"_s, u"c1"_s),
+                 chatMessage(u"n3"_s, u"e1"_s, u"GLOBAL"_s, {}, {u"a1"_s}),
+                 chatMessage(u"n4"_s, u"p2"_s, u"CLASS_PARENTS"_s, u"k2"_s, {u"p1"_s})});
+        QVERIFY(agree("inserted"));
+        QCOMPARE(kept(u"p1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 2); // m4 and n2: n1 is p1's own
+        QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 1); // m4: n1 read once however often named
+
+        QCOMPARE(f->patch(service(), u"chat_messages"_s, "id=in.(n2,m4)",
+                          {{u"read_by"_s, QJsonArray{u"p1"_s, u"d1"_s}}})
+                     .status,
+                 204);
+        QVERIFY(agree("read"));
+        QVERIFY(!kept(u"p1"_s, u"S1"_s).contains(u"FAMILY/c1"_s)); // a room read to the end is not listed
+        QCOMPARE(f->patch(service(), u"chat_messages"_s, "id=eq.n3",
+                          {{u"scope"_s, u"CLASS"_s}, {u"target_id"_s, u"k1"_s}, {u"sender_id"_s, u"a1"_s}})
+                     .status,
+                 204);
+        QVERIFY(agree("moved"));
+        QCOMPARE(f->del(service(), u"chat_messages"_s, "id=eq.n1").status, 204);
+        QVERIFY(agree("deleted by the data API"));
+        QSqlQuery q(f->db.connection());
+        QVERIFY(q.exec(
+            u"INSERT INTO chat_messages (id, school_id, sender_id, content, scope, target_id, read_by) "
+            "VALUES ('n5', 'S1', 'a1', 'z', 'CLASS', 'k1', '[7, \"p2\", null]')"_s));
+        QVERIFY(agree("inserted by SQL"));
+        QVERIFY(q.exec(u"DELETE FROM chat_messages WHERE id IN ('m1', 'n4', 'n5')"_s));
+        QVERIFY(agree("deleted by SQL"));
+        QCOMPARE(rpc(u"a1"_s, u"delete_user_completely"_s, R"({"target_user_id":"p1"})").status, 204);
+        QVERIFY(agree("deleted with the child"));
+        QVERIFY(!kept(u"e1"_s, u"S1"_s).contains(u"FAMILY/c1"_s));
+    }
+
+    // A database of an earlier version, whose messages were written before the counts were kept: they are
+    // counted when the server starts on it, and kept from then on.
+    void oldDatabaseGainsKeptUnreadCounts() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"old.db"_s);
+        {
+            DataFixture old({}, file);
+            seedSchoolWorld(old);
+            old.seed(u"chat_messages"_s,
+                     {chatMessage(u"n1"_s, u"p1"_s, u"FAMILY"_s, u"c1"_s, {u"e1"_s, u"e1"_s})});
+            QSqlQuery q(old.db.connection());
+            for (const auto& sql : {u"DROP TABLE chat_room_tally"_s, u"DROP TABLE chat_reader_tally"_s,
+                                    u"DROP TRIGGER chat_tally_insert"_s, u"DROP TRIGGER chat_tally_delete"_s,
+                                    u"DROP TRIGGER chat_tally_update"_s})
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+            QVERIFY(q.exec(u"INSERT INTO chat_messages (id, school_id, sender_id, content, scope, read_by) "
+                           "VALUES ('n2', 'S1', 'e1', 'y', 'GLOBAL', '[\"a1\"]')"_s));
+        }
+        f = std::make_unique<DataFixture>(server::DataSettings{}, file);
+        for (const auto& reader : {u"a1"_s, u"e1"_s, u"p1"_s})
+            QCOMPARE(kept(reader, u"S1"_s), recounted(reader, u"S1"_s));
+        QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 1); // m4 only: n1 was read by e1
+        f->seed(u"chat_messages"_s, {chatMessage(u"n3"_s, u"a1"_s, u"FAMILY"_s, u"c1"_s)});
+        QCOMPARE(kept(u"e1"_s, u"S1"_s).value(u"FAMILY/c1"_s), 2);
+        QCOMPARE(kept(u"e1"_s, u"S1"_s), recounted(u"e1"_s, u"S1"_s));
     }
 
     void lastAdministratorCannotLeave() {

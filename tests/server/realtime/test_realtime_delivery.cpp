@@ -40,6 +40,21 @@ QJsonObject feeRow(const QString& id, const QString& school, const QString& chil
             {u"due_date"_s, u"2025-03-05T00:00:00"_s}};
 }
 
+// The binding ids of the first join reply on `topic`, in the order of the bindings.
+QList<qint64> repliedBindingIds(const PhoenixTestClient& client, const QString& topic) {
+    QList<qint64> ids;
+    for (const auto& e : client.framesOf(u"phx_reply"_s, topic)
+                             .first()
+                             .value(u"payload"_s)
+                             .toObject()
+                             .value(u"response"_s)
+                             .toObject()
+                             .value(u"postgres_changes"_s)
+                             .toArray())
+        ids.append(e.toObject().value(u"id"_s).toInteger());
+    return ids;
+}
+
 QStringList recordIds(const PhoenixTestClient& client, const QString& topic) {
     QStringList ids;
     for (const auto& data : client.changes(topic))
@@ -225,6 +240,65 @@ private Q_SLOTS:
         QCOMPARE(got, ids);
     }
 
+    // A change is framed once per channel shape and that frame is what every subscriber of the shape gets:
+    // the same binding has the same id on every socket, different bindings of one join never share one,
+    // and each socket still gets the frame of its own form and join.
+    void subscribersOfOneShapeShareTheFrame() {
+        const QJsonObject chat = PhoenixTestClient::binding(u"chat_messages"_s, u"school_id=eq.S1"_s);
+        const QJsonObject inserts =
+            PhoenixTestClient::binding(u"chat_messages"_s, u"school_id=eq.S1"_s, u"INSERT"_s);
+        struct Sub {
+            QString vsn;
+            QString token;
+            QJsonArray bindings;
+        };
+        const std::vector<Sub> subs{{u"1.0.0"_s, m_tokens[u"parent"_s], {chat}},
+                                    {u"1.0.0"_s, m_tokens[u"educator"_s], {chat}},
+                                    {u"2.0.0"_s, m_tokens[u"admin"_s], {chat}},
+                                    {u"1.0.0"_s, m_tokens[u"otherParent"_s], {chat, inserts, chat}}};
+        std::vector<std::unique_ptr<PhoenixTestClient>> clients;
+        QList<QList<qint64>> ids;
+        for (const Sub& sub : subs) {
+            clients.push_back(std::make_unique<PhoenixTestClient>(*m_server, sub.vsn));
+            QVERIFY(clients.back()->waitConnected());
+            QVERIFY(clients.back()->joinAndWait(kChatTopic, sub.bindings, sub.token));
+            ids.append(repliedBindingIds(*clients.back(), kChatTopic));
+        }
+        QCOMPARE(ids.at(1), ids.at(0));
+        QCOMPARE(ids.at(2), ids.at(0));
+        QCOMPARE(ids.at(3).size(), 3);
+        QCOMPARE(ids.at(3).at(0), ids.at(0).at(0));
+        QCOMPARE(ids.at(3).at(2), ids.at(0).at(0));
+        QVERIFY(ids.at(3).at(1) != ids.at(0).at(0));
+
+        const QString id = nextId(u"shared"_s);
+        m_server->seed(u"chat_messages"_s, {chatRow(id, u"S1"_s, u"GLOBAL"_s, {})});
+        for (const auto& client : clients)
+            QTRY_COMPARE(recordIds(*client, kChatTopic), QStringList{id});
+        const auto changeFrame = [](const PhoenixTestClient& client) {
+            for (const QString& raw : client.rawFrames())
+                if (raw.contains(u"\"postgres_changes\",\"payload\":{\"ids\""_s) ||
+                    raw.contains(u"\"postgres_changes\",{\"ids\""_s))
+                    return raw;
+            return QString();
+        };
+        const auto payload = [](const PhoenixTestClient& client) {
+            return client.framesOf(u"postgres_changes"_s).first().value(u"payload"_s).toObject();
+        };
+        QVERIFY(!changeFrame(*clients.at(0)).isEmpty());
+        QCOMPARE(changeFrame(*clients.at(1)), changeFrame(*clients.at(0)));
+        QVERIFY(changeFrame(*clients.at(2)).startsWith(u'['));
+        QCOMPARE(payload(*clients.at(2)).value(u"data"_s), payload(*clients.at(0)).value(u"data"_s));
+        // The binding named twice is listed once, beside the insert-only one.
+        QList<qint64> matched;
+        for (const auto& v : payload(*clients.at(3)).value(u"ids"_s).toArray())
+            matched.append(v.toInteger());
+        std::sort(matched.begin(), matched.end());
+        QList<qint64> expected{ids.at(3).at(0), ids.at(3).at(1)};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(matched, expected);
+    }
+
     void changeTypesCarryRecordAndKey() {
         // Fresh sockets with filters; the chat channel carries the end-of-test sentinel.
         struct Sub {
@@ -253,19 +327,6 @@ private Q_SLOTS:
                 client->joinAndWait(kChatTopic, {PhoenixTestClient::binding(u"chat_messages"_s)}, sub.token));
             clients[name] = std::move(client);
         }
-        const auto bindingIds = [](const PhoenixTestClient& client) {
-            QList<qint64> ids;
-            for (const auto& e : client.framesOf(u"phx_reply"_s, kFeesTopic)
-                                     .first()
-                                     .value(u"payload"_s)
-                                     .toObject()
-                                     .value(u"response"_s)
-                                     .toObject()
-                                     .value(u"postgres_changes"_s)
-                                     .toArray())
-                ids.append(e.toObject().value(u"id"_s).toInteger());
-            return ids;
-        };
 
         // The administrator works through the data API over HTTP.
         const auto headers = m_server->headersFor(m_tokens[u"admin"_s]);
@@ -314,7 +375,7 @@ private Q_SLOTS:
                         .contains(QJsonObject{{u"name"_s, u"amount"_s}, {u"type"_s, u"numeric"_s}}));
         }
         // The ids name the matching bindings: the DELETE-only binding joins in for the delete.
-        const QList<qint64> ids = bindingIds(parent);
+        const QList<qint64> ids = repliedBindingIds(parent, kFeesTopic);
         const auto frames = parent.framesOf(u"postgres_changes"_s, kFeesTopic);
         const auto idsOf = [&](int i) {
             QList<qint64> list;

@@ -25,7 +25,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QTimer>
@@ -42,7 +44,9 @@ constexpr QRgb blue = Palette::royal600;
 constexpr QRgb indigo = Palette::iris600;
 constexpr QRgb schoolIconBlue = Palette::blue900;
 
-// Three soft coloured glows drifting over a near-black page, back and forth over 15 s each way.
+// Three soft coloured glows drifting over a near-black page, back and forth over 15 s each way. They move
+// at most 100 pixels a sweep, so the page is painted once per pixel of movement (about seven times a
+// second) and the frames between, such as those of the fade above it, copy that painting.
 class AnimatedBackground : public QWidget {
 public:
     explicit AnimatedBackground(QWidget* parent)
@@ -54,7 +58,9 @@ public:
         m_controller->setEndValue(1.0);
         m_controller->setDuration(15000);
         connect(m_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_t = value.toReal();
+            const int step = qRound(value.toReal() * steps);
+            if (step == m_step) return;
+            m_step = step;
             update();
         });
         connect(m_controller, &QVariantAnimation::finished, this, [this] {
@@ -76,17 +82,33 @@ protected:
         if (m_controller->state() == QAbstractAnimation::Running) m_controller->pause();
     }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        const qreal dpr = devicePixelRatioF();
+        if (m_paintedStep != m_step || m_painted.size() != size() * dpr) {
+            m_painted = QPixmap(size() * dpr);
+            m_painted.setDevicePixelRatio(dpr);
+            QPainter p(&m_painted);
+            paintGlows(p, qreal(m_step) / steps);
+            m_paintedStep = m_step;
+        }
         QPainter p(this);
+        p.drawPixmap(event->rect(), m_painted,
+                     QRectF(event->rect().topLeft() * dpr, event->rect().size() * dpr));
+    }
+
+private:
+    // Glow positions per sweep: one step is at most one pixel of movement.
+    static constexpr int steps = 100;
+
+    void paintGlows(QPainter& p, qreal t) const {
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), AppTheme::color(nearBlack));
-        const qreal w = width(), h = height(), t = m_t;
+        const qreal w = width(), h = height();
         glow(p, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), glowViolet, 0.15);
         glow(p, QRectF(w - (0.1 * w + 60 * t) - 350, h - (0.2 * h - 80 * t) - 350, 350, 350), blue, 0.15);
         glow(p, QRectF(w - (0.4 * w + 50 * t) - 250, 0.4 * h - 50 * t, 250, 250), indigo, 0.10);
     }
 
-private:
     // A disc seen through a strong blur: full colour in the middle, fading well past its edge.
     static void glow(QPainter& p, const QRectF& disc, QRgb colour, qreal opacity) {
         const qreal reach = disc.width() / 2 + 160;
@@ -103,7 +125,9 @@ private:
     }
 
     QVariantAnimation* m_controller;
-    qreal m_t = 0;
+    int m_step = 0;
+    int m_paintedStep = -1;
+    QPixmap m_painted;
 };
 
 // Text with a soft dark shadow under it.
