@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -20,13 +21,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // ".env" is looked up in the working folder first (how scripts/run starts the app), then beside the
-// executable (an installed copy).
+// executable; the installed package reads the user's ~/.config/pimbrook/pimbrook.env, then the
+// computer's /etc/pimbrook/pimbrook.env (one file for every account of a shared classroom PC).
 QString findEnvironmentFile() {
     const QStringList candidates{QDir::current().absoluteFilePath(u".env"_s),
-                                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u".env"_s)};
+                                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u".env"_s),
+                                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                     u"/pimbrook/pimbrook.env"_s,
+                                 u"/etc/pimbrook/pimbrook.env"_s};
     for (const auto& path : candidates)
         if (QFileInfo(path).isFile()) return path;
-    return candidates.first();
+    return candidates.last(); // where an installed copy expects it
 }
 
 int failStart(const QString& message) {

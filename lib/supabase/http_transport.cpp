@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #ifndef PIMBROOK_VERSION
 #define PIMBROOK_VERSION "0.0.0"
@@ -108,11 +109,29 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_network->sendCustomRequest(netRequest, request.method, request.body));
+    // An address nobody answers at (a computer switched off, a wrong address) is given up after the
+    // connect timeout, not after the transfer timeout the operating system's connect would outlast.
+    QTimer connecting;
+    connecting.setSingleShot(true);
+    bool unanswered = false;
+    QObject::connect(&connecting, &QTimer::timeout, reply.get(), [&unanswered, &reply] {
+        unanswered = true;
+        reply->abort();
+    });
+    for (const auto connected :
+         {&QNetworkReply::encrypted, &QNetworkReply::requestSent, &QNetworkReply::metaDataChanged})
+        QObject::connect(reply.get(), connected, &connecting, &QTimer::stop);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &connecting, [&connecting](qint64 sent) {
+        if (sent > 0) connecting.stop();
+    });
+    connecting.start(std::min(m_connectTimeout, m_timeout));
     co_await reply.get();
+    connecting.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const auto error = reply->error();
+        if (unanswered) throw NetworkError(u"The server could not be reached"_s, u"unreachable"_s);
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw NetworkError(u"The server did not answer in time"_s, u"timeout"_s);
         if (error == QNetworkReply::SslHandshakeFailedError)

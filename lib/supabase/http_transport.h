@@ -33,6 +33,9 @@ public:
     // Inactivity limit of one call (default 30 s); past it the call fails with NetworkError "timeout".
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    // Limit for reaching the server (connection and TLS handshake, default 8 s); past it the call fails
+    // with NetworkError "unreachable".
+    void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
 
     // Sends `request` with apikey, `Authorization: Bearer <bearerToken>` and X-Client-Info.
     // Any HTTP answer (also 4xx/5xx) is returned; no answer throws NetworkError.
@@ -49,6 +52,7 @@ private:
     QUrl m_baseUrl;
     QString m_anonKey;
     std::chrono::milliseconds m_timeout{30000};
+    std::chrono::milliseconds m_connectTimeout{8000};
     std::unique_ptr<QNetworkAccessManager> m_network;
 };
 

@@ -20,6 +20,7 @@ const char* const kUsage =
     "  create-school --data DIR --name NAME --admin-email EMAIL (--admin-password PASSWORD | "
     "--generate-password)\n"
     "                [--id ID] [--if-no-school] [--url URL] [--env FILE]\n"
+    "        (--if-no-school: a folder that has a school is left as it is, exit code 3)\n"
     "  seed --data DIR FILE.json\n"
     "  keys --data DIR [--url URL] [--service] [--tls-cert FILE --tls-key FILE]\n"
     "        (an https URL adds the certificate's fingerprint, SUPABASE_CERT_SHA256)\n"

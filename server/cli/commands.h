@@ -11,6 +11,9 @@ namespace server::cli {
 // The options that take no value.
 const QStringList& flagOptions();
 
+// create-school --if-no-school on a folder that already has a school: nothing made, this exit code.
+constexpr int kSchoolExists = 3;
+
 // Each returns the exit code; normal output goes to `out`, problems to `err`.
 int serve(const CommandLine& line, QTextStream& out, QTextStream& err);
 int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err);

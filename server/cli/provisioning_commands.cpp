@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QUrl>
@@ -24,9 +25,13 @@ ServerSettings quiet() {
 
 namespace {
 
+// The app's .env lines; over https with the fingerprint of the certificate the server presents.
 QString appSettings(BackendServer& backend, const CommandLine& line) {
-    return u"SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n"_s.arg(line.value(u"url"_s, u"http://127.0.0.1:54321"_s),
-                                                            backend.anonKey());
+    const QString url = line.value(u"url"_s, u"http://127.0.0.1:54321"_s);
+    QString settings = u"SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n"_s.arg(url, backend.anonKey());
+    if (QUrl(url).scheme() == u"https"_s)
+        settings += u"SUPABASE_CERT_SHA256=%1\n"_s.arg(tlsIdentity(line).fingerprint());
+    return settings;
 }
 
 // Creates `path` with the app's settings; an existing file is somebody's own and stays untouched.
@@ -64,10 +69,16 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
     }
 
     BackendServer backend(line.value(u"data"_s), quiet());
-    // The first run of a start script: a folder that already has a school is left as it is, silently.
-    if (line.has(u"if-no-school"_s) &&
-        !Provisioning(backend).select(u"school_tenants"_s, "select=id&limit=1").isEmpty())
-        return 0;
+    // A folder that already has a school is left as it is, and says whose it is.
+    if (line.has(u"if-no-school"_s)) {
+        const QJsonArray schools =
+            Provisioning(backend).select(u"school_tenants"_s, "select=id,name&limit=1");
+        if (!schools.isEmpty()) {
+            err << "This data folder already has a school: \"" << schools.first()[u"name"_s].toString()
+                << "\" (id " << schools.first()[u"id"_s].toString() << "); nothing was created.\n";
+            return kSchoolExists;
+        }
+    }
     if (backend.accounts().findByEmail(email)) {
         err << "an account with e-mail " << email << " already exists\n";
         return 1;

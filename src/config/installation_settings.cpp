@@ -58,11 +58,13 @@ QUrl InstallationSettings::storePageUrl(const QHash<QString, QString>& environme
 #endif
 }
 
-QString InstallationSettings::accountEmailDomain(const QHash<QString, QString>& environment) {
+QString InstallationSettings::accountEmailDomain(const QHash<QString, QString>& environment,
+                                                 const QString& administratorEmail) {
     const Setting& setting = accountEmailDomainSetting;
     if (const auto fromEnv = domainName(environment.value(setting.envKey))) return *fromEnv;
     const QSettings settings;
     if (const auto fromSettings = domainName(settings.value(u"installation/"_s + setting.name).toString()))
         return *fromSettings;
+    if (const auto own = domainName(administratorEmail.section(u'@', 1))) return *own;
     return setting.defaultValue;
 }

@@ -35,8 +35,9 @@ public:
     static QUrl storePageUrl(const QHash<QString, QString>& environment = {});
 
     // The mail domain of the accounts the administration creates ("ACCOUNT_EMAIL_DOMAIN",
-    // installation/accountEmailDomain): shown after "@" in the account forms and appended to a bare local
-    // part. An override that is not a plain domain name is ignored.
+    // installation/accountEmailDomain, else the domain of `administratorEmail`): shown after "@" in the
+    // account forms and appended to a bare local part. A value that is not a plain domain name is ignored.
     static const Setting accountEmailDomainSetting;
-    static QString accountEmailDomain(const QHash<QString, QString>& environment = {});
+    static QString accountEmailDomain(const QHash<QString, QString>& environment = {},
+                                      const QString& administratorEmail = {});
 };

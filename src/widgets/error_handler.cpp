@@ -35,6 +35,16 @@ QString ErrorHandler::noConnectionMessage() {
     return u"Nessuna connessione internet. Controlla la tua rete."_s;
 }
 
+QString ErrorHandler::serverUnreachableMessage() {
+    return u"Il server della scuola non risponde. Controlla che il computer della segreteria sia acceso e "
+           u"collegato alla rete, poi riprova."_s;
+}
+
+QString ErrorHandler::untrustedServerMessage() {
+    return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere i tuoi dati. "
+           u"Chiedi alla segreteria di aggiornare le impostazioni di questo computer."_s;
+}
+
 QString ErrorHandler::authMessage(const QString& message) {
     const QString m = message.toLower();
     if (m.contains(u"invalid login credentials"_s))
@@ -85,12 +95,8 @@ QString ErrorHandler::getMessage(const std::exception& error) {
             return dataMessage(e->message(), e->code());
         case supabase::Error::Kind::Network:
             // A server whose certificate is neither the school's nor one the system trusts.
-            if (e->code() == u"tls"_s)
-                return u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere "
-                       u"i tuoi "
-                       "dati. Controlla SUPABASE_CERT_SHA256 nel file .env."_s;
-            // No answer at all: the same sentence as a refused connection or a failed lookup.
-            return noConnectionMessage();
+            if (e->code() == u"tls"_s) return untrustedServerMessage();
+            return serverUnreachableMessage();
         case supabase::Error::Kind::Functions:
             return accountErrors::message(e->message(), e->status());
         case supabase::Error::Kind::Storage:
@@ -143,9 +149,9 @@ void ErrorHandler::showError(QWidget* context, const QString& text) {
 QString ErrorHandler::passwordChangeMessage(const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
     if (text.contains(u"Invalid login credentials"_s)) return u"La password attuale non è corretta."_s;
-    // No answer at all reads as a missing connection, as everywhere else.
+    // No answer at all reads as the server's silence, as everywhere else.
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error);
         e && e->kind() == supabase::Error::Kind::Network)
-        return noConnectionMessage();
+        return getMessage(*e);
     return getMessage(text);
 }

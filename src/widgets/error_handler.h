@@ -32,13 +32,17 @@ public:
     static void showError(QWidget* context, std::exception_ptr error, const QString& prefix = {});
     static void showError(QWidget* context, const QString& text);
 
-    // The password pages' sentence: a refused current password has its own, no answer at all is a missing
-    // connection; anything else is read from the error's text alone, as getMessage(text) does.
+    // The password pages' sentence: a refused current password has its own, no answer at all is the server's
+    // silence; anything else is read from the error's text alone, as getMessage(text) does.
     static QString passwordChangeMessage(const std::exception& error);
 
     // Fixed texts, for screens and tests that compare against them.
     static QString unexpectedErrorMessage();
     static QString noConnectionMessage();
+    // No answer from the backend (switched off, unreachable), and a backend whose certificate is not the
+    // school's: what the person can do about it, never a setting's name.
+    static QString serverUnreachableMessage();
+    static QString untrustedServerMessage();
 
 private:
     static QString authMessage(const QString& message);

@@ -1,8 +1,7 @@
 #include "screens/admin/add_educator_dialog.h"
 
-#include "config/installation_settings.h"
 #include "services/data/guarded_write.h"
-#include "services/providers/app_environment.h"
+#include "services/providers/account_email_domain.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -58,7 +57,7 @@ AddEducatorDialog::AddEducatorDialog(const ScreenContext& context,
     : QWidget(parent)
     , m_context(context)
     , m_educator(std::move(educatorToEdit))
-    , m_domain(InstallationSettings::accountEmailDomain(context.container().read(appEnvironmentProvider))) {
+    , m_domain(accountEmailDomain(context.container())) {
     setObjectName(u"AddEducatorDialog"_s);
     const bool editing = isEditing();
     SheetScaffold scaffold(this, editing ? u"Modifica Educatore"_s : u"Nuovo Educatore"_s, QString(),

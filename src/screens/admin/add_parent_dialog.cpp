@@ -1,11 +1,10 @@
 #include "screens/admin/add_parent_dialog.h"
 
-#include "config/installation_settings.h"
 #include "models/child_profile.h"
 #include "screens/admin/child_form_parts.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
-#include "services/providers/app_environment.h"
+#include "services/providers/account_email_domain.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -107,8 +106,7 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     m_fields = std::make_unique<FormFields<AddedParentTexts>>(addedParentFieldTable(), body);
     m_fields->setValue(
         {.country = u"Italia"_s, .birthDate = Clock::now().addSecs(-defaultAgeSeconds).date()});
-    const QString domain =
-        InstallationSettings::accountEmailDomain(context.container().read(appEnvironmentProvider));
+    const QString domain = accountEmailDomain(context.container());
     field(u"email"_s)->setSuffix(u"@"_s + domain);
     field(u"email"_s)->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     field(u"phone"_s)->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -207,8 +205,7 @@ QCoro::Task<> AddParentDialog::save() {
     if (!m_fields->validate()) co_return;
 
     const AddedParentTexts t = m_fields->value();
-    const QString domain =
-        InstallationSettings::accountEmailDomain(m_context.container().read(appEnvironmentProvider));
+    const QString domain = accountEmailDomain(m_context.container());
     const QString email = accountEmail(t.email, domain);
     const QString documentId = t.document.trimmed().isEmpty() ? u"N/A"_s : t.document.trimmed();
     FamilyAccountOptions options{

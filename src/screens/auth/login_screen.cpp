@@ -468,8 +468,9 @@ QCoro::Task<> LoginScreen::handleLogin() {
     } catch (const std::exception& error) {
         // The detail goes to the debug log only; the user sees one sentence.
         logError(u"Accesso non riuscito: "_s, error);
-        // A server the app does not trust says so, as a wrong password would not.
-        if (const auto* e = dynamic_cast<const supabase::Error*>(&error); e && e->code() == u"tls"_s)
+        // A server that does not answer, or that the app does not trust, says so: a wrong password would not.
+        if (const auto* e = dynamic_cast<const supabase::Error*>(&error);
+            e && e->kind() == supabase::Error::Kind::Network)
             refusal = ErrorHandler::getMessage(error);
     }
     if (!self) co_return;

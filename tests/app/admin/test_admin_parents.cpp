@@ -3,7 +3,6 @@
 // refused, the parent editor, the password reset, and a family deletion that keeps an account another
 // family still names.
 
-#include "config/installation_settings.h"
 #include "people_fixture.h"
 #include "refusing_front.h"
 #include "screens/admin/add_parent_dialog.h"
@@ -14,7 +13,6 @@
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/guarded_write.h"
-#include "services/providers/app_environment.h"
 #include "services/providers/people_providers.h"
 #include "settle.h"
 #include "state/provider_container.h"
@@ -333,8 +331,8 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         QTRY_VERIFY(desk.messages().contains(u"Genitore e Bambino creati con successo!"_s));
 
-        const QString domain =
-            InstallationSettings::accountEmailDomain(desk.container().read(appEnvironmentProvider));
+        // Without a domain of the installation's, the account takes the administrator's own.
+        const QString domain = m_school->admin.email.section(u'@', 1);
         const QJsonArray profiles = m_server->rows(u"profiles"_s, u"email=eq.carla.bianchi@"_s + domain);
         QCOMPARE(profiles.size(), 1);
         const QJsonObject parent = profiles.first().toObject();

@@ -2,13 +2,16 @@
 #include "screens/auth/login_screen.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/sign_out_to_login.h"
 #include "widgets/text_field.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QToolButton>
 
 using namespace authtest;
@@ -265,6 +268,42 @@ private Q_SLOTS:
         QVERIFY(!page->isLoading());
         QVERIFY(!h->container().read(isDemoModeProvider)); // switched off even though it failed
         QCOMPARE(h->location(), u"/login"_s);
+    }
+
+    // A server that is off, or an address where nothing answers (the office PC switched off), is named as
+    // the school's server, within ten seconds; the same page signs in once it answers again.
+    void silentServerIsNamed_data() {
+        QTest::addColumn<bool>("switchedOff");
+        QTest::newRow("server switched off") << true;
+        QTest::newRow("address where nothing answers") << false;
+    }
+    void silentServerIsNamed() {
+        QFETCH(bool, switchedOff);
+        QTcpServer silent; // takes the connection and never says a word: no handshake ever ends
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        testsupport::TestServer server;
+        Accounts accounts(server);
+        const QUrl working = server.url();
+        QUrl address = working;
+        if (switchedOff) {
+            server.backend().stop();
+        } else {
+            address = QUrl(u"https://127.0.0.1:%1"_s.arg(silent.serverPort()));
+        }
+        auto h = open(clientAt(address, server));
+        auto* page = h->page<LoginScreen>();
+        type(page, accounts.parent.email, accounts.parent.password);
+        QElapsedTimer clock;
+        clock.start();
+        await(page->handleLogin());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(h->messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+        QVERIFY(!page->isLoading());
+
+        if (!switchedOff) return;
+        QVERIFY(server.backend().listen(QHostAddress::LocalHost, quint16(working.port())) != 0);
+        await(page->handleLogin());
+        QCOMPARE(h->location(), u"/school_transition?role=parent"_s);
     }
 
     void demoButtons_data() {

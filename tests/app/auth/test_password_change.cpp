@@ -158,8 +158,8 @@ private Q_SLOTS:
                 });
         fill(page->form(), u"vecchia1"_s, u"nuova123"_s, u"nuova123"_s);
         await(page->updatePassword());
-        // A refused connection is a missing connection for the person, whatever its error text says.
-        QCOMPARE(h->messages(), QStringList{ErrorHandler::noConnectionMessage()});
+        // A refused connection is the server's silence for the person, whatever its error text says.
+        QCOMPARE(h->messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
         QVERIFY(page->isAwaitingFlagClearing());
         auto* note = page->findChild<QLabel*>(u"passwordAlreadyChangedLabel"_s);
         QVERIFY(note->isVisible());
@@ -209,7 +209,7 @@ private Q_SLOTS:
         m_server->backend().stop();
         await(page->updatePassword());
         m_server->restart();
-        QCOMPARE(h.messages(), QStringList{ErrorHandler::noConnectionMessage()});
+        QCOMPARE(h.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
         QCOMPARE(h.location(), u"/change_password"_s);
         QVERIFY(!page->isLoading());
         QCOMPARE(page->form()->currentField()->text(), u"vecchia1"_s);

@@ -64,19 +64,29 @@ private Q_SLOTS:
     void accountEmailDomainOverrides_data() {
         QTest::addColumn<QString>("fromEnv");
         QTest::addColumn<QString>("fromSettings");
+        QTest::addColumn<QString>("administrator");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("default") << QString() << QString() << u"example.com"_s;
-        QTest::newRow("settings") << QString() << u"asilo.example.it"_s << u"asilo.example.it"_s;
+        QTest::newRow("default") << QString() << QString() << QString() << u"example.com"_s;
+        QTest::newRow("the administrator's own domain")
+            << QString() << QString() << u"direzione@Girasole.it"_s << u"girasole.it"_s;
+        QTest::newRow("settings over the administrator's")
+            << QString() << u"asilo.example.it"_s << u"direzione@girasole.it"_s << u"asilo.example.it"_s;
         QTest::newRow("env wins, trimmed and lower-cased")
-            << u" Scuola.Example "_s << u"asilo.example.it"_s << u"scuola.example"_s;
-        QTest::newRow("second @ ignored") << u"x@evil.example"_s << QString() << u"example.com"_s;
-        QTest::newRow("blank inside ignored") << u"a b.example"_s << u"ok.example"_s << u"ok.example"_s;
-        QTest::newRow("path ignored") << u"evil.example/x"_s << QString() << u"example.com"_s;
-        QTest::newRow("single label ignored") << u"localhost"_s << QString() << u"example.com"_s;
+            << u" Scuola.Example "_s << u"asilo.example.it"_s << u"direzione@girasole.it"_s
+            << u"scuola.example"_s;
+        QTest::newRow("second @ ignored")
+            << u"x@evil.example"_s << QString() << QString() << u"example.com"_s;
+        QTest::newRow("blank inside ignored")
+            << u"a b.example"_s << u"ok.example"_s << QString() << u"ok.example"_s;
+        QTest::newRow("path ignored") << u"evil.example/x"_s << QString() << QString() << u"example.com"_s;
+        QTest::newRow("single label ignored") << u"localhost"_s << QString() << QString() << u"example.com"_s;
+        QTest::newRow("administrator on a single-label host")
+            << QString() << QString() << u"admin@localhost"_s << u"example.com"_s;
     }
     void accountEmailDomainOverrides() {
         QFETCH(QString, fromEnv);
         QFETCH(QString, fromSettings);
+        QFETCH(QString, administrator);
         QFETCH(QString, expected);
         QCoreApplication::setApplicationName(u"auth-settings-test"_s);
         QSettings settings;
@@ -84,7 +94,7 @@ private Q_SLOTS:
         if (!fromSettings.isNull()) settings.setValue(u"installation/accountEmailDomain"_s, fromSettings);
         QHash<QString, QString> env;
         if (!fromEnv.isNull()) env.insert(u"ACCOUNT_EMAIL_DOMAIN"_s, fromEnv);
-        QCOMPARE(InstallationSettings::accountEmailDomain(env), expected);
+        QCOMPARE(InstallationSettings::accountEmailDomain(env, administrator), expected);
         settings.clear();
     }
 

@@ -17,6 +17,7 @@ std::exception_ptr makeError(const QString& kind, const QString& message, const 
     if (kind == u"data"_s)
         return std::make_exception_ptr(supabase::PostgrestError(code.isEmpty() ? 0 : 400, code, message));
     if (kind == u"network"_s) return std::make_exception_ptr(supabase::NetworkError(message));
+    if (kind == u"tls"_s) return std::make_exception_ptr(supabase::NetworkError(message, u"tls"_s));
     if (kind == u"storage"_s) return std::make_exception_ptr(supabase::StorageError(400, code, message));
     if (kind == u"functions"_s)
         return std::make_exception_ptr(
@@ -33,6 +34,8 @@ const QString kUpdating =
 const QString kSession = u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
 const QString kAccountExists = u"Esiste già un account con questa email."_s;
 const QString kNoConnection = u"Nessuna connessione internet. Controlla la tua rete."_s;
+const QString kServerSilent = u"Il server della scuola non risponde. Controlla che il computer della "
+                              u"segreteria sia acceso e collegato alla rete, poi riprova."_s;
 const QString kGeneric = u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
 
 } // namespace
@@ -108,8 +111,12 @@ private Q_SLOTS:
                u"tardi. (Codice: 235050)"_s;
 
         // Anything else: network markers (case kept), otherwise the generic sentence.
-        QTest::newRow("network error")
-            << u"network"_s << u"Connection refused"_s << QString() << kNoConnection;
+        QTest::newRow("no answer from the school's server")
+            << u"network"_s << u"Connection refused"_s << QString() << kServerSilent;
+        QTest::newRow("a certificate that is not the school's: ask the office, name no setting")
+            << u"tls"_s << u"The host name did not match"_s << QString()
+            << u"Il server non ha il certificato della scuola: connessione rifiutata per proteggere i tuoi "
+               u"dati. Chiedi alla segreteria di aggiornare le impostazioni di questo computer."_s;
         QTest::newRow("socket marker")
             << u"runtime"_s << u"SocketException: Connection reset by peer"_s << QString() << kNoConnection;
         QTest::newRow("host lookup marker")
@@ -197,7 +204,7 @@ private Q_SLOTS:
 
         ErrorHandler::showError(page, supabase::PostgrestError(409, u"23505"_s, u"dup"_s));
         ErrorHandler::showError(page, std::make_exception_ptr(supabase::NetworkError(u"refused"_s)));
-        QCOMPARE(Snackbar::messages(&window), (QStringList{kDuplicate, kNoConnection}));
+        QCOMPARE(Snackbar::messages(&window), (QStringList{kDuplicate, kServerSilent}));
         const auto bars = window.findChildren<Snackbar*>();
         QCOMPARE(bars.size(), 2);
         for (auto* bar : bars)

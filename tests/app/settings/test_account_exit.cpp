@@ -166,7 +166,7 @@ private Q_SLOTS:
     void deletionFailureKeepsTheDialog_data() {
         QTest::addColumn<bool>("lastAdministrator");
         QTest::addColumn<QString>("message");
-        QTest::newRow("connection down") << false << ErrorHandler::noConnectionMessage();
+        QTest::newRow("connection down") << false << ErrorHandler::serverUnreachableMessage();
         QTest::newRow("last administrator of the school")
             << true << u"Errore database: qualcosa è andato storto. Riprova più tardi. (Codice: P0001)"_s;
     }

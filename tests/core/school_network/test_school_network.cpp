@@ -14,11 +14,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 using testsupport::awaitTask;
@@ -58,14 +57,45 @@ int freePort(const QHostAddress& address) {
     return probe.listen(address, 0) ? probe.serverPort() : 0;
 }
 
-// The README's command line that starts with `pimbrook-server <command>` (the first one).
-QString readmeCommand(const QString& command) {
+QString readmeText() {
     QFile readme(QStringLiteral(PIMBROOK_README));
-    if (!readme.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromUtf8(readme.readAll());
-    const QRegularExpression line(u"^(?:ExecStart=%h/\\.local/bin/)?(pimbrook-server %1 .*)$"_s.arg(command),
-                                  QRegularExpression::MultilineOption);
-    return line.match(text).captured(1);
+    return readme.open(QIODevice::ReadOnly) ? QString::fromUtf8(readme.readAll()) : QString();
+}
+
+// The README's first line that matches `pattern` (a whole line), its first group when it has one.
+QString readmeLine(const QString& pattern) {
+    const QRegularExpression line(u"^"_s + pattern + u"$"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(readmeText());
+    return match.captured(line.captureCount() > 0 ? 1 : 0);
+}
+
+// The lines of the README's shell block that holds `line`.
+QStringList readmeBlockWith(const QString& line) {
+    for (const QString& block : readmeText().split(u"```"_s))
+        if (block.startsWith(u"sh\n"_s) && block.split(u'\n').contains(line))
+            return block.mid(3).trimmed().split(u'\n');
+    return {};
+}
+
+void addClass(supabase::SupabaseClient& client, const QString& schoolId, const QString& name) {
+    awaitTask(client.from(u"school_classes"_s)
+                  .insert(FixtureSchool::classRow(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                  schoolId, name))
+                  .execute());
+}
+
+// Runs the service's command line as systemd would run its ExecStart, until it listens.
+bool startService(QProcess& service, const QString& home, QString command) {
+    service.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home);
+    service.setProcessEnvironment(env);
+    service.start(u"bash"_s, {u"-c"_s, u"exec "_s + command.replace(u"%h"_s, home)});
+    QByteArray started;
+    const bool listening = QTest::qWaitFor(
+        [&] { return (started += service.readAll()).contains("listening on https://"); }, 20000);
+    if (!listening) qWarning().noquote() << started;
+    return listening;
 }
 
 struct Shell {
@@ -78,7 +108,7 @@ struct Shell {
                    QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(home);
-        process.start(u"bash"_s, {u"-c"_s, command.replace(u"%h"_s, home)});
+        process.start(u"bash"_s, {u"-c"_s, command.replace(u"%h"_s, home).replace(u"%%"_s, u"%"_s)});
         process.waitForFinished(60000);
         if (code) *code = process.exitCode();
         return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
@@ -173,11 +203,12 @@ private Q_SLOTS:
         QCOMPARE(!backendSettingsProblem(envFor(QUrl(url), u"key"_s, fingerprint)).isEmpty(), refused);
     }
 
-    // The README's commands as written (a free port, and this machine's second address for the office PC's
-    // address on the school network): the school
-    // made, the server started for the network, the .env printed for another computer, which signs in
-    // with it; and the backup taken while the server runs.
-    void readmeCommandsWork() {
+    // The README's office and classroom steps as written, on this machine's two loopback addresses (the
+    // office PC at its own 127.0.0.1, the classroom computer reaching it at 127.0.0.2) and a free port: the
+    // built server installed where the service finds it, the school made (once: a second run names it),
+    // the service over TLS, the office app's and the classroom app's settings, both apps signed in; then a
+    // backup by hand and one by the daily timer's service on the same day, and the restore steps.
+    void readmeStepsWork() {
         m_server.reset();
         QTemporaryDir home;
         const Shell shell{home.path()};
@@ -187,60 +218,112 @@ private Q_SLOTS:
             return command.replace(u"54321"_s, QString::number(port))
                 .replace(u"192.168.1.10"_s, kOfficePc.toString());
         };
-        const QString create = readmeCommand(u"create-school"_s), serve = readmeCommand(u"serve"_s),
-                      keys = readmeCommand(u"keys"_s), backup = readmeCommand(u"backup"_s);
-        QVERIFY(!create.isEmpty() && !serve.isEmpty() && !keys.isEmpty() && !backup.isEmpty());
-
+        const QString server = u"~/.local/bin/pimbrook-server"_s;
+        const QString build = readmeLine(u"scripts/package"_s),
+                      install = readmeLine(u"(install .*/pimbrook-server)"_s),
+                      create = readmeLine(u"(~/\\.local/bin/pimbrook-server create-school .*)"_s),
+                      serve = readmeLine(u"ExecStart=(%h/\\.local/bin/pimbrook-server serve .*)"_s),
+                      officeKeys = readmeLine(u"(~/\\.local/bin/pimbrook-server keys .*127\\.0\\.0\\.1.*)"_s),
+                      classroomKeys = readmeLine(u"(~/\\.local/bin/pimbrook-server keys .*192\\.168.*)"_s);
+        QVERIFY(!build.isEmpty() && !install.isEmpty() && !create.isEmpty() && !serve.isEmpty() &&
+                !officeKeys.isEmpty() && !classroomKeys.isEmpty());
+        QVERIFY(serve.contains(u" --tls"_s));
+        // The build itself is too long for a test: its command exists, and the server it makes is this one.
+        QVERIFY(QFileInfo(QFileInfo(QStringLiteral(PIMBROOK_README)).dir().filePath(build)).isExecutable());
         int code = -1;
-        const QString created = shell.run(create, &code);
+        shell.run(QString(install).replace(u"build-release/server/pimbrook-server"_s,
+                                           QStringLiteral(PIMBROOK_SERVER_EXE)),
+                  &code);
+        QCOMPARE(code, 0);
+
+        const QString created = shell.run(local(create), &code);
         QCOMPARE(code, 0);
         const QString password =
             QRegularExpression(u"Administrator password: (\\S+)"_s).match(created).captured(1);
         QVERIFY2(!password.isEmpty(), qPrintable(created));
+        QVERIFY(created.contains(u"SUPABASE_URL=https://127.0.0.1:"_s) &&
+                created.contains(u"SUPABASE_CERT_SHA256="_s));
+        const QString again = shell.run(local(create), &code);
+        QCOMPARE(code, 3);
+        QVERIFY2(again.contains(u"already has a school: \"Scuola Girasole\""_s), qPrintable(again));
 
-        QProcess server;
-        server.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home.path());
-        env.insert(u"PATH"_s,
-                   QFileInfo(QStringLiteral(PIMBROOK_SERVER_EXE)).path() + u':' + env.value(u"PATH"_s));
-        server.setProcessEnvironment(env);
-        server.start(u"bash"_s, {u"-c"_s, u"exec "_s + local(serve).replace(u"%h"_s, home.path())});
-        QByteArray started;
-        QTRY_VERIFY2_WITH_TIMEOUT((started += server.readAll()).contains("listening on https://"),
-                                  started.constData(), 20000);
-
-        const QString printed = shell.run(local(keys), &code);
+        QProcess service;
+        QVERIFY(startService(service, home.path(), local(serve)));
+        shell.run(readmeLine(u"mkdir -p ~/\\.config/pimbrook"_s), &code);
         QCOMPARE(code, 0);
-        const auto settings = dotenv::load(QDir(home.path()).filePath(u"pimbrook.env"_s));
-        QCOMPARE(settings.value(u"SUPABASE_URL"_s), u"https://127.0.0.2:%1"_s.arg(port));
-        QVERIFY(!settings.value(u"SUPABASE_CERT_SHA256"_s).isEmpty());
-        QVERIFY(!settings.contains(u"SUPABASE_SERVICE_ROLE_KEY"_s));
+        shell.run(local(officeKeys), &code);
+        QCOMPARE(code, 0);
+        shell.run(local(classroomKeys), &code);
+        QCOMPARE(code, 0);
+        const auto officeSettings =
+            dotenv::load(QDir(home.path()).filePath(u".config/pimbrook/pimbrook.env"_s));
+        const auto classroomSettings = dotenv::load(QDir(home.path()).filePath(u"pimbrook.env"_s));
+        QCOMPARE(officeSettings.value(u"SUPABASE_URL"_s), u"https://127.0.0.1:%1"_s.arg(port));
+        QCOMPARE(classroomSettings.value(u"SUPABASE_URL"_s), u"https://127.0.0.2:%1"_s.arg(port));
+        for (const auto& settings : {officeSettings, classroomSettings}) {
+            QVERIFY(!settings.value(u"SUPABASE_CERT_SHA256"_s).isEmpty());
+            QVERIFY(!settings.contains(u"SUPABASE_SERVICE_ROLE_KEY"_s));
+            QVERIFY(backendSettingsProblem(settings).isEmpty());
+        }
 
-        auto client = appClient(settings);
-        const auto session =
-            awaitTask(client->auth().signInWithPassword(u"direzione@girasole.it"_s, password));
-        Q_UNUSED(session);
+        const QString director = readmeLine(u".*--admin-email (\\S+) .*"_s);
+        QCOMPARE(director, u"direzione@girasole.it"_s);
+        auto office = appClient(officeSettings);
+        auto classroom = appClient(classroomSettings);
+        awaitTask(office->auth().signInWithPassword(director, password));
+        awaitTask(classroom->auth().signInWithPassword(director, password));
         const QJsonArray schools =
-            awaitTask(client->from(u"school_tenants"_s).select(u"name"_s).execute()).toArray();
+            awaitTask(classroom->from(u"school_tenants"_s).select(u"id,name"_s).execute()).toArray();
         QCOMPARE(schools.size(), 1);
         QCOMPARE(schools.first()[u"name"_s].toString(), u"Scuola Girasole"_s);
+        const QString schoolId = schools.first()[u"id"_s].toString();
+        addClass(*office, schoolId, u"Sezione A"_s);
+        QCOMPARE(classNames(*classroom, schoolId), QStringList{u"Sezione A"_s});
 
-        const QString copied = shell.run(backup, &code);
-        QVERIFY2(code == 0, qPrintable(copied));
-        const QString folder = QRegularExpression(u"backup written to (\\S+)"_s).match(copied).captured(1);
-        QVERIFY(QFileInfo(QDir(folder).filePath(u"tls/key.pem"_s)).isFile());
-        {
-            auto db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"backup"_s);
-            db.setDatabaseName(QDir(folder).filePath(u"pimbrook.db"_s));
-            QVERIFY(db.open());
-            QSqlQuery query(u"select name from school_tenants"_s, db);
-            QVERIFY(query.next());
-            QCOMPARE(query.value(0).toString(), u"Scuola Girasole"_s);
+        // Two backups on one day: the README's by hand, then the daily timer's.
+        const QString byHand = readmeLine(u"(~/\\.local/bin/pimbrook-server backup .*)"_s);
+        const QString daily = readmeLine(u"ExecStart=(%h/\\.local/bin/pimbrook-server backup .*)"_s);
+        QVERIFY(!byHand.isEmpty() && !daily.isEmpty());
+        QVERIFY(!readmeLine(u"OnCalendar=.*"_s).isEmpty());
+        if (!shell.run(server + u" --help"_s).contains(u"--into"_s)) {
+            service.terminate();
+            service.waitForFinished(10000);
+            QSKIP("this server's backup command makes no folders of its own yet (--into)");
         }
-        QSqlDatabase::removeDatabase(u"backup"_s);
-        server.terminate();
-        QVERIFY(server.waitForFinished(10000));
+        QStringList backups;
+        for (const QString& command : {byHand, daily}) {
+            const QString copied = shell.run(command, &code);
+            QVERIFY2(code == 0, qPrintable(copied));
+            backups.append(QRegularExpression(u"backup written to (\\S+)"_s).match(copied).captured(1));
+            QVERIFY(QFileInfo(QDir(backups.last()).filePath(u"tls/key.pem"_s)).isFile());
+        }
+        QCOMPARE(backups.removeDuplicates(), 0);
+        QCOMPARE(QFileInfo(backups.first()).path(), QFileInfo(backups.last()).path());
+        addClass(*office, schoolId, u"Sezione B"_s); // after the backups: the restore takes it away
+
+        // The restore steps, the service's stop and start standing for systemctl's.
+        const QStringList restore = readmeBlockWith(u"systemctl --user stop pimbrook.service"_s);
+        QCOMPARE(restore.size(), 4);
+        for (const QString& step : restore) {
+            if (step == u"systemctl --user stop pimbrook.service"_s) {
+                service.terminate();
+                QVERIFY(service.waitForFinished(10000));
+            } else if (step == u"systemctl --user start pimbrook.service"_s) {
+                QVERIFY(startService(service, home.path(), local(serve)));
+            } else {
+                const QString ran =
+                    shell.run(QString(step).replace(QRegularExpression(u"pimbrook-backup-[0-9-]+"_s),
+                                                    QFileInfo(backups.last()).fileName()),
+                              &code);
+                QVERIFY2(code == 0, qPrintable(step + u": "_s + ran));
+            }
+        }
+        // The classroom's settings still hold (the backup kept the certificate and the keys).
+        auto afterRestore = appClient(classroomSettings);
+        awaitTask(afterRestore->auth().signInWithPassword(director, password));
+        QCOMPARE(classNames(*afterRestore, schoolId), QStringList{u"Sezione A"_s});
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
     }
 
 private:

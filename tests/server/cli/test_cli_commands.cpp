@@ -172,8 +172,9 @@ private Q_SLOTS:
         const Outcome second = runCommand(
             server::cli::createSchool,
             QStringList(arguments).replaceInStrings(u"admin@pimbrook.local"_s, u"altro@pimbrook.local"_s));
-        QCOMPARE(second.code, 0);
+        QCOMPARE(second.code, server::cli::kSchoolExists);
         QVERIFY(second.out.isEmpty());
+        QVERIFY2(second.err.contains(u"already has a school: \"La mia scuola\""_s), qPrintable(second.err));
 
         server::BackendServer backend(dir().filePath(u"data"_s));
         QCOMPARE(countRows(backend, u"school_tenants"_s), 1);
@@ -288,6 +289,23 @@ private Q_SLOTS:
                      .value(u"name"_s)
                      .toString(),
                  u"Seconda"_s);
+    }
+
+    // Over https the app's settings name the certificate the server serves, from keys and create-school.
+    void httpsSettingsCarryTheFingerprint() {
+        const QString data = dir().filePath(u"data"_s);
+        const Outcome created =
+            runCommand(server::cli::createSchool, {u"create-school"_s, u"--data"_s, data, u"--name"_s, u"S"_s,
+                                                   u"--admin-email"_s, u"a@b.it"_s, u"--admin-password"_s,
+                                                   u"secret1"_s, u"--url"_s, u"https://127.0.0.1:54321"_s});
+        const Outcome keys = runCommand(
+            server::cli::keys, {u"keys"_s, u"--data"_s, data, u"--url"_s, u"https://127.0.0.1:54321"_s});
+        QCOMPARE(created.code, 0);
+        QCOMPARE(keys.code, 0);
+        const QString fingerprint = server::loadOrCreateSelfSigned(data).fingerprint();
+        QVERIFY(keys.out.startsWith(u"SUPABASE_URL=https://127.0.0.1:54321\n"_s));
+        QVERIFY(keys.out.endsWith(u"SUPABASE_CERT_SHA256="_s + fingerprint + u'\n'));
+        QVERIFY2(created.out.contains(keys.out), qPrintable(created.out));
     }
 
     void keysPrintTheServiceKeyOnlyOnRequest() {
