@@ -39,6 +39,8 @@ public:
     // Fixed texts, for screens and tests that compare against them.
     static QString unexpectedErrorMessage();
     static QString noConnectionMessage();
+    // A write the backend's access rules refused (code 42501).
+    static QString refusedMessage();
 
 private:
     static QString authMessage(const QString& message);

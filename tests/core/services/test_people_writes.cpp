@@ -384,7 +384,9 @@ private Q_SLOTS:
     void rejectUserFallsBackToClientDeletes() {
         // The server-side removal refuses administrators; the client then tries the profile first, which
         // the backend keeps for an administrator: the rejection fails as refused, and the children stay.
-        const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s);
+        // (An administrator still waiting: an approved account is never rejected at all.)
+        const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s,
+                                                     u"password123"_s, false);
         m_server->seed(u"children"_s,
                        QJsonArray{FixtureSchool::childRow(u"child_fallback"_s, m_school->schoolId,
                                                           otherAdmin.id, {}, {}, u"Ripiego"_s)});
