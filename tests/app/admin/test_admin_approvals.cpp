@@ -237,7 +237,9 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(bool, serverRefuses);
         const StaffSchool school = newSchool();
-        const auto marco = waiting(school, role, role.toLower() + u"@rinaldi.it"_s, u"Marco"_s, u"Rinaldi"_s);
+        const auto marco =
+            waiting(school, role, u"%1.%2@rinaldi.it"_s.arg(role.toLower()).arg(int(serverRefuses)),
+                    u"Marco"_s, u"Rinaldi"_s);
         const QString elisa = u"k_elisa_"_s + marco.id;
         const auto family =
             m_server->createUser(school.id, u"PARENT"_s, u"famiglia."_s + marco.id + u"@it.it"_s);
