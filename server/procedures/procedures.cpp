@@ -128,12 +128,21 @@ ApiResponse Procedures::deleteUserCompletely(const QString& targetId) {
 
 // A family's account deleted with its family: the check that no child still names it and the delete are
 // one step, so a child linked to it meanwhile keeps its guardian.
+// A parent may take back only an account it made itself that still waits for approval (a delegate whose
+// link was refused).
 ApiResponse Procedures::deleteAccountIfUnlinked(const QString& targetId) {
-    if (!m_access.isAdmin()) throw refused(u"delete_account_if_unlinked"_s);
+    if (!m_access.isAdmin() && !m_access.isFamily()) throw refused(u"delete_account_if_unlinked"_s);
     const auto target = m_access.profileById(targetId);
     if (!target) return ApiResponse::json(200, QJsonValue(false));
     if (target->value(u"school_id"_s).toString() != m_access.schoolId() ||
         target->value(u"role"_s).toString() == u"ADMIN"_s)
+        throw refused(u"delete_account_if_unlinked"_s);
+    if (!m_access.isAdmin() &&
+        (target->value(u"is_approved"_s).toBool() ||
+         m_store
+             .query(u"SELECT 1 FROM auth_account_creators WHERE profile_id = ? AND created_by = ? LIMIT 1"_s,
+                    {targetId, m_access.userId()})
+             .isEmpty()))
         throw refused(u"delete_account_if_unlinked"_s);
     const auto naming = m_store.query(
         u"SELECT 1 FROM children WHERE school_id = ? AND (parent_id = ? OR EXISTS (SELECT 1 FROM "

@@ -18,8 +18,8 @@ namespace {
 bool isStale(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
-    } catch (const StaleWriteError&) {
-        return true;
+    } catch (const std::exception& e) {
+        return isChangedMeanwhile(e);
     } catch (...) {
     }
     return false;
@@ -29,6 +29,11 @@ bool isStale(std::exception_ptr error) {
 
 QString ErrorHandler::unexpectedErrorMessage() {
     return u"Si è verificato un errore inaspettato. Riprova più tardi."_s;
+}
+
+QString ErrorHandler::refusedMessage() {
+    return u"Operazione non consentita: non hai i permessi per questa modifica, o i dati collegati sono "
+           u"cambiati nel frattempo."_s;
 }
 
 QString ErrorHandler::noConnectionMessage() {
@@ -67,6 +72,7 @@ QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
     if (const QString space = spaceErrors::forData(code); !space.isEmpty()) return space;
     if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
     if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
+    if (code == u"42501"_s) return refusedMessage();
     if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))
         return u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
     return u"Errore database: qualcosa è andato storto. Riprova più tardi. (Codice: %1)"_s.arg(
@@ -85,7 +91,7 @@ QString ErrorHandler::getMessage(const QString& text) {
 }
 
 QString ErrorHandler::getMessage(const std::exception& error) {
-    if (dynamic_cast<const StaleWriteError*>(&error)) return StaleWriteError::message();
+    if (isChangedMeanwhile(error)) return StaleWriteError::message();
     if (dynamic_cast<const RefusedWriteError*>(&error)) return RefusedWriteError::message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
         switch (e->kind()) {
@@ -131,7 +137,7 @@ void ErrorHandler::showError(QWidget* context, const std::exception& error, cons
     if (!context || !context->isVisible()) return;
     qDebug().noquote() << "Errore mostrato all'utente:" << QString::fromUtf8(error.what());
     // A stale write's sentence stands alone: the page's "Errore durante…" lead-in would misname it.
-    const bool stale = dynamic_cast<const StaleWriteError*>(&error) != nullptr;
+    const bool stale = isChangedMeanwhile(error);
     showMessage(context, (stale ? QString() : prefix) + getMessage(error));
 }
 

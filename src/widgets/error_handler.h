@@ -43,6 +43,8 @@ public:
     // school's: what the person can do about it, never a setting's name.
     static QString serverUnreachableMessage();
     static QString untrustedServerMessage();
+    // A write the backend's access rules refused (code 42501).
+    static QString refusedMessage();
 
 private:
     static QString authMessage(const QString& message);

@@ -207,8 +207,10 @@ QCoro::Task<> AdminApprovalsScreen::confirmReject(AppUser user) {
     if (!self || !confirmed) co_return;
     try {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
-        co_await service.rejectUser(user.id);
-        invalidateWaiting(context.container());
+        std::function<void()> reload = [context] { invalidateWaiting(context.container()); };
+        auto rejecting = reloadOnStale(service.rejectUser(user.id), reload);
+        co_await std::move(rejecting);
+        reload();
     } catch (...) {
         if (self) ErrorHandler::showError(self, std::current_exception(), u"Errore durante il rifiuto: "_s);
         co_return;

@@ -123,9 +123,16 @@ QCoro::Task<> ChildLockerSection::remove(QString noteId) {
     state::ProviderContainer& container = m_context.container();
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.deleteLockerNote(noteId);
+        std::function<void()> reload = [&container] { invalidateLockerNotes(container); };
+        auto removing = reloadOnStale(service.deleteLockerNote(noteId), reload);
+        co_await std::move(removing);
     } catch (const std::exception& error) {
-        // Nothing is said: the note simply stays, and may be deleted again.
+        // The family marked it as brought meanwhile: said, and the list shows it as it is now.
+        if (isChangedMeanwhile(error)) {
+            if (self) ErrorHandler::showError(self, error);
+            co_return;
+        }
+        // Otherwise nothing is said: the note simply stays, and may be deleted again.
         logError(u"Eliminazione della nota non riuscita: "_s, error);
         if (self) {
             for (auto* card : findChildren<LockerNoteCard*>())

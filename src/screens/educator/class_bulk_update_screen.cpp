@@ -313,8 +313,8 @@ QCoro::Task<> ClassBulkUpdateScreen::saveMeal(ClassMealRatings ratings, QStringL
         if (!description.isEmpty()) rows.append({childId, description});
     }
     QPointer<ClassBulkUpdateScreen> self(this);
-    auto writing =
-        class_bulk::writeEntries(m_context, QPointer<QWidget>(this), EventType::meal, u"Pappa"_s, rows);
+    auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), roster(), EventType::meal,
+                                            u"Pappa"_s, rows);
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -328,7 +328,7 @@ QCoro::Task<> ClassBulkUpdateScreen::saveEntries(EventType kind, QString title, 
     for (const QString& childId : selection)
         rows.append({childId, description});
     QPointer<ClassBulkUpdateScreen> self(this);
-    auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), kind, title, rows);
+    auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), roster(), kind, title, rows);
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -338,7 +338,8 @@ QCoro::Task<> ClassBulkUpdateScreen::saveEntries(EventType kind, QString title, 
 
 QCoro::Task<> ClassBulkUpdateScreen::saveLockerNote(QString text, QStringList selection) {
     QPointer<ClassBulkUpdateScreen> self(this);
-    auto writing = class_bulk::writeLockerNotes(m_context, QPointer<QWidget>(this), selection, text);
+    auto writing =
+        class_bulk::writeLockerNotes(m_context, QPointer<QWidget>(this), roster(), selection, text);
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -350,13 +351,28 @@ bool ClassBulkUpdateScreen::isSaving() const {
     return m_save && m_save->isSaving();
 }
 
-QCoro::Task<std::optional<int>> ClassBulkUpdateScreen::runWrite(QCoro::Task<std::optional<int>> writing) {
-    auto written = std::make_shared<std::optional<int>>();
-    auto task = std::make_shared<QCoro::Task<std::optional<int>>>(std::move(writing));
-    auto write = [written, task]() -> QCoro::Task<> { *written = co_await std::move(*task); };
+QCoro::Task<std::optional<int>> ClassBulkUpdateScreen::runWrite(QCoro::Task<class_bulk::Outcome> writing) {
+    QPointer<ClassBulkUpdateScreen> self(this);
+    auto outcome = std::make_shared<class_bulk::Outcome>();
+    auto task = std::make_shared<QCoro::Task<class_bulk::Outcome>>(std::move(writing));
+    auto write = [outcome, task]() -> QCoro::Task<> { *outcome = co_await std::move(*task); };
     auto saving = m_save->run(std::move(write));
     co_await std::move(saving);
-    co_return *written;
+    if (self && !outcome->leftClass.isEmpty()) dropLeavers(outcome->leftClass);
+    co_return outcome->written;
+}
+
+class_bulk::Roster ClassBulkUpdateScreen::roster() const {
+    return {m_class.id, m_pupils};
+}
+
+void ClassBulkUpdateScreen::dropLeavers(const QStringList& childIds) {
+    // Nothing was written: the others stay ticked for the next save, and the roster is read again.
+    for (const QString& id : childIds)
+        m_selected.removeAll(id);
+    m_allSelected = false;
+    refreshSelection();
+    m_context.container().invalidate(supabaseChildrenProvider);
 }
 
 void ClassBulkUpdateScreen::reloadDiaries(const QStringList& childIds) {

@@ -5,12 +5,14 @@
 // the start or end of a nap, a bathroom entry, or a locker note to the parents. The selection keeps the
 // order of ticking; "Seleziona Tutti" / "Deseleziona Tutti" follows its own flag (ticking every child by
 // hand leaves it on "Seleziona Tutti"). A save works on the selection as it was when it started, keeps
-// the action disabled while it runs, and clears the selection once every row is written; a refusal
-// leaves it as it was.
+// the action disabled while it runs, and clears the selection once its rows are written (all in one
+// request); a refusal writes nothing and leaves the selection as it was, less the children who left the
+// class meanwhile (named in the message).
 
 #include "models/child_profile.h"
 #include "models/event_type.h"
 #include "models/school_class.h"
+#include "screens/educator/class_bulk_writes.h"
 #include "widgets/school_class_view.h"
 #include "widgets/screen_context.h"
 #include "widgets/searchable_list_fwd.h"
@@ -75,8 +77,11 @@ private:
     QCoro::Task<> saveMeal(ClassMealRatings ratings, QStringList selection);
     QCoro::Task<> saveEntries(EventType kind, QString title, QString description, QStringList selection);
     QCoro::Task<> saveLockerNote(QString text, QStringList selection);
-    // One write at a time (the class_bulk writes show their own errors); how many rows it wrote.
-    QCoro::Task<std::optional<int>> runWrite(QCoro::Task<std::optional<int>> writing);
+    // One write at a time (the class_bulk writes show their own errors); how many rows it wrote. Children
+    // that left the class and so refused it are taken out of the selection.
+    QCoro::Task<std::optional<int>> runWrite(QCoro::Task<class_bulk::Outcome> writing);
+    class_bulk::Roster roster() const;
+    void dropLeavers(const QStringList& childIds);
     void reloadDiaries(const QStringList& childIds);
     void finishSave(const QString& message);
 

@@ -1,11 +1,13 @@
 #pragma once
 
-// The writes of the class-wide diary: one row per child, one after the other, each built (and dated) just
-// before its write, as the signed-in educator. A diary row's id is "evt_<ms>_<child>", a locker note's
-// "lock_<ms>_<child>", so the rows of one moment stay apart. The writes stop at the first refusal (the
-// rows before it stay; the error is shown on `page`), when nobody is signed in (nothing is written; said
-// on `page`) and when the page has gone (before the next child; nothing is said).
+// The writes of the class-wide diary: one row per child, all sent in one request as the signed-in
+// educator, so the backend writes every row or none. A diary row's id is "evt_<ms>_<child>", a locker
+// note's "lock_<ms>_<child>", so the rows of one moment stay apart. A refusal writes nothing, so a save
+// pressed again never writes a child twice: when it came from children who left the class since the page
+// listed them, it is said with their names on `page`, otherwise the error is shown there. Nobody signed
+// in writes nothing (said on `page`); a page gone before the request writes nothing and says nothing.
 
+#include "models/child_profile.h"
 #include "models/event_type.h"
 #include "widgets/screen_context.h"
 
@@ -25,12 +27,28 @@ struct ChildRow {
     QString description;
 };
 
-// The diary rows of `kind` titled `title`; the number written, or none when the writes stopped.
-QCoro::Task<std::optional<int>> writeEntries(ScreenContext context, QPointer<QWidget> page, EventType kind,
-                                             QString title, QList<ChildRow> rows);
+// The class a save is for, and its pupils as the page listed them (for the names a refusal tells).
+struct Roster {
+    QString classId;
+    QList<ChildProfile> pupils;
+};
 
-// A locker note with `text` for each child; the number written, or none when the writes stopped.
-QCoro::Task<std::optional<int>> writeLockerNotes(ScreenContext context, QPointer<QWidget> page,
-                                                 QStringList childIds, QString text);
+// What a save did: the rows written, or none when nothing was; and, when refused, the children of the
+// save the class no longer holds.
+struct Outcome {
+    std::optional<int> written;
+    QStringList leftClass;
+};
+
+// The diary rows of `kind` titled `title`.
+QCoro::Task<Outcome> writeEntries(ScreenContext context, QPointer<QWidget> page, Roster roster,
+                                  EventType kind, QString title, QList<ChildRow> rows);
+
+// A locker note with `text` for each child.
+QCoro::Task<Outcome> writeLockerNotes(ScreenContext context, QPointer<QWidget> page, Roster roster,
+                                      QStringList childIds, QString text);
+
+// The sentence for a save refused because these children left the class.
+QString leftClassMessage(const QStringList& names);
 
 } // namespace class_bulk

@@ -150,7 +150,7 @@ QCoro::Task<> EducatorAppointmentsScreen::confirmRequest(AppointmentRequest requ
     if (!self || !time) co_return;
 
     const QDateTime meeting = models::localMoment(*day, QTime(time->hour(), time->minute()));
-    auto writing = writeStatus(request.id, AppointmentStatus::confirmed, meeting, std::nullopt);
+    auto writing = writeStatus(request, AppointmentStatus::confirmed, meeting, std::nullopt);
     const bool written = co_await std::move(writing);
     if (!self || !written) co_return;
     Snackbar::show(this, u"Appuntamento confermato per il "_s + meeting.toString(u"dd/MM/yyyy HH:mm"_s),
@@ -172,7 +172,7 @@ QCoro::Task<> EducatorAppointmentsScreen::declineRequest(AppointmentRequest requ
     if (!self || !reason) co_return;
 
     const AppointmentStatus status = AppointmentRequest::declinedStatus(request.status);
-    auto writing = writeStatus(request.id, status, std::nullopt, *reason);
+    auto writing = writeStatus(request, status, std::nullopt, *reason);
     const bool written = co_await std::move(writing);
     if (!self || !written) co_return;
     Snackbar::show(this,
@@ -181,7 +181,8 @@ QCoro::Task<> EducatorAppointmentsScreen::declineRequest(AppointmentRequest requ
                    SnackbarKind::Error);
 }
 
-QCoro::Task<bool> EducatorAppointmentsScreen::writeStatus(QString requestId, AppointmentStatus status,
+QCoro::Task<bool> EducatorAppointmentsScreen::writeStatus(AppointmentRequest request,
+                                                          AppointmentStatus status,
                                                           std::optional<QDateTime> meeting,
                                                           std::optional<QString> reason) {
     QPointer<EducatorAppointmentsScreen> self(this);
@@ -189,7 +190,7 @@ QCoro::Task<bool> EducatorAppointmentsScreen::writeStatus(QString requestId, App
     std::exception_ptr failure;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.updateAppointmentStatus(requestId, status, meeting, reason);
+        co_await service.updateAppointmentStatus(request.id, request.status, status, meeting, reason);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -38,7 +38,7 @@ private:
     QWidget* requestPage(const QList<AppointmentRequest>& requests, bool isPending);
     QWidget* requestCard(const AppointmentRequest& request, bool isPending);
     // Writes the change and reloads the list whatever the answer; false (and said) when refused.
-    QCoro::Task<bool> writeStatus(QString requestId, AppointmentStatus status,
+    QCoro::Task<bool> writeStatus(AppointmentRequest request, AppointmentStatus status,
                                   std::optional<QDateTime> meeting, std::optional<QString> reason);
 
     ScreenContext m_context;

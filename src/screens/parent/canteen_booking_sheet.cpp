@@ -20,6 +20,7 @@
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/sheet_scaffold.h"
+#include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/tour_host.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -69,14 +71,22 @@ QWidget* menuRow(const QString& label, const QString& dish, char32_t icon, QRgb 
     return row;
 }
 
-// Writes the booking of `day`; nobody signed in is a failure like any other.
-QCoro::Task<> writeBooking(ScreenContext context, QString childId, QDate day, QString notes) {
+// Writes the booking of `day`, unless the day as read now is booked already (the other parent, since
+// the sheet was drawn): then `bookedMeanwhile` is set and nothing is written, so that booking and its
+// note for the kitchen stay. Nobody signed in is a failure like any other.
+QCoro::Task<> writeBooking(ScreenContext context, QString childId, QDate day, QString notes,
+                           std::shared_ptr<bool> bookedMeanwhile) {
     state::ProviderContainer& container = context.container();
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
     if (!school) throw std::runtime_error("no signed-in profile");
-    const LunchBooking booking = canteen::newBooking(childId, day, Clock::now(), notes);
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-    co_await service.upsertLunchBooking(school->schoolId, booking);
+    auto reading = service.getLunchBookings(school->schoolId, DateWindow::day(day));
+    const QList<LunchBooking> booked = co_await std::move(reading);
+    *bookedMeanwhile = canteen::bookingOfDay(booked, childId, day).has_value();
+    if (!*bookedMeanwhile) {
+        const LunchBooking booking = canteen::newBooking(childId, day, Clock::now(), notes);
+        co_await service.upsertLunchBooking(school->schoolId, booking);
+    }
     container.invalidate(supabaseLunchBookingsProvider);
 }
 
@@ -346,9 +356,10 @@ QCoro::Task<> CanteenBookingSheet::act() {
     const ScreenContext context = m_context;
     LunchDialog::Action write;
     LunchDialog::Kind kind = LunchDialog::Kind::book;
+    auto bookedMeanwhile = std::make_shared<bool>(false);
     if (m_state == canteen::ButtonState::book) {
-        write = [context, childId = m_child.id, day = selectedDay()](QString notes) {
-            return writeBooking(context, childId, day, notes);
+        write = [context, childId = m_child.id, day = selectedDay(), bookedMeanwhile](QString notes) {
+            return writeBooking(context, childId, day, notes, bookedMeanwhile);
         };
     } else {
         kind = LunchDialog::Kind::cancel;
@@ -359,8 +370,14 @@ QCoro::Task<> CanteenBookingSheet::act() {
     auto asking = LunchDialog::ask(this, kind, selectedDay(), deadline(), std::move(write));
     const bool done = co_await std::move(asking);
     if (!self || !done) co_return;
+    if (*bookedMeanwhile) Snackbar::show(this, bookedMeanwhileText(), SnackbarKind::Warning);
     // A day outside the lists does not come back with them.
     if (m_read) readDayIfNeeded(true);
+}
+
+QString CanteenBookingSheet::bookedMeanwhileText() {
+    return u"Il pasto di questo giorno è già stato prenotato nel frattempo da un altro familiare: la sua "
+           u"prenotazione resta com'è."_s;
 }
 
 void CanteenBookingSheet::startTour() {

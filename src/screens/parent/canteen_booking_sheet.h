@@ -39,6 +39,8 @@ class CanteenBookingSheet : public QWidget {
 public:
     using Result = bool;
     static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.85}; }
+    // Said when "CONFERMA" finds the day booked already by someone else: nothing is written.
+    static QString bookedMeanwhileText();
 
     CanteenBookingSheet(const ScreenContext& context, const ChildProfile& child, bool tourMode = false,
                         QWidget* parent = nullptr);

@@ -206,6 +206,11 @@ QCoro::Task<> FamilyMemberSheet::send() {
         if (m_kind == Kind::secondParent) Snackbar::show(this, u"Compila tutti i campi obbligatori"_s);
         co_return;
     }
+    // The demo's family is not on the backend: no account is made for it.
+    if (m_context.container().read(isDemoModeProvider)) {
+        Snackbar::show(this, demo::nothingSentText(), SnackbarKind::Warning);
+        co_return;
+    }
 
     const MemberTexts t = texts();
     FamilyMemberRequest request{.role = m_kind == Kind::delegate ? u"DELEGATE"_s : u"PARENT"_s,

@@ -144,6 +144,11 @@ QWidget* MeetingRequestForm::buildChoice(const QList<EducatorProfile>& educators
 
 QCoro::Task<> MeetingRequestForm::submit() {
     state::ProviderContainer& container = m_context.container();
+    // The demo's list of requests is always empty: a request sent would never be seen again.
+    if (container.read(isDemoModeProvider)) {
+        Snackbar::show(this, demo::nothingSentText(), SnackbarKind::Warning);
+        co_return;
+    }
     const QList<EducatorProfile> educators =
         currentList<EducatorProfile>(container, supabaseEducatorsProvider);
     std::optional<EducatorProfile> educator;

@@ -179,8 +179,8 @@ QCoro::Task<> ParentAppointmentsScreen::cancelRequest(AppointmentRequest request
     std::exception_ptr failure;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.updateAppointmentStatus(request.id, AppointmentStatus::canceled, std::nullopt,
-                                                 *reason);
+        co_await service.updateAppointmentStatus(request.id, request.status, AppointmentStatus::canceled,
+                                                 std::nullopt, *reason);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,9 @@
 #include "services/data/family_members.h"
 
+#include "utils/error_log.h"
+
+using namespace Qt::StringLiterals;
+
 // Every call is made into a local before it is awaited: GCC 12 destroys the temporaries of a co_await
 // expression twice.
 
@@ -17,11 +21,31 @@ QCoro::Task<QString> add(SupabaseAuthService auth, SupabaseDataService data, QSt
         request.lastName.trimmed(), request.password, request.phone.trimmed(), request.role, schoolId,
         options);
     const QString id = co_await std::move(signingUp);
+    QList<ChildProfile> linked;
+    std::exception_ptr refused;
     for (const ChildProfile& child : family) {
-        auto linking = data.changeChildGuardian(child.id, id, true);
-        co_await std::move(linking);
+        try {
+            auto linking = data.changeChildGuardian(child.id, id, true);
+            co_await std::move(linking);
+        } catch (...) {
+            refused = std::current_exception();
+            break;
+        }
+        linked.append(child);
     }
-    co_return id;
+    if (!refused) co_return id;
+    // A link refused leaves no account behind waiting in the school's approvals: the links made are
+    // taken back and the account, linked to no child now, is removed (best effort: the refusal is what
+    // the caller hears).
+    try {
+        auto unlinking = unlink(data, linked, id);
+        co_await std::move(unlinking);
+        auto removing = data.deleteAccountIfUnlinked(id);
+        co_await std::move(removing);
+    } catch (const std::exception& error) {
+        logError(u"Account del familiare non rimosso dopo il collegamento rifiutato: "_s, error);
+    }
+    std::rethrow_exception(refused);
 }
 
 QCoro::Task<> unlink(SupabaseDataService data, QList<ChildProfile> family, QString guardianId) {

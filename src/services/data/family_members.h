@@ -6,9 +6,9 @@
 // removed is taken off every child. Only the children's `guardian_ids` change, one item on the server's
 // current list of one child at a time, so a link another person made meanwhile stays.
 //
-// The account is made before the children are written. When a child write fails, asking again with the
-// same e-mail links the same account: the key holder answers a parent with the id of the family profile
-// that already holds the e-mail, and adding a guardian a child lists already changes nothing.
+// The account is made before the children are written. When a child's link is refused, the links made
+// are taken back and the account, still waiting and linked to no child, is removed again, so no orphan
+// waits in the school's approvals; asking again makes it anew.
 
 #include "models/child_profile.h"
 #include "services/data/supabase_auth_service.h"

@@ -36,6 +36,10 @@ public:
 // RefusedWriteError, never silence.
 enum class NoRow { Stale, Fine };
 
+// The backend's own word that a write was decided on a state someone else changed meanwhile (an error
+// raised with code P0001 and a text starting "changed meanwhile:"), or StaleWriteError.
+bool isChangedMeanwhile(const std::exception& error);
+
 // Awaits `write`; when it was stale, calls `reload` (so the page's list shows the row as it is now) and
 // throws the error on for the page to show.
 QCoro::Task<> reloadOnStale(QCoro::Task<> write, std::function<void()> reload);
@@ -43,3 +47,9 @@ QCoro::Task<> reloadOnStale(QCoro::Task<> write, std::function<void()> reload);
 // Sends the write with its rows asked back and returns them; none back throws StaleWriteError unless
 // `noRow` is Fine, when the same filters are read once more: a row still read was refused.
 QCoro::Task<QJsonArray> guardedWrite(supabase::QueryBuilder write, NoRow noRow = NoRow::Stale);
+
+// A delete decided on the row's state, which `write` carries among its filters. None back: `row` (the
+// same row read by its key alone) tells why. Gone is fine, as the user wanted it gone; still there and
+// still read by the delete's filters, the rules skipped it (RefusedWriteError); still there in another
+// state, someone changed it meanwhile (StaleWriteError).
+QCoro::Task<QJsonArray> guardedStateDelete(supabase::QueryBuilder write, supabase::QueryBuilder row);

@@ -167,9 +167,11 @@ public:
     QCoro::Task<QList<AppUser>> getParents(QString schoolId) const;
 
     QCoro::Task<> approveUser(QString userId) const;
-    // Removes the account server-side; when that call fails for any reason, deletes the profile and then
-    // the user's children (by `parent_id`) here instead, and only those errors reach the caller: a
-    // profile the backend keeps throws RefusedWriteError and no child is touched.
+    // Removes an account still waiting for approval server-side; when that call fails for any other
+    // reason, deletes the waiting profile and then the user's children (by `parent_id`) here instead, and
+    // only those errors reach the caller: a profile the backend keeps throws RefusedWriteError and no
+    // child is touched. An account approved meanwhile is kept whole and throws StaleWriteError; one gone
+    // already is no error.
     QCoro::Task<> rejectUser(QString userId) const;
     // Deletes the profile (parents, delegates and educators alike) with its sign-in; gone already is
     // silent, a profile the backend keeps throws RefusedWriteError.
@@ -218,6 +220,9 @@ public:
     // of the window, newest first: the attendance register's movements, without the rest of the diary.
     QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
+    // Every entry in one request: the backend writes all of them or, when one is refused, none. An
+    // empty list sends nothing.
+    QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
     // Appends the assets in order to the event's attachment list as the server holds it (one atomic
@@ -249,9 +254,13 @@ public:
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
                                                   std::optional<QString> childId = {}) const;
     QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
+    // Every note in one request, all or none, as insertDailyEvents.
+    QCoro::Task<> insertLockerNotes(QString schoolId, QList<LockerNote> notes) const;
     // Writes the given flags in one update; with neither given no request is made.
     QCoro::Task<> updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
                                    std::optional<bool> isResolved) const;
+    // Deletes the note only while it is open (neither brought nor resolved): one the family marked as
+    // brought meanwhile is kept and throws StaleWriteError; one gone already is no error.
     QCoro::Task<> deleteLockerNote(QString noteId) const;
 
     // ---- Chat (supabase_data_service_chat.cpp) ----
@@ -350,8 +359,9 @@ public:
 
     // The school's bookings for the days of the window, as the backend returns them.
     QCoro::Task<QList<LunchBooking>> getLunchBookings(QString schoolId, DateWindow window) const;
-    // Insert-or-update on (child, day): a second booking of the same child and day replaces the first.
-    // A new booking is stored with the id the caller made.
+    // Insert-or-update on (child, day): a second booking of the same child and day replaces the first,
+    // but a booking without a note keeps the note stored. A new booking is stored with the id the caller
+    // made.
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
     // Cancels the child's booking of that day, whichever row holds it now; none there is no error.
     QCoro::Task<> cancelLunchBooking(QString childId, QDate day) const;
@@ -417,7 +427,8 @@ public:
                                                                         DateWindow window) const;
     // Without id and creation time: the backend assigns both.
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
-    // The callers pass "present" or "absent".
+    // The callers pass "present" or "absent". Only a session nobody has answered yet: one answered
+    // meanwhile (the other parent) is kept and throws StaleWriteError.
     QCoro::Task<> updateTherapyStatus(QString appointmentId, QString status) const;
     // Deletes the session only while it is still scheduled: one answered or marked meanwhile is kept and
     // throws StaleWriteError.
@@ -427,8 +438,10 @@ public:
     QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId, DateWindow window,
                                                                   std::optional<QString> parentId = {}) const;
     QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
-    // Writes the status, and the meeting time and the reason only when given.
-    QCoro::Task<> updateAppointmentStatus(QString requestId, AppointmentStatus status,
+    // Writes the status, and the meeting time and the reason only when given, only while the request is
+    // still `from` (the status the answer was decided on; pending includes none): one changed meanwhile
+    // is kept and throws StaleWriteError.
+    QCoro::Task<> updateAppointmentStatus(QString requestId, AppointmentStatus from, AppointmentStatus status,
                                           std::optional<QDateTime> meetingTime = {},
                                           std::optional<QString> cancellationReason = {}) const;
 

@@ -67,6 +67,12 @@ QCoro::Task<> SupabaseDataService::insertLockerNote(QString schoolId, LockerNote
     co_await client.from(u"locker_notes"_s).insert(note.toInsertJson(schoolId)).execute();
 }
 
+QCoro::Task<> SupabaseDataService::insertLockerNotes(QString schoolId, QList<LockerNote> notes) const {
+    if (notes.isEmpty()) co_return;
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"locker_notes"_s).insert(services::insertRows(notes, schoolId)).execute();
+}
+
 QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,
                                                     std::optional<bool> isResolved) const {
     supabase::SupabaseClient& client = *m_client;
@@ -79,5 +85,9 @@ QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optiona
 
 QCoro::Task<> SupabaseDataService::deleteLockerNote(QString noteId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await guardedWrite(client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId), NoRow::Fine);
+    // Only while open, as the page showed it: a note the family marked as brought meanwhile is kept.
+    auto write = client.from(u"locker_notes"_s).remove().eq(u"id"_s, noteId);
+    write.not_(u"is_resolved"_s, u"is"_s, true).not_(u"is_brought_by_parent"_s, u"is"_s, true);
+    auto row = client.from(u"locker_notes"_s).select(u"id"_s).eq(u"id"_s, noteId);
+    co_await guardedStateDelete(std::move(write), std::move(row));
 }

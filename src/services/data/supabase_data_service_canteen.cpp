@@ -25,7 +25,9 @@ QCoro::Task<QList<LunchBooking>> SupabaseDataService::getLunchBookings(QString s
 QCoro::Task<> SupabaseDataService::upsertLunchBooking(QString schoolId, LunchBooking booking) const {
     supabase::SupabaseClient& client = *m_client;
     // The id goes as the caller made it; a second booking of the same child and day takes the row over.
-    const QJsonObject row = booking.toUpsertJson(schoolId);
+    // Without a note of its own it leaves the stored note as it is: never blanked by an empty one.
+    QJsonObject row = booking.toUpsertJson(schoolId);
+    if (!booking.notes) row.remove(u"notes"_s);
     co_await client.from(u"lunch_bookings"_s).upsert(row, u"child_id, date"_s).execute();
 }
 

@@ -78,6 +78,12 @@ QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent
     co_await client.from(u"daily_events"_s).insert(event.toInsertJson(schoolId)).execute();
 }
 
+QCoro::Task<> SupabaseDataService::insertDailyEvents(QString schoolId, QList<DailyEvent> events) const {
+    if (events.isEmpty()) co_return;
+    supabase::SupabaseClient& client = *m_client;
+    co_await client.from(u"daily_events"_s).insert(services::insertRows(events, schoolId)).execute();
+}
+
 QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     supabase::SupabaseClient& client = *m_client;
     co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);

@@ -34,10 +34,7 @@ QCoro::Task<> SupabaseDataService::insertSchoolFee(QString schoolId, SchoolFee f
 QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<SchoolFee> fees) const {
     if (fees.isEmpty()) co_return;
     supabase::SupabaseClient& client = *m_client;
-    QJsonArray rows;
-    for (const SchoolFee& fee : fees)
-        rows.append(fee.toInsertJson(schoolId));
-    co_await client.from(u"school_fees"_s).insert(rows).execute();
+    co_await client.from(u"school_fees"_s).insert(services::insertRows(fees, schoolId)).execute();
 }
 
 QCoro::Task<int> SupabaseDataService::insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const {

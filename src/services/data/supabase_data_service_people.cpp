@@ -99,21 +99,35 @@ QCoro::Task<> SupabaseDataService::approveUser(QString userId) const {
 
 QCoro::Task<> SupabaseDataService::rejectUser(QString userId) const {
     supabase::SupabaseClient& client = *m_client;
+    // Decided on a waiting account: one another administrator approved meanwhile is a family now.
+    const QJsonValue found =
+        co_await client.from(u"profiles"_s).select(u"is_approved"_s).eq(u"id"_s, userId).execute();
+    const QJsonArray profiles = found.toArray();
+    if (profiles.isEmpty()) co_return;
+    if (profiles.first()[u"is_approved"_s].toBool()) throw StaleWriteError();
     bool removedServerSide = false;
+    bool approvedMeanwhile = false;
     try {
         const QJsonObject params{{u"target_user_id"_s, userId}};
         co_await client.rpc(u"delete_user_completely"_s, params);
         removedServerSide = true;
     } catch (const supabase::PostgrestError& error) {
         // Only a backend without the procedure gets the deletes from here: a refusal (the account was
-        // approved meanwhile) keeps the account and is the page's to show.
-        if (error.code() != u"PGRST202"_s) throw;
-        logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
+        // approved meanwhile, or is not the office's to remove) keeps the account and is the page's to show.
+        approvedMeanwhile = isChangedMeanwhile(error);
+        if (!approvedMeanwhile && error.code() != u"PGRST202"_s) throw;
+        if (!approvedMeanwhile)
+            logError(u"rejectUser: delete_user_completely non riuscita, elimino dal client: "_s, error);
     }
+    if (approvedMeanwhile) throw StaleWriteError();
     if (removedServerSide) co_return;
-    // The profile first: one the backend keeps (an administrator's) stops the rejection before any of
-    // its children are deleted.
-    co_await guardedWrite(client.from(u"profiles"_s).remove().eq(u"id"_s, userId), NoRow::Fine);
+    // The profile first, and only while it still waits: one the backend keeps (an administrator's) or
+    // approved meanwhile stops the rejection before any of its children are deleted.
+    auto waiting = client.from(u"profiles"_s).remove().eq(u"id"_s, userId).eq(u"is_approved"_s, false);
+    auto removing = guardedStateDelete(std::move(waiting),
+                                       client.from(u"profiles"_s).select(u"id"_s).eq(u"id"_s, userId));
+    const QJsonArray removed = co_await std::move(removing);
+    if (removed.isEmpty()) co_return;
     co_await guardedWrite(client.from(u"children"_s).remove().eq(u"parent_id"_s, userId), NoRow::Fine);
 }
 

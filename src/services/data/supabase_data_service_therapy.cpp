@@ -105,7 +105,11 @@ QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appo
 QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject values{{u"status"_s, status}};
-    co_await guardedWrite(client.from(u"therapy_appointments"_s).update(values).eq(u"id"_s, appointmentId));
+    // Only while nobody has answered it, as the card offered: the other parent's answer stays.
+    co_await guardedWrite(client.from(u"therapy_appointments"_s)
+                              .update(values)
+                              .eq(u"id"_s, appointmentId)
+                              .orFilter(u"status.is.null,status.eq.scheduled"_s));
 }
 
 QCoro::Task<> SupabaseDataService::deleteTherapyAppointment(QString appointmentId) const {
@@ -138,7 +142,8 @@ QCoro::Task<> SupabaseDataService::addAppointmentRequest(AppointmentRequest requ
     co_await client.from(u"appointment_requests"_s).insert(row).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, AppointmentStatus status,
+QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, AppointmentStatus from,
+                                                           AppointmentStatus status,
                                                            std::optional<QDateTime> meetingTime,
                                                            std::optional<QString> cancellationReason) const {
     // Only what the step changes: confirming keeps an earlier reason, cancelling keeps the meeting time.
@@ -146,5 +151,11 @@ QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, Ap
     if (meetingTime) values.insert(u"scheduled_date_time"_s, models::toIsoLocalText(*meetingTime));
     if (cancellationReason) values.insert(u"cancellation_reason"_s, *cancellationReason);
     supabase::SupabaseClient& client = *m_client;
-    co_await guardedWrite(client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId));
+    auto write = client.from(u"appointment_requests"_s).update(values).eq(u"id"_s, requestId);
+    // Only from the status the answer was decided on: a request cancelled meanwhile is not confirmed.
+    if (from == AppointmentStatus::pending)
+        write.orFilter(u"status.is.null,status.eq.pending"_s);
+    else
+        write.eq(u"status"_s, storedName(from));
+    co_await guardedWrite(std::move(write));
 }

@@ -2,6 +2,12 @@
 
 #include "services/demo/demo_identity.h"
 
+using namespace Qt::StringLiterals;
+
+QString demo::nothingSentText() {
+    return u"Modalità demo: nulla viene inviato. Accedi con il tuo account per usare questa funzione."_s;
+}
+
 namespace services::detail {
 
 std::optional<AppUser> computeDemoUserProfile(state::Ref& ref) {

@@ -10,6 +10,7 @@
 #include "models/user_role.h"
 #include "state/provider.h"
 
+#include <QString>
 #include <optional>
 
 class DemoModeNotifier : public state::Notifier<bool> {
@@ -23,6 +24,12 @@ protected:
 };
 
 inline const state::NotifierProvider<DemoModeNotifier> isDemoModeProvider{"isDemoMode"};
+
+namespace demo {
+// Said by a page whose sending would make accounts or requests nobody can see in demo mode: nothing is
+// sent, and the form keeps what was typed.
+QString nothingSentText();
+} // namespace demo
 inline const state::NotifierProvider<DemoRoleNotifier> demoRoleProvider{"demoRole"};
 
 namespace services::detail {

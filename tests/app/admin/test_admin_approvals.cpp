@@ -1,6 +1,7 @@
 // The administrator's waiting accounts against the in-process server: the cards (role, relation,
 // contacts), approving, rejecting after the confirmation, the failures, and the empty page.
 
+#include "app/provisioning.h"
 #include "screen_lookup.h"
 #include "screens/admin/admin_approvals_screen.h"
 #include "services/data/guarded_write.h"
@@ -218,6 +219,72 @@ private Q_SLOTS:
         QVERIFY(!profileRow(rita.id).isEmpty());
         QCOMPARE(child.size(), 1);
         QVERIFY(page->cardOf(rita.id));
+    }
+
+    // Two administrators have the list open; the first approves Marco (a parent with his child, or a
+    // delegate linked to a child); the second's stale "Rifiuta" → "Rifiuta e Rimuovi" says the request
+    // changed meanwhile, with no "Riprova" and no lead-in, reloads the list and removes nothing. Caught
+    // by the page's own read, or by the server's refusal when the approval lands as the rejection is sent.
+    void staleRejectionRemovesNothing_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::newRow("a parent with a child, approved before") << u"PARENT"_s << false;
+        QTest::newRow("a waiting delegate, approved before") << u"DELEGATE"_s << false;
+        QTest::newRow("a parent with a child, approved as it is sent") << u"PARENT"_s << true;
+        QTest::newRow("a waiting delegate, approved as it is sent") << u"DELEGATE"_s << true;
+    }
+    void staleRejectionRemovesNothing() {
+        QFETCH(QString, role);
+        QFETCH(bool, serverRefuses);
+        const StaffSchool school = newSchool();
+        const auto marco =
+            waiting(school, role, u"%1.%2@rinaldi.it"_s.arg(role.toLower()).arg(int(serverRefuses)),
+                    u"Marco"_s, u"Rinaldi"_s);
+        const QString elisa = u"k_elisa_"_s + marco.id;
+        const auto family =
+            m_server->createUser(school.id, u"PARENT"_s, u"famiglia."_s + marco.id + u"@it.it"_s);
+        m_server->seed(u"children"_s,
+                       QJsonArray{QJsonObject{{u"id"_s, elisa},
+                                              {u"school_id"_s, school.id},
+                                              {u"parent_id"_s, role == u"PARENT"_s ? marco.id : family.id},
+                                              {u"first_name"_s, u"Elisa"_s},
+                                              {u"last_name"_s, u"Rinaldi"_s},
+                                              {u"guardian_ids"_s, QJsonArray{marco.id}}}});
+        const auto approve = [&] {
+            server::Provisioning(m_server->backend())
+                .call("PATCH", u"profiles"_s, "id=eq." + marco.id.toUtf8(),
+                      QJsonObject{{u"is_approved"_s, true}});
+        };
+        // The server's own refusal of a stale rejection, as it answers it.
+        const server::ApiResponse changedMeanwhile = server::ApiResponse::json(
+            400, QJsonObject{{u"code"_s, u"P0001"_s},
+                             {u"message"_s, u"changed meanwhile: the account was approved"_s},
+                             {u"details"_s, QJsonValue::Null},
+                             {u"hint"_s, QJsonValue::Null}});
+        int removalsAsked = 0;
+        testsupport::RefusingFront front(
+            *m_server,
+            [&](const server::HttpExchange& e) {
+                const bool removal = e.path.startsWith(u"/rest/v1/rpc/delete_user_completely"_s);
+                if (removal && serverRefuses) approve();
+                removalsAsked += removal ? 1 : 0;
+                return removal && serverRefuses;
+            },
+            changedMeanwhile);
+        testsupport::ScreenHarness desk(front.client(school.admin));
+        AdminApprovalsScreen* page = approvalsPage(desk);
+        QVERIFY(page->cardOf(marco.id));
+        if (!serverRefuses) approve(); // the other administrator's "Approva", after this list was drawn
+
+        QTest::mouseClick(page->cardOf(marco.id)->findChild<QPushButton*>(u"rejectButton"_s), Qt::LeftButton);
+        QTest::mouseClick(confirmDialogButton(desk, u"confirmDialogConfirmButton"_s), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QCOMPARE(removalsAsked, serverRefuses ? 1 : 0);
+        QVERIFY(profileRow(marco.id).value(u"is_approved"_s).toBool());
+        const QJsonArray child = m_server->rows(u"children"_s, u"id=eq."_s + elisa);
+        QCOMPARE(child.size(), 1);
+        QCOMPARE(child.first()[u"guardian_ids"_s].toArray(), QJsonArray{marco.id});
+        QTRY_VERIFY(!page->cardOf(marco.id)); // the list was read again: Marco waits no more
     }
 };
 

@@ -8,6 +8,8 @@
 #include "screens/educator/locker_note_card.h"
 #include "screens/educator/locker_note_sheet.h"
 #include "server_test.h"
+#include "services/data/guarded_write.h"
+#include "services/data/supabase_data_service.h"
 #include "services/providers/attendance_providers.h"
 #include "settle.h"
 #include "test_registry.h"
@@ -301,6 +303,23 @@ private Q_SLOTS:
         QVERIFY(!AppUI::topmostOverlay(desk->window()));
         QVERIFY(desk->messages().isEmpty());
         QVERIFY(!storedNote(u"n_lea"_s).isEmpty());
+    }
+
+    // Maria presses "PORTATO" after the educator's list was drawn: the educator's "Elimina nota" says the
+    // note changed meanwhile, the list reloads showing it brought (with "CONFERMA"), and the family's
+    // report stays.
+    void noteBroughtMeanwhileIsNotDeleted() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* section = showSection(desk, m_school->anna);
+        QTRY_VERIFY(cardOf(section, u"n_open"_s));
+        auto family = testsupport::clientFor(*m_server, m_school->parent);
+        testsupport::await(SupabaseDataService(*family).updateLockerNote(u"n_open"_s, true, std::nullopt));
+
+        QTest::mouseClick(cardOf(section, u"n_open"_s)->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QCOMPARE(storedNote(u"n_open"_s).value(u"is_brought_by_parent"_s), QJsonValue(true));
+        QTRY_VERIFY(cardOf(section, u"n_open"_s) && cardOf(section, u"n_open"_s)->confirmButton());
+        QVERIFY(!cardOf(section, u"n_open"_s)->deleteButton());
     }
 
     void blankNoteWritesNothing_data() {

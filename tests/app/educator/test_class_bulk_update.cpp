@@ -6,10 +6,12 @@
 #include "refusing_front.h"
 #include "screens/educator/class_action_sheet.h"
 #include "screens/educator/class_bulk_update_screen.h"
+#include "screens/educator/class_bulk_writes.h"
 #include "screens/educator/class_locker_note_dialog.h"
 #include "screens/educator/class_meal_sheet.h"
 #include "screens/educator/class_nap_sheet.h"
 #include "server_test.h"
+#include "services/data/supabase_data_service.h"
 #include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
@@ -288,9 +290,9 @@ private Q_SLOTS:
         QVERIFY(page->selectedIds().isEmpty());
     }
 
-    // The third child's row is refused: the two before it stay, the error is shown, no success is
-    // said and the four children stay ticked.
-    void refusalHalfWayKeepsTheSelection() {
+    // Every row goes in one request: a refusal writes no child, shows the error, no success is said and
+    // the four children stay ticked.
+    void refusalWritesNoChild() {
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.endsWith(u"/daily_events"_s) && e.body.contains("\"k_ciro\"");
         });
@@ -309,9 +311,43 @@ private Q_SLOTS:
         QVERIFY2(!desk.messages().first().startsWith(u"Evento salvato"_s),
                  qPrintable(desk.messages().first()));
         QTRY_VERIFY(page->actionButton()->isEnabled());
-        QCOMPARE(column(written(u"daily_events"_s, u"bathroom"_s), u"child_id"_s),
-                 (QStringList{m_school->anna, u"k_bea"_s}));
+        QVERIFY(written(u"daily_events"_s, u"bathroom"_s).isEmpty());
         QCOMPARE(page->selectedIds(), order);
+    }
+
+    // All ticked; meanwhile the office moves the third child to another class. "Bagno" writes nobody,
+    // names her and takes her out of the selection; saved again, each of the others has one entry.
+    void childMovedMeanwhileIsNamedAndTheRetryWritesOnce() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        ClassBulkUpdateScreen* page = open(desk);
+        QVERIFY(page);
+        QTest::mouseClick(page->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(page->selectedIds(), m_pupils);
+        const auto office = testsupport::clientFor(*m_server, m_school->admin);
+        const auto move = [&](const QString& classId) {
+            testsupport::await(SupabaseDataService(*office).updateChildClass(u"k_ciro"_s, classId));
+        };
+        move(m_school->classB);
+        const auto saveBathroom = [&] {
+            chooseAction(desk, page, u"Bagno"_s);
+            QPushButton* save = nullptr;
+            QTRY_VERIFY((save = desk.window()->findChild<QPushButton*>(u"bathroomSaveButton"_s)) &&
+                        save->isVisible());
+            QTest::mouseClick(save, Qt::LeftButton);
+        };
+        saveBathroom();
+        QTRY_COMPARE(desk.messages(), QStringList{class_bulk::leftClassMessage({u"Ciro Verdi"_s})});
+        QVERIFY(written(u"daily_events"_s, u"bathroom"_s).isEmpty());
+        QCOMPARE(page->selectedIds(), (QStringList{m_school->anna, u"k_bea"_s, u"k_dora"_s}));
+        QTRY_VERIFY(!page->rowOf(u"k_ciro"_s));
+        QTRY_VERIFY(page->actionButton()->isEnabled());
+
+        saveBathroom();
+        QTRY_VERIFY(desk.messages().contains(u"Evento salvato per 3 bambini."_s));
+        QStringList children = column(written(u"daily_events"_s, u"bathroom"_s), u"child_id"_s);
+        children.sort();
+        QCOMPARE(children, (QStringList{m_school->anna, u"k_bea"_s, u"k_dora"_s}));
+        move(m_school->classA);
     }
 };
 

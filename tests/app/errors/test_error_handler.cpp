@@ -1,3 +1,4 @@
+#include "services/data/guarded_write.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
 #include "widgets/account_errors.h"
@@ -99,6 +100,18 @@ private Q_SLOTS:
         QTest::newRow("data jwt loses to 23505")
             << u"data"_s << u"jwt duplicate"_s << u"23505"_s << kDuplicate;
         QTest::newRow("data jwt loses to 23503") << u"data"_s << u"jwt linked"_s << u"23503"_s << kLinked;
+        // A refusal of the access rules is a sentence, never a code; a decision the backend found stale
+        // is the stale sentence, only for its exact code and opening words.
+        QTest::newRow("data refused") << u"data"_s << u"new row violates row-level security policy"_s
+                                      << u"42501"_s << ErrorHandler::refusedMessage();
+        QTest::newRow("data changed meanwhile")
+            << u"data"_s << u"changed meanwhile: the account was approved"_s << u"P0001"_s
+            << StaleWriteError::message();
+        QTest::newRow("data changed meanwhile, other code")
+            << u"data"_s << u"changed meanwhile: x"_s << u"42501"_s << ErrorHandler::refusedMessage();
+        QTest::newRow("data raised otherwise")
+            << u"data"_s << u"not changed meanwhile: x"_s << u"P0001"_s
+            << u"Errore database: qualcosa è andato storto. Riprova più tardi. (Codice: P0001)"_s;
         QTest::newRow("data other code") << u"data"_s << u"relation \"x\" does not exist"_s << u"42P01"_s
                                          << u"Errore database: qualcosa è andato storto. Riprova più tardi. "
                                             u"(Codice: 42P01)"_s;
@@ -222,9 +235,7 @@ private Q_SLOTS:
             page, supabase::PostgrestError(403, u"42501"_s, u"new row violates row-level security policy"_s),
             u"Errore durante l'invio: "_s);
         QCOMPARE(Snackbar::messages(&window),
-                 QStringList{
-                     u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più tardi. "
-                     "(Codice: 42501)"_s});
+                 QStringList{u"Errore durante l'invio: "_s + ErrorHandler::refusedMessage()});
     }
 
     void showErrorOnClosedPageDoesNothing() {

@@ -12,6 +12,7 @@
 #include "test_server.h"
 #include "tumbleweft_app.h"
 #include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
@@ -227,10 +228,8 @@ private Q_SLOTS:
         sheet.clickSend();
         QTRY_VERIFY(!sheet.screen->isSending());
         // The page's lead-in, then ErrorHandler's sentence: the backend's English stays in the log.
-        QCOMPARE(
-            sheet.messages(),
-            QStringList{u"Errore durante l'invio: Errore database: qualcosa è andato storto. Riprova più "
-                        "tardi. (Codice: 42501)"_s});
+        QCOMPARE(sheet.messages(),
+                 QStringList{u"Errore durante l'invio: "_s + ErrorHandler::refusedMessage()});
         QVERIFY(sheet.isOpen());
         QCOMPARE(sheet.screen->schoolRating(), 3);
         QCOMPARE(sheet.screen->schoolStars()->filledCount(), 3);

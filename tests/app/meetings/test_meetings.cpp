@@ -14,6 +14,9 @@
 #include "screens/parent/parent_appointments_screen.h"
 #include "screens/parent/parent_request_card.h"
 #include "screens/parent/therapy_session_card.h"
+#include "services/data/guarded_write.h"
+#include "services/data/supabase_data_service.h"
+#include "services/demo/demo_mode.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/therapy_providers.h"
 #include "services/rules/meeting_requests.h"
@@ -511,6 +514,50 @@ private Q_SLOTS:
         QTest::mouseClick(page->requestForm()->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(desk.messages().contains(sent));
         QCOMPARE(storedRequest(u"note"_s, note).value(u"child_name"_s).toString(), u"Anna Rossi"_s);
+    }
+
+    // The parent cancelled the request after the educator's agenda was drawn: her "Conferma" says the
+    // request changed meanwhile (never the database's "Riprova"), writes nothing and the list reloads
+    // without it.
+    void confirmingARequestCancelledMeanwhile() {
+        const QString note = u"Annullata nel frattempo"_s;
+        const QString id = requestRow(note, u"pending"_s, m_school->parent.id, m_school->educator.id);
+        testsupport::ScreenHarness educatorDesk(*m_server, m_school->educator);
+        EducatorAppointmentsScreen* agenda = nullptr;
+        openAgenda(educatorDesk, agenda);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(educatorCard(agenda, note));
+        auto parent = testsupport::clientFor(*m_server, m_school->parent);
+        testsupport::await(SupabaseDataService(*parent).updateAppointmentStatus(
+            id, AppointmentStatus::pending, AppointmentStatus::canceled, std::nullopt, u"Bambino malato"_s));
+
+        testsupport::clickLaidOut(educatorCard(agenda, note)->confirmButton());
+        ModalOverlay* picker = nullptr;
+        QTRY_VERIFY((picker = overlayWith(educatorDesk.window(), u"datePickerDialog"_s)));
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+        QTRY_VERIFY((picker = overlayWith(educatorDesk.window(), u"timePickerDialog"_s)));
+        QTest::mouseClick(picker->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+
+        QTRY_COMPARE(educatorDesk.messages(), QStringList{StaleWriteError::message()});
+        const QJsonObject stored = storedRequest(u"id"_s, id);
+        QCOMPARE(stored.value(u"status"_s).toString(), u"canceled"_s);
+        QVERIFY(stored.value(u"scheduled_date_time"_s).isNull());
+        QTRY_VERIFY(!educatorCard(agenda, note));
+    }
+
+    // In demo mode the parent's list of requests stays empty: a request is not sent, the form says so and
+    // keeps the note.
+    void demoModeSendsNoRequest() {
+        testsupport::ScreenHarness desk(*m_server);
+        desk.container().setState(isDemoModeProvider, true);
+        desk.container().setState(demoRoleProvider, std::optional<UserRole>(UserRole::parent));
+        auto* page = openParentPage(desk);
+        QVERIFY(page);
+        const QString note = u"Richiesta in prova"_s;
+        sendRequest(page, note);
+        QTRY_COMPARE(desk.messages(), QStringList{demo::nothingSentText()});
+        QCOMPARE(page->requestForm()->noteEdit()->toPlainText(), note);
+        QVERIFY(storedRequest(u"note"_s, note).isEmpty());
     }
 
     // A status change the server refuses is said, and the list reloads to what is stored.

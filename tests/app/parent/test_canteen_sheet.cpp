@@ -189,7 +189,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->actionButton()->text(), u"ANNULLA PRENOTAZIONE"_s);
         QVERIFY(desk.messages().isEmpty());
 
-        // The other parent books the same day from another device: one row, with their id.
+        // The other parent books the same day from another device: one row, with their id; without a
+        // note of its own it leaves the stored one.
         LunchBooking again = canteen::newBooking(m_school->anna, monday, Clock::now().addSecs(30), {});
         auto phone = testsupport::clientFor(*m_server);
         testsupport::await(
@@ -198,7 +199,7 @@ private Q_SLOTS:
         rows = annasBookings();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()[u"id"_s].toString(), again.id);
-        QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+        QCOMPARE(rows.first()[u"notes"_s].toString(), u"Pasta in bianco"_s);
         desk.container().invalidate(supabaseLunchBookingsProvider);
         QTRY_COMPARE(desk.container().read(supabaseLunchBookingsProvider).hasValue() &&
                          !desk.container().read(supabaseLunchBookingsProvider).isLoading(),
@@ -225,6 +226,43 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()[u"id"_s].toString(), QString::number(Clock::now().toMSecsSinceEpoch()));
         QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+    }
+
+    // Maria books the day with a note for the kitchen while Luca's sheet still offers "PRENOTA PASTO":
+    // his "CONFERMA" reads the day again, writes nothing, tells him the day is booked and shows it
+    // booked; her booking and note stay as she left them.
+    void secondParentIsToldTheDayIsBooked() {
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        const testsupport::SeededUser luca =
+            m_server->createUser(m_school->schoolId, u"PARENT"_s, u"luca@rossi.it"_s);
+        const QString elisa = u"child_elisa_booking"_s;
+        m_server->seed(u"children"_s, QJsonArray{QJsonObject{
+                                          {u"id"_s, elisa},
+                                          {u"school_id"_s, m_school->schoolId},
+                                          {u"parent_id"_s, m_school->parent.id},
+                                          {u"first_name"_s, u"Elisa"_s},
+                                          {u"last_name"_s, u"Rossi"_s},
+                                          {u"guardian_ids"_s, QJsonArray{m_school->parent.id, luca.id}}}});
+        testsupport::ScreenHarness desk(*m_server, luca);
+        auto* sheet =
+            openOver<CanteenBookingSheet>(desk, child(elisa, m_school->parent.id, u"Elisa"_s), false);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+
+        auto maria = testsupport::clientFor(*m_server, m_school->parent);
+        const LunchBooking hers = canteen::newBooking(elisa, monday, Clock::now(),
+                                                      u"Pasta in bianco, niente pomodoro (allergia)"_s);
+        testsupport::await(SupabaseDataService(*maria).upsertLunchBooking(m_school->schoolId, hers));
+
+        Clock::advance(20'000);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{CanteenBookingSheet::bookedMeanwhileText()});
+        QTRY_VERIFY(!desk.window()->findChild<LunchDialog*>());
+        QTRY_COMPARE(sheet->actionButton()->text(), u"ANNULLA PRENOTAZIONE"_s);
+        const QJsonArray rows = m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + elisa);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()[u"id"_s].toString(), hers.id);
+        QCOMPARE(rows.first()[u"notes"_s].toString(), *hers.notes);
     }
 
     // A refused booking leaves the dialog open, with the note, for another try.

@@ -9,10 +9,12 @@
 #include "screens/parent/family_member_sheet.h"
 #include "server_test.h"
 #include "services/data/supabase_data_service.h"
+#include "services/demo/demo_mode.h"
 #include "services/providers/people_providers.h"
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/empty_state.h"
+#include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
@@ -294,6 +296,54 @@ private Q_SLOTS:
 
     // The form keeps what was typed when the sheet closes and when the request is refused; only a
     // success clears it.
+    // The demo family is not on the backend: "Aggiungi Delegato" makes no account, says why and keeps
+    // the sheet with what was typed.
+    void demoModeAddsNoDelegate() {
+        testsupport::ScreenHarness desk(*m_server);
+        desk.container().setState(isDemoModeProvider, true);
+        desk.container().setState(demoRoleProvider, std::optional<UserRole>(UserRole::parent));
+        auto* page = familyPage(desk);
+        FamilyMemberSheet* sheet = openMemberSheet(desk, page, u"addDelegateButton"_s);
+        const QString email = u"nonno.demo@famiglia.it"_s;
+        fill(sheet, u"Pino"_s, email);
+        sheet->sendButton()->click();
+        QTRY_COMPARE(desk.messages(), QStringList{demo::nothingSentText()});
+        QVERIFY(desk.window()->findChild<FamilyMemberSheet*>());
+        QCOMPARE(sheet->field(u"email"_s)->text(), email);
+        QVERIFY(profileWithEmail(email).isEmpty());
+    }
+
+    // The link of a new delegate refused by the access rules: the parent reads an Italian sentence (never
+    // a code), the sheet stays with what was typed, and no account is left waiting in the approvals.
+    void refusedDelegateLinkLeavesNoAccount() {
+        const auto bice = person(u"PARENT"_s, u"Bice"_s, u"Sala"_s);
+        seedChild(u"fo_ugo"_s, bice.id, {bice.id}, u"Ugo"_s, u"M"_s);
+        const server::ApiResponse refusal = server::ApiResponse::json(
+            403, QJsonObject{
+                     {u"code"_s, u"42501"_s},
+                     {u"message"_s, u"new row violates row-level security policy for table \"children\""_s},
+                     {u"details"_s, QJsonValue::Null},
+                     {u"hint"_s, QJsonValue::Null}});
+        testsupport::RefusingFront front(
+            *m_server,
+            [](const server::HttpExchange& e) { return e.path.endsWith(u"/rpc/add_child_guardian"_s); },
+            refusal);
+        testsupport::ScreenHarness desk(front.client(bice));
+        auto* page = familyPage(desk);
+        FamilyMemberSheet* sheet = openMemberSheet(desk, page, u"addDelegateButton"_s);
+        const QString email = u"orfano.delegato@famiglia.it"_s;
+        fill(sheet, u"Teo"_s, email);
+        sheet->sendButton()->click();
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().endsWith(ErrorHandler::refusedMessage()),
+                 qPrintable(desk.messages().first()));
+        QVERIFY(!desk.messages().first().contains(u"Codice"_s));
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->field(u"email"_s)->text(), email);
+        QVERIFY(profileWithEmail(email).isEmpty());
+        QCOMPARE(guardiansOf(u"fo_ugo"_s), QStringList{bice.id});
+    }
+
     void delegateFormOutlivesItsSheet() {
         const auto carla = person(u"PARENT"_s, u"Carla"_s, u"Bassi"_s);
         seedChild(u"fk_eva"_s, carla.id, {carla.id}, u"Eva"_s);

@@ -158,9 +158,11 @@ private Q_SLOTS:
 
         // Confirm with a time, then decline: a confirmed request is canceled and keeps its time.
         const QDateTime meeting(QDate(2025, 4, 7), QTime(16, 15));
-        await(service().updateAppointmentStatus(first.id, AppointmentStatus::confirmed, meeting));
+        await(
+            service().updateAppointmentStatus(first.id, first.status, AppointmentStatus::confirmed, meeting));
         first = storedRequest(u"Inserimento"_s);
-        await(service().updateAppointmentStatus(first.id, AppointmentRequest::declinedStatus(first.status),
+        await(service().updateAppointmentStatus(first.id, first.status,
+                                                AppointmentRequest::declinedStatus(first.status),
                                                 std::nullopt, u"Malattia"_s));
         first = storedRequest(u"Inserimento"_s);
         QCOMPARE(first.status, AppointmentStatus::canceled);
@@ -169,7 +171,8 @@ private Q_SLOTS:
 
         // Declining a pending request rejects it.
         AppointmentRequest second = storedRequest(u"Pagella"_s);
-        await(service().updateAppointmentStatus(second.id, AppointmentRequest::declinedStatus(second.status),
+        await(service().updateAppointmentStatus(second.id, second.status,
+                                                AppointmentRequest::declinedStatus(second.status),
                                                 std::nullopt, u"Agenda piena"_s));
         second = storedRequest(u"Pagella"_s);
         QCOMPARE(second.status, AppointmentStatus::rejected);

@@ -2,6 +2,7 @@
 
 #include "every_day_window.h"
 #include "server_test.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/attendance_providers.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
@@ -154,7 +155,16 @@ private Q_SLOTS:
         QCOMPARE(idsOf(notes), QStringList{u"n_flags"_s});
         QCOMPARE(notes.first().isBroughtByParent, storedBrought);
         QCOMPARE(notes.first().isResolved, storedResolved);
-        await(service().deleteLockerNote(u"n_flags"_s));
+        // The educator deletes only an open note: a brought or resolved one stays.
+        if (storedBrought || storedResolved) {
+            QCOMPARE(messageOf(errorOf(service().deleteLockerNote(u"n_flags"_s))),
+                     StaleWriteError::message());
+            QVERIFY(!storedNote(u"n_flags"_s).isEmpty());
+            m_server->send("DELETE", u"/rest/v1/locker_notes?id=eq.n_flags"_s,
+                           m_server->headersFor(m_server->serviceKey()));
+        } else {
+            await(service().deleteLockerNote(u"n_flags"_s));
+        }
         QVERIFY(storedNote(u"n_flags"_s).isEmpty());
     }
 

@@ -52,6 +52,16 @@ class WriteRacesTest : public ServerTest {
                                               {u"guardian_ids"_s, QJsonArray::fromStringList(guardians)}}});
     }
     ChildProfile childRecord(const QString& id) { return ChildProfile::fromJson(row(u"children"_s, id)); }
+    // Anna's lunch of `day`, booked the evening of 8 March 2026.
+    LunchBooking annasLunch(const QString& id, QDate day, std::optional<QString> notes = std::nullopt) {
+        LunchBooking booking;
+        booking.id = id;
+        booking.childId = m_school->anna;
+        booking.date = QDateTime(day, QTime(0, 0));
+        booking.bookedAt = QDateTime(QDate(2026, 3, 8), QTime(18, 0));
+        booking.notes = std::move(notes);
+        return booking;
+    }
     QList<SchoolFee> monthFees(int children) {
         QList<SchoolFee> fees;
         for (int i = 0; i < children; ++i) {
@@ -245,8 +255,9 @@ private Q_SLOTS:
         QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, {fee})), 1);
     }
 
-    // The parent answered the session after the administrator's list was drawn: the delete is refused
-    // by its own condition, the row stays and the message is the stale one.
+    // One parent answered the session after the administrator's and the other parent's lists were drawn:
+    // the delete and the other answer are refused by their own condition, the row stays as answered and
+    // the message is the stale one.
     void answeredSessionIsNotDeleted() {
         signInAs(m_school->admin);
         TherapyAppointment session;
@@ -263,6 +274,180 @@ private Q_SLOTS:
         const std::exception_ptr error = errorOf(service().deleteTherapyAppointment(id));
         QCOMPARE(messageOf(error), StaleWriteError::message());
         QCOMPARE(row(u"therapy_appointments"_s, id).value(u"status"_s).toString(), u"present"_s);
+        signInAs(m_school->parent);
+        QCOMPARE(messageOf(errorOf(service().updateTherapyStatus(id, u"absent"_s))),
+                 StaleWriteError::message());
+        QCOMPARE(row(u"therapy_appointments"_s, id).value(u"status"_s).toString(), u"present"_s);
+    }
+
+    // ---- A decision on a state someone else changed ----
+
+    // Two administrators have the approvals list open; the first approves, the second's stale list still
+    // offers "Rifiuta": the rejection is refused as stale and the account (with its child) stays whole.
+    // A rejection of an account still waiting goes through.
+    void staleRejectionKeepsTheApprovedAccount_data() {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("a parent with a child") << u"PARENT"_s;
+        QTest::newRow("a waiting delegate") << u"DELEGATE"_s;
+    }
+    void staleRejectionKeepsTheApprovedAccount() {
+        QFETCH(QString, role);
+        const QString tag = role.toLower();
+        const SeededUser marco = m_server->createUser(
+            m_school->schoolId, role, u"marco.%1@rinaldi.it"_s.arg(tag), u"password123"_s, false);
+        const QString elisa = u"race_elisa_"_s + tag;
+        m_server->seed(
+            u"children"_s,
+            QJsonArray{QJsonObject{{u"id"_s, elisa},
+                                   {u"school_id"_s, m_school->schoolId},
+                                   {u"parent_id"_s, role == u"PARENT"_s ? marco.id : m_school->parent.id},
+                                   {u"first_name"_s, u"Elisa"_s},
+                                   {u"guardian_ids"_s, QJsonArray{marco.id}}}});
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        await(other().approveUser(marco.id));
+
+        const std::exception_ptr error = errorOf(service().rejectUser(marco.id));
+        QCOMPARE(messageOf(error), StaleWriteError::message());
+        QCOMPARE(row(u"profiles"_s, marco.id).value(u"is_approved"_s), QJsonValue(true));
+        QVERIFY(!row(u"children"_s, elisa).isEmpty());
+        QCOMPARE(texts(row(u"children"_s, elisa).value(u"guardian_ids"_s)), QStringList{marco.id});
+
+        const SeededUser waiting = m_server->createUser(
+            m_school->schoolId, role, u"ancora.%1@rinaldi.it"_s.arg(tag), u"password123"_s, false);
+        await(service().rejectUser(waiting.id));
+        QVERIFY(row(u"profiles"_s, waiting.id).isEmpty());
+        // Rejected twice (the other list was stale too): gone already is what both wanted.
+        await(other().rejectUser(waiting.id));
+    }
+
+    // The family marked the note as brought after the educator's list was drawn: her "Elimina nota" is
+    // refused as stale and the family's report stays; an open note is deleted.
+    void broughtLockerNoteIsNotDeleted() {
+        signInAs(m_school->educator);
+        otherSignsInAs(m_school->parent);
+        for (const QString& id : {u"race_note_brought"_s, u"race_note_open"_s}) {
+            LockerNote note;
+            note.id = id;
+            note.childId = m_school->anna;
+            note.educatorId = m_school->educator.id;
+            note.note = u"Pannolini"_s;
+            note.dateAdded = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+            await(service().insertLockerNote(m_school->schoolId, note));
+        }
+        await(other().updateLockerNote(u"race_note_brought"_s, true, std::nullopt));
+
+        const std::exception_ptr error = errorOf(service().deleteLockerNote(u"race_note_brought"_s));
+        QCOMPARE(messageOf(error), StaleWriteError::message());
+        QCOMPARE(row(u"locker_notes"_s, u"race_note_brought"_s).value(u"is_brought_by_parent"_s),
+                 QJsonValue(true));
+        await(service().deleteLockerNote(u"race_note_open"_s));
+        QVERIFY(row(u"locker_notes"_s, u"race_note_open"_s).isEmpty());
+        serviceDelete(u"locker_notes"_s, u"id=eq.race_note_brought"_s);
+    }
+
+    // Each answer of a meeting request holds only from the status it was decided on: the parent's
+    // cancellation since the educator's list was drawn wins over her confirmation or rejection, and a
+    // confirmation since the parent's list was drawn over his cancellation of a pending request.
+    void meetingAnswerHoldsItsStatus_data() {
+        QTest::addColumn<QString>("meanwhile"); // who changed it first, to what
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("confirm after the parent cancelled") << u"canceled"_s << u"confirm"_s;
+        QTest::newRow("reject after the parent cancelled") << u"canceled"_s << u"reject"_s;
+        QTest::newRow("parent cancels a pending one just confirmed") << u"confirmed"_s << u"cancel"_s;
+    }
+    void meetingAnswerHoldsItsStatus() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, answer);
+        signInAs(m_school->parent);
+        AppointmentRequest request;
+        request.schoolId = m_school->schoolId;
+        request.parentId = m_school->parent.id;
+        request.parentName = u"Maria Rossi"_s;
+        request.childName = u"Anna Rossi"_s;
+        request.educatorId = m_school->educator.id;
+        request.note = u"race_%1_%2"_s.arg(meanwhile, answer);
+        request.createdAt = QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        await(service().addAppointmentRequest(request));
+        const QString id = m_server->rows(u"appointment_requests"_s, u"note=eq."_s + request.note)
+                               .first()[u"id"_s]
+                               .toString();
+        const QDateTime meeting(QDate(2026, 3, 12), QTime(16, 30));
+        otherSignsInAs(meanwhile == u"canceled"_s ? m_school->parent : m_school->educator);
+        if (meanwhile == u"canceled"_s)
+            await(other().updateAppointmentStatus(id, AppointmentStatus::pending, AppointmentStatus::canceled,
+                                                  std::nullopt, u"Bambino malato"_s));
+        else
+            await(other().updateAppointmentStatus(id, AppointmentStatus::pending,
+                                                  AppointmentStatus::confirmed, meeting));
+
+        if (answer != u"cancel"_s) signInAs(m_school->educator);
+        const std::exception_ptr error = errorOf(
+            answer == u"confirm"_s ? service().updateAppointmentStatus(id, AppointmentStatus::pending,
+                                                                       AppointmentStatus::confirmed, meeting)
+            : answer == u"reject"_s
+                ? service().updateAppointmentStatus(id, AppointmentStatus::pending,
+                                                    AppointmentStatus::rejected, std::nullopt, u"Impegno"_s)
+                : service().updateAppointmentStatus(id, AppointmentStatus::pending,
+                                                    AppointmentStatus::canceled, std::nullopt,
+                                                    u"Imprevisto"_s));
+        QCOMPARE(messageOf(error), StaleWriteError::message());
+        QCOMPARE(row(u"appointment_requests"_s, id).value(u"status"_s).toString(), meanwhile);
+    }
+
+    // A booking without a note of its own (the other parent's stale sheet) replaces the day's booking
+    // but never blanks the note stored with it; a note of its own replaces it.
+    void bookingWithoutANoteKeepsTheStoredOne() {
+        serviceDelete(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0)));
+        signInAs(m_school->parent);
+        otherSignsInAs(m_school->parent);
+        const LunchBooking maria =
+            annasLunch(u"race_maria"_s, QDate(2026, 3, 11), u"Pasta in bianco, niente pomodoro (allergia)"_s);
+        await(other().upsertLunchBooking(m_school->schoolId, maria));
+        LunchBooking luca = annasLunch(u"race_luca"_s, QDate(2026, 3, 11));
+        await(service().upsertLunchBooking(m_school->schoolId, luca));
+        QJsonArray stored = m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()[u"notes"_s].toString(), *maria.notes);
+        luca.notes = u"Senza glutine"_s;
+        await(service().upsertLunchBooking(m_school->schoolId, luca));
+        stored = m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()[u"notes"_s].toString(), u"Senza glutine"_s);
+    }
+
+    // A delegate add whose link is refused (here: a child the parent may not change, listed with the
+    // family's own) leaves no account waiting in the approvals and no link on the family's child.
+    void refusedDelegateLinkLeavesNoAccount() {
+        signInAs(m_school->parent);
+        const ChildProfile anna = childRecord(m_school->anna);
+        const QStringList guardians = anna.guardianIds;
+        const FamilyMemberRequest uncle{.role = u"DELEGATE"_s,
+                                        .firstName = u"Ugo"_s,
+                                        .lastName = u"Verdi"_s,
+                                        .email = u"zio.rifiutato@verdi.it"_s,
+                                        .password = u"segreta1"_s,
+                                        .phone = u"3330000000"_s,
+                                        .documentId = u"AB1234567"_s,
+                                        .relation = u"Zio/a"_s};
+        const QList<ChildProfile> family{anna, childRecord(m_school->bruno)};
+        bool refused = false;
+        try {
+            await(familyMembers::add(SupabaseAuthService(*m_client), service(), m_school->schoolId, family,
+                                     uncle));
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(m_server->rows(u"profiles"_s, u"email=eq.zio.rifiutato@verdi.it"_s).isEmpty());
+        QCOMPARE(texts(row(u"children"_s, m_school->anna).value(u"guardian_ids"_s)), guardians);
+        // Asked again for the family's own child only, it makes the account anew and links it.
+        const QString id = await(
+            familyMembers::add(SupabaseAuthService(*m_client), service(), m_school->schoolId, {anna}, uncle));
+        QCOMPARE(texts(row(u"children"_s, m_school->anna).value(u"guardian_ids"_s)),
+                 guardians + QStringList{id});
+        await(familyMembers::unlink(service(), {anna}, id));
     }
 
     // An extra meal added after the parent booked the day keeps the parent's booking and note.
@@ -271,16 +456,10 @@ private Q_SLOTS:
         Clock::setNow(QDateTime(QDate(2026, 3, 8), QTime(18, 0))); // the evening before, as booked
         signInAs(m_school->admin);
         otherSignsInAs(m_school->parent);
-        LunchBooking parents;
-        parents.id = u"race_parent_booking"_s;
-        parents.childId = m_school->anna;
-        parents.date = QDateTime(QDate(2026, 3, 9), QTime(0, 0));
-        parents.bookedAt = QDateTime(QDate(2026, 3, 8), QTime(18, 0));
-        parents.notes = u"Senza glutine"_s;
+        const LunchBooking parents =
+            annasLunch(u"race_parent_booking"_s, QDate(2026, 3, 9), u"Senza glutine"_s);
         await(other().upsertLunchBooking(m_school->schoolId, parents));
-        LunchBooking extra = parents;
-        extra.id = u"race_extra_booking"_s;
-        extra.notes.reset();
+        const LunchBooking extra = annasLunch(u"race_extra_booking"_s, QDate(2026, 3, 9));
         QVERIFY(!await(service().insertLunchBookingIfFree(m_school->schoolId, extra)));
         const QJsonArray stored = m_server->rows(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna);
         QCOMPARE(stored.size(), 1);
@@ -367,7 +546,10 @@ private Q_SLOTS:
              }},
             {u"therapy status"_s, [&] { return data.updateTherapyStatus(gone, u"present"_s); }},
             {u"meeting status"_s,
-             [&] { return data.updateAppointmentStatus(gone, AppointmentStatus::canceled); }},
+             [&] {
+                 return data.updateAppointmentStatus(gone, AppointmentStatus::pending,
+                                                     AppointmentStatus::canceled);
+             }},
             {u"calendar exception"_s,
              [&] {
                  SchoolCalendarEvent event;
