@@ -1,8 +1,7 @@
 #include "access/lunch_deadline.h"
 
-#include "core/wall_clock.h"
+#include "access/school_clock.h"
 #include "rest/api_error.h"
-#include "schema/table_schema.h"
 
 #include <QDate>
 #include <QTime>
@@ -35,16 +34,11 @@ void refuseAfterLunchDeadline(AccessPolicy& access, RowStore& store, const QStri
     if (table != u"lunch_bookings"_s || !access.isFamily()) return;
     const QDate day = QDate::fromString(row.value(u"date"_s).toString().left(10), Qt::ISODate);
     if (!day.isValid()) return; // the row validator refuses it
-    const QDateTime now = wallClockNow();
+    const QJsonObject school = schoolRow(store, row.value(u"school_id"_s).toString());
+    // The school's day and hour, not the host's.
+    const QDateTime now = schoolNowOf(school);
     if (day > now.date()) return;
-
-    QTime deadline = deadlineOf(QJsonValue());
-    const QString school = row.value(u"school_id"_s).toString();
-    if (const TableDef* tenants = Schema::instance().table(u"school_tenants"_s);
-        tenants && !school.isEmpty()) {
-        const auto rows = store.select(*tenants, {u"\"id\" = ?"_s, {school}});
-        if (!rows.isEmpty()) deadline = deadlineOf(rows.first().value(u"canteen_booking_deadline"_s));
-    }
+    const QTime deadline = deadlineOf(school.value(u"canteen_booking_deadline"_s));
     if (day == now.date() && now.time() < deadline) return;
     throw ApiError(
         ApiErrorKind::Raised,

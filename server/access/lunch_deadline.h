@@ -4,7 +4,7 @@
 // cancels a lunch only for a day whose deadline has not passed (a later day, or today before the school's
 // "canteen_booking_deadline", 09:30 when none is set). The school's staff are not bound by it. The check
 // runs once the access rules allowed the write, so a refused caller still reads as refused. "Now" is the
-// server's wall clock (core/wall_clock.h).
+// school's (access/school_clock.h).
 
 #include "access/access_policy.h"
 #include "rest/row_store.h"

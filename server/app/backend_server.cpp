@@ -68,6 +68,7 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
+    m_accounts->onSessionsEnded([this](const QStringList& ids) { m_jwt.endSessions(ids); });
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
     m_rest = std::make_unique<RestApi>(m_db, *m_accounts, dataSettings());
     m_storage = std::make_unique<StorageApi>(

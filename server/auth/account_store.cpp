@@ -242,6 +242,7 @@ int AccountStore::count() const {
 }
 
 void AccountStore::deleteAccount(const QString& userId) {
+    const QStringList ended = sessionIds(QStringLiteral("user_id = ?"), {userId});
     m_db.transaction([&] {
         for (const auto* sql :
              {"DELETE FROM auth_refresh_tokens WHERE user_id = ?",
@@ -251,6 +252,7 @@ void AccountStore::deleteAccount(const QString& userId) {
             run(query);
         }
     });
+    if (m_sessionsEnded) m_sessionsEnded(ended);
 }
 
 std::optional<Account> AccountStore::checkCredentials(const QString& email, const QString& password) {
@@ -393,11 +395,14 @@ void AccountStore::endSessions(const QString& userId, const QString& currentSess
         condition = QStringLiteral("user_id = ? AND session_id <> ?");
         break;
     }
+    QString sessionCondition = condition;
+    sessionCondition.replace(QStringLiteral("session_id"), QStringLiteral("id"));
+    QVariantList binds{userId};
+    if (scope != LogoutScope::Global) binds.append(currentSessionId);
+    const QStringList ended = sessionIds(sessionCondition, binds);
     m_db.transaction([&] {
         QSqlQuery revoke =
             prepare(m_db, QStringLiteral("UPDATE auth_refresh_tokens SET revoked = 1 WHERE ") + condition);
-        QString sessionCondition = condition;
-        sessionCondition.replace(QStringLiteral("session_id"), QStringLiteral("id"));
         QSqlQuery drop = prepare(m_db, QStringLiteral("DELETE FROM auth_sessions WHERE ") + sessionCondition);
         for (QSqlQuery* query : {&revoke, &drop}) {
             query->addBindValue(userId);
@@ -405,6 +410,18 @@ void AccountStore::endSessions(const QString& userId, const QString& currentSess
             run(*query);
         }
     });
+    if (m_sessionsEnded) m_sessionsEnded(ended);
+}
+
+QStringList AccountStore::sessionIds(const QString& condition, const QVariantList& binds) const {
+    QSqlQuery query = prepare(m_db, QStringLiteral("SELECT id FROM auth_sessions WHERE ") + condition);
+    for (const QVariant& bind : binds)
+        query.addBindValue(bind);
+    run(query);
+    QStringList ids;
+    while (query.next())
+        ids.append(query.value(0).toString());
+    return ids;
 }
 
 } // namespace server

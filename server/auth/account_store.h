@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace server {
@@ -83,13 +85,20 @@ public:
     std::pair<Account, IssuedSession> rotateRefreshToken(const QString& refreshToken);
     bool isSessionActive(const QString& sessionId) const;
     void endSessions(const QString& userId, const QString& currentSessionId, LogoutScope scope);
+    // Told the ids of the sessions each logout, reuse or account deletion ends (the token checker
+    // then refuses their access tokens, which would otherwise hold until they expire).
+    void onSessionsEnded(std::function<void(const QStringList&)> listener) {
+        m_sessionsEnded = std::move(listener);
+    }
 
 private:
     QString issueRefreshToken(const QString& userId, const QString& sessionId);
     Account requireAccount(const QString& id) const;
     void touch(const QString& id, const QString& column, const QVariant& value);
+    QStringList sessionIds(const QString& condition, const QVariantList& binds) const;
 
     Database& m_db;
+    std::function<void(const QStringList&)> m_sessionsEnded;
 };
 
 } // namespace server

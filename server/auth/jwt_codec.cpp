@@ -91,7 +91,25 @@ JwtCheck JwtCodec::verify(const QByteArray& token, qint64 nowSecs) const {
     check.status = exp.isDouble() && static_cast<qint64>(exp.toDouble()) <= nowSecs
                        ? JwtCheck::Status::Expired
                        : JwtCheck::Status::Valid;
+    if (check.ok() && isSessionEnded(check.claims.value(QStringLiteral("session_id")).toString()))
+        check.status = JwtCheck::Status::Expired;
     return check;
+}
+
+bool JwtCodec::isSessionEnded(const QString& sessionId) const {
+    if (sessionId.isEmpty()) return false;
+    std::lock_guard lock(m_signedMutex);
+    return m_endedSessions.contains(sessionId);
+}
+
+void JwtCodec::endSessions(const QStringList& sessionIds) const {
+    if (sessionIds.isEmpty()) return;
+    constexpr qint64 kKeptSecs = 24 * 3600;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    std::lock_guard lock(m_signedMutex);
+    m_endedSessions.removeIf([now](const auto& ended) { return ended.value() < now - kKeptSecs; });
+    for (const QString& id : sessionIds)
+        m_endedSessions.insert(id, now);
 }
 
 // Structure, algorithm and signature; Valid when they hold (the expiry is the caller's to check).

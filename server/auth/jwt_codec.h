@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 namespace server {
@@ -33,6 +34,11 @@ public:
     JwtCheck verify(const QByteArray& token, qint64 nowSecs) const;
     JwtCheck verify(const QByteArray& token) const;
 
+    // A token of an ended session (its `session_id`) reads as expired from now on, though its `exp`
+    // lies ahead: the client's refresh then fails and it signs out. Kept a day, longer than any token.
+    void endSessions(const QStringList& sessionIds) const;
+    bool isSessionEnded(const QString& sessionId) const;
+
 private:
     QByteArray mac(const QByteArray& signingInput) const;
     JwtCheck decode(const QByteArray& token) const;
@@ -43,6 +49,7 @@ private:
     static constexpr qsizetype kMaxSigned = 1024;
     mutable std::mutex m_signedMutex;
     mutable QHash<QByteArray, QJsonObject> m_signed;
+    mutable QHash<QString, qint64> m_endedSessions; // id → when it ended, under m_signedMutex
 };
 
 } // namespace server

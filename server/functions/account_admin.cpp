@@ -121,12 +121,15 @@ private:
     // A profile found by e-mail is reused only for the same caller's retry of the request that made it:
     // made by this signed-in caller, in the school asked for, linked to no child yet (for a parent, to
     // none but the parent's own), and, for a parent (who only makes unapproved accounts), not approved
-    // since. Anything else would hand another person's account to the caller.
+    // since, and never signed in to (once someone has, the account is that person's). Anything else would
+    // hand another person's account to the caller.
     bool isOwnRetry(const QJsonObject& existing, const QString& schoolId) {
         const QString id = columnText(existing, u"id"_s);
         if (!m_caller.hasSession || columnText(existing, u"school_id"_s) != schoolId ||
             !isFamilyRole(columnText(existing, u"role"_s)))
             return false;
+        const auto account = m_accounts.findById(id);
+        if (!account || account->lastSignInAt.isValid()) return false;
         // A parent's retry may find the account already linked to some of the parent's own children.
         const QString family = m_caller.role == u"PARENT"_s ? m_caller.userId : QString();
         if (m_data.creatorOf(id) != m_caller.userId || m_data.isLinkedOutside(id, family)) return false;
@@ -151,8 +154,10 @@ private:
             if (!isOwnRetry(*existing, schoolId)) throw emailTaken();
             id = columnText(*existing, u"id"_s);
             try {
-                // The retry's password is the one the person was given this time.
+                // The retry's password is the one the person was given this time, and whoever held a
+                // session of the account before holds none.
                 m_accounts.setPassword(id, field(u"password"_s));
+                m_accounts.endSessions(id, {}, LogoutScope::Global);
             } catch (const AuthError& error) {
                 throw accountFailure(u"Signup failed: "_s, error);
             }

@@ -1,6 +1,6 @@
 #include "procedures/item_procedures.h"
 
-#include "core/wall_clock.h"
+#include "access/school_clock.h"
 #include "rest/api_error.h"
 #include "schema/row_validator.h"
 #include "schema/table_schema.h"
@@ -19,8 +19,10 @@ const QString appendMedia = u"append_daily_event_media"_s;
 const QString numberFeeName = u"number_school_fee"_s;
 const QString setEducatorClassesName = u"set_educator_classes"_s;
 
-QJsonObject numbered(const QJsonValue& number, const QJsonValue& year) {
-    return QJsonObject{{u"invoice_number"_s, number}, {u"invoice_year"_s, year}};
+QJsonObject numbered(const QJsonValue& number, const QJsonValue& year, const QDate& day) {
+    return QJsonObject{{u"invoice_number"_s, number},
+                       {u"invoice_year"_s, year},
+                       {u"invoice_date"_s, day.toString(Qt::ISODate)}};
 }
 
 QString textArgument(const QJsonObject& args, const QString& name) {
@@ -117,20 +119,22 @@ ApiResponse ItemProcedures::numberFee(const QString& feeId) {
     const QJsonObject& old = rows.first();
     if (old.value(u"is_confirmed_by_admin"_s).toBool())
         throw ApiError(ApiErrorKind::Raised, u"fee already confirmed"_s);
-    const int year = wallClockNow().date().year();
+    // The day the invoice is dated, in the school's zone: its year is the number's.
+    const QDate today = schoolNow(m_store, m_access.schoolId()).date();
+    const int year = today.year();
     // A number given by an earlier attempt of this year is kept: a retry after a failure leaves no gap.
     // One of an earlier year is dropped (its year's counter has moved on): the fee takes this year's next.
     // A number kept before fees held their year is kept as it is, with no year.
     const QJsonValue kept = old.value(u"invoice_number"_s);
     const QJsonValue keptYear = old.value(u"invoice_year"_s);
     if (kept.isDouble() && (!keptYear.isDouble() || keptYear.toInteger() == year))
-        return ApiResponse::json(200, numbered(kept, keptYear));
+        return ApiResponse::json(200, numbered(kept, keptYear, today));
     QJsonObject row = old;
     const qint64 number = takeInvoiceNumber(m_store, m_access.schoolId(), year);
     row.insert(u"invoice_number"_s, number);
     row.insert(u"invoice_year"_s, year);
     m_store.update(table, old, row);
-    return ApiResponse::json(200, numbered(number, year));
+    return ApiResponse::json(200, numbered(number, year, today));
 }
 
 // The educator's links deleted and the new ones inserted in the request's one transaction, each judged
@@ -155,12 +159,23 @@ ApiResponse ItemProcedures::setEducatorClasses(const QString& educatorId, const 
 }
 
 qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId, int year) {
-    store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
-                  "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
-                  {schoolId, year});
-    const auto rows = store.query(
-        u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s, {schoolId, year});
-    return rows.first().first().toLongLong();
+    // A number a fee already holds (a counter behind the fees, as after a restore) is passed over.
+    for (;;) {
+        store.execute(u"INSERT INTO invoice_counters (school_id, year, last_number) VALUES (?, ?, 1) "
+                      "ON CONFLICT (school_id, year) DO UPDATE SET last_number = last_number + 1"_s,
+                      {schoolId, year});
+        const qint64 number =
+            store
+                .query(u"SELECT last_number FROM invoice_counters WHERE school_id = ? AND year = ?"_s,
+                       {schoolId, year})
+                .first()
+                .first()
+                .toLongLong();
+        const auto held = store.query(u"SELECT 1 FROM school_fees WHERE school_id = ? AND invoice_year = ? "
+                                      "AND invoice_number = ? LIMIT 1"_s,
+                                      {schoolId, year, number});
+        if (held.isEmpty()) return number;
+    }
 }
 
 } // namespace server

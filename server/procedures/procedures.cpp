@@ -1,7 +1,7 @@
 #include "procedures/procedures.h"
 
 #include "access/person_links.h"
-#include "core/wall_clock.h"
+#include "access/school_clock.h"
 #include "procedures/item_procedures.h"
 #include "rest/api_error.h"
 #include "schema/chat_unread_tally.h"
@@ -156,8 +156,8 @@ ApiResponse Procedures::deleteAccountIfUnlinked(const QString& targetId) {
 ApiResponse Procedures::nextInvoiceNumber(const QString& schoolId) {
     if (!m_access.isAdmin() || schoolId.isEmpty() || schoolId != m_access.schoolId())
         throw refused(u"get_next_invoice_number"_s);
-    return ApiResponse::json(200,
-                             QJsonValue(takeInvoiceNumber(m_store, schoolId, wallClockNow().date().year())));
+    const int year = schoolNow(m_store, schoolId).date().year();
+    return ApiResponse::json(200, QJsonValue(takeInvoiceNumber(m_store, schoolId, year)));
 }
 
 // Per chat of the school, the messages others sent that the caller has not read, for the chats the caller

@@ -114,6 +114,8 @@ void RealtimeHub::publish(const RowChange& change) {
         QHash<QString, bool> verdicts;
         const RealtimeConnection::ReadCheck mayRead = [&](RealtimeChannel& channel) {
             const Caller& caller = channel.token.caller;
+            // A session ended since the join (a sign-out elsewhere, an account reused) hears nothing more.
+            if (m_jwt.isSessionEnded(caller.sessionId)) return false;
             const QString key = QString::number(int(caller.role)) + u':' + caller.userId;
             auto it = verdicts.constFind(key);
             if (it != verdicts.constEnd()) return *it;

@@ -248,6 +248,7 @@ const RowStore::TableTexts& RowStore::texts(const TableDef& table) {
     texts.remove = u"DELETE FROM %1 WHERE %2"_s.arg(name, byKey);
     QList<QStringList> keySets{table.primaryKey};
     keySets += table.uniques;
+    keySets += table.laterUniques;
     for (const QStringList& names : keySets) {
         QStringList parts;
         for (const auto& n : names)
@@ -260,9 +261,13 @@ const RowStore::TableTexts& RowStore::texts(const TableDef& table) {
 
 void RowStore::checkUnique(const TableDef& table, const QJsonObject& row, const QJsonObject* exceptRow) {
     const TableTexts& texts = this->texts(table);
-    const qsizetype sets = 1 + table.uniques.size();
+    const qsizetype sets = 1 + table.uniques.size() + table.laterUniques.size();
     for (qsizetype s = 0; s < sets; ++s) {
-        const QStringList& names = s == 0 ? table.primaryKey : table.uniques.at(s - 1);
+        const qsizetype u = s - 1;
+        const QStringList& names = s == 0 ? table.primaryKey
+                                   : u < table.uniques.size()
+                                       ? table.uniques.at(u)
+                                       : table.laterUniques.at(u - table.uniques.size());
         bool anyNull = false;
         bool changed = exceptRow == nullptr;
         QVariantList binds;

@@ -3,6 +3,7 @@
 #include "schema/chat_unread_tally.h"
 #include "schema/table_schema.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -65,6 +66,57 @@ void addMissingColumns(Database& db, const TableDef& table) {
                                                              sqlType(column.kind)));
 }
 
+bool hasUniqueIndexOn(Database& db, const QString& table, const QStringList& columns) {
+    QSqlQuery indexes(db.connection());
+    indexes.prepare(u"SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"_s);
+    indexes.addBindValue(table);
+    if (!indexes.exec()) return false;
+    while (indexes.next()) {
+        QSqlQuery info(db.connection());
+        info.prepare(u"SELECT name FROM pragma_index_info(?) ORDER BY seqno"_s);
+        info.addBindValue(indexes.value(0).toString());
+        if (!info.exec()) continue;
+        QStringList named;
+        while (info.next())
+            named.append(info.value(0).toString());
+        if (named == columns) return true;
+    }
+    return false;
+}
+
+// A rule added to a table after databases of it existed is a named index, made at start. Rows that already
+// break it are left as they are, the server starts and the log names them; the rule holds once they are
+// mended and the server starts again (the data API's own check refuses new duplicates meanwhile).
+void addLaterUniques(Database& db, const TableDef& table) {
+    for (const QStringList& columns : table.laterUniques) {
+        if (hasUniqueIndexOn(db, table.name, columns)) continue;
+        QStringList notNull;
+        for (const auto& c : columns)
+            notNull.append(quoted(c) + u" IS NOT NULL"_s);
+        QSqlQuery taken(db.connection());
+        const QString list = quotedList(columns);
+        taken.prepare(
+            u"SELECT %1, group_concat(%4, ', ') FROM %2 WHERE %3 GROUP BY %1 HAVING count(*) > 1"_s.arg(
+                list, quoted(table.name), notNull.join(u" AND "_s), quoted(table.primaryKey.first())));
+        if (!taken.exec()) throw std::runtime_error("cannot read " + table.name.toStdString());
+        QStringList broken;
+        while (taken.next()) {
+            QStringList values;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                values.append(taken.value(int(i)).toString());
+            broken.append(
+                u"(%1) in rows %2"_s.arg(values.join(u", "_s), taken.value(int(columns.size())).toString()));
+        }
+        if (!broken.isEmpty()) {
+            qWarning().noquote() << u"%1: the unique rule (%2) is not enforced: values taken twice: %3"_s.arg(
+                table.name, columns.join(u", "_s), broken.join(u"; "_s));
+            continue;
+        }
+        db.exec(u"CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+            quoted(u"uniq_"_s + table.name + u'_' + columns.join(u'_')), quoted(table.name), list));
+    }
+}
+
 } // namespace
 
 void SchemaInstaller::install(Database& db) {
@@ -78,6 +130,7 @@ void SchemaInstaller::install(Database& db) {
                 parts.append(u"UNIQUE ("_s + quotedList(unique) + u')');
             db.exec(u"CREATE TABLE IF NOT EXISTS %1 (%2)"_s.arg(quoted(table.name), parts.join(u", "_s)));
             addMissingColumns(db, table);
+            addLaterUniques(db, table);
             QStringList wanted;
             for (const auto& index : table.indexes) {
                 wanted.append(u"idx_"_s + table.name + u'_' + index.join(u'_'));

@@ -65,6 +65,8 @@ QList<TableDef> buildTables() {
         d.columns.append(col(u"canteen_enabled"_s, K::Bool).req().def(true));
         d.columns.append(col(u"canteen_booking_deadline"_s, K::Time));
         d.columns.append(col(u"weekly_schedule"_s, K::Json));
+        // The IANA zone whose day and year the school goes by; null: Europe/Rome.
+        d.columns.append(col(u"time_zone"_s, K::Text));
         t.append(d);
     }
     {
@@ -218,6 +220,8 @@ QList<TableDef> buildTables() {
         // invoice_year: the year whose counter gave invoice_number; null on fees numbered before it was kept.
         // One fee per child, description and month: a run repeated (two at once, or twice) charges once.
         d.monthUniques = {{u"child_id"_s, u"description"_s, u"due_date"_s}};
+        // Two fees of a school never carry the same invoice number of the same year.
+        d.laterUniques = {{u"school_id"_s, u"invoice_year"_s, u"invoice_number"_s}};
         t.append(d);
     }
     {

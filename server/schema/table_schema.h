@@ -83,6 +83,9 @@ struct TableDef {
     QList<QStringList> indexes;
     // Unique rules whose last column, a date or timestamp, counts by its calendar month.
     QList<QStringList> monthUniques = {};
+    // Unique rules the table gained after databases of it existed: named indexes made at start rather
+    // than table constraints (see SchemaInstaller), checked on writes like `uniques`.
+    QList<QStringList> laterUniques = {};
 
     const ColumnDef* column(const QString& columnName) const;
     int columnIndex(const QString& columnName) const; // -1 when unknown

@@ -23,10 +23,18 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
+#include <QTimeZone>
 #include <exception>
 #include <memory>
 
 namespace testsupport {
+
+// The app under test runs on a computer of the school: a moment of its clock (local time, whatever the
+// zone of the machine running the tests) is that wall time in the school's zone, Europe/Rome.
+inline QDateTime atTheSchool(const QDateTime& local) {
+    if (local.timeSpec() != Qt::LocalTime) return local;
+    return QDateTime(local.date(), local.time(), QTimeZone(QByteArrayLiteral("Europe/Rome")));
+}
 
 // The test classes derive from it and add Q_OBJECT themselves.
 class ServerTest : public QObject {
@@ -40,7 +48,7 @@ protected:
     void startServer() {
         m_server = std::make_unique<TestServer>();
         // The school's deadlines are the tests' clock.
-        server::setWallClock([] { return Clock::now(); });
+        server::setWallClock([] { return atTheSchool(Clock::now()); });
         m_school = std::make_unique<FixtureSchool>(*m_server);
         m_server->setLogSink([this](const QString& line) { m_log.append(line); });
     }
@@ -55,11 +63,11 @@ protected:
         m_container.reset();
         m_client.reset();
         Clock::reset();
-        server::setWallClock([] { return Clock::now(); });
+        server::setWallClock([] { return atTheSchool(Clock::now()); });
     }
     // The server's clock apart from the app's: a computer whose clock is wrong. Until dropClient().
     void setServerNow(const QDateTime& moment) {
-        server::setWallClock([moment] { return moment; });
+        server::setWallClock([moment] { return atTheSchool(moment); });
     }
 
     SupabaseDataService service() const { return SupabaseDataService(*m_client); }

@@ -99,25 +99,32 @@ DocumentCard::DocumentCard(const ScreenContext& context, const SchoolDocument& d
     column->addWidget(actions);
     setChild(content);
 
-    setStatus(0);
-    // Only documents that ask for copies back follow them. A parent needs its own copy, and may read no
-    // other; anyone else is shown only the count, so the copies wait for the sheet.
+    showStatus();
+    // Only documents that ask for copies back follow them. A family reads its own copies only (the
+    // school's rule): its card shows its own copy, never how many others returned. Those who follow the
+    // returns are shown the count of all, and the copies wait for the sheet.
     if (!document.requiresSubmission) return;
     if (viewer.parentRecord)
         listenValue(context.container(), supabaseDocumentSubmissionsProvider(document.id), this,
-                    &DocumentCard::setSubmissions);
-    else
+                    &DocumentCard::setOwnCopies);
+    if (viewer.seesReturns())
         listenValue(context.container(), supabaseDocumentSubmissionCountProvider(document.id), this,
-                    &DocumentCard::setStatus);
+                    &DocumentCard::setReturnCount);
 }
 
-void DocumentCard::setSubmissions(const QList<DocumentSubmission>& submissions) {
+void DocumentCard::setOwnCopies(const QList<DocumentSubmission>& submissions) {
     m_own = board::ownSubmission(m_viewer, submissions);
-    setStatus(int(submissions.size()));
+    showStatus();
 }
 
-void DocumentCard::setStatus(int submissionCount) {
+void DocumentCard::setReturnCount(int count) {
+    m_returnCount = count;
+    showStatus();
+}
+
+void DocumentCard::showStatus() {
     if (!m_document.requiresSubmission) return;
+    const int submissionCount = m_viewer.seesReturns() ? m_returnCount : 0;
     const QString count = QString::number(submissionCount);
     if (m_own) {
         m_status->setText(u"✓ Caricato correttamente il "_s +

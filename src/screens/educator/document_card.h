@@ -4,7 +4,9 @@
 // document that asks for a filled-in copy back its status (the viewer's own copy, else how many copies
 // came back), and the actions the viewer may take: open the original, list the returned copies (staff),
 // open one's own copy and return a copy (parents), delete (staff). A document that asks for copies follows
-// its copies while shown: a parent's own copies (all the rows a family may read), else only their count.
+// its copies while shown: a parent's own copies (all the rows a family may read), and for those who follow
+// the returns (staff, educators) the count of every family's copies. A family is never shown how many
+// other families returned theirs.
 
 #include "models/school_document.h"
 #include "services/rules/board_visibility.h"
@@ -38,12 +40,14 @@ Q_SIGNALS:
     void deleteRequested();
 
 private:
-    void setSubmissions(const QList<DocumentSubmission>& submissions);
-    void setStatus(int submissionCount);
+    void setOwnCopies(const QList<DocumentSubmission>& submissions);
+    void setReturnCount(int count);
+    void showStatus();
 
     SchoolDocument m_document;
     board::Viewer m_viewer;
     std::optional<DocumentSubmission> m_own;
+    int m_returnCount = 0; // every family's copies, for those who follow the returns
     QLabel* m_status = nullptr;
     QPushButton* m_returns = nullptr;
     QPushButton* m_ownCopy = nullptr;

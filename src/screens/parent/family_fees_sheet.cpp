@@ -5,6 +5,7 @@
 #include "screens/shared/board/board_page.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/providers.h"
+#include "services/providers/signed_in_school.h"
 #include "services/rules/parent_fees.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -34,6 +35,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The fees due on the days; the server gives a parent only their own children's.
+QCoro::Task<QList<SchoolFee>> readFees(state::ProviderContainer& container, DateWindow days) {
+    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+    if (!school) co_return {};
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+    co_return co_await service.getSchoolFees(school->schoolId, days);
+}
+
+} // namespace
+
 FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -49,10 +62,15 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
+    state::ProviderContainer* container = &context.container();
+    m_older = new OlderItems<SchoolFee>(
+        OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
+        [container](DateWindow days) { return readFees(*container, days); }, this);
     m_body = new AsyncBody(
         context, supabaseSchoolFeesProvider,
         [this](const QList<SchoolFee>& fees, QWidget* shown) { return build(fees, shown); },
         familySheetBodyOptions(u"Impossibile caricare le rette."_s));
+    connect(m_older, &OlderItemsBase::changed, m_body, &AsyncBody::rebuild);
     column->addWidget(m_body, 1);
 }
 
@@ -69,7 +87,7 @@ bool FamilyFeesSheet::isEmptyShown() const {
 }
 
 QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* shown) {
-    const QList<SchoolFee> fees = parentfees::feesOfChild(schoolFees, m_child.id);
+    const QList<SchoolFee> fees = parentfees::feesOfChild(m_older->mergedWith(schoolFees), m_child.id);
     // A change to another child's fees leaves the cards as they are; a change to one fee, the others.
     if (keepList(m_list, shown, fees)) return shown;
     m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
@@ -79,7 +97,7 @@ QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* sho
                                                                         u"noFeesLabel"_s);
                                             }}});
     m_list->setItems(fees);
-    return familySheetList(u"feeCards"_s, m_list);
+    return familySheetList(u"feeCards"_s, m_list, m_older->button());
 }
 
 PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {
@@ -185,8 +203,10 @@ QCoro::Task<> FamilyFeesSheet::confirmPayment(SchoolFee fee) {
         // A new subscription; the sheet keeps the fees it shows until its first delivery.
         container.invalidate(supabaseSchoolFeesProvider);
     };
+    QPointer<FamilyFeesSheet> self(this);
     auto reporting = confirmedWrite(this, std::move(question), std::move(write),
                                     u"Retta segnata come saldata. In attesa di verifica!"_s,
                                     u"Errore durante la conferma: "_s);
-    co_await std::move(reporting);
+    // A fee of an earlier year read here is not in the live list: that read is made again.
+    if (co_await std::move(reporting) && self) m_older->readAgain();
 }

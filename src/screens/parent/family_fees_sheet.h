@@ -4,12 +4,15 @@
 // latest due first, each with its amount, due date (red once overdue) and state: confirmed by the school
 // (with "SCARICA FATTURA" once the invoice is there), to pay (the IBAN to transfer to and "SEGNA COME
 // SALDATA", which reports the transfer after a question), or waiting for the school's check. It follows the
-// live fee list: loading, an error card with its retry when the list cannot be read, "Nessuna retta da
-// pagare." only when the child has none.
+// live fee list (every fee not confirmed yet and those due in the current school year): loading, an error
+// card with its retry when the list cannot be read, "Nessuna retta da pagare." only when it holds none of
+// the child's. The fees of earlier school years, with their invoices, are read a year at a time on request
+// ("Mostra l'anno scolastico …" under the list).
 
 #include "models/child_profile.h"
 #include "models/school_fee.h"
 #include "widgets/app_ui.h"
+#include "widgets/older_items.h"
 #include "widgets/screen_context.h"
 #include "widgets/searchable_list.h"
 
@@ -48,6 +51,7 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
+    OlderItems<SchoolFee>* m_older = nullptr;
     AsyncBody* m_body = nullptr;
     QPointer<SearchableList<SchoolFee>> m_list; // kept across reloads
 };

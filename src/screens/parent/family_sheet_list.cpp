@@ -5,13 +5,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QWidget* familySheetList(const QString& objectName, QWidget* rows) {
+QWidget* familySheetList(const QString& objectName, QWidget* rows, QWidget* footer) {
     auto* list = new QWidget;
     list->setObjectName(objectName);
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(0);
     layout->addWidget(rows);
+    if (footer) layout->addWidget(footer, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return scrollingColumn(list, 0);
 }

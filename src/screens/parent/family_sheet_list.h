@@ -10,8 +10,8 @@
 class QWidget;
 
 // `rows` (the sheet's plain SearchableList, whose empty view is the sheet's line) in the scrolling column
-// named `objectName`, for the body's build to return.
-QWidget* familySheetList(const QString& objectName, QWidget* rows);
+// named `objectName`, for the body's build to return; `footer`, when given, centred under the rows.
+QWidget* familySheetList(const QString& objectName, QWidget* rows, QWidget* footer = nullptr);
 
 // The body's options: its error card says `message` and offers the retry; progress until the profile and
 // the first settled list are read.

@@ -4,12 +4,14 @@
 #include "screens/parent/parent_request_card.h"
 #include "screens/parent/therapy_session_card.h"
 #include "screens/shared/therapy/older_sessions.h"
+#include "services/data/older_spans.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
 #include "services/rules/meeting_requests.h"
 #include "services/rules/therapy_sessions.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
@@ -41,6 +43,21 @@ QWidget* noTherapiesView() {
     return empty;
 }
 
+// Whether the family (the one child, when given) had a session before the first day the section's list
+// holds; false when it cannot be told, as for a family without any.
+QCoro::Task<bool> hasEarlierSessions(state::ProviderContainer& container, QDate listStart,
+                                     std::optional<QString> childId) {
+    try {
+        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
+        if (!profile) co_return false;
+        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        co_return co_await services::parentHasSessionsBefore(service, profile->id, listStart, childId);
+    } catch (const std::exception& error) {
+        logError(u"Terapie precedenti non lette: "_s, error);
+    }
+    co_return false;
+}
+
 } // namespace
 
 ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
@@ -67,6 +84,14 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     m_therapies->setObjectName(u"therapySection"_s);
     connect(m_olderSessions, &OlderItemsBase::changed, m_therapies, &AsyncBody::rebuild);
     column->addWidget(m_therapies);
+    // A child with sessions only in earlier months keeps the section, and with it the way back to them.
+    runDetached(this,
+                hasEarlierSessions(context.container(), m_olderSessions->listStart(),
+                                   m_child ? std::optional<QString>(m_child->id) : std::nullopt),
+                [this](bool found) {
+                    m_earlierSessions = found;
+                    if (found) m_therapies->rebuild();
+                });
 
     m_form = new MeetingRequestForm(context, m_child, content);
     column->addWidget(m_form);
@@ -94,12 +119,13 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
 
 QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment>& allSessions,
                                                   QWidget* shown) {
-    // A family without sessions of its own to show sees no section, earlier months included.
+    // A family that never had a session sees no section; one whose sessions are all in earlier months
+    // sees it with nothing recent and the button that reads them.
     const QList<TherapyAppointment> sessions =
         therapy::sessionsOfChild(therapy::withOlderSessions(*m_olderSessions, allSessions),
                                  m_child ? std::optional<QString>(m_child->id) : std::nullopt);
-    if (sessions.isEmpty()) return noTherapiesView();
-    if (keepList(m_sessionList, shown, sessions)) return shown;
+    if (sessions.isEmpty() && !m_earlierSessions) return noTherapiesView();
+    if (!sessions.isEmpty() && keepList(m_sessionList, shown, sessions)) return shown;
     auto* section = new QWidget;
     QVBoxLayout* column = columnLayout(section, 0);
     const QString title =
@@ -108,12 +134,17 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
     heading->setObjectName(u"therapyHeadingLabel"_s);
     column->addWidget(heading);
     column->addSpacing(8);
-    m_sessionList = new SearchableList<TherapyAppointment>(
-        {.id = [](const TherapyAppointment& session) { return session.id; },
-         .makeRow = [this](const TherapyAppointment& session) { return sessionCard(session); }},
-        section);
-    m_sessionList->setItems(sessions);
-    column->addWidget(m_sessionList);
+    if (sessions.isEmpty()) {
+        m_sessionList = nullptr;
+        column->addWidget(centredNote(u"Nessuna terapia nei mesi mostrati."_s, u"noRecentTherapiesLabel"_s));
+    } else {
+        m_sessionList = new SearchableList<TherapyAppointment>(
+            {.id = [](const TherapyAppointment& session) { return session.id; },
+             .makeRow = [this](const TherapyAppointment& session) { return sessionCard(session); }},
+            section);
+        m_sessionList->setItems(sessions);
+        column->addWidget(m_sessionList);
+    }
     column->addSpacing(8);
     column->addWidget(m_olderSessions->button(section), 0, Qt::AlignHCenter);
     return section;

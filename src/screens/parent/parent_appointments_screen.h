@@ -5,7 +5,8 @@
 // with their states, to cancel with a reason. Opened for a child (the home's tab), the sessions and the
 // requests are that child's only. A refused answer or cancellation is said and the list reloaded. The
 // sessions are those of the last month and every one still unanswered of this school year and the last;
-// earlier months are read one at a time on request.
+// earlier months are read one at a time on request. The section shows while the child has any session,
+// even none recent: its button then reaches the earlier months.
 
 #include "models/appointment_request.h"
 #include "models/child_profile.h"
@@ -51,6 +52,7 @@ private:
     AsyncBody* m_therapies = nullptr;
     AsyncBody* m_requests = nullptr;
     OlderItems<TherapyAppointment>* m_olderSessions = nullptr;
+    bool m_earlierSessions = false; // a session before the list's first day
     // Kept across reloads.
     QPointer<SearchableList<TherapyAppointment>> m_sessionList;
     QPointer<SearchableList<AppointmentRequest>> m_requestList;

@@ -14,7 +14,8 @@ FeeNumber FeeNumber::fromJson(const QJsonObject& answer) {
     const QJsonValue number = answer.value(u"invoice_number"_s);
     if (!number.isDouble()) throw std::runtime_error("number_school_fee: nessun numero");
     const QJsonValue year = answer.value(u"invoice_year"_s);
-    return {qint64(number.toDouble()), year.isDouble() ? std::optional<int>(year.toInt()) : std::nullopt};
+    return {qint64(number.toDouble()), year.isDouble() ? std::optional<int>(year.toInt()) : std::nullopt,
+            QDate::fromString(answer.value(u"invoice_date"_s).toString(), Qt::ISODate)};
 }
 
 QCoro::Task<FeeNumber> numberFee(supabase::SupabaseClient& client, QString feeId) {

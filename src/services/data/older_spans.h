@@ -18,5 +18,8 @@ QCoro::Task<QList<TherapyAppointment>> sessionsOn(SupabaseDataService service, Q
 // The same for the children the parent heads or guards.
 QCoro::Task<QList<TherapyAppointment>> parentSessionsOn(SupabaseDataService service, QString parentId,
                                                         DateWindow days);
+// Whether a child the parent heads or guards (the one child when given) has any session before the day.
+QCoro::Task<bool> parentHasSessionsBefore(SupabaseDataService service, QString parentId, QDate day,
+                                          std::optional<QString> childId);
 
 } // namespace services

@@ -68,6 +68,21 @@ QCoro::Task<QList<TherapyAppointment>> services::parentSessionsOn(SupabaseDataSe
     co_return co_await sessionsOnDays(std::move(query), days);
 }
 
+QCoro::Task<bool> services::parentHasSessionsBefore(SupabaseDataService service, QString parentId, QDate day,
+                                                    std::optional<QString> childId) {
+    supabase::SupabaseClient& client = service.client();
+    QStringList childIds = co_await childrenOfParent(client, parentId);
+    if (childId) childIds = childIds.contains(*childId) ? QStringList{*childId} : QStringList();
+    if (childIds.isEmpty()) co_return false;
+    const QJsonValue rows = co_await client.from(u"therapy_appointments"_s)
+                                .select(u"id"_s)
+                                .in(u"child_id"_s, childIds)
+                                .lt(u"scheduled_date_time"_s, day.toString(Qt::ISODate))
+                                .limit(1)
+                                .execute();
+    co_return !rows.toArray().isEmpty();
+}
+
 QCoro::Task<QList<TherapyAppointment>>
 SupabaseDataService::getTherapyAppointments(QString schoolId, DateWindow window,
                                             std::optional<QString> childId) const {

@@ -85,9 +85,9 @@ InvoiceContent contentOf(const InvoiceRows& rows, const QDateTime& now) {
     if (given(school.pec)) c.issuerContacts.append(u"PEC: "_s + *school.pec);
     c.issuerDecreeLine = issuerDecreeLine(school);
 
-    c.title =
-        u"FATTURA N. %1-%2"_s.arg(rows.number).arg(rows.year.value_or(now.date().year()), 4, 10, QChar(u'0'));
-    c.dateLine = u"Data: "_s + now.toString(u"dd/MM/yyyy"_s);
+    const QDate day = rows.date.isValid() ? rows.date : now.date();
+    c.title = u"FATTURA N. %1-%2"_s.arg(rows.number).arg(rows.year.value_or(day.year()), 4, 10, QChar(u'0'));
+    c.dateLine = u"Data: "_s + day.toString(u"dd/MM/yyyy"_s);
     c.feeIdLine = u"ID: "_s + rows.fee.id.left(8).toUpper();
 
     const AppUser& payer = rows.payer;

@@ -22,6 +22,8 @@ struct InvoiceRows {
     // The year the server gave it in; none for a number kept from before fees held their year, which
     // prints the year of the moment the invoice is made.
     std::optional<int> year = std::nullopt;
+    // The invoice's date as the server gave it with the number; invalid: the day of the moment it is made.
+    QDate date;
 };
 
 struct InvoiceContent {

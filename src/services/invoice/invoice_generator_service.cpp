@@ -135,7 +135,8 @@ QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(Schoo
 
         // Given by the server in one step (kept when the fee has one of the server's current year): two
         // administrators confirming at once draw the same number, and a retry after a failure leaves no
-        // gap. The title prints the number's year, never this computer's.
+        // gap. The title prints the number's year and the date the server numbered on, never this
+        // computer's.
         FeeNumber number;
         try {
             number = co_await data.numberSchoolFee(current.id);
@@ -144,6 +145,7 @@ QCoro::Task<MadeInvoice> InvoiceGeneratorService::generateAndUploadInvoice(Schoo
         }
         rows.number = number.number;
         rows.year = number.year;
+        rows.date = number.date;
 
         QImage logo;
         const QString logoUrl = rows.school.logoUrl.value_or(QString());

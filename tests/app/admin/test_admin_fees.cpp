@@ -5,6 +5,7 @@
 
 #include "admin_fixture.h"
 #include "recording_speech_engine.h"
+#include "refusing_front.h"
 #include "screen_lookup.h"
 #include "screens/admin/fees/admin_fees_screen.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
@@ -364,6 +365,48 @@ private Q_SLOTS:
         QTRY_COMPARE(visibleTexts(page->content(), u"emptyFeesLabel"_s),
                      QStringList{u"Nessuna retta per questo mese."_s});
         QVERIFY(storedFee(u"fee_june"_s).isEmpty());
+    }
+
+    // Across the school's midnight of 31 December: this administrator's invoice is numbered in the old
+    // year; before it is confirmed, another administrator's attempt renumbers the fee in the new one. The
+    // fee is confirmed by nobody, so this one is told to try again, and trying again confirms it with the
+    // new year's number.
+    void confirmationLosingToANewYearsNumberSaysTryAgain() {
+        Clock::setNow(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
+        const QString otherAdmin = m_server->signIn(m_school->admin);
+        testsupport::TestServer* backend = m_server.get();
+        int renumbered = 0; // the other administrator's answer
+        testsupport::RefusingFront front(*m_server, [&](const server::HttpExchange& e) {
+            if (renumbered == 0 && e.method == "POST" && e.path.contains(u"/invoices/"_s)) {
+                Clock::setNow(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 30)));
+                renumbered = backend->backend()
+                                 .handle(backend->exchange("POST", u"/rest/v1/rpc/number_school_fee"_s, {},
+                                                           otherAdmin, R"({"p_fee_id":"fee_a"})"))
+                                 .status;
+            }
+            return false;
+        });
+        front.passRealtime();
+        auto desk = adminThrough(front);
+        auto* page = open(*desk);
+        pressConfirm(*desk, page, u"Retta Marzo"_s);
+        QTRY_COMPARE(desk->messages(),
+                     QStringList{u"La retta non è stata confermata: il numero della fattura "
+                                 "è cambiato nel frattempo. Riprova."_s});
+        QCOMPARE(renumbered, 200);
+        QJsonObject row = storedFee(u"fee_a"_s);
+        QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), false);
+        QCOMPARE(row.value(u"invoice_year"_s).toInt(), 2027);
+        QVERIFY(row.value(u"receipt_path"_s).isNull());
+
+        Snackbar::clearAll(desk->window());
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk->window()));
+        pressConfirm(*desk, page, u"Retta Marzo"_s);
+        QTRY_COMPARE(desk->messages(),
+                     QStringList{u"Ricezione confermata e fattura generata con successo!"_s});
+        row = storedFee(u"fee_a"_s);
+        QCOMPARE(row.value(u"is_confirmed_by_admin"_s).toBool(), true);
+        QCOMPARE(row.value(u"invoice_year"_s).toInt(), 2027);
     }
 
     // The whole path: the question, the wait, the invoice with its number, the confirmation with the

@@ -12,8 +12,8 @@
 #include "screens/admin/admin_therapies_screen.h"
 #include "screens/educator/document_card.h"
 #include "screens/educator/documents_screen.h"
+#include "screens/parent/family_fees_sheet.h"
 #include "screens/parent/parent_appointments_screen.h"
-#include "screens/parent/parent_fees_screen.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/calendar_providers.h"
 #include "services/providers/fee_providers.h"
@@ -103,7 +103,11 @@ class OlderItemsTest : public ServerTest {
         if (name == u"parent documents")
             return {m_school->parent, make(std::type_identity<DocumentsScreen>{}), documents};
         if (name == u"parent fees")
-            return {m_school->parent, make(std::type_identity<ParentFeesScreen>{}), fees};
+            return {m_school->parent,
+                    [anna = annaChild()](const ScreenContext& c) -> QWidget* {
+                        return new FamilyFeesSheet(c, anna);
+                    },
+                    fees};
         if (name == u"feedback")
             return {m_school->admin, make(std::type_identity<AdminFeedbacksScreen>{}), ratings};
         if (name == u"admin therapies")
@@ -112,6 +116,13 @@ class OlderItemsTest : public ServerTest {
             m_school->parent,
             [](const ScreenContext& c) -> QWidget* { return new ParentAppointmentsScreen(c, std::nullopt); },
             parentSessions};
+    }
+
+    ChildProfile annaChild() const {
+        ChildProfile anna;
+        anna.id = m_school->anna;
+        anna.childInfo.firstName = u"Anna"_s;
+        return anna;
     }
 
     QJsonObject documentRow(const QString& title, const QString& uploaded, bool asksForACopy) const {
@@ -304,6 +315,39 @@ private Q_SLOTS:
         QCOMPARE(olderButton(shown)->text(), u"Mostra febbraio 2024"_s);
     }
 
+    // On 1 September a child whose sessions all lie before the summer keeps the therapy section: nothing
+    // recent, and the button that reads back month by month to June's session. A child who never had
+    // one has no section.
+    void therapySectionStaysWithOnlyEarlierSessions() {
+        Clock::setNow(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
+        m_server->seed(u"therapy_appointments"_s,
+                       QJsonArray{sessionRow(u"Giugno"_s, u"2025-06-12T10:00:00"_s, u"present"_s)});
+        ScreenHarness desk(*m_server, m_school->parent);
+        auto* page = desk.show<QWidget>([anna = annaChild()](const ScreenContext& c) -> QWidget* {
+            return new ParentAppointmentsScreen(c, anna);
+        });
+        QTRY_VERIFY(olderButton(page));
+        QCOMPARE(olderButton(page)->text(), u"Mostra luglio 2025"_s);
+        QCOMPARE(labelTexts(page, u"therapyHeadingLabel"_s), QStringList{u"Terapie in Programma per Anna"_s});
+        QCOMPARE(labelTexts(page, u"noRecentTherapiesLabel"_s),
+                 QStringList{u"Nessuna terapia nei mesi mostrati."_s});
+        clickLaidOut(olderButton(page));
+        QTRY_COMPARE(olderButton(page)->text(), u"Mostra giugno 2025"_s);
+        QVERIFY(parentSessions(page).isEmpty());
+        clickLaidOut(olderButton(page));
+        QTRY_COMPARE(parentSessions(page), QStringList{u"Giugno"_s});
+        QVERIFY(labelTexts(page, u"noRecentTherapiesLabel"_s).isEmpty());
+
+        ChildProfile bruno;
+        bruno.id = m_school->bruno;
+        ScreenHarness other(*m_server, m_school->parentWithoutClass);
+        auto* none = other.show<QWidget>(
+            [bruno](const ScreenContext& c) -> QWidget* { return new ParentAppointmentsScreen(c, bruno); });
+        testsupport::settle(*m_server);
+        QVERIFY(!olderButton(none));
+        QVERIFY(labelTexts(none, u"therapyHeadingLabel"_s).isEmpty());
+    }
+
     // A document still expecting copies back stays in the first read whatever its age: the office sees
     // and deletes the June form; the parent who returned it keeps "Mio Documento" and "Riconsegna".
     void formOfJuneStaysInTheCurrentList() {
@@ -387,7 +431,7 @@ private Q_SLOTS:
     void refreshReadsOnlyTheWindow() {
         seed(u"parent fees"_s);
         ScreenHarness desk(*m_server, m_school->parent);
-        auto* page = desk.show<ParentFeesScreen>();
+        auto* page = desk.show<QWidget>(this->page(u"parent fees"_s).build);
         QTRY_VERIFY(olderButton(page));
         clickLaidOut(olderButton(page));
         QTRY_COMPARE(fees(page).size(), 3);

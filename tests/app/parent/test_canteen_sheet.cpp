@@ -316,8 +316,9 @@ private Q_SLOTS:
         CanteenBookingSheet* sheet = open(desk);
         QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
         LunchDialog* dialog = openDialog(desk, sheet);
-        server::setWallClock([] { return QDateTime(monday, QTime(9, 45)); });
-        const auto restore = qScopeGuard([] { server::setWallClock([] { return Clock::now(); }); });
+        server::setWallClock([] { return testsupport::atTheSchool(QDateTime(monday, QTime(9, 45))); });
+        const auto restore =
+            qScopeGuard([] { server::setWallClock([] { return testsupport::atTheSchool(Clock::now()); }); });
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(
             desk.messages(),

@@ -1,13 +1,12 @@
-// The parents' fee views against the in-process server: the child's sheet and the family's page, each
-// with its own reading of a fee's flags, overdue by the moment, the IBAN, the invoice; the report written
-// (and seen by the administration), a refused report, and the home's tile that opens the sheet.
+// The parents' fee sheet against the in-process server: its reading of a fee's flags, overdue by the
+// moment, the IBAN, the invoice, last year's fees on request; the report written (and seen by the
+// administration), a refused report, and the home's tile that opens the sheet.
 
 #include "parent_fixture.h"
 #include "refusing_front.h"
 #include "screens/parent/family_fees_sheet.h"
 #include "screens/parent/parent_child_tab.h"
 #include "screens/parent/parent_dashboard.h"
-#include "screens/parent/parent_fees_screen.h"
 #include "screens/parent/parent_tile.h"
 #include "server_test.h"
 #include "services/providers/fee_providers.h"
@@ -18,6 +17,7 @@
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 
+#include <QScopeGuard>
 #include <QToolButton>
 #include <algorithm>
 
@@ -108,12 +108,6 @@ class ParentFeesTest : public testsupport::ServerTest {
         auto* sheet = openOver<FamilyFeesSheet>(desk, luca());
         [&] { QTRY_COMPARE(sheet->cards().size(), cards); }();
         return sheet;
-    }
-
-    ParentFeesScreen* page(testsupport::ScreenHarness& desk, int cards) {
-        auto* screen = desk.show<ParentFeesScreen>();
-        [&] { QTRY_COMPARE(screen->cards().size(), cards); }();
-        return screen;
     }
 
     void answer(testsupport::ScreenHarness& desk, const QString& button) {
@@ -237,8 +231,7 @@ private Q_SLOTS:
         }));
     }
 
-    // A refused report leaves the fee as it was and says why after the sheet's lead-in; the page hands the
-    // same refusal to ErrorHandler as it is.
+    // A refused report leaves the fee as it was and says why after the sheet's lead-in.
     void refusedReport() {
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "PATCH" && e.path.endsWith(u"/school_fees"_s);
@@ -254,107 +247,41 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages().size(), 1);
         QVERIFY(desk.messages().first().startsWith(u"Errore durante la conferma: "_s));
         QCOMPARE(storedFee(u"fee_todo"_s)[u"is_paid_by_parent"_s].toBool(), false);
-        Snackbar::clearAll(desk.window());
-
-        auto* screen = desk.show<ParentFeesScreen>();
-        runDetached(screen, screen->confirmPayment(fee));
-        answer(desk, u"confirmDialogConfirmButton"_s);
-        QTRY_COMPARE(desk.messages().size(), 1);
-        QVERIFY(!desk.messages().first().startsWith(u"Errore durante la conferma"_s));
-        QVERIFY(desk.messages().first() != u"Pagamento segnalato con successo!"_s);
-        QCOMPARE(storedFee(u"fee_todo"_s)[u"is_paid_by_parent"_s].toBool(), false);
     }
 
-    // The page lists the fees of every child the parent sees, a guardian's too, with the child's name, and
-    // reads the report first: a fee confirmed without a report still offers "SEGNALA COME PAGATA". It has
-    // no IBAN; the PDF button only where the invoice is.
-    void pageListsTheFamilysFees() {
-        testsupport::ScreenHarness desk(*m_server, m_mum);
-        ParentFeesScreen* screen = page(desk, 6);
-        QCOMPARE(feeIds(screen->cards()), (QStringList{u"fee_odd"_s, u"fee_mia"_s, u"fee_todo"_s,
-                                                       u"fee_wait"_s, u"fee_done"_s, u"fee_bare"_s}));
-        QCOMPARE(texts(cardOf(screen->cards(), u"fee_mia"_s), u"feeChildLabel"_s),
-                 QStringList{u"Mia Bianchi"_s});
-        QCOMPARE(texts(cardOf(screen->cards(), u"fee_todo"_s), u"feeChildLabel"_s),
-                 QStringList{u"Luca Bianchi"_s});
-
-        struct Expected {
-            QString fee, state;
-            bool report, pdf;
-        };
-        const QList<Expected> table{
-            {u"fee_odd"_s, QString(), true, false},
-            {u"fee_todo"_s, QString(), true, false},
-            {u"fee_wait"_s, u"In attesa di verifica da parte della segreteria."_s, false, false},
-            {u"fee_done"_s, u"Pagamento ricevuto e confermato."_s, false, true},
-            {u"fee_bare"_s, u"Pagamento ricevuto e confermato."_s, false, false}};
-        for (const Expected& row : table) {
-            const PremiumCard* card = cardOf(screen->cards(), row.fee);
-            QCOMPARE(stateText(card), row.state);
-            QCOMPARE(shows(card, u"reportPaidButton"_s), row.report);
-            QCOMPARE(shows(card, u"invoicePdfButton"_s), row.pdf);
-        }
-        QVERIFY(overdue(cardOf(screen->cards(), u"fee_todo"_s)));
-        QVERIFY(!screen->findChild<QWidget*>(u"ibanBox"_s));
-
-        QTest::mouseClick(
-            cardOf(screen->cards(), u"fee_done"_s)->findChild<QToolButton*>(u"invoicePdfButton"_s),
-            Qt::LeftButton);
-        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(invoice)});
-    }
-
-    // The report from the page; the card follows through the live list alone.
-    void reportFromThePage() {
-        testsupport::ScreenHarness desk(*m_server, m_mum);
-        ParentFeesScreen* screen = page(desk, 6);
-        QTest::mouseClick(
-            cardOf(screen->cards(), u"fee_mia"_s)->findChild<QPushButton*>(u"reportPaidButton"_s),
-            Qt::LeftButton);
-        QTRY_COMPARE(
-            texts(desk.window(), u"confirmDialogTextLabel"_s),
-            QStringList{u"Vuoi confermare di aver effettuato il bonifico per questa retta? La segreteria "
-                        "riceverà una notifica per verificare l'accredito."_s});
-        answer(desk, u"confirmDialogConfirmButton"_s);
-        QTRY_COMPARE(desk.messages(), QStringList{u"Pagamento segnalato con successo!"_s});
-        QCOMPARE(storedFee(u"fee_mia"_s)[u"is_paid_by_parent"_s].toBool(), true);
-        QTRY_COMPARE(stateText(cardOf(screen->cards(), u"fee_mia"_s)),
-                     u"In attesa di verifica da parte della segreteria."_s);
-    }
-
-    // The fees or the children they are chosen by refused: an error card with its retry, never "Nessuna
-    // retta trovata."; the retry once the refusal ends shows the family's fees.
-    void refusedPageReadIsAnError_data() {
-        QTest::addColumn<QString>("table");
-        QTest::newRow("rette") << u"/school_fees"_s;
-        QTest::newRow("bambini") << u"/children"_s;
-    }
-    void refusedPageReadIsAnError() {
-        QFETCH(QString, table);
-        auto refusing = std::make_shared<bool>(true);
-        testsupport::RefusingFront front(*m_server, [refusing, table](const server::HttpExchange& e) {
-            return *refusing && e.method == "GET" && e.path.endsWith(table);
+    // On the first day of a school year the sheet holds what is still open; last year's fees, June's paid
+    // one with its invoice, are a year's read away under the list.
+    void lastYearsInvoiceOnTheFirstOfSeptember() {
+        const QString june = u"https://files.example.org/inv_fee_june.pdf"_s;
+        m_server->seed(u"school_fees"_s,
+                       QJsonArray{feeRow(u"fee_june"_s, m_school->schoolId, m_luca, u"Retta Giugno"_s,
+                                         QDateTime(QDate(2025, 6, 5), QTime(0, 0)), true, true, june)});
+        const auto removeJune = qScopeGuard([this] {
+            m_server->send("DELETE", u"/rest/v1/school_fees?id=eq.fee_june"_s,
+                           m_server->headersFor(m_server->serviceKey()));
         });
-        front.passRealtime(); // the fees are a live list
-        testsupport::ScreenHarness desk(front.client(m_mum));
-        auto* screen = desk.show<ParentFeesScreen>();
-        QTRY_COMPARE(screen->body()->state(), AsyncBody::State::error);
-        QVERIFY(!screen->findChild<QWidget*>(u"noFeesLabel"_s));
-        QVERIFY(screen->cards().isEmpty());
-        auto* error = qobject_cast<SchoolErrorWidget*>(screen->body()->view());
-        QVERIFY(error);
-        *refusing = false;
-        error->retryButton()->click();
-        QTRY_COMPARE(screen->cards().size(), 6);
-        QCOMPARE(texts(cardOf(screen->cards(), u"fee_mia"_s), u"feeChildLabel"_s),
-                 QStringList{u"Mia Bianchi"_s});
-    }
+        Clock::setNow(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        FamilyFeesSheet* sheet = sheetFor(desk, 2);
+        QCOMPARE(feeIds(sheet->cards()), (QStringList{u"fee_todo"_s, u"fee_wait"_s}));
+        QPushButton* older = nullptr;
+        QTRY_VERIFY((older = sheet->findChild<QPushButton*>(u"olderItemsButton"_s)));
+        QCOMPARE(older->text(), u"Mostra l'anno scolastico 2024/2025"_s);
+        testsupport::clickLaidOut(older);
 
-    // A parent without children sees none of the school's fees.
-    void pageWithoutChildren() {
-        const auto alone = m_server->createUser(m_school->schoolId, u"PARENT"_s, u"solo@girasoli.it"_s);
-        testsupport::ScreenHarness desk(*m_server, alone);
-        auto* screen = desk.show<ParentFeesScreen>();
-        QTRY_COMPARE(texts(screen, u"noFeesLabel"_s), QStringList{u"Nessuna retta trovata."_s});
+        QTRY_COMPARE(feeIds(sheet->cards()), (QStringList{u"fee_june"_s, u"fee_odd"_s, u"fee_todo"_s,
+                                                          u"fee_wait"_s, u"fee_done"_s, u"fee_bare"_s}));
+        QTRY_COMPARE(older->text(), u"Mostra l'anno scolastico 2023/2024"_s);
+        const PremiumCard* juneCard = cardOf(sheet->cards(), u"fee_june"_s);
+        QCOMPARE(stateText(juneCard), u"Pagamento Ricevuto e Confermato"_s);
+        auto* download = juneCard->findChild<QPushButton*>(u"downloadInvoiceButton"_s);
+        QVERIFY(download && download->isVisibleTo(sheet));
+        QCOMPARE(download->text(), u"SCARICA FATTURA"_s);
+        testsupport::clickLaidOut(download);
+        QCOMPARE(SystemOpener::openedUrls(), QList<QUrl>{QUrl(june)});
+        // The older button stands under the list, after the last card.
+        QVERIFY(older->mapTo(sheet, QPoint()).y() >
+                cardOf(sheet->cards(), u"fee_bare"_s)->mapTo(sheet, QPoint()).y());
     }
 
     // The home's "Rette Scolastiche" tile opens the sheet of the tab's child.

@@ -168,15 +168,16 @@ private Q_SLOTS:
         QCOMPARE(profile.value(u"first_name"_s).toString(), u"Pia"_s);
         QCOMPARE(profile.value(u"relation"_s).toString(), u"Nonno/a"_s);
         QCOMPARE(profile.value(u"school_id"_s).toString(), school());
-        // Sent as typed, blank included.
-        auto other = clientFor(*m_server);
-        await(other->auth().signInWithPassword(email, u" segreta1"_s));
 
-        // Asking again (a retry after a failed child write) links the same account without a second entry.
+        // Asking again (a retry after a failed child write, before the delegate ever signed in) links the
+        // same account without a second entry.
         const QString again = await(familyMembers::add(SupabaseAuthService(*m_client), service(), school(),
                                                        verdiChildren(), delegateRequest(email)));
         QCOMPARE(again, id);
         QCOMPARE(guardiansOf(u"g_teo"_s), (QStringList{m_giulia.id, m_paolo.id, id}));
+        // Sent as typed, blank included.
+        auto other = clientFor(*m_server);
+        await(other->auth().signInWithPassword(email, u" segreta1"_s));
     }
 
     void secondParentCarriesGenderAndFiscalCode() {

@@ -12,6 +12,7 @@
 #include "utils/clock.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <functional>
 
 using namespace testsupport;
@@ -216,6 +217,43 @@ private Q_SLOTS:
         QCOMPARE(row(u"school_fees"_s, u"race_numbered"_s).value(u"receipt_path"_s).toString(),
                  u"http://x.invalid/a.pdf"_s);
         QVERIFY_THROWS_EXCEPTION(FeeAlreadyConfirmed, await(other().numberSchoolFee(u"race_numbered"_s)));
+    }
+
+    // Two administrators confirming a month's fees at once, forty each, one after another as the office
+    // does: every fee takes its own number, and the numbers run without a gap or a repeat, in the store too.
+    void numberingUnderLoad() {
+        serviceDelete(u"school_fees"_s, u"id=like.load_*"_s);
+        QJsonArray rows;
+        for (int i = 0; i < 80; ++i)
+            rows.append(QJsonObject{{u"id"_s, u"load_%1"_s.arg(i)},
+                                    {u"school_id"_s, m_school->schoolId},
+                                    {u"child_id"_s, i % 2 ? m_school->anna : m_school->bruno},
+                                    {u"description"_s, u"Retta carico %1"_s.arg(i)},
+                                    {u"iban"_s, u"IT00"_s},
+                                    {u"amount"_s, 270},
+                                    {u"due_date"_s, u"2026-06-05T00:00:00"_s},
+                                    {u"is_paid_by_parent"_s, true}});
+        m_server->seed(u"school_fees"_s, rows);
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        const auto numberAll = [](SupabaseDataService data, int parity) -> QCoro::Task<QList<qint64>> {
+            QList<qint64> numbers;
+            for (int i = parity; i < 80; i += 2) {
+                const FeeNumber number = co_await data.numberSchoolFee(u"load_%1"_s.arg(i));
+                numbers.append(number.number);
+            }
+            co_return numbers;
+        };
+        auto first = numberAll(service(), 0);
+        auto second = numberAll(other(), 1);
+        QList<qint64> numbers = await(std::move(first)) + await(std::move(second));
+        std::sort(numbers.begin(), numbers.end());
+        QCOMPARE(numbers.size(), 80);
+        QCOMPARE(std::adjacent_find(numbers.cbegin(), numbers.cend()), numbers.cend());
+        QCOMPARE(numbers.last() - numbers.first(), 79);
+        QCOMPARE(
+            m_server->rows(u"school_fees"_s, u"select=id&id=like.load_*&invoice_number=not.is.null"_s).size(),
+            80);
     }
 
     // Two forced runs at once: each child is charged once, and the two counts add up to what was made.

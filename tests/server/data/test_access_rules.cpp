@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace datatest;
@@ -26,7 +27,8 @@ class AccessRulesTest : public QObject {
 private Q_SLOTS:
     void init() {
         // The morning of the seeded booking's day, before the canteen's deadline.
-        server::setWallClock([] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0)); });
+        server::setWallClock(
+            [] { return QDateTime(QDate(2025, 3, 4), QTime(9, 0), QTimeZone("Europe/Rome")); });
         f = std::make_unique<DataFixture>();
         seedSchoolWorld(*f);
     }
@@ -456,7 +458,7 @@ private Q_SLOTS:
         QFETCH(QString, day);
         QFETCH(QJsonValue, deadline);
         QFETCH(int, status);
-        server::setWallClock([now] { return QDateTime(QDate(2025, 3, 4), now); });
+        server::setWallClock([now] { return QDateTime(QDate(2025, 3, 4), now, QTimeZone("Europe/Rome")); });
         f->seed(u"school_tenants"_s,
                 {QJsonObject{
                     {u"id"_s, u"S1"_s}, {u"name"_s, u"Uno"_s}, {u"canteen_booking_deadline"_s, deadline}}});

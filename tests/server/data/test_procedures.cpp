@@ -5,10 +5,12 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using namespace datatest;
@@ -115,6 +117,67 @@ private Q_SLOTS:
         QCOMPARE(rpc(u"a1"_s, u"get_next_invoice_number"_s, R"({"p_school_id":"S1"})").json().toInteger(), 4);
     }
 
+    // Two fees of a school never share a number of a year, whoever writes it: another year, another
+    // school or no number is free; the store itself refuses what slips past the data API.
+    void invoiceNumbersAreUniqueInTheStore() {
+        const QJsonObject seven{{u"invoice_number"_s, 7}, {u"invoice_year"_s, 2026}};
+        QCOMPARE(f->patch(service(), u"school_fees"_s, "id=eq.f1", seven).status, 204);
+        const Reply twice = f->patch(service(), u"school_fees"_s, "id=eq.f2", seven);
+        QCOMPARE(twice.status, 409);
+        QCOMPARE(twice.code(), u"23505"_s);
+        QVERIFY(f->rows(u"school_fees"_s, "id=eq.f2").first()[u"invoice_number"_s].isNull());
+        QCOMPARE(f->patch(service(), u"school_fees"_s, "id=eq.f2",
+                          {{u"invoice_number"_s, 7}, {u"invoice_year"_s, 2025}})
+                     .status,
+                 204);
+        QSqlQuery q(f->db.connection());
+        QVERIFY(!q.exec(u"UPDATE school_fees SET invoice_number = 7, invoice_year = 2026 WHERE id = 'f3'"_s));
+        QVERIFY(f->rows(u"school_fees"_s, "id=eq.f3").first()[u"invoice_number"_s].isNull());
+    }
+
+    // A counter behind the fees (a database put back from a copy): the procedure passes over a number a fee
+    // already holds instead of failing on it.
+    void numberingPassesOverHeldNumbers() {
+        server::setWallClock(
+            [] { return QDateTime(QDate(2026, 5, 4), QTime(10, 0), QTimeZone("Europe/Rome")); });
+        QCOMPARE(f->patch(service(), u"school_fees"_s, "id=eq.f2",
+                          {{u"invoice_number"_s, 1}, {u"invoice_year"_s, 2026}})
+                     .status,
+                 204);
+        const Reply r = rpc(u"a1"_s, u"number_school_fee"_s, R"({"p_fee_id":"f1"})");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[u"invoice_number"_s].toInt(), 2);
+    }
+
+    // A database that already holds two fees with one number starts, keeps them, and its log names them;
+    // writes refuse a third meanwhile, and once mended the next start makes the rule part of the store.
+    void duplicatesOfAnOlderDatabaseAreNamedAtStart() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"old.db"_s);
+        {
+            DataFixture old({}, file);
+            seedSchoolWorld(old);
+            QSqlQuery q(old.db.connection());
+            QVERIFY(q.exec(u"DROP INDEX uniq_school_fees_school_id_invoice_year_invoice_number"_s));
+            QVERIFY(q.exec(
+                u"UPDATE school_fees SET invoice_number = 5, invoice_year = 2026 WHERE id IN ('f1', 'f2')"_s));
+        }
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(u"^school_fees: .*\\(school_id, invoice_year, invoice_number\\).*"
+                               "\\(S1, 2026, 5\\) in rows f[12], f[12]$"_s));
+        f = std::make_unique<DataFixture>(server::DataSettings{}, file);
+        QCOMPARE(f->rows(u"school_fees"_s, "invoice_number=eq.5").size(), 2);
+        QCOMPARE(f->patch(service(), u"school_fees"_s, "id=eq.f3",
+                          {{u"invoice_number"_s, 5}, {u"invoice_year"_s, 2026}})
+                     .status,
+                 409);
+        QCOMPARE(f->patch(service(), u"school_fees"_s, "id=eq.f2", {{u"invoice_number"_s, 6}}).status, 204);
+        f = std::make_unique<DataFixture>(server::DataSettings{}, file);
+        QSqlQuery q(f->db.connection());
+        QVERIFY(!q.exec(u"UPDATE school_fees SET invoice_number = 5, invoice_year = 2026 WHERE id = 'f3'"_s));
+    }
+
     // A database of an earlier version, whose fees have no year: it gains the column at start with its
     // rows kept; a number kept there stays without a year, and a fee numbered now takes the server's year.
     void oldDatabaseGainsTheInvoiceYear() {
@@ -124,21 +187,26 @@ private Q_SLOTS:
             DataFixture old({}, file);
             seedSchoolWorld(old);
             QSqlQuery q(old.db.connection());
+            QVERIFY(q.exec(u"DROP INDEX uniq_school_fees_school_id_invoice_year_invoice_number"_s));
             QVERIFY(q.exec(u"ALTER TABLE school_fees DROP COLUMN invoice_year"_s));
             QVERIFY(q.exec(u"UPDATE school_fees SET invoice_number = 41 WHERE id = 'f3'"_s));
         }
         f = std::make_unique<DataFixture>(server::DataSettings{}, file);
-        server::setWallClock([] { return QDateTime(QDate(2031, 1, 1), QTime(0, 5)); });
+        server::setWallClock(
+            [] { return QDateTime(QDate(2031, 1, 1), QTime(0, 5), QTimeZone("Europe/Rome")); });
         const QJsonObject legacy = f->rows(u"school_fees"_s, "id=eq.f3").first().toObject();
         QCOMPARE(legacy.value(u"invoice_number"_s).toInteger(), 41);
         QVERIFY(legacy.value(u"invoice_year"_s).isNull());
 
         const Reply kept = rpc(u"a1"_s, u"number_school_fee"_s, R"({"p_fee_id":"f3"})");
         QCOMPARE(kept.status, 200);
-        QCOMPARE(kept.json().toObject(),
-                 (QJsonObject{{u"invoice_number"_s, 41}, {u"invoice_year"_s, QJsonValue::Null}}));
+        QCOMPARE(kept.json().toObject(), (QJsonObject{{u"invoice_number"_s, 41},
+                                                      {u"invoice_year"_s, QJsonValue::Null},
+                                                      {u"invoice_date"_s, u"2031-01-01"_s}}));
         const Reply fresh = rpc(u"a1"_s, u"number_school_fee"_s, R"({"p_fee_id":"f1"})");
-        QCOMPARE(fresh.json().toObject(), (QJsonObject{{u"invoice_number"_s, 1}, {u"invoice_year"_s, 2031}}));
+        QCOMPARE(fresh.json().toObject(), (QJsonObject{{u"invoice_number"_s, 1},
+                                                       {u"invoice_year"_s, 2031},
+                                                       {u"invoice_date"_s, u"2031-01-01"_s}}));
         QCOMPARE(
             f->rows(u"school_fees"_s, "id=eq.f1").first().toObject().value(u"invoice_year"_s).toInteger(),
             2031);

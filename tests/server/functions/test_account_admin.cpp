@@ -137,6 +137,18 @@ class AccountAdminTest : public QObject {
         return m_server->backend().accounts().checkCredentials(email, password).has_value();
     }
 
+    int readsOwnProfile(const QString& token, const QString& id) {
+        return m_server
+            ->send("GET", u"/rest/v1/profiles?select=id&id=eq."_s + id, m_server->headersFor(token))
+            .status;
+    }
+    int refresh(const QString& refreshToken) {
+        return m_server
+            ->send("POST", u"/auth/v1/token?grant_type=refresh_token"_s, m_server->headersFor(),
+                   QJsonDocument(QJsonObject{{u"refresh_token"_s, refreshToken}}).toJson())
+            .status;
+    }
+
     Snapshot snapshot() {
         auto& accounts = m_server->backend().accounts();
         const auto target = accounts.findById(m_target.id);
@@ -405,6 +417,64 @@ private Q_SLOTS:
         QCOMPARE(profile(id).value(u"first_name"_s).toString(), u"Nuovo"_s);
         QVERIFY(canSignIn(email, u"segreta123"_s));
         QVERIFY(!canSignIn(email, oldPassword));
+    }
+
+    // The office enrols Gina, mother of Pia; Gina signs in on her phone; the office deletes Pia. Gina's
+    // account is unlinked now, but it is hers: enrolling "Luigi Diverso" with her e-mail is refused, and her
+    // name, password and sessions stand. An account nobody ever signed in to is still the office's retry:
+    // taken again, and whatever session it held ends, access and refresh token alike.
+    void reuseOnlyOfAnAccountNobodySignedIn() {
+        const QString office = tokenFor(u"admin"_s);
+        const QString email = u"gina@example.it"_s;
+        const HttpReply gina = call(
+            office,
+            familyBody({{u"email"_s, email}, {u"password"_s, u"gina-pw1"_s}, {u"first_name"_s, u"Gina"_s}}));
+        QCOMPARE(gina.status, 200);
+        const QString ginaId = gina.object().value(u"id"_s).toString();
+        m_server->seed(u"children"_s, {QJsonObject{{u"id"_s, u"child_pia"_s},
+                                                   {u"first_name"_s, u"Pia"_s},
+                                                   {u"school_id"_s, kSchoolA},
+                                                   {u"parent_id"_s, ginaId}}});
+        const QJsonObject phone = m_server->signInSession(email, u"gina-pw1"_s);
+        QCOMPARE(
+            m_server->send("DELETE", u"/rest/v1/children?id=eq.child_pia"_s, m_server->headersFor(office))
+                .status,
+            204);
+
+        const HttpReply luigi = call(office, familyBody({{u"email"_s, email},
+                                                         {u"password"_s, u"luigi-pw1"_s},
+                                                         {u"first_name"_s, u"Luigi"_s},
+                                                         {u"last_name"_s, u"Diverso"_s}}));
+        QCOMPARE(luigi.status, 409);
+        QCOMPARE(luigi.object(), error(u"email già registrata"_s));
+        QCOMPARE(profile(ginaId).value(u"first_name"_s).toString(), u"Gina"_s);
+        QVERIFY(canSignIn(email, u"gina-pw1"_s));
+        QVERIFY(!canSignIn(email, u"luigi-pw1"_s));
+        QCOMPARE(readsOwnProfile(phone.value(u"access_token"_s).toString(), ginaId), 200);
+        QCOMPARE(refresh(phone.value(u"refresh_token"_s).toString()), 200);
+
+        const HttpReply first =
+            call(office, familyBody({{u"email"_s, u"mai@example.it"_s}, {u"password"_s, u"prima-pw1"_s}}));
+        QCOMPARE(first.status, 200);
+        const QString id = first.object().value(u"id"_s).toString();
+        // A session the account held without anyone signing in with its password.
+        const server::IssuedSession held = m_server->backend().accounts().startSession(id);
+        const QString heldToken =
+            m_server->backend().jwt().sign({{u"sub"_s, id},
+                                            {u"role"_s, u"authenticated"_s},
+                                            {u"aud"_s, u"authenticated"_s},
+                                            {u"session_id"_s, held.sessionId},
+                                            {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}});
+        QCOMPARE(readsOwnProfile(heldToken, id), 200);
+
+        const HttpReply retry = call(office, familyBody({{u"email"_s, u"mai@example.it"_s},
+                                                         {u"password"_s, u"dopo-pw1"_s},
+                                                         {u"first_name"_s, u"Luigi"_s}}));
+        QCOMPARE(retry.status, 200);
+        QCOMPARE(retry.object().value(u"id"_s).toString(), id);
+        QCOMPARE(readsOwnProfile(heldToken, id), 401);
+        QCOMPARE(refresh(held.refreshToken), 400);
+        QVERIFY(canSignIn(u"mai@example.it"_s, u"dopo-pw1"_s));
     }
 
     // Every way of deleting a person takes the sign-in with the profile: the old password and refresh

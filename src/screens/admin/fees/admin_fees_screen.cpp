@@ -45,6 +45,8 @@ namespace {
 
 const QString tabsAnchor = u"tabs_rette"_s;
 const QString newFeeAnchor = u"add_retta"_s;
+const QString renumberedMessage =
+    u"La retta non è stata confermata: il numero della fattura è cambiato nel frattempo. Riprova."_s;
 
 } // namespace
 
@@ -208,6 +210,14 @@ QCoro::Task<> AdminFeesScreen::confirmPayment(QString feeId) {
                 co_await data.removeStoredObject(InvoiceGeneratorService::bucket, made.path);
             } catch (const std::exception& error) {
                 logError(u"Fattura doppia non rimossa: "_s, error);
+            }
+            // Not confirmed by anyone: another administrator's attempt renumbered the fee meanwhile
+            // (across midnight of 31 December, in the new year). Confirming again makes the right invoice.
+            const SchoolFee now = co_await data.getSchoolFee(feeId);
+            if (!now.isConfirmedByAdmin) {
+                closeWait();
+                if (self) Snackbar::show(self, renumberedMessage, SnackbarKind::Warning);
+                co_return;
             }
             throw InvoiceAlreadyConfirmed(feeId);
         }
