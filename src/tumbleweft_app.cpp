@@ -51,7 +51,8 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     m_view = new RouterView(*m_router, this);
     layout->addWidget(m_view);
     // After the navigation settles: the new page is built and shown by then.
-    connect(m_router.get(), &Router::locationChanged, this,
+    // A chat room or gallery pushed (or popped) without a location of its own changes the page alone.
+    connect(m_router.get(), &Router::currentPageChanged, this,
             [this] { QTimer::singleShot(0, this, &TumbleweftApp::followPageTitle); });
     // A page that closed is deleted in the next turns of the event loop; its memory is returned once the
     // navigation has been still for a moment.

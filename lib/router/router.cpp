@@ -61,6 +61,7 @@ struct Router::Private {
     std::vector<QPointer<QObject>> removed;                    // widgets the current navigation took away
     std::vector<std::weak_ptr<PendingResult>> deferredResults; // pushes waiting for a navigation to end
     QString lastLocation;
+    QPointer<QWidget> lastPage;
     int busy = 0;
     bool started = false;
 
@@ -299,10 +300,14 @@ public:
         if (--d->busy > 0) return;
         completeAfterRemoval(std::exchange(d->completions, {}), std::exchange(d->removed, {}));
         const auto now = m_router->location();
+        QWidget* const page = m_router->currentPage();
+        const bool pageChanged = page != d->lastPage;
+        d->lastPage = page;
         if (now != m_router->d->lastLocation) {
             m_router->d->lastLocation = now;
             Q_EMIT m_router->locationChanged(now);
         }
+        if (pageChanged) Q_EMIT m_router->currentPageChanged();
     }
     NavigationScope(const NavigationScope&) = delete;
     NavigationScope& operator=(const NavigationScope&) = delete;

@@ -80,6 +80,9 @@ public:
 
 Q_SIGNALS:
     void locationChanged(const QString& location);
+    // The page on top changed: also a page pushed without a route of its own, or one popped off it,
+    // where the location stays the same.
+    void currentPageChanged();
 
 private:
     friend class NavigationShell;

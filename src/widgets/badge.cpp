@@ -36,9 +36,15 @@ void Badge::setCount(int count) {
 void Badge::setDot(bool visible) {
     m_count = 0;
     m_dot = visible;
+    if (accessibleName().isEmpty()) setAccessibleName(u"Messaggi non letti"_s);
     reposition();
     setVisible(visible);
     update();
+}
+
+QString Badge::describing(const QString& description) const {
+    if (isHidden() || accessibleName().isEmpty()) return description;
+    return description.isEmpty() ? accessibleName() : description + u", "_s + accessibleName();
 }
 
 void Badge::reposition() {

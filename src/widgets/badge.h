@@ -13,10 +13,13 @@ public:
 
     // A count above 0 shows the number ("99+" past 99); 0 hides the badge.
     void setCount(int count);
-    // A plain dot without a number.
+    // A plain dot without a number, spoken "Messaggi non letti" unless given a name of its own.
     void setDot(bool visible);
     int count() const { return m_count; }
     QString displayText() const;
+    // `description` with the badge's spoken name after it while the badge shows: for the button it marks,
+    // whose children a screen reader may not visit ("Chat e Messaggi", "Messaggi non letti").
+    QString describing(const QString& description) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,17 @@ QCalendarWidget* makeCalendar(QDate first, QDate last, QWidget* parent) {
                             "QCalendarWidget QAbstractItemView { selection-background-color: %2; "
                             "selection-color: white; background: white; }"_s.arg(
                                 AppTheme::css(AppTheme::textDark), AppTheme::css(AppTheme::primary)));
+    calendar->setAccessibleName(u"Calendario"_s);
+    if (auto* days = calendar->findChild<QAbstractItemView*>(u"qt_calendar_calendarview"_s))
+        days->setAccessibleName(u"Giorni del mese"_s);
+    // The month arrows are bare icons: a screen reader needs their names.
+    const std::pair<const char16_t*, QString> arrows[] = {{u"qt_calendar_prevmonth", u"Mese precedente"_s},
+                                                          {u"qt_calendar_nextmonth", u"Mese successivo"_s}};
+    for (const auto& [name, spoken] : arrows)
+        if (auto* arrow = calendar->findChild<QToolButton*>(QString::fromUtf16(name))) {
+            arrow->setAccessibleName(spoken);
+            arrow->setToolTip(spoken);
+        }
     return calendar;
 }
 

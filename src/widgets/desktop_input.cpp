@@ -24,6 +24,7 @@ namespace desktop_input {
 namespace {
 
 constexpr const char* kBackArrowProperty = "desktopBackArrow";
+constexpr const char* kClosesOnEscapeProperty = "desktopClosesOnEscape";
 
 bool goBack(QWidget* anyWidgetInWindow) {
     if (ModalOverlay::topmost(anyWidgetInWindow)) return false;
@@ -91,6 +92,11 @@ private:
             if (modifiers != Qt::NoModifier) return false;
             if (ModalOverlay* top = ModalOverlay::topmost(widget)) {
                 top->escape();
+                return true;
+            }
+            if (QAbstractButton* arrow = backArrowOf(widget);
+                arrow && arrow->property(kClosesOnEscapeProperty).toBool()) {
+                arrow->click();
                 return true;
             }
             return false;
@@ -184,6 +190,11 @@ void focusOnFirstShow(QWidget* page, QWidget* target) {
 
 void markBackArrow(QAbstractButton* arrow) {
     if (arrow) arrow->setProperty(kBackArrowProperty, true);
+}
+
+void markCloseArrow(QAbstractButton* arrow) {
+    markBackArrow(arrow);
+    if (arrow) arrow->setProperty(kClosesOnEscapeProperty, true);
 }
 
 QAbstractButton* backArrowOf(QWidget* anyWidgetInWindow) {

@@ -7,7 +7,8 @@
 //  - Escape with a dialog or sheet open goes to the topmost one (its cancel button, or closing it), whatever
 //    control inside has the focus.
 //  - Alt+Left and the mouse's back button press the back arrow of the page shown (a button marked with
-//    markBackArrow), never while a dialog or sheet is open over it.
+//    markBackArrow), never while a dialog or sheet is open over it; Escape too on a full-screen viewer
+//    (its close button marked with markCloseArrow), where nothing is typed that Escape could lose.
 //  - The wheel over a combo box or spin box that does not have the focus scrolls what holds it, instead of
 //    changing its value (nor does the wheel give them the focus).
 //  - A tooltip is plain text, even one that looks like markup (a name typed as "<b>x</b>").
@@ -22,6 +23,8 @@ bool isInstalled();
 
 // `arrow` goes back from its page, as Alt+Left and the mouse's back button do.
 void markBackArrow(QAbstractButton* arrow);
+// `arrow` closes a full-screen viewer (a gallery, the scanner): Escape presses it as well.
+void markCloseArrow(QAbstractButton* arrow);
 // The shown, enabled back arrow in the window of `anyWidgetInWindow`, or nullptr.
 QAbstractButton* backArrowOf(QWidget* anyWidgetInWindow);
 

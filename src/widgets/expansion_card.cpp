@@ -6,32 +6,32 @@
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A tool button sizes itself from its text and icon, which the header has none of: its size is its row's.
-// It paints only its hover and press tint (a style sheet per card costs a style of its own per card).
-class HeaderButton final : public QToolButton {
+// The header's size is its row's. It paints only its hover and press tint (a style sheet per card costs a
+// style of its own per card). A plain button, not a tool button: a tool button hides its children from
+// screen readers, and the header's texts and tick box are its children.
+class HeaderButton final : public QAbstractButton {
 public:
     explicit HeaderButton(QWidget* parent)
-        : QToolButton(parent) {
+        : QAbstractButton(parent) {
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
     }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QToolButton::sizeHint(); }
-    QSize minimumSizeHint() const override {
-        return layout() ? layout()->minimumSize() : QToolButton::minimumSizeHint();
-    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
     bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
     int heightForWidth(int width) const override {
-        return layout() ? layout()->totalHeightForWidth(width) : QToolButton::heightForWidth(width);
+        return layout() ? layout()->totalHeightForWidth(width) : -1;
     }
 
 protected:
@@ -83,6 +83,7 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
     m_subtitle = themedLabel(subtitle, AppTheme::font(13), AppTheme::textGrey, m_header);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    m_header->setAccessibleDescription(subtitle);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
@@ -93,7 +94,7 @@ ExpansionCard::ExpansionCard(const QString& title, const QString& subtitle, QWid
 
     m_card = new PremiumCard(content, this);
     outer->addWidget(m_card);
-    connect(m_header, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
+    connect(m_header, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
     setExpanded(false);
 }
 
@@ -123,6 +124,7 @@ void ExpansionCard::setBelowSubtitle(QWidget* below) {
     if (!below) return;
     below->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_texts->addWidget(below);
+    describe();
 }
 
 void ExpansionCard::setHeaderTrailing(QWidget* trailing) {
@@ -137,6 +139,20 @@ void ExpansionCard::setTitle(const QString& title) {
 void ExpansionCard::setSubtitle(const QString& subtitle) {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
+    describe();
+}
+
+void ExpansionCard::describe() {
+    // What the header shows under its title, read after its name: the subtitle, then the badges.
+    QStringList lines;
+    if (!m_subtitle->text().isEmpty()) lines.append(m_subtitle->text());
+    if (m_below) {
+        QList<QLabel*> labels = m_below->findChildren<QLabel*>();
+        if (auto* label = qobject_cast<QLabel*>(m_below)) labels.prepend(label);
+        for (const QLabel* label : std::as_const(labels))
+            if (!label->text().isEmpty()) lines.append(label->text());
+    }
+    m_header->setAccessibleDescription(lines.join(u", "_s));
 }
 
 void ExpansionCard::setExpanded(bool expanded) {

@@ -9,7 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
-class QToolButton;
+class QAbstractButton;
 class QVBoxLayout;
 class PremiumCard;
 
@@ -36,7 +36,8 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    QToolButton* headerButton() const { return m_header; }
+    // The header is one button named by the title and described by the subtitle and the badges.
+    QAbstractButton* headerButton() const { return m_header; }
     // The header's title, for a card that colours it (a class's colour).
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; }
@@ -45,8 +46,10 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
 
 private:
+    void describe();
+
     PremiumCard* m_card;
-    QToolButton* m_header;
+    QAbstractButton* m_header;
     QLabel* m_title;
     QLabel* m_subtitle;
     QLabel* m_chevron;

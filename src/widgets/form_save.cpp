@@ -46,7 +46,8 @@ QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
     if (!self || !m_page) co_return !failure;
     setSaving(false);
     if (failure) {
-        ErrorHandler::showError(m_page, failure, options.errorPrefix);
+        if (!options.shownInPlace || !options.shownInPlace(failure))
+            ErrorHandler::showError(m_page, failure, options.errorPrefix);
         co_return false;
     }
     unsaved_input::forget(m_page);

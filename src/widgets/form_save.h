@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,8 @@ public:
         QString success;
         QString errorPrefix;
         bool popAfter = false;
+        // A failure the page shows in place (under its field) after run(): no snackbar says it again.
+        std::function<bool(std::exception_ptr)> shownInPlace = {};
     };
 
     FormSave(QWidget* page, const ScreenContext& context, Options options);

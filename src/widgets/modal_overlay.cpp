@@ -322,7 +322,8 @@ ModalOverlay* ModalOverlay::topmost(QWidget* anyWidgetInWindow) {
     const auto children = anyWidgetInWindow->window()->children();
     for (QObject* child : children) { // children are in stacking order, topmost last
         auto* overlay = qobject_cast<ModalOverlay*>(child);
-        if (overlay && !overlay->isClosing()) top = overlay;
+        // A layer stepped aside for a page over it (a gallery over a sheet) is not on top.
+        if (overlay && !overlay->isClosing() && !overlay->isHidden()) top = overlay;
     }
     return top;
 }

@@ -98,7 +98,7 @@ void TextField::setSuffix(const QString& suffix) {
     m_suffix->setText(suffix);
     m_suffix->setVisible(!suffix.isEmpty());
     m_suffix->adjustSize();
-    m_edit->setAccessibleDescription(suffix);
+    describeEdit();
     updateTextMargins();
     placeSideWidgets();
 }
@@ -231,10 +231,19 @@ bool TextField::validateAll(const QList<TextField*>& fields) {
 void TextField::setErrorText(const QString& error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
+    describeEdit();
     m_edit->setProperty("error", !error.isEmpty());
     // Re-apply the style sheet rule that depends on the property.
     m_edit->style()->unpolish(m_edit);
     m_edit->style()->polish(m_edit);
+}
+
+// The error under the field is said with the field, then the suffix the field shows.
+void TextField::describeEdit() {
+    QStringList parts;
+    if (!m_error->text().isEmpty()) parts.append(m_error->text());
+    if (m_suffix && !m_suffix->text().isEmpty()) parts.append(m_suffix->text());
+    m_edit->setAccessibleDescription(parts.join(u", "_s));
 }
 
 QString TextField::errorText() const {

@@ -53,6 +53,7 @@ public:
     // Validates every field (all show their errors) and tells whether all are valid. Otherwise the
     // first invalid one, in the list's order, is scrolled into view (inside its scroll area) and focused.
     static bool validateAll(const QList<TextField*>& fields);
+    // The error under the field; it also describes the field to a screen reader.
     void setErrorText(const QString& error);
     QString errorText() const;
     QLabel* errorLabel() const { return m_error; }
@@ -74,6 +75,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void describeEdit();
+
     QLabel* m_label;
     QLineEdit* m_edit;
     QLabel* m_error;

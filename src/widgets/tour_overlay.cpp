@@ -211,6 +211,7 @@ QCoro::Task<> TourOverlay::focus(int index) {
         }
     }
 
+    followMoves(m_targets.at(index).key);
     m_fromHole = m_hole.isNull() ? targetRect(index).adjusted(-m_options.padding * 4, -m_options.padding * 4,
                                                               m_options.padding * 4, m_options.padding * 4)
                                  : m_hole;
@@ -297,14 +298,35 @@ void TourOverlay::placeCard() {
 bool TourOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) {
         setGeometry(m_window->rect());
-        if (m_index >= 0 && m_index < m_targets.size() && isShown(m_index)) {
-            m_toHole = targetRect(m_index).adjusted(-m_options.padding, -m_options.padding, m_options.padding,
-                                                    m_options.padding);
-            m_hole = m_toHole;
-        }
+        followTarget();
         placeCard();
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched != m_window &&
+               m_followed.contains(watched)) {
+        followTarget();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TourOverlay::followMoves(QWidget* key) {
+    for (const QPointer<QWidget>& w : std::as_const(m_followed))
+        if (w && w != m_window) w->removeEventFilter(this);
+    m_followed.clear();
+    // The target and what holds it: a sheet still sliding in carries its controls with it.
+    for (QWidget* w = key; w && w != m_window && !w->isWindow(); w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_followed.append(w);
+    }
+}
+
+void TourOverlay::followTarget() {
+    if (m_index < 0 || m_index >= m_targets.size() || !isShown(m_index)) return;
+    const QRect to = targetRect(m_index).adjusted(-m_options.padding, -m_options.padding, m_options.padding,
+                                                  m_options.padding);
+    if (to == m_toHole) return;
+    m_toHole = to;
+    if (m_focusAnimation->state() != QAbstractAnimation::Running) m_hole = to;
+    placeCard();
+    update();
 }
 
 void TourOverlay::paintEvent(QPaintEvent*) {

@@ -129,6 +129,9 @@ private:
     QRect targetRect(int index) const;
     void showCard(int index);
     void placeCard();
+    // The highlight stays on its target while the target moves (a sheet sliding in, a page laid out).
+    void followMoves(QWidget* key);
+    void followTarget();
     void fadeTo(qreal opacity, std::function<void()> then);
     void finish();
     QList<QWidget*> focusChain() const;
@@ -149,6 +152,7 @@ private:
     QVariantAnimation* m_fade = nullptr;
     QVariantAnimation* m_focusAnimation = nullptr;
     QVariantAnimation* m_pulse = nullptr;
+    QList<QPointer<QWidget>> m_followed;
     QRect m_hole;
     QRect m_fromHole;
     QRect m_toHole;

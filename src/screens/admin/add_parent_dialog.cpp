@@ -143,7 +143,11 @@ AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     m_classes = childForm::addClassChoice(
         column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
 
-    m_saving = new FormSave(this, context, {.success = u"Genitore e Bambino creati con successo!"_s});
+    // A taken e-mail is said once, under its field.
+    m_saving =
+        new FormSave(this, context,
+                     {.success = u"Genitore e Bambino creati con successo!"_s,
+                      .shownInPlace = [](std::exception_ptr e) { return accountErrors::isEmailTaken(e); }});
     m_save = m_saving->saveButton(u"Iscrivi Genitore e Bambino"_s, u"enrolFamilyButton"_s,
                                   [this] { runDetached(this, save()); });
     scaffold.footer()->addWidget(m_save);

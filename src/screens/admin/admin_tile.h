@@ -9,11 +9,14 @@
 
 class AdminTile : public QAbstractButton {
     Q_OBJECT
+    // The label shows whole at the tile's present size (tests of the homes at the window's sizes).
+    Q_PROPERTY(bool titleWhole READ titleWhole)
 
 public:
     AdminTile(char32_t icon, const QString& label, QRgb accent, QWidget* parent = nullptr);
 
     QColor accent() const { return m_accent; }
+    bool titleWhole() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -26,6 +29,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static QFont titleFont();
+    QRectF card() const;
+    QRectF circleRect() const;
+    QRectF titleBox() const;
+    qreal titleHeight(qreal width) const;
+
     char32_t m_icon;
     QColor m_accent;
     bool m_hover = false;

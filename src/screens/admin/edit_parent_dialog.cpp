@@ -75,8 +75,11 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     column->addWidget(field(u"lastName"_s));
     column->addWidget(field(u"email"_s));
     const QString genderLabel = u"Sesso / Genere"_s;
-    column->addWidget(themedLabel(genderLabel, AppTheme::font(TextStyle::body), AppTheme::textGrey, body));
+    QLabel* genderCaption =
+        themedLabel(genderLabel, AppTheme::font(TextStyle::body), AppTheme::textGrey, body);
+    column->addWidget(genderCaption);
     m_gender = new QComboBox(body);
+    genderCaption->setBuddy(m_gender);
     m_gender->setObjectName(u"genderComboBox"_s);
     m_gender->setAccessibleName(genderLabel);
     m_gender->setPlaceholderText(genderLabel);

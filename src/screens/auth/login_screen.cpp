@@ -27,6 +27,7 @@
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
 #include <QFrame>
@@ -214,7 +215,9 @@ QWidget* LoginScreen::buildForm() {
     m_rememberMe = new QCheckBox(u"Ricordami per i prossimi accessi"_s, form);
     m_rememberMe->setObjectName(u"rememberMeCheckBox"_s);
     m_rememberMe->setAccessibleName(u"Ricordami per i prossimi accessi"_s);
-    m_rememberMe->setChecked(true); // every opening, whatever was stored before
+    // Ticked at every opening, whatever was stored before; unticked where this computer cannot keep a
+    // password, so that nothing seems remembered that will not be.
+    m_rememberMe->setChecked(LocalStorageService::canKeepSecrets());
     m_rememberMe->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_rememberMe);
 
@@ -251,8 +254,7 @@ QWidget* LoginScreen::buildForm() {
     info->setIconSize(QSize(22, 22));
     info->setAutoRaise(true);
     info->setCursor(Qt::PointingHandCursor);
-    connect(info, &QToolButton::clicked, this,
-            [this] { runDetached(this, RegistrationHelpDialog::show(this, false)); });
+    connect(info, &QToolButton::clicked, this, [this, info] { runDetached(this, showHelp(false, info)); });
     registerRow->addWidget(info);
     registerRow->addStretch(1);
     column->addLayout(registerRow);
@@ -373,7 +375,18 @@ void LoginScreen::lockRevealForStoredPassword() {
 
 void LoginScreen::checkAndShowTutorial() {
     if (LocalStorageService::value(Preferences::hasSeenRegistrationTutorial)) return;
-    runDetached(this, RegistrationHelpDialog::show(this, true));
+    runDetached(this, showHelp(true, m_email->lineEdit()));
+}
+
+QCoro::Task<> LoginScreen::showHelp(bool automatically, QWidget* returnTo) {
+    QPointer<LoginScreen> self(this);
+    QPointer<QWidget> target(returnTo);
+    co_await RegistrationHelpDialog::show(this, automatically);
+    // Opened before anything had the focus (at the page's opening, or by a click), the help would leave
+    // the keyboard nowhere.
+    if (!self || !target || !target->isVisible()) co_return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused)) target->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::saveCredentials(const QString& email, const QString& password) {

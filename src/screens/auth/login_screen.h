@@ -49,6 +49,8 @@ private:
     void loadSavedCredentials();
     void lockRevealForStoredPassword();
     void checkAndShowTutorial();
+    // The registration help; the focus goes to `returnTo` after it unless it went back where it was.
+    QCoro::Task<> showHelp(bool automatically, QWidget* returnTo);
     void saveCredentials(const QString& email, const QString& password);
     void setLoading(bool loading);
     void launchUrl(const QUrl& address);

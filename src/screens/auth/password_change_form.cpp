@@ -3,6 +3,7 @@
 #include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/progress_circle.h"
@@ -63,6 +64,15 @@ PasswordChangeForm::PasswordChangeForm(const QString& currentLabel, const QStrin
     m_submit->progressCircle()->setStrokeWidth(2);
     m_submit->progressCircle()->setColor(Qt::white);
     column->addWidget(m_submit);
+
+    // As on the login page: the page opens with the keyboard in the first field, Enter goes on to the next
+    // and, in the last, sends.
+    desktop_input::focusOnFirstShow(this, m_current->lineEdit());
+    connect(m_current, &TextField::returnPressed, m_new->lineEdit(),
+            [this] { m_new->lineEdit()->setFocus(); });
+    connect(m_new, &TextField::returnPressed, m_confirm->lineEdit(),
+            [this] { m_confirm->lineEdit()->setFocus(); });
+    connect(m_confirm, &TextField::returnPressed, m_submit, &QPushButton::click);
 }
 
 bool PasswordChangeForm::validate() {

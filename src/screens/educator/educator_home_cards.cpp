@@ -9,6 +9,7 @@
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
 #include "widgets/tile_grid.h"
+#include "widgets/tile_title.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,20 @@ void paintGradientCard(QPainter& p, const QRectF& body, const QColor& from, cons
     QPainterPath path;
     path.addRoundedRect(body, cardRadius, cardRadius);
     p.fillPath(path, gradient);
+}
+
+QRectF toolBody(const QRect& tile) {
+    return QRectF(tile).adjusted(shadowRoom / 2, shadowRoom / 2, -shadowRoom / 2, -shadowRoom);
+}
+
+QRectF toolIconBox(const QRectF& body) {
+    return {body.left() + 16, body.top() + 16, 44, 44};
+}
+
+const QString chatCardSubtitle = u"Messaggia direttamente con le famiglie e i colleghi"_s;
+
+QFont toolTitleFont() {
+    return AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
 }
 
 // A round holder for an icon: the badge needs a widget to sit on.
@@ -77,8 +93,27 @@ EducatorToolTile::EducatorToolTile(char32_t icon, const QString& title, const QS
     setAccessibleDescription(subtitle);
 }
 
+// Between the icon and the subtitle, the title's lines stand on the subtitle.
+QRectF EducatorToolTile::titleBox() const {
+    const QRectF body = toolBody(rect());
+    const QRectF iconBox = toolIconBox(body);
+    const QRectF textBox = body.adjusted(16, 0, -12, -14);
+    const qreal subtitleHeight = QFontMetricsF(AppTheme::font(TextStyle::caption)).height();
+    return {textBox.left(), iconBox.bottom() + 4, textBox.width(),
+            textBox.bottom() - subtitleHeight - 2 - iconBox.bottom() - 4};
+}
+
+bool EducatorToolTile::titleWhole() const {
+    return tileTitle::fit(text(), toolTitleFont(), titleBox().size()).whole;
+}
+
+// Square-ish, or taller where the title needs more lines than the square holds.
 int EducatorToolTile::heightForWidth(int width) const {
-    return qRound(width / 1.1);
+    const qreal titleWidth = width - shadowRoom - 28;
+    const QFont font = tileTitle::fitWidth(text(), toolTitleFont(), titleWidth).font;
+    const qreal subtitleHeight = QFontMetricsF(AppTheme::font(TextStyle::caption)).height();
+    const qreal chrome = shadowRoom * 1.5 + 16 + 44 + 4 + 2 + subtitleHeight + 14;
+    return qMax(qRound(width / 1.1), qCeil(chrome + tileTitle::wrappedHeight(text(), font, titleWidth)));
 }
 
 QSize EducatorToolTile::sizeHint() const {
@@ -88,7 +123,7 @@ QSize EducatorToolTile::sizeHint() const {
 void EducatorToolTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).adjusted(shadowRoom / 2, shadowRoom / 2, -shadowRoom / 2, -shadowRoom);
+    const QRectF body = toolBody(rect());
     paintGradientCard(p, body, m_from, m_to, isDown());
 
     QPainterPath clip;
@@ -101,13 +136,12 @@ void EducatorToolTile::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(body.right() - circle * 0.6, body.top() - circle * 0.4, circle, circle));
     p.restore();
 
-    const QRectF iconBox(body.left() + 16, body.top() + 16, 44, 44);
+    const QRectF iconBox = toolIconBox(body);
     QPainterPath square;
     square.addRoundedRect(iconBox, 12, 12);
     p.fillPath(square, whiteAt(0.22));
     UniversalIcon::paint(p, iconBox.adjusted(10, 10, -10, -10), IconData::material(m_icon), Qt::white);
 
-    const QFont titleFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
     const QFont subtitleFont = AppTheme::font(TextStyle::caption);
     const qreal subtitleHeight = QFontMetricsF(subtitleFont).height();
     const QRectF textBox = body.adjusted(16, 0, -12, -14);
@@ -116,10 +150,9 @@ void EducatorToolTile::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(textBox.left(), textBox.bottom() - subtitleHeight, textBox.width(), subtitleHeight),
                Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
     p.setPen(Qt::white);
-    p.setFont(titleFont);
-    const QRectF titleBox(textBox.left(), iconBox.bottom() + 4, textBox.width(),
-                          textBox.bottom() - subtitleHeight - 2 - iconBox.bottom() - 4);
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, text());
+    const QRectF titleBox = this->titleBox();
+    tileTitle::paint(p, titleBox, text(), tileTitle::fit(text(), toolTitleFont(), titleBox.size()),
+                     Qt::AlignLeft | Qt::AlignBottom);
     if (hasFocus()) {
         p.setPen(QPen(whiteAt(0.9), 2));
         p.setBrush(Qt::NoBrush);
@@ -147,8 +180,8 @@ EducatorChatCard::EducatorChatCard(QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* heading = themedLabel(title, AppTheme::font(TextStyle::title), QColor(Qt::white), this);
-    auto* subtitle = wrappedLabel(u"Messaggia direttamente con le famiglie e i colleghi"_s,
-                                  AppTheme::font(TextStyle::footnote), whiteAt(0.85), this);
+    auto* subtitle = wrappedLabel(chatCardSubtitle, AppTheme::font(TextStyle::footnote), whiteAt(0.85), this);
+    setAccessibleDescription(chatCardSubtitle);
     for (QLabel* label : {heading, subtitle}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(label);
@@ -162,6 +195,7 @@ EducatorChatCard::EducatorChatCard(QWidget* parent)
 
 void EducatorChatCard::setUnread(bool unread) {
     m_dot->setDot(unread);
+    setAccessibleDescription(m_dot->describing(chatCardSubtitle));
 }
 
 bool EducatorChatCard::hasUnreadDot() const {

@@ -15,6 +15,8 @@ class PremiumCard;
 // height follows its width (ratio 1.1).
 class EducatorToolTile : public QAbstractButton {
     Q_OBJECT
+    // The title shows whole at the tile's present size (tests of the homes at the window's sizes).
+    Q_PROPERTY(bool titleWhole READ titleWhole)
 
 public:
     EducatorToolTile(char32_t icon, const QString& title, const QString& subtitle, QRgb from, QRgb to,
@@ -22,6 +24,7 @@ public:
 
     QString title() const { return text(); }
     QString subtitle() const { return m_subtitle; }
+    bool titleWhole() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -31,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF titleBox() const;
+
     char32_t m_icon;
     QString m_subtitle;
     QColor m_from;

@@ -67,6 +67,15 @@ QList<FormField<MemberTexts>> fieldTable(Kind kind) {
     return table;
 }
 
+// A drop-down's caption over it, linked to it: on Linux a combo box is spoken by its value, and by its
+// caption only through the label that names it.
+QLabel* dropDownCaption(QComboBox* box, QWidget* parent) {
+    QLabel* caption =
+        themedLabel(box->accessibleName(), AppTheme::font(TextStyle::body), AppTheme::textGrey, parent);
+    caption->setBuddy(box);
+    return caption;
+}
+
 QWidget* approvalNote(QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(u"approvalNote"_s);
@@ -116,6 +125,7 @@ FamilyMemberSheet::FamilyMemberSheet(const ScreenContext& context, Kind kind, QL
     m_relation->setMinimumHeight(44);
     m_relation->addItems(delegate ? familyManagement::delegateRelations()
                                   : QStringList{u"Madre"_s, u"Padre"_s});
+    column->addWidget(dropDownCaption(m_relation, body));
     column->addWidget(m_relation);
 
     if (!delegate) {
@@ -129,6 +139,7 @@ FamilyMemberSheet::FamilyMemberSheet(const ScreenContext& context, Kind kind, QL
         m_gender->addItem(u"Maschio"_s, u"M"_s);
         m_gender->addItem(u"Femmina"_s, u"F"_s);
         m_gender->setCurrentIndex(-1);
+        genderBox->addWidget(dropDownCaption(m_gender, body));
         genderBox->addWidget(m_gender);
         m_genderError = themedLabel(u"Seleziona il sesso"_s, AppTheme::font(TextStyle::caption),
                                     AppTheme::errorRed, body);
@@ -156,7 +167,9 @@ FamilyMemberSheet::FamilyMemberSheet(const ScreenContext& context, Kind kind, QL
     if (!delegate) column->addWidget(field(u"fiscalCode"_s));
     if (delegate) column->addWidget(approvalNote(body));
 
-    m_saving = new FormSave(this, context, {});
+    // A taken e-mail is said once, under its field.
+    m_saving = new FormSave(
+        this, context, {.shownInPlace = [](std::exception_ptr e) { return accountErrors::isEmailTaken(e); }});
     m_send = m_saving->saveButton(delegate ? u"Invia Richiesta Delegato"_s : u"Invia Richiesta"_s,
                                   u"sendRequestButton"_s, [this] { runDetached(this, send()); });
     m_send->setIcon(UniversalIcon::toIcon(MaterialIcons::send, Qt::white, 20));

@@ -72,8 +72,6 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     column->addLayout(head);
     column->addSpacing(6);
 
-    auto* educatorCaption = boldCaption(u"SELEZIONA INSEGNANTE"_s, content);
-    column->addWidget(educatorCaption);
     m_choice = new AsyncBody(
         context, supabaseEducatorsProvider,
         [this](const QList<EducatorProfile>& educators, QWidget* shown) {
@@ -120,15 +118,23 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
 }
 
 QComboBox* MeetingRequestForm::educatorCombo() const {
-    return m_choice->view() ? qobject_cast<QComboBox*>(m_choice->view()) : nullptr;
+    return m_choice->view() ? m_choice->view()->findChild<QComboBox*>(u"educatorComboBox"_s) : nullptr;
 }
 
 QWidget* MeetingRequestForm::buildChoice(const QList<EducatorProfile>& educators, QWidget* shown) {
-    auto* combo = qobject_cast<QComboBox*>(shown);
+    auto* combo = shown ? shown->findChild<QComboBox*>(u"educatorComboBox"_s) : nullptr;
     if (!combo) {
-        combo = new QComboBox;
+        // The caption beside the drop-down in one view: on Linux a combo box is spoken by its value, and
+        // by its caption only through a label next to it that names it.
+        shown = new QWidget;
+        QVBoxLayout* column = columnLayout(shown, 6);
+        QLabel* caption = boldCaption(u"SELEZIONA INSEGNANTE"_s, shown);
+        column->addWidget(caption);
+        combo = new QComboBox(shown);
         combo->setObjectName(u"educatorComboBox"_s);
         combo->setAccessibleName(u"Seleziona insegnante"_s);
+        caption->setBuddy(combo);
+        column->addWidget(combo);
         connect(combo, &QComboBox::activated, this,
                 [this, combo](int index) { m_selectedId = combo->itemData(index).toString(); });
     }
@@ -139,7 +145,7 @@ QWidget* MeetingRequestForm::buildChoice(const QList<EducatorProfile>& educators
     // The chosen educator stays chosen through reloads; the first one stands in until one is chosen.
     const int chosen = combo->findData(m_selectedId);
     combo->setCurrentIndex(chosen >= 0 ? chosen : 0);
-    return combo;
+    return shown;
 }
 
 QCoro::Task<> MeetingRequestForm::submit() {

@@ -4,6 +4,7 @@
 #include "theme/material_icons.h"
 #include "widgets/badge.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/tile_title.h"
 #include "widgets/universal_icon.h"
 
 #include <QFontMetricsF>
@@ -56,6 +57,7 @@ ParentTile::ParentTile(char32_t icon, const QString& title, const QString& subti
 
 void ParentTile::setUnread(bool unread) {
     m_dot->setDot(unread);
+    setAccessibleDescription(m_dot->describing(m_subtitle));
 }
 
 bool ParentTile::hasUnreadDot() const {
@@ -84,6 +86,33 @@ QRectF ParentTile::iconBox() const {
     if (m_shape == Shape::wide)
         return {card.left() + 20, card.center().y() - iconBoxSize / 2, iconBoxSize, iconBoxSize};
     return {card.left() + 16, card.top() + 16, iconBoxSize, iconBoxSize};
+}
+
+QFont ParentTile::titleFont() {
+    return AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
+}
+
+// A square tile's title stands on its subtitle under the icon; a wide one's title and subtitle are
+// centred beside the icon. Either takes two lines where the title needs them.
+QRectF ParentTile::titleBox() const {
+    const QRectF card = body();
+    const QRectF box = iconBox();
+    const qreal subtitleHeight = QFontMetricsF(AppTheme::font(TextStyle::footnote)).height();
+    if (m_shape == Shape::wide) {
+        const qreal left = box.right() + 16;
+        const qreal width = card.right() - 48 - left;
+        const qreal room = card.height() - 24 - 2 - subtitleHeight;
+        const QFont font = tileTitle::fitWidth(text(), titleFont(), width).font;
+        const qreal height = qMin(room, tileTitle::wrappedHeight(text(), font, width));
+        return {left, card.center().y() - (height + 2 + subtitleHeight) / 2, width, height};
+    }
+    const QRectF texts = card.adjusted(16, 0, -12, -14);
+    const qreal top = box.bottom() + 4;
+    return {texts.left(), top, texts.width(), texts.bottom() - subtitleHeight - 2 - top};
+}
+
+bool ParentTile::titleWhole() const {
+    return tileTitle::fit(text(), titleFont(), titleBox().size()).whole;
 }
 
 void ParentTile::resizeEvent(QResizeEvent* event) {
@@ -120,34 +149,20 @@ void ParentTile::paintEvent(QPaintEvent*) {
     p.fillPath(square, tileWhiteAt(0.22));
     UniversalIcon::paint(p, box.adjusted(11, 11, -11, -11), IconData::material(m_icon), Qt::white);
 
-    const QFont titleFont = AppTheme::font(TextStyle::bodyLarge, QFont::Bold);
-    const QFont subtitleFont = AppTheme::font(TextStyle::footnote);
-    const qreal titleHeight = QFontMetricsF(titleFont).height();
-    const qreal subtitleHeight = QFontMetricsF(subtitleFont).height();
-    QRectF titleBox;
-    QRectF subtitleBox;
-    if (m_shape == Shape::wide) {
-        const qreal left = box.right() + 16;
-        const qreal right = card.right() - 48;
-        const qreal top = card.center().y() - (titleHeight + 2 + subtitleHeight) / 2;
-        titleBox = QRectF(left, top, right - left, titleHeight);
-        subtitleBox = QRectF(left, top + titleHeight + 2, right - left, subtitleHeight);
+    if (m_shape == Shape::wide)
         UniversalIcon::paint(p, QRectF(card.right() - 40, card.center().y() - 10, 20, 20),
                              IconData::material(MaterialIcons::arrow_forward_ios), Qt::white);
-    } else {
-        const QRectF texts = card.adjusted(16, 0, -12, -14);
-        subtitleBox = QRectF(texts.left(), texts.bottom() - subtitleHeight, texts.width(), subtitleHeight);
-        titleBox = QRectF(texts.left(), subtitleBox.top() - 2 - titleHeight, texts.width(), titleHeight);
-    }
+    const QRectF titleBox = this->titleBox();
+    const QFont subtitleFont = AppTheme::font(TextStyle::footnote);
+    const QRectF subtitleBox(titleBox.left(), titleBox.bottom() + 2, titleBox.width(),
+                             QFontMetricsF(subtitleFont).height());
     p.setPen(Qt::white);
-    p.setFont(titleFont);
-    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, titleBox.width()));
+    tileTitle::paint(p, titleBox, text(), tileTitle::fit(text(), titleFont(), titleBox.size()),
+                     Qt::AlignLeft | (m_shape == Shape::wide ? Qt::AlignVCenter : Qt::AlignBottom));
     p.setPen(tileWhiteAt(0.85));
     p.setFont(subtitleFont);
     p.drawText(subtitleBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(subtitleFont).elidedText(m_subtitle, Qt::ElideRight, subtitleBox.width()));
-
     if (hasFocus()) {
         p.setPen(QPen(tileWhiteAt(0.9), 2));
         p.setBrush(Qt::NoBrush);

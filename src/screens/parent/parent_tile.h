@@ -13,6 +13,8 @@ class Badge;
 
 class ParentTile : public QAbstractButton {
     Q_OBJECT
+    // The title shows whole at the tile's present size (tests of the homes at the window's sizes).
+    Q_PROPERTY(bool titleWhole READ titleWhole)
 
 public:
     enum class Shape { square, wide };
@@ -23,6 +25,7 @@ public:
     QString title() const { return text(); }
     QString subtitle() const { return m_subtitle; }
     Shape shape() const { return m_shape; }
+    bool titleWhole() const;
 
     void setUnread(bool unread);
     bool hasUnreadDot() const;
@@ -39,6 +42,8 @@ protected:
 private:
     QRectF body() const;
     QRectF iconBox() const;
+    static QFont titleFont();
+    QRectF titleBox() const;
 
     char32_t m_icon;
     QString m_subtitle;

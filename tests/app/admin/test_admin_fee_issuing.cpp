@@ -6,6 +6,7 @@
 // The school: Anna (class A) and Ugo (class B) of the Esposito family, Bruno (no class) of another
 // family whose parent is called "Parent"; the clock stands on 30 January 2025.
 
+#include "accessible_walk.h"
 #include "people_fixture.h"
 #include "screens/admin/fees/fee_automations_tab.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
@@ -222,6 +223,11 @@ private Q_SLOTS:
         QVERIFY(!pair->body());
         auto* family = pair->findChild<QCheckBox*>(u"familyCheckBox"_s);
         QCOMPARE(family->accessibleName(), u"Seleziona "_s + pair->titleLabel()->text());
+        // The sheet's tree holds what the tile draws, and the family's tick.
+        QCOMPARE(a11ytest::unspoken(sheet, {pair->titleLabel()->text(),
+                                            u"2 Bambini - Seleziona singolarmente per importi diversi"_s,
+                                            family->accessibleName()}),
+                 QStringList());
         family->click();
         QCOMPARE(sheet->selectedIds().size(), 2);
         QCOMPARE(family->checkState(), Qt::Checked);

@@ -3,6 +3,7 @@
 // refused, the parent editor, the password reset, and a family deletion that keeps an account another
 // family still names.
 
+#include "accessible_walk.h"
 #include "people_fixture.h"
 #include "refusing_front.h"
 #include "screens/admin/add_parent_dialog.h"
@@ -132,6 +133,11 @@ private Q_SLOTS:
         QVERIFY(verdi);
         QCOMPARE(texts(verdi, u"parentsCountBadge"_s), QStringList{u"2 Genitori"_s});
         QCOMPARE(texts(verdi, u"delegatesCountBadge"_s), QStringList{u"1 Delegati"_s});
+        // A screen reader walking the page hears what the card draws: its title, children and counts.
+        const QString children = verdi->subtitleLabel()->text();
+        QVERIFY2(children.startsWith(u"Bambin"_s), qPrintable(children)); // "Bambino: Lia", "Bambini: …"
+        QCOMPARE(a11ytest::unspoken(page, {u"Famiglia Verdi"_s, children, u"2 Genitori"_s, u"1 Delegati"_s}),
+                 QStringList());
         QCOMPARE(texts(verdi, u"accountNameLabel"_s),
                  (QStringList{u"Giulia Verdi"_s, u"Paolo Verdi"_s, u"Pia Fumagalli"_s}));
         QCOMPARE(texts(verdi, u"headBadge"_s).size(), 1);
@@ -370,6 +376,7 @@ private Q_SLOTS:
         dialog->saveButton()->click();
         const QString taken = u"Esiste già un account con questa e-mail: cercalo tra le famiglie."_s;
         QTRY_COMPARE(dialog->field(u"email"_s)->errorText(), taken);
+        QCOMPARE(desk.messages(), QStringList());
         QVERIFY(desk.window()->findChild<AddParentDialog*>());
         QCOMPARE(m_server->rows(u"children"_s).size(), before);
 

@@ -6,6 +6,7 @@
 #include "widgets/sign_out_to_login.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -204,8 +205,8 @@ private Q_SLOTS:
         QCOMPARE(eye->isEnabled(), !remember);
     }
 
-    // A desktop without a credential store: "Ricordami" cannot work, and the person is told so at the
-    // first sign-in with the box ticked (not at every one); the password still never reaches the file.
+    // A desktop without a credential store: "Ricordami" cannot work, so it starts unticked, and the person
+    // who ticks it is told so at the first sign-in (not at every one); the password never reaches the file.
     void withoutACredentialStoreThePersonIsToldOnce() {
         auto store = std::make_shared<MemoryCredentialStore>();
         store->setUnavailable();
@@ -219,6 +220,10 @@ private Q_SLOTS:
             auto client = clientFor(*m_server);
             auto h = open(client);
             auto* page = h->page<LoginScreen>();
+            // Unticked by default here: ticked by hand, it cannot keep its promise and says so.
+            auto* remember = page->findChild<QCheckBox*>(u"rememberMeCheckBox"_s);
+            QVERIFY(!remember->isChecked());
+            remember->setChecked(true);
             type(page, m_accounts->parent.email, m_accounts->parent.password);
             await(page->handleLogin());
             QTRY_COMPARE(h->location(), u"/school_transition?role=parent"_s);
@@ -363,6 +368,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!dialogOf(*h));
             QCOMPARE(LocalStorageService::loadBool(u"has_seen_registration_tutorial"_s),
                      std::optional<bool>(true));
+            // Shown as the page opened, it hands the keyboard to the first field once closed.
+            QTRY_VERIFY(h->page<LoginScreen>()->findChild<QLineEdit*>(u"emailLineEdit"_s)->hasFocus());
         }
         LocalStorageService::remove(u"has_seen_registration_tutorial"_s);
         LocalStorageService::saveBool(u"has_seen_registration_tutorial"_s, true);
@@ -373,10 +380,13 @@ private Q_SLOTS:
             LocalStorageService::remove(u"has_seen_registration_tutorial"_s);
             auto* info = h->page<LoginScreen>()->findChild<QToolButton*>(u"registrationHelpButton"_s);
             QCOMPARE(info->accessibleName(), u"Come funziona la registrazione"_s);
+            // A click on the icon leaves the focus where it was: nowhere, here.
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
             info->click();
             QTRY_VERIFY(dialogOf(*h));
-            dialogOf(*h)->findChild<QPushButton*>(u"acknowledgeHelpButton"_s)->click();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_VERIFY(!dialogOf(*h));
+            QTRY_VERIFY(info->hasFocus());
             QCOMPARE(LocalStorageService::loadBool(u"has_seen_registration_tutorial"_s), std::nullopt);
         }
     }

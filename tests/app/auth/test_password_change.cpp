@@ -7,6 +7,7 @@
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -139,6 +140,59 @@ private Q_SLOTS:
         QVERIFY(!flagOf(user));
         QVERIFY(canSignIn(user, u"nuova123"_s));
         QVERIFY(!canSignIn(user, u"vecchia1"_s));
+    }
+
+    // Both pages by keyboard alone: the first field has the focus, Enter walks the fields and sends from the
+    // last; a refused field is focused and described by its error, so a screen reader says why.
+    void keyboardAlone_data() {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("forced") << true;
+        QTest::newRow("voluntary") << false;
+    }
+    void keyboardAlone() {
+        QFETCH(bool, forced);
+        const auto user = newUser(forced);
+        auto client = clientFor(*m_server);
+        await(client->auth().signInWithPassword(user.email, user.password));
+        std::unique_ptr<Harness> h;
+        PasswordChangeForm* form = nullptr;
+        if (forced) {
+            h = forcedPage(client);
+            form = h->page<ForcePasswordChangeScreen>()->form();
+        } else {
+            h = std::make_unique<Harness>(client, u"/settings"_s,
+                                          QList<QPair<QString, Harness::Builder>>{
+                                              {u"/change_password"_s, [](const ScreenContext& c) -> QWidget* {
+                                                   return new ChangePasswordScreen(c);
+                                               }}});
+            auto pushed = h->router().push(u"/change_password"_s);
+            Q_UNUSED(pushed)
+            QTRY_VERIFY(h->page<ChangePasswordScreen>());
+            form = h->page<ChangePasswordScreen>()->form();
+        }
+        QTRY_VERIFY(form->currentField()->lineEdit()->hasFocus());
+        const auto typeAndEnter = [](const QString& text) {
+            QWidget* field = QApplication::focusWidget();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        typeAndEnter(u"vecchia1"_s);
+        QVERIFY(form->newField()->lineEdit()->hasFocus());
+        typeAndEnter(u"abc"_s);
+        QVERIFY(form->confirmField()->lineEdit()->hasFocus());
+        typeAndEnter(u"abc"_s);
+        QVERIFY(!form->newField()->errorText().isEmpty());
+        QCOMPARE(form->newField()->lineEdit()->accessibleDescription(), form->newField()->errorText());
+        QVERIFY(form->newField()->lineEdit()->hasFocus());
+        QVERIFY(canSignIn(user, u"vecchia1"_s));
+
+        form->newField()->lineEdit()->selectAll();
+        typeAndEnter(u"nuova123"_s);
+        QVERIFY(form->newField()->lineEdit()->accessibleDescription().isEmpty());
+        form->confirmField()->lineEdit()->selectAll();
+        typeAndEnter(u"nuova123"_s);
+        QTRY_COMPARE(h->location(), forced ? u"/splash"_s : u"/settings"_s);
+        QVERIFY(canSignIn(user, u"nuova123"_s));
     }
 
     // The password is saved but clearing the flag fails: the page says so, and the button then retries only

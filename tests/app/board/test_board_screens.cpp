@@ -7,6 +7,7 @@
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
 #include "screen_harness.h"
+#include "screen_lookup.h"
 #include "screens/admin/admin_communications_screen.h"
 #include "screens/admin/admin_document_card.h"
 #include "screens/admin/admin_documents_screen.h"
@@ -33,6 +34,7 @@
 #include "widgets/toggle_switch.h"
 #include "widgets/tour_step_card.h"
 #include "widgets/tutorial_session.h"
+#include "widgets/user_text.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -108,7 +110,9 @@ class BoardScreensTest : public testsupport::ServerTest {
     void pickFile(PickedFileButton* button, const QString& path) {
         FilePicker::setNextFileNames({path});
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_COMPARE(button->text(), path.mid(path.lastIndexOf(u'/') + 1));
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        QTRY_COMPARE(testsupport::spokenName(button), name);
+        QCOMPARE(button->text(), buttonText(name));
     }
 
     void chooseAudience(AudienceChoice* choice, const QString& text) {
@@ -139,7 +143,8 @@ private Q_SLOTS:
         SystemOpener::setRecording(true);
         TutorialSession::setSpeechEngine(std::make_shared<RecordingSpeechEngine>());
         QVERIFY(m_files.isValid());
-        m_pdf = m_files.filePath(u"modulo.pdf"_s);
+        // A name with "&": the button shows it and says it as it stands, never as a shortcut mark.
+        m_pdf = m_files.filePath(u"Iscrizione A&B.pdf"_s);
         QFile pdf(m_pdf);
         QVERIFY(pdf.open(QIODevice::WriteOnly));
         pdf.write("%PDF-1.4\n% modulo di prova\n");

@@ -46,14 +46,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("readBy");
         QTest::addColumn<bool>("own");
         QTest::addColumn<ChatMessageModel::ReadMark>("mark");
+        // What a screen reader says after the text and time, in place of the drawn ticks.
+        QTest::addColumn<QString>("spokenEnd");
         QTest::newRow("own, read by someone")
-            << me << QStringList{u"parent_1"_s} << true << ChatMessageModel::ReadMark::read;
+            << me << QStringList{u"parent_1"_s} << true << ChatMessageModel::ReadMark::read << u", Letto"_s;
         QTest::newRow("own, read by nobody")
-            << me << QStringList{} << true << ChatMessageModel::ReadMark::unread;
+            << me << QStringList{} << true << ChatMessageModel::ReadMark::unread << u", Non ancora letto"_s;
         QTest::newRow("someone else's, read")
-            << u"other"_s << QStringList{me} << false << ChatMessageModel::ReadMark::none;
+            << u"other"_s << QStringList{me} << false << ChatMessageModel::ReadMark::none << QString();
         QTest::newRow("someone else's, unread")
-            << u"other"_s << QStringList{} << false << ChatMessageModel::ReadMark::none;
+            << u"other"_s << QStringList{} << false << ChatMessageModel::ReadMark::none << QString();
     }
     void readMark() {
         QFETCH(QString, sender);
@@ -68,6 +70,10 @@ private Q_SLOTS:
         QCOMPARE(row.data(ChatMessageModel::IsOwnRole).toBool(), own);
         QCOMPARE(row.data(ChatMessageModel::ReadMarkRole).value<ChatMessageModel::ReadMark>(), mark);
         QCOMPARE(row.data(ChatMessageModel::SenderNameRole).isValid(), !own);
+        QFETCH(QString, spokenEnd);
+        const QString spoken = row.data(Qt::AccessibleTextRole).toString();
+        const QString time = row.data(ChatMessageModel::TimeTextRole).toString();
+        QVERIFY2(spoken.endsWith(time + spokenEnd), qPrintable(spoken));
     }
 
     // Local hours and minutes only, also for a message of an earlier day.

@@ -11,6 +11,7 @@
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
+#include "widgets/desktop_input.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -127,7 +128,15 @@ private Q_SLOTS:
         QCOMPARE(texts(page, u"pageTitleLabel"_s), QStringList{title});
     }
 
+    // The page closes by its cross and by every way back of a desktop, focus starting on the cross.
+    void scannerIsANoticeThatCloses_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"click", "escape", "alt+left", "back button"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
     void scannerIsANoticeThatCloses() {
+        QFETCH(QString, way);
+        desktop_input::install();
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
         auto* page = desk.show<ScannerScreen>();
         QVERIFY(page);
@@ -137,7 +146,15 @@ private Q_SLOTS:
                  QStringList{u"Usa l'app mobile per scansionare i codici QR."_s});
         auto* close = named<QToolButton>(page, u"Chiudi"_s);
         QVERIFY(close);
-        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(close->hasFocus());
+        if (way == u"click"_s)
+            QTest::mouseClick(close, Qt::LeftButton);
+        else if (way == u"escape"_s)
+            QTest::keyClick(close, Qt::Key_Escape);
+        else if (way == u"alt+left"_s)
+            QTest::keyClick(close, Qt::Key_Left, Qt::AltModifier);
+        else
+            QTest::mouseClick(page, Qt::BackButton, {}, QRect(QPoint(), page->size()).center());
         QTRY_COMPARE(desk.location(), u"/home"_s);
     }
 };

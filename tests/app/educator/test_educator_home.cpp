@@ -278,6 +278,8 @@ private Q_SLOTS:
                                               {u"scope"_s, u"GLOBAL"_s},
                                               {u"read_by"_s, QJsonArray{}}}});
         QTRY_VERIFY(chat->hasUnreadDot());
+        // Said with the card, as drawn on it.
+        QVERIFY(chat->accessibleDescription().endsWith(u", Messaggi non letti"_s));
         m_server->seed(u"chat_messages"_s,
                        QJsonArray{QJsonObject{{u"id"_s, u"msg_unread"_s},
                                               {u"school_id"_s, m_school->schoolId},
@@ -286,6 +288,7 @@ private Q_SLOTS:
                                               {u"scope"_s, u"GLOBAL"_s},
                                               {u"read_by"_s, QJsonArray{m_marco.id}}}});
         QTRY_VERIFY(!chat->hasUnreadDot());
+        QVERIFY(!chat->accessibleDescription().contains(u"non letti"_s));
     }
 
     // Home (8 steps) → first class (1 step, pushed with the tour request) → first child, pushed the same way.

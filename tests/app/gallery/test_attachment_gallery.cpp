@@ -6,13 +6,18 @@
 #include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
+#include "widgets/app_ui.h"
+#include "widgets/desktop_input.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
 #include "widgets/system_opener.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVideoWidget>
@@ -194,6 +199,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.page<AttachmentGalleryScreen>());
         QCOMPARE(window.location(), u"/diary"_s);
         Q_UNUSED(pushed)
+    }
+
+    // Opened from a sheet that steps aside (the diary's), the gallery has the keyboard at once: Right and
+    // Left page it, Escape closes it and the sheet is still there, waiting beneath.
+    void galleryPagesAndClosesByKeyboard() {
+        desktop_input::install();
+        RouterWindow window;
+        window.open(
+            RouteTable{GoRoute{u"/diary"_s, [](const RouteState&) -> QWidget* { return new QLabel; }}},
+            u"/diary"_s);
+        auto sheet = AppUI::showModalBottomSheet(window.window(), [](ModalOverlay&) {
+            auto* open = new QPushButton(u"Apri foto"_s);
+            open->setObjectName(u"openPhotosButton"_s);
+            return open;
+        });
+        QPointer<ModalOverlay> layer = AppUI::topmostOverlay(window.window());
+        QVERIFY(layer);
+        QTRY_VERIFY(layer->findChild<QPushButton*>(u"openPhotosButton"_s)->hasFocus());
+        layer->hide();
+        auto pushed = AttachmentGalleryScreen::push(
+            window.router(), {asset(u"photo"_s, u"a.jpg"_s), asset(u"photo"_s, u"b.jpg"_s)});
+        auto* gallery = window.page<AttachmentGalleryScreen>();
+        QVERIFY(gallery);
+        QTRY_VERIFY(gallery->pager()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(titleOf(*gallery), u"2 di 2"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(titleOf(*gallery), u"1 di 2"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!window.page<AttachmentGalleryScreen>());
+        QVERIFY(layer && !layer->isClosing());
+        layer->dismiss();
+        Q_UNUSED(pushed)
+        Q_UNUSED(sheet)
     }
 
     // A video that cannot be opened is never shown as ready: its page keeps the progress circle.

@@ -2,6 +2,7 @@
 // educator and cancelled by the parent, a rejection and its reason on both sides, a session scheduled by the
 // administrator and answered by a parent who only guards the child, deletions, and refused writes.
 
+#include "accessible_walk.h"
 #include "models/iso_date_time.h"
 #include "refusing_front.h"
 #include "screen_harness.h"
@@ -143,6 +144,8 @@ class MeetingsTest : public testsupport::ServerTest {
     void sendRequest(ParentAppointmentsScreen* page, const QString& note) {
         MeetingRequestForm* form = page->requestForm();
         QTRY_VERIFY(form->educatorCombo() != nullptr);
+        // The drop-down is spoken with its caption, not by its value alone.
+        QCOMPARE(a11ytest::uncaptionedDropDowns(form), QStringList());
         form->noteEdit()->setPlainText(note);
         QTest::mouseClick(form->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(!form->sendButton()->isBusy());

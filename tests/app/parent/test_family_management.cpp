@@ -2,6 +2,7 @@
 // them, a delegate asked for, approved and then seeing every child, its removal from every child, the
 // second parent's button, the delegate form that outlives its sheet, and a refused read of the adults.
 
+#include "accessible_walk.h"
 #include "parent_fixture.h"
 #include "refusing_front.h"
 #include "screens/parent/family_group_view.h"
@@ -351,6 +352,8 @@ private Q_SLOTS:
         auto* page = familyPage(desk);
 
         FamilyMemberSheet* sheet = openMemberSheet(desk, page, u"addDelegateButton"_s);
+        // The drop-down is spoken with its caption, not by its value alone.
+        QCOMPARE(a11ytest::uncaptionedDropDowns(sheet), QStringList());
         // Missing fields are shown under them and nothing is sent.
         sheet->sendButton()->click();
         QCOMPARE(sheet->field(u"firstName"_s)->errorText(), u"Campo obbligatorio"_s);
@@ -367,6 +370,8 @@ private Q_SLOTS:
         sheet->sendButton()->click();
         const QString taken = u"Questa e-mail appartiene già a un altro account: chiedi alla segreteria."_s;
         QTRY_COMPARE(sheet->field(u"email"_s)->errorText(), taken);
+        // Said once, under the field: no snackbar repeats it.
+        QCOMPARE(desk.messages(), QStringList());
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->field(u"firstName"_s)->text(), u"Zoe"_s);
         QCOMPARE(guardiansOf(u"fk_eva"_s), QStringList{carla.id});
@@ -411,6 +416,7 @@ private Q_SLOTS:
         QVERIFY(sheet->field(u"firstName"_s)->text().isEmpty());
         QCOMPARE(sheet->relationPicker()->currentText(), u"Padre"_s);
         QCOMPARE(sheet->genderPicker()->currentIndex(), -1);
+        QCOMPARE(a11ytest::uncaptionedDropDowns(sheet), QStringList());
         fill(sheet, u"Sofia"_s, email);
         sheet->relationPicker()->setCurrentText(u"Madre"_s);
         sheet->sendButton()->click();

@@ -328,6 +328,14 @@ private Q_SLOTS:
         QTRY_VERIFY(sheetTour->isFocused());
         QCOMPARE(card(sheetTour)->title(), u"📅 Selettore Data"_s);
         QCOMPARE(card(sheetTour)->textLabel()->font().pixelSize(), 13);
+        // The highlight is on the date selector where the sheet has come to rest, not where it started.
+        auto* dayRow = sheet->findChild<QWidget*>(u"canteenDateRow"_s);
+        QVERIFY(dayRow);
+        const auto rowInOverlay = [&] {
+            return QRect(sheetTour->mapFromGlobal(dayRow->mapToGlobal(QPoint(0, 0))), dayRow->size());
+        };
+        QTRY_VERIFY(sheetTour->highlightRect().contains(rowInOverlay()) &&
+                    sheetTour->rect().contains(sheetTour->highlightRect().center()));
         pressNext(sheetTour);
         QTRY_COMPARE(card(sheetTour) ? card(sheetTour)->text() : QString(),
                      u"Premi qui per confermare. Attenzione: scade alle 09:30!"_s);

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/clock.h"
 #include "widgets/chip_group.h"
+#include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 
 #include <QAbstractButton>
@@ -222,6 +223,50 @@ private Q_SLOTS:
         QCOMPARE(page->childStep()->firstName()->errorText(), registration::requiredMessage);
         QCOMPARE(page->currentStep(), 2);
         QCOMPARE(f->accountCalls(), 0);
+    }
+
+    // A step's warning stands clear of the bottom bar at the usual screen's size and the smallest window:
+    // "Continua" stays in sight and can be pressed again at once.
+    void warningLeavesTheButtonInSight_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("step");
+        for (const QSize& size : {QSize(1366, 768), QSize(720, 560)})
+            for (int step : {0, 1, 2})
+                QTest::addRow("step %d at %dx%d", step + 1, size.width(), size.height()) << size << step;
+    }
+    void warningLeavesTheButtonInSight() {
+        QFETCH(QSize, size);
+        QFETCH(int, step);
+        auto h = f->open(false);
+        UnifiedRegistrationScreen* page = pageOf(*h);
+        h->window()->resize(size);
+        QTRY_COMPARE(h->window()->size(), size);
+        if (step >= 1) {
+            fillParent(page, f->family());
+            QTRY_VERIFY(settled(page));
+            click(page->mainButton());
+            QTRY_COMPARE(page->currentStep(), 1);
+        }
+        if (step == 2) {
+            fillBilling(page, f->family());
+            click(page->mainButton());
+            QTRY_COMPARE(page->currentStep(), 2);
+            page->childStep()->gender()->setValue(u"F"_s);
+        }
+        click(page->mainButton());
+        QTRY_COMPARE(h->messages().size(), 1);
+        SnackbarHost* notice = SnackbarHost::of(h->window(), false);
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QWidget* button = page->mainButton();
+        const QRect buttonRect(button->mapTo(h->window(), QPoint(0, 0)), button->size());
+        QVERIFY2(!notice->geometry().intersects(buttonRect),
+                 qPrintable(u"notice %1,%2 %3x%4 over the button at %5,%6"_s.arg(notice->x())
+                                .arg(notice->y())
+                                .arg(notice->width())
+                                .arg(notice->height())
+                                .arg(buttonRect.x())
+                                .arg(buttonRect.y())));
     }
 
     // A phone-sized window holds every step, the second parent's form open: long labels wrap instead of

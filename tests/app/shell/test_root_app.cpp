@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,19 @@ private Q_SLOTS:
         QVERIFY(bar);
         bar->setTitle(u"Presenze"_s);
         QCOMPARE(root.windowTitle(), u"Pimbrook — Presenze"_s);
+
+        // A page pushed without a location of its own (a family's chat) is titled too, and going back
+        // gives the title back to the page beneath.
+        auto chat = root.router().pushPage([] {
+            auto* page = new QWidget;
+            pageColumn(page)->addWidget(new PageBar(u"Famiglia Rossi"_s));
+            return page;
+        });
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Famiglia Rossi"_s);
+        QCOMPARE(root.router().location(), u"/admin/attendance"_s);
+        root.router().pop();
+        QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Presenze"_s);
+        Q_UNUSED(chat)
 
         root.router().go(u"/parent/enrollment"_s);
         QTRY_COMPARE(root.windowTitle(), u"Pimbrook — Registra Bambino"_s);

@@ -1,3 +1,4 @@
+#include "accessible_walk.h"
 #include "test_registry.h"
 #include "theme/material_icons.h"
 #include "widgets/app_ui.h"
@@ -10,6 +11,7 @@
 #include "widgets/pager.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPushButton>
@@ -57,6 +59,24 @@ private Q_SLOTS:
         calendar->setSelectedDate(QDate(2024, 3, 15));
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QDate>(QDate(2024, 3, 15)));
+    }
+
+    // The calendar's month arrows are bare icons: each says where it goes, and every control is named.
+    void datePickerNamesItsArrows() {
+        auto task = DatePicker::pick(m_window.get(), QDate(2024, 3, 10));
+        ModalOverlay* dialog = AppUI::topmostOverlay(m_window.get());
+        QVERIFY(dialog);
+        auto* previous = dialog->findChild<QToolButton*>(u"qt_calendar_prevmonth"_s);
+        auto* next = dialog->findChild<QToolButton*>(u"qt_calendar_nextmonth"_s);
+        QVERIFY(previous && next);
+        QCOMPARE(a11ytest::accessibleName(previous), u"Mese precedente"_s);
+        QCOMPARE(a11ytest::accessibleName(next), u"Mese successivo"_s);
+        const QStringList unnamed = a11ytest::unnamedControls(dialog);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u"; "_s)));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QCalendarWidget*>(u"pickerCalendar"_s)->monthShown(), 4);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
     }
 
     void pickersCancel() {
@@ -157,6 +177,22 @@ private Q_SLOTS:
         QCOMPARE(badge->size(), QSize(10, 10));
     }
 
+    // A dot is drawn, and spoken: reached in the tree under what it marks, and said with the button it is
+    // on, whose children a screen reader may skip.
+    void unreadDotIsSpoken() {
+        auto* tile = new QPushButton(u"Messaggistica"_s, m_window.get());
+        tile->show();
+        Badge* dot = Badge::attach(tile);
+        QCOMPARE(dot->describing(u"Chat con la scuola"_s), u"Chat con la scuola"_s);
+        QVERIFY(!a11ytest::unspoken(tile, {u"Messaggi non letti"_s}).isEmpty());
+        dot->setDot(true);
+        QCOMPARE(a11ytest::unspoken(tile, {u"Messaggi non letti"_s}), QStringList());
+        QCOMPARE(dot->describing(u"Chat con la scuola"_s), u"Chat con la scuola, Messaggi non letti"_s);
+        dot->setDot(false);
+        QCOMPARE(dot->describing(u"Chat con la scuola"_s), u"Chat con la scuola"_s);
+        QVERIFY(!a11ytest::unspoken(tile, {u"Messaggi non letti"_s}).isEmpty());
+    }
+
     void expansionCardOpensItsBody() {
         auto* card = new ExpansionCard(u"Famiglia Rossi"_s, u"2 bambini"_s, m_window.get());
         auto* body = new QLabel(u"Dettagli"_s);
@@ -197,6 +233,17 @@ private Q_SLOTS:
         }
         QCOMPARE(made, 0);
         QVERIFY(!card->body());
+        // A screen reader hears what the header shows: the subtitle and badges describe it, and a tick box
+        // at its end is reached in the tree like the texts.
+        auto* tick = new QCheckBox;
+        tick->setAccessibleName(u"Seleziona Famiglia Bianchi"_s);
+        card->setHeaderTrailing(tick);
+        QCOMPARE(header->accessibleDescription(), u"2 Bambini, 1 Genitori"_s);
+        QTRY_COMPARE(a11ytest::unspoken(card, {u"Famiglia Bianchi"_s, u"2 Bambini"_s, u"1 Genitori"_s,
+                                               u"Seleziona Famiglia Bianchi"_s}),
+                     QStringList());
+        card->setSubtitle(u"3 Bambini"_s);
+        QCOMPARE(header->accessibleDescription(), u"3 Bambini, 1 Genitori"_s);
         QTest::mouseClick(header, Qt::LeftButton);
         QCOMPARE(made, 1);
         QVERIFY(card->body()->isVisible());

@@ -7,6 +7,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/universal_icon.h"
+#include "widgets/user_text.h"
 
 #include <QPointer>
 
@@ -24,5 +25,6 @@ QCoro::Task<> PickedFileButton::pick() {
     const std::optional<QString> file = co_await std::move(picking);
     if (!self || !file) co_return;
     m_file = file;
-    setText(board::pickedFileLabel(*file));
+    // A file's name is the person's text: "Iscrizione A&B.pdf" keeps its "&".
+    setUserText(this, board::pickedFileLabel(*file));
 }

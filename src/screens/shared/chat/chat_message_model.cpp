@@ -72,6 +72,8 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
         QString text = message.content + u", "_s + timeText(message.createdAt);
         if (!own && m_senderNames) text.prepend(m_senderNames->text(message.senderId) + u": "_s);
+        // The ticks drawn on one's own message, in words.
+        if (own) text += readMark(message, own) == ReadMark::read ? u", Letto"_s : u", Non ancora letto"_s;
         return text;
     }
     case MessageIdRole:

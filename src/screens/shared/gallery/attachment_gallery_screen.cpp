@@ -69,6 +69,8 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
     m_banner->setCreatedAt(m_assets.at(m_currentIndex).createdAt);
     initializeVideo(m_currentIndex);
     setFocusProxy(m_pager);
+    // Left and Right page at once, without a click on the picture first.
+    desktop_input::focusOnFirstShow(this, m_pager);
 }
 
 AttachmentGalleryScreen::~AttachmentGalleryScreen() {
@@ -116,7 +118,7 @@ QWidget* AttachmentGalleryScreen::buildBar() {
         return button;
     };
     auto* back = iconButton(MaterialIcons::arrow_back, u"backButton"_s, u"Indietro"_s);
-    desktop_input::markBackArrow(back);
+    desktop_input::markCloseArrow(back);
     connect(back, &QToolButton::clicked, this, &AttachmentGalleryScreen::backRequested);
     row->addWidget(back);
 

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/desktop_input.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -36,6 +37,9 @@ ScannerScreen::ScannerScreen(const ScreenContext& context, QWidget* parent)
     close->setIcon(UniversalIcon::toIcon(MaterialIcons::close, QColor(Qt::white), 24));
     close->setIconSize(QSize(24, 24));
     connect(close, &QToolButton::clicked, this, [context] { context.pop(); });
+    // Closing is this page's going back: Alt+Left, the mouse's back button and Escape.
+    desktop_input::markCloseArrow(close);
+    desktop_input::focusOnFirstShow(this, close);
     barRow->addWidget(close);
     barRow->addWidget(themedLabel(u"Scanner QR Presenze"_s, AppTheme::appBarTitle(), QColor(Qt::white), bar),
                       1);

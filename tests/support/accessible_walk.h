@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 
 namespace a11ytest {
 
@@ -106,6 +108,45 @@ inline QStringList unpressableControls(QWidget* root) {
                          QString::number(iface ? iface->role() : -1) + u')');
     }
     return found;
+}
+
+// The shown drop-downs under `root` that no caption names. On Linux a combo box is spoken by its value
+// ("Padre"); its caption reaches a screen reader only as a label beside it whose buddy it is.
+inline QStringList uncaptionedDropDowns(QWidget* root) {
+    QStringList found;
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        if (!box->isVisibleTo(root)) continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        if (!iface || iface->relations(QAccessible::Label).isEmpty()) found.append(describe(box, root));
+    }
+    return found;
+}
+
+// Every name and description a screen reader reaches walking the accessibility tree down from `root`
+// (shown parts only), in the tree's order.
+inline QStringList spokenTexts(QWidget* root) {
+    QStringList texts;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* node, int depth) {
+        if (!node || depth > 64 || node->state().invisible) return;
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+            const QString text = node->text(kind).trimmed();
+            if (!text.isEmpty()) texts.append(text);
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(root), 0);
+    return texts;
+}
+
+// The texts of `wanted` that no name or description under `root` holds.
+inline QStringList unspoken(QWidget* root, const QStringList& wanted) {
+    const QStringList spoken = spokenTexts(root);
+    QStringList missing;
+    for (const QString& text : wanted)
+        if (std::none_of(spoken.begin(), spoken.end(), [&](const QString& s) { return s.contains(text); }))
+            missing.append(text);
+    return missing;
 }
 
 } // namespace a11ytest
