@@ -163,8 +163,8 @@ QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidge
     return wrappedLabel(text, font, QColor::fromRgba(colour), parent);
 }
 
-QLabel* centredNote(const QString& text, const QString& objectName) {
-    QLabel* label = wrappedLabel(text, AppTheme::font(TextStyle::body), AppTheme::textGrey);
+QLabel* centredNote(const QString& text, const QString& objectName, TextStyle size) {
+    QLabel* label = wrappedLabel(text, AppTheme::font(size), AppTheme::textGrey);
     label->setAlignment(Qt::AlignCenter);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
     return label;

@@ -3,6 +3,8 @@
 // The usual caption or heading: a label in a given font and text colour. The colour goes in the
 // label's own style sheet so that it wins over the application-wide `QLabel { color }` rule.
 
+#include "theme/text_style.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRgb>
@@ -18,8 +20,9 @@ QLabel* themedLabel(const QString& text, const QFont& font, const QColor& colour
 QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidget* parent = nullptr);
 QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
 
-// A list's quiet line (nothing yet, nothing found): grey body text, wrapped and centred, named for tests.
-QLabel* centredNote(const QString& text, const QString& objectName = {});
+// A list's quiet line (nothing yet, nothing found): grey text, wrapped and centred, named for tests; in the
+// body size, or the larger body size where it stands in for a whole board or page.
+QLabel* centredNote(const QString& text, const QString& objectName = {}, TextStyle size = TextStyle::body);
 
 // Qt::white and friends would quietly turn into a tiny, transparent QRgb: spell them as QColor(Qt::white).
 QLabel* themedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;

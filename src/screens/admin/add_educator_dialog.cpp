@@ -107,8 +107,8 @@ AddEducatorDialog::AddEducatorDialog(const ScreenContext& context,
     }
 
     column->addSpacing(6);
-    column->addWidget(
-        themedLabel(u"Classi Assegnate"_s, AppTheme::font(16, QFont::Bold), AppTheme::textDark, body));
+    column->addWidget(themedLabel(u"Classi Assegnate"_s, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
+                                  AppTheme::textDark, body));
     m_classes = new AsyncBody(
         context, supabaseClassesProvider,
         [this](const QList<SchoolClass>& classes) { return buildChips(classes); },

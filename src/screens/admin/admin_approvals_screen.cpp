@@ -19,6 +19,7 @@
 #include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
+#include "widgets/status_chip.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
@@ -111,7 +112,8 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     top->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* nameLabel = wrappedLabel(name, AppTheme::font(16, QFont::Bold), AppTheme::textDark, content);
+    auto* nameLabel =
+        wrappedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, content);
     nameLabel->setObjectName(u"pendingNameLabel"_s);
     texts->addWidget(nameLabel);
     auto* subtitle = wrappedLabel(look.label + u' ' + relationText(user.relation),
@@ -119,14 +121,8 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     subtitle->setObjectName(u"pendingRoleLabel"_s);
     texts->addWidget(subtitle);
     top->addLayout(texts, 1);
-    auto* badge = themedLabel(u"In Attesa"_s, AppTheme::font(TextStyle::caption, QFont::Bold),
-                              AppTheme::color(Palette::amber800), content);
+    auto* badge = new StatusChip(u"In Attesa"_s, AppTheme::color(Palette::amber800), 0, 0.12, content);
     badge->setObjectName(u"pendingBadge"_s);
-    Style::surface(badge, {.background = AppTheme::color(Palette::amber50),
-                           .radius = 8,
-                           .border = AppTheme::color(Palette::amber200),
-                           .text = AppTheme::color(Palette::amber800),
-                           .padding = {8, 4, 8, 4}});
     top->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(top);
 

@@ -24,12 +24,6 @@ class AdminApprovalsScreen : public QWidget {
 public:
     explicit AdminApprovalsScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
-    struct RoleLook {
-        char32_t icon;
-        QString label;
-    };
-    // The avatar icon and the label of a role ("Utente" for an administrator or an unknown role).
-    static RoleLook roleLook(UserRole role);
     // "(relation)", or nothing without a relation.
     static QString relationText(const std::optional<QString>& relation);
 
@@ -41,6 +35,13 @@ public:
     QCoro::Task<> confirmReject(AppUser user);
 
 private:
+    struct RoleLook {
+        char32_t icon;
+        QString label;
+    };
+    // The avatar icon and the label of a role ("Utente" for an administrator or an unknown role).
+    static RoleLook roleLook(UserRole role);
+
     QWidget* buildList(const QList<AppUser>& users, QWidget* shown);
     PremiumCard* userCard(const AppUser& user, QWidget* parent);
 

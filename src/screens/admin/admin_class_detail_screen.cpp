@@ -44,13 +44,6 @@ std::optional<SchoolClass> findClass(const QList<SchoolClass>& classes, const QS
     return std::nullopt;
 }
 
-QLabel* centredGrey(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 } // namespace
 
 AdminClassDetailScreen::AdminClassDetailScreen(const ScreenContext& context, QString classId, QWidget* parent)
@@ -106,7 +99,8 @@ QWidget* AdminClassDetailScreen::build(const QList<SchoolClass>& classes, const 
     const std::optional<SchoolClass> schoolClass = findClass(classes, m_classId);
     if (!schoolClass) {
         m_content = nullptr;
-        return centredGrey(u"La classe selezionata non esiste più."_s, u"classNotFoundLabel"_s);
+        return centredNote(u"La classe selezionata non esiste più."_s, u"classNotFoundLabel"_s,
+                           TextStyle::bodyLarge);
     }
     // A rename keeps the view (the bar shows the name); a new colour or icon draws it again.
     const bool sameLook = m_contentClass && m_contentClass->color == schoolClass->color &&
@@ -161,9 +155,11 @@ QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     options.searchKey = [](const ChildProfile& child) { return pupils::pupilName(child.childInfo); };
     options.makeRow = [this](const ChildProfile& child) { return pupilRow(child); };
     options.lessThan = &pupils::pupilLess;
-    options.look.empty = [this] { return m_emptyText = centredGrey(QString(), u"noPupilsLabel"_s); };
+    options.look.empty = [this] {
+        return m_emptyText = centredNote(QString(), u"noPupilsLabel"_s, TextStyle::bodyLarge);
+    };
     options.look.noResults = [this] {
-        return m_noResultsText = centredGrey(QString(), u"noPupilsFoundLabel"_s);
+        return m_noResultsText = centredNote(QString(), u"noPupilsFoundLabel"_s, TextStyle::bodyLarge);
     };
     m_list = new SearchableList<ChildProfile>(std::move(options), inner);
     m_list->attachSearchField(m_search);

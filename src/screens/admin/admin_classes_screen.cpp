@@ -13,16 +13,14 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
-#include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 #include "widgets/universal_icon.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QVBoxLayout>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -71,10 +69,9 @@ void AdminClassesScreen::openNewClassSheet() {
 }
 
 QWidget* AdminClassesScreen::emptyList() {
-    auto* text = themedLabel(u"Nessuna classe esistente nel Cloud.\nPremi il tasto + per crearne una."_s,
-                             AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    text->setObjectName(u"noClassesLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
+    QLabel* text = centredNote(u"Nessuna classe esistente nel Cloud.\nPremi il tasto + per crearne una."_s,
+                               u"noClassesLabel"_s);
+    text->setFont(AppTheme::font(TextStyle::bodyLarge));
     m_tour->attach(listAnchor, text);
     return text;
 }
@@ -85,11 +82,6 @@ QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes, QWidge
         m_tour->attach(listAnchor, m_list->parentWidget());
         return shown;
     }
-    auto* content = new QWidget;
-    content->setObjectName(u"classList"_s);
-    auto* column = new QVBoxLayout(content);
-    // Room at the bottom so the last card is not hidden under "Nuova Classe".
-    column->setContentsMargins(20, 20, 20, 96);
     SearchableListOptions<SchoolClass> options;
     options.id = [](const SchoolClass& schoolClass) { return schoolClass.id; };
     options.makeRow = [this](const SchoolClass& schoolClass) -> QWidget* {
@@ -98,12 +90,12 @@ QWidget* AdminClassesScreen::buildList(const QList<SchoolClass>& classes, QWidge
         connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
         return card;
     };
-    m_list = new SearchableList<SchoolClass>(std::move(options), content);
+    m_list = new SearchableList<SchoolClass>(std::move(options));
     m_list->setItems(classes);
-    column->addWidget(m_list);
-    column->addStretch(1);
-    m_tour->attach(listAnchor, content);
-    return scrollingColumn(content);
+    // Room at the bottom so the last card is not hidden under "Nuova Classe".
+    QScrollArea* page = scrollingList(m_list, {20, 20, 20, 96}, u"classList"_s);
+    m_tour->attach(listAnchor, m_list->parentWidget());
+    return page;
 }
 
 void AdminClassesScreen::startTour() {

@@ -41,7 +41,10 @@ AdminCommunicationsScreen::AdminCommunicationsScreen(const ScreenContext& contex
             return buildBoard(announcements, classes);
         },
         board::bodyOptions(
-            [] { return board::emptyText(u"Nessun avviso pubblicato."_s, u"noAnnouncementsLabel"_s); },
+            [] {
+                return centredNote(u"Nessun avviso pubblicato."_s, u"noAnnouncementsLabel"_s,
+                                   TextStyle::bodyLarge);
+            },
             {.whileLoading = true, .forNoItems = true}));
     m_body->setObjectName(u"boardBody"_s);
     scaffold.setBody(m_body);

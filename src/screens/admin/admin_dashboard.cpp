@@ -1,6 +1,5 @@
 #include "screens/admin/admin_dashboard.h"
 
-#include "router/router.h"
 #include "screens/admin/admin_home_tour.h"
 #include "screens/admin/admin_tile.h"
 #include "screens/admin/admin_tools.h"

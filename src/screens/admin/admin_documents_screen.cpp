@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* noDocuments() {
-    return board::emptyText(u"Nessun documento archiviato."_s, u"noDocumentsLabel"_s);
+    return centredNote(u"Nessun documento archiviato."_s, u"noDocumentsLabel"_s, TextStyle::bodyLarge);
 }
 
 } // namespace

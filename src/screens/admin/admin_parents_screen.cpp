@@ -1,6 +1,5 @@
 #include "screens/admin/admin_parents_screen.h"
 
-#include "router/router.h"
 #include "screens/admin/add_parent_dialog.h"
 #include "screens/admin/assign_to_family_dialog.h"
 #include "screens/admin/child_removal.h"

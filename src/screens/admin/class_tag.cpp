@@ -21,6 +21,7 @@ ClassTag::ClassTag(const SchoolClass& schoolClass, QWidget* parent)
     Style::surface(this, {.background = pale, .radius = 12});
     auto* row = rowLayout(this, 4, {8, 4, 10, 4});
     row->addWidget(new UniversalIcon(IconData::from(schoolClass.icon), schoolClass.color, 14, this));
-    row->addWidget(themedLabel(schoolClass.name, AppTheme::font(12, QFont::Bold), schoolClass.color, this));
+    row->addWidget(themedLabel(schoolClass.name, AppTheme::font(TextStyle::caption, QFont::Bold),
+                               schoolClass.color, this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

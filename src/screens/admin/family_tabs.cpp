@@ -3,7 +3,6 @@
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
-#include "widgets/empty_list_text.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
@@ -22,7 +21,7 @@ using familyTabs::FamilyItem;
 namespace {
 
 QLabel* emptyText(const QString& text) {
-    return emptyListText(text, u"emptyTabLabel"_s);
+    return centredNote(text, u"emptyTabLabel"_s, TextStyle::bodyLarge);
 }
 
 QLabel* redHeading(const QString& text) {

@@ -1,6 +1,5 @@
 #include "screens/auth/change_password_screen.h"
 
-#include "router/router.h"
 #include "screens/auth/password_change_form.h"
 #include "screens/auth/password_heading.h"
 #include "services/providers/providers.h"

@@ -1,6 +1,5 @@
 #include "screens/auth/force_password_change_screen.h"
 
-#include "router/router.h"
 #include "screens/auth/password_change_form.h"
 #include "screens/auth/password_heading.h"
 #include "services/platform/app_paths.h"

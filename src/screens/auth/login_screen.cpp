@@ -1,7 +1,6 @@
 #include "screens/auth/login_screen.h"
 
 #include "config/installation_settings.h"
-#include "router/router.h"
 #include "screens/auth/link_button.h"
 #include "screens/auth/registration_help_dialog.h"
 #include "services/data/account_landing.h"

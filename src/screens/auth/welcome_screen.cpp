@@ -1,7 +1,6 @@
 #include "screens/auth/welcome_screen.h"
 
 #include "config/installation_settings.h"
-#include "router/router.h"
 #include "screens/auth/link_button.h"
 #include "screens/auth/welcome_carousel.h"
 #include "screens/auth/welcome_page_indicator.h"

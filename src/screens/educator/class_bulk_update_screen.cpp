@@ -41,11 +41,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* emptyClass() {
-    auto* text = themedLabel(u"Nessun alunno presente in questa sezione."_s,
-                             AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    text->setObjectName(u"emptyClassLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
-    return text;
+    return centredNote(u"Nessun alunno presente in questa sezione."_s, u"emptyClassLabel"_s,
+                       TextStyle::bodyLarge);
 }
 
 // The first letter of the first name on a disc of the class colour.

@@ -1,6 +1,5 @@
 #include "screens/educator/class_detail_screen.h"
 
-#include "router/router.h"
 #include "screens/educator/assign_students_dialog.h"
 #include "screens/educator/class_day_band.h"
 #include "screens/educator/class_detail_tour.h"
@@ -38,11 +37,7 @@ namespace {
 const QString tourTarget = u"alunno"_s;
 
 QLabel* emptyRoster() {
-    auto* text = themedLabel(u"Nessun alunno in questa sezione."_s, AppTheme::font(TextStyle::bodyLarge),
-                             AppTheme::textGrey);
-    text->setObjectName(u"emptyRosterLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
-    return text;
+    return centredNote(u"Nessun alunno in questa sezione."_s, u"emptyRosterLabel"_s, TextStyle::bodyLarge);
 }
 
 template <typename T> QList<T> valueOrEmpty(const state::AsyncValue<QList<T>>& value) {

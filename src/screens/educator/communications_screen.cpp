@@ -32,7 +32,7 @@ namespace {
 const QString announcementsAnchor = u"lista_avvisi"_s;
 
 QLabel* noAnnouncementsYet() {
-    return board::emptyText(u"Nessun avviso al momento."_s, u"noAnnouncementsLabel"_s);
+    return centredNote(u"Nessun avviso al momento."_s, u"noAnnouncementsLabel"_s, TextStyle::bodyLarge);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QLabel* noDocumentsYet() {
-    return board::emptyText(u"Nessun documento disponibile."_s, u"noDocumentsLabel"_s);
+    return centredNote(u"Nessun documento disponibile."_s, u"noDocumentsLabel"_s, TextStyle::bodyLarge);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "screens/educator/educator_appointments_screen.h"
 
 #include "models/iso_date_time.h"
-#include "screens/educator/appointment_request_card.h"
+#include "screens/shared/meetings/meeting_request_card.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
 #include "services/rules/meeting_requests.h"
@@ -34,13 +34,6 @@ namespace {
 
 const QString failurePrefix = u"Aggiornamento del colloquio non riuscito: "_s;
 
-QLabel* greyCentred(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 struct TabRow {
     QString label;
     meetings::RequestTab tab;
@@ -62,7 +55,10 @@ EducatorAppointmentsScreen::EducatorAppointmentsScreen(const ScreenContext& cont
         {.loading = AsyncBody::loadingBadge(u"Caricamento appuntamenti..."_s),
          .error = AsyncBody::errorCard(u"Errore nel caricamento delle richieste."_s),
          .empty =
-             [] { return greyCentred(u"Nessuna richiesta di colloquio trovata."_s, u"noRequestsLabel"_s); }},
+             [] {
+                 return centredNote(u"Nessuna richiesta di colloquio trovata."_s, u"noRequestsLabel"_s,
+                                    TextStyle::bodyLarge);
+             }},
         this);
     scaffold.setBody(m_body);
 }
@@ -114,7 +110,8 @@ QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>
     // The tab's note stands in for the whole scrolling page while the tab has no requests.
     auto* page = new QStackedWidget;
     page->addWidget(scrollingColumn(list));
-    page->addWidget(greyCentred(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s));
+    page->addWidget(
+        centredNote(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s, TextStyle::bodyLarge));
     connect(cards, &SearchableListBase::resultCountChanged, page,
             [page](qsizetype count) { page->setCurrentIndex(count > 0 ? 0 : 1); });
     cards->setItems(requests);
@@ -122,11 +119,11 @@ QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>
 }
 
 QWidget* EducatorAppointmentsScreen::requestCard(const AppointmentRequest& request, bool isPending) {
-    const auto actions = isPending ? AppointmentRequestCard::Actions::answer
-                         : request.status == AppointmentStatus::confirmed
-                             ? AppointmentRequestCard::Actions::cancel
-                             : AppointmentRequestCard::Actions::none;
-    auto* card = new AppointmentRequestCard(request, actions);
+    using Actions = MeetingRequestCard::EducatorActions;
+    const auto actions = isPending                                        ? Actions::answer
+                         : request.status == AppointmentStatus::confirmed ? Actions::cancel
+                                                                          : Actions::none;
+    auto* card = MeetingRequestCard::forEducator(request, actions);
     if (QPushButton* confirm = card->confirmButton())
         connect(confirm, &QPushButton::clicked, this,
                 [this, request] { runDetached(this, confirmRequest(request)); });

@@ -1,7 +1,6 @@
 #include "screens/educator/educator_chats_screen.h"
 
 #include "models/chat_message.h"
-#include "router/router.h"
 #include "screens/educator/educator_chats_tour.h"
 #include "screens/shared/chat/chat_hub_tile.h"
 #include "screens/shared/chat/chat_room_screen.h"

@@ -1,6 +1,5 @@
 #include "screens/educator/educator_dashboard.h"
 
-#include "router/router.h"
 #include "screens/educator/educator_home_cards.h"
 #include "screens/educator/educator_home_tour.h"
 #include "screens/shared/shell/home_header_actions.h"

@@ -93,8 +93,8 @@ QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* sho
     m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
                                             .makeRow = [this](const SchoolFee& fee) { return card(fee); },
                                             .look = {.empty = [] {
-                                                return board::emptyText(u"Nessuna retta da pagare."_s,
-                                                                        u"noFeesLabel"_s);
+                                                return centredNote(u"Nessuna retta da pagare."_s,
+                                                                   u"noFeesLabel"_s, TextStyle::bodyLarge);
                                             }}});
     m_list->setItems(fees);
     return familySheetList(u"feeCards"_s, m_list, m_older->button());

@@ -81,12 +81,13 @@ bool FamilyLockerSheet::isEmptyShown() const {
 QWidget* FamilyLockerSheet::build(const QList<LockerNote>& schoolNotes, QWidget* shown) {
     const QList<LockerNote> notes = locker::notesOfChild(schoolNotes, m_child.id);
     if (keepList(m_list, shown, notes)) return shown;
-    m_list = new SearchableList<LockerNote>(
-        {.id = [](const LockerNote& note) { return note.id; },
-         .makeRow = [this](const LockerNote& note) { return row(note); },
-         .look = {.empty = [] {
-             return board::emptyText(u"Tutto in ordine! Non manca nulla."_s, u"emptyLockerLabel"_s);
-         }}});
+    m_list =
+        new SearchableList<LockerNote>({.id = [](const LockerNote& note) { return note.id; },
+                                        .makeRow = [this](const LockerNote& note) { return row(note); },
+                                        .look = {.empty = [] {
+                                            return centredNote(u"Tutto in ordine! Non manca nulla."_s,
+                                                               u"emptyLockerLabel"_s, TextStyle::bodyLarge);
+                                        }}});
     m_list->setItems(notes);
     return familySheetList(u"lockerRequests"_s, m_list);
 }

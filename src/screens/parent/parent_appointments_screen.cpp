@@ -1,8 +1,8 @@
 #include "screens/parent/parent_appointments_screen.h"
 
 #include "screens/parent/meeting_request_form.h"
-#include "screens/parent/parent_request_card.h"
 #include "screens/parent/therapy_session_card.h"
+#include "screens/shared/meetings/meeting_request_card.h"
 #include "screens/shared/therapy/older_sessions.h"
 #include "services/data/older_spans.h"
 #include "services/providers/providers.h"
@@ -178,7 +178,7 @@ QWidget* ParentAppointmentsScreen::buildRequests(const QList<AppointmentRequest>
 }
 
 QWidget* ParentAppointmentsScreen::requestCard(const AppointmentRequest& request) {
-    auto* card = new ParentRequestCard(request);
+    auto* card = MeetingRequestCard::forParent(request);
     if (QPushButton* calendar = card->calendarButton())
         connect(calendar, &QPushButton::clicked, this, [this] {
             // Nothing is written to a calendar: the parent adds the meeting by hand.

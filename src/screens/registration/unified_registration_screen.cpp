@@ -1,6 +1,5 @@
 #include "screens/registration/unified_registration_screen.h"
 
-#include "router/router.h"
 #include "screens/registration/billing_step.h"
 #include "screens/registration/child_step.h"
 #include "screens/registration/parent_step.h"

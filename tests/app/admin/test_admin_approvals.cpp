@@ -12,6 +12,7 @@
 #include "widgets/async_body.h"
 #include "widgets/empty_state.h"
 #include "widgets/premium_card.h"
+#include "widgets/status_chip.h"
 #include "widgets/tinted_icon_circle.h"
 
 #include <QLabel>
@@ -46,26 +47,6 @@ class AdminApprovalsTest : public StaffScreenTest {
 private Q_SLOTS:
     void initTestCase() { startServer(); }
 
-    void roleLook_data() {
-        QTest::addColumn<UserRole>("role");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("educator") << UserRole::educator << int(MaterialIcons::school) << u"Educatore"_s;
-        QTest::newRow("parent") << UserRole::parent << int(MaterialIcons::family_restroom) << u"Genitore"_s;
-        QTest::newRow("delegate") << UserRole::delegate << int(MaterialIcons::person_add_alt)
-                                  << u"Delegato"_s;
-        QTest::newRow("administrator") << UserRole::admin << int(MaterialIcons::person) << u"Utente"_s;
-        QTest::newRow("unknown") << UserRole::unknown << int(MaterialIcons::person) << u"Utente"_s;
-    }
-    void roleLook() {
-        QFETCH(UserRole, role);
-        QFETCH(int, icon);
-        QFETCH(QString, label);
-        const AdminApprovalsScreen::RoleLook look = AdminApprovalsScreen::roleLook(role);
-        QCOMPARE(int(look.icon), icon);
-        QCOMPARE(look.label, label);
-    }
-
     void relationText_data() {
         QTest::addColumn<std::optional<QString>>("relation");
         QTest::addColumn<QString>("text");
@@ -98,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(labelText(motherCard, u"pendingRoleLabel"_s), u"Genitore (Madre)"_s);
         QCOMPARE(labelText(motherCard, u"pendingEmailLabel"_s), u"madre@attesa.it"_s);
         QCOMPARE(labelText(motherCard, u"pendingPhoneLabel"_s), u"333 111"_s);
-        QCOMPARE(labelText(motherCard, u"pendingBadge"_s), u"In Attesa"_s);
+        QCOMPARE(motherCard->findChild<StatusChip*>(u"pendingBadge"_s)->text(), u"In Attesa"_s);
         PremiumCard* delegateCard = page->cardOf(delegate.id);
         QCOMPARE(labelText(delegateCard, u"pendingRoleLabel"_s), u"Delegato "_s);
         QCOMPARE(labelText(delegateCard, u"pendingPhoneLabel"_s), testsupport::missingLabel);

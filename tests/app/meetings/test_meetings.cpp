@@ -9,12 +9,11 @@
 #include "screen_lookup.h"
 #include "screens/admin/admin_therapies_screen.h"
 #include "screens/admin/therapy_schedule_form.h"
-#include "screens/educator/appointment_request_card.h"
 #include "screens/educator/educator_appointments_screen.h"
 #include "screens/parent/meeting_request_form.h"
 #include "screens/parent/parent_appointments_screen.h"
-#include "screens/parent/parent_request_card.h"
 #include "screens/parent/therapy_session_card.h"
+#include "screens/shared/meetings/meeting_request_card.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/demo/demo_mode.h"
@@ -60,16 +59,16 @@ QString chipOf(const QWidget* card) {
 }
 
 // The parent's card of the request with that note.
-ParentRequestCard* parentCard(const QWidget* page, const QString& note) {
-    for (ParentRequestCard* card : visible<ParentRequestCard>(page))
-        if (card->request().note == note) return card;
+MeetingRequestCard* parentCard(const QWidget* page, const QString& note) {
+    for (MeetingRequestCard* card : visible<MeetingRequestCard>(page))
+        if (card->objectName() == u"parentRequestCard"_s && card->request().note == note) return card;
     return nullptr;
 }
 
 // The educator's card, in the tab shown, of the request with that note.
-AppointmentRequestCard* educatorCard(const QWidget* page, const QString& note) {
-    for (AppointmentRequestCard* card : visible<AppointmentRequestCard>(page))
-        if (card->request().note == note) return card;
+MeetingRequestCard* educatorCard(const QWidget* page, const QString& note) {
+    for (MeetingRequestCard* card : visible<MeetingRequestCard>(page))
+        if (card->objectName() == u"appointmentRequestCard"_s && card->request().note == note) return card;
     return nullptr;
 }
 
@@ -179,7 +178,7 @@ private Q_SLOTS:
         sendRequest(parentPage, u"  Andamento dell'inserimento "_s);
         QTRY_VERIFY(parentDesk.messages().contains(u"Richiesta di colloquio inviata con successo!"_s));
         QCOMPARE(parentPage->requestForm()->noteEdit()->toPlainText(), QString());
-        ParentRequestCard* sent = nullptr;
+        MeetingRequestCard* sent = nullptr;
         QTRY_VERIFY((sent = parentCard(parentPage, u"Andamento dell'inserimento"_s)));
         QCOMPARE(chipOf(sent), u"In attesa"_s);
         QVERIFY(sent->cancelButton() && !sent->calendarButton());
@@ -195,7 +194,7 @@ private Q_SLOTS:
         EducatorAppointmentsScreen* agenda = nullptr;
         openAgenda(educatorDesk, agenda);
         if (QTest::currentTestFailed()) return;
-        AppointmentRequestCard* waiting = educatorCard(agenda, u"Andamento dell'inserimento"_s);
+        MeetingRequestCard* waiting = educatorCard(agenda, u"Andamento dell'inserimento"_s);
         QVERIFY(waiting && waiting->confirmButton() && waiting->rejectButton());
         QCOMPARE(labelText(waiting, u"requestChildLabel"_s), u"Genitore di Anna Rossi"_s);
         QTest::mouseClick(waiting->confirmButton(), Qt::LeftButton);
@@ -227,7 +226,7 @@ private Q_SLOTS:
             meeting);
         QTRY_VERIFY(!educatorCard(agenda, u"Andamento dell'inserimento"_s));
         showTab(agenda, 1);
-        AppointmentRequestCard* confirmed = nullptr;
+        MeetingRequestCard* confirmed = nullptr;
         QTRY_VERIFY((confirmed = educatorCard(agenda, u"Andamento dell'inserimento"_s)));
         QCOMPARE(labelText(confirmed, u"requestMeetingTimeLabel"_s),
                  u"Fissato per: "_s + meetings::meetingTimeText(meeting));
@@ -300,7 +299,7 @@ private Q_SLOTS:
         openAgenda(educatorDesk, agenda);
         if (QTest::currentTestFailed()) return;
         showTab(agenda, status == u"pending"_s ? 0 : 1);
-        AppointmentRequestCard* card = educatorCard(agenda, note);
+        MeetingRequestCard* card = educatorCard(agenda, note);
         QVERIFY(card);
         // A waiting request that already has a time shows it.
         QCOMPARE(labelText(card, u"requestMeetingTimeLabel"_s),
@@ -333,7 +332,7 @@ private Q_SLOTS:
 
         testsupport::ScreenHarness parentDesk(*m_server, m_school->parent);
         auto* parentPage = openParentPage(parentDesk);
-        ParentRequestCard* parentSide = nullptr;
+        MeetingRequestCard* parentSide = nullptr;
         QTRY_VERIFY((parentSide = parentCard(parentPage, note)));
         QCOMPARE(chipOf(parentSide), parentChip);
         QCOMPARE(labelText(parentSide, u"requestReasonLabel"_s),

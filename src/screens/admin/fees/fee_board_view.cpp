@@ -4,7 +4,6 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/box_layouts.h"
-#include "widgets/empty_list_text.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
@@ -46,8 +45,14 @@ SearchableList<FeeItem>* feeList(Tab tab, std::function<QWidget*(const FeeItem&)
         {.id = [](const FeeItem& item) { return item.fee.id; },
          .searchKey = [tab](const FeeItem& item) { return searchText(item, tab); },
          .makeRow = std::move(makeRow),
-         .look = {.empty = [emptyLine] { return emptyListText(emptyLine, u"emptyFeesLabel"_s); },
-                  .noResults = [emptyLine] { return emptyListText(emptyLine, u"emptyFeesLabel"_s); }}});
+         .look = {.empty =
+                      [emptyLine] {
+                          return centredNote(emptyLine, u"emptyFeesLabel"_s, TextStyle::bodyLarge);
+                      },
+                  .noResults =
+                      [emptyLine] {
+                          return centredNote(emptyLine, u"emptyFeesLabel"_s, TextStyle::bodyLarge);
+                      }}});
 }
 
 } // namespace

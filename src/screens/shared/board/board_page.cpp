@@ -25,12 +25,6 @@ void backOrParentHome(PageScaffold& scaffold, const ScreenContext& context) {
     });
 }
 
-QLabel* emptyText(const QString& text, const QString& objectName) {
-    QLabel* label = centredNote(text, objectName);
-    label->setFont(AppTheme::font(TextStyle::bodyLarge));
-    return label;
-}
-
 FloatingActionButton* composerButton(QWidget* page, char32_t icon, const QString& text,
                                      const QString& objectName, std::function<void()> open) {
     auto* button = new FloatingActionButton(icon, text, page);

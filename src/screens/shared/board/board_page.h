@@ -21,9 +21,6 @@ namespace board {
 // The back arrow closes the page when there is one beneath it, and otherwise goes to the parent's home.
 void backOrParentHome(PageScaffold& scaffold, const ScreenContext& context);
 
-// A board's or archive's `centredNote` for nothing to list, in the larger body text.
-QLabel* emptyText(const QString& text, const QString& objectName);
-
 // The page's floating button that opens its composer.
 FloatingActionButton* composerButton(QWidget* page, char32_t icon, const QString& text,
                                      const QString& objectName, std::function<void()> open);

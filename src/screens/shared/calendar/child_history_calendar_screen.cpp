@@ -1,6 +1,5 @@
 #include "screens/shared/calendar/child_history_calendar_screen.h"
 
-#include "router/router.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "screens/shared/calendar/daily_summary_panel.h"
 #include "screens/shared/calendar/month_counters.h"

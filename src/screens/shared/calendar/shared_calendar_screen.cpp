@@ -1,6 +1,5 @@
 #include "screens/shared/calendar/shared_calendar_screen.h"
 
-#include "router/router.h"
 #include "screens/shared/calendar/calendar_exceptions_view.h"
 #include "screens/shared/calendar/calendar_page_parts.h"
 #include "screens/shared/calendar/weekly_hours_view.h"

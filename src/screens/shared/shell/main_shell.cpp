@@ -1,7 +1,6 @@
 #include "screens/shared/shell/main_shell.h"
 
 #include "router/navigation_shell.h"
-#include "router/router.h"
 #include "services/platform/push_notification_service.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"

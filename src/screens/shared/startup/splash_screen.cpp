@@ -2,7 +2,6 @@
 
 #include "config/app_version.h"
 #include "config/installation_settings.h"
-#include "router/router.h"
 #include "screens/shared/startup/force_update_dialog.h"
 #include "screens/shared/startup/grid_paper_painter.h"
 #include "screens/shared/startup/paper_plane_flight_painter.h"
