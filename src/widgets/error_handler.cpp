@@ -6,6 +6,7 @@
 #include "utils/error_log.h"
 #include "widgets/account_errors.h"
 #include "widgets/snackbar.h"
+#include "widgets/space_errors.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -53,6 +54,7 @@ QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
         return u"Stiamo aggiornando il sistema, per favore riprova più tardi (manca una colonna nel database)."_s;
     if (code == u"P0001"_s && m.contains(u"lunch booking deadline passed"_s))
         return u"Il termine per prenotare o annullare il pasto di questo giorno è passato."_s;
+    if (const QString space = spaceErrors::forData(code); !space.isEmpty()) return space;
     if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
     if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
     if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))
@@ -92,6 +94,8 @@ QString ErrorHandler::getMessage(const std::exception& error) {
         case supabase::Error::Kind::Functions:
             return accountErrors::message(e->message(), e->status());
         case supabase::Error::Kind::Storage:
+            if (const QString space = spaceErrors::forStorage(e->code()); !space.isEmpty()) return space;
+            break;
         case supabase::Error::Kind::Realtime:
             break;
         }
