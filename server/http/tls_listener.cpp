@@ -42,8 +42,19 @@ void TlsListener::incomingConnection(qintptr descriptor) {
     });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { drop(socket); });
     connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { drop(socket); });
+    // The handshake's own work (a TLS context for the socket) waits for the client's first bytes: a
+    // socket that sends nothing costs next to nothing.
+    connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        char first = 0;
+        if (socket->isEncrypted() || socket->mode() != QSslSocket::UnencryptedMode) return;
+        if (!socket->peek(&first, 1)) return;
+        if (first != 0x16) { // not a TLS handshake record
+            drop(socket);
+            return;
+        }
+        socket->startServerEncryption();
+    });
     timeout->start(m_limits.timeoutMs);
-    socket->startServerEncryption();
 }
 
 void TlsListener::forget(QSslSocket* socket) {

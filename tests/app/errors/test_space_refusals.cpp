@@ -71,7 +71,7 @@ private Q_SLOTS:
                               {u"content"_s, QString(100 * 1024, u'a')},
                               {u"date"_s, u"2026-12-16T09:00:00"_s}};
         try {
-            await(client->from(u"announcements"_s).insert(row));
+            await(client->from(u"announcements"_s).insert(row).execute());
             QFAIL("the write was taken");
         } catch (const std::exception& error) {
             QCOMPARE(ErrorHandler::getMessage(error), kDiskFull);
