@@ -124,7 +124,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &connecting, [&connecting](qint64 sent) {
         if (sent > 0) connecting.stop();
     });
-    connecting.start(std::min(m_connectTimeout, m_timeout));
+    if (m_connectTimeout < m_timeout) connecting.start(m_connectTimeout);
     co_await reply.get();
     connecting.stop();
 
