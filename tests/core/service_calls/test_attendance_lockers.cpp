@@ -154,7 +154,10 @@ private Q_SLOTS:
         QCOMPARE(idsOf(notes), QStringList{u"n_flags"_s});
         QCOMPARE(notes.first().isBroughtByParent, storedBrought);
         QCOMPARE(notes.first().isResolved, storedResolved);
-        await(service().deleteLockerNote(u"n_flags"_s));
+        // A brought or resolved note is the locker's history, which no page deletes: the service key clears
+        // it.
+        m_server->send("DELETE", u"/rest/v1/locker_notes?id=eq.n_flags"_s,
+                       m_server->headersFor(m_server->serviceKey()));
         QVERIFY(storedNote(u"n_flags"_s).isEmpty());
     }
 
