@@ -26,11 +26,11 @@ ServerSettings quiet() {
 namespace {
 
 // The app's .env lines; over https with the fingerprint of the certificate the server presents.
-QString appSettings(BackendServer& backend, const CommandLine& line) {
+QString appSettings(BackendServer& backend, const CommandLine& line, QTextStream& err) {
     const QString url = line.value(u"url"_s, u"http://127.0.0.1:54321"_s);
     QString settings = u"SUPABASE_URL=%1\nSUPABASE_ANON_KEY=%2\n"_s.arg(url, backend.anonKey());
     if (QUrl(url).scheme() == u"https"_s)
-        settings += u"SUPABASE_CERT_SHA256=%1\n"_s.arg(tlsIdentity(line).fingerprint());
+        settings += u"SUPABASE_CERT_SHA256=%1\n"_s.arg(tlsIdentity(line, err).fingerprint());
     return settings;
 }
 
@@ -105,7 +105,7 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
         out << "Administrator password: " << password << "  (shown only now, stored nowhere else)\n";
     else
         out << "Administrator password: the one given with --admin-password\n";
-    const QString settings = appSettings(backend, line);
+    const QString settings = appSettings(backend, line, err);
     const QString envPath = line.value(u"env"_s);
     if (envPath.isEmpty()) {
         out << "Put these lines in .env in the app's working folder:\n" << settings;
