@@ -151,6 +151,10 @@ QJsonObject AuthApi::verifiedClaims(const ApiRequest& request) {
     case JwtCheck::Status::Valid:
         return check.claims;
     case JwtCheck::Status::Expired:
+        // A token of a session ended before its expiry is refused as the session's end.
+        if (m_jwt.isSessionEnded(check.claims.value(QStringLiteral("session_id")).toString()))
+            throw AuthError(403, QStringLiteral("session_not_found"),
+                            QStringLiteral("Session from session_id claim in JWT does not exist"));
         throw badJwt(QStringLiteral("token has invalid claims: token is expired"));
     case JwtCheck::Status::BadSignature:
         throw badJwt(QStringLiteral("signature is invalid"));

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -84,14 +85,6 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     m_therapies->setObjectName(u"therapySection"_s);
     connect(m_olderSessions, &OlderItemsBase::changed, m_therapies, &AsyncBody::rebuild);
     column->addWidget(m_therapies);
-    // A child with sessions only in earlier months keeps the section, and with it the way back to them.
-    runDetached(this,
-                hasEarlierSessions(context.container(), m_olderSessions->listStart(),
-                                   m_child ? std::optional<QString>(m_child->id) : std::nullopt),
-                [this](bool found) {
-                    m_earlierSessions = found;
-                    if (found) m_therapies->rebuild();
-                });
 
     m_form = new MeetingRequestForm(context, m_child, content);
     column->addWidget(m_form);
@@ -124,7 +117,19 @@ QWidget* ParentAppointmentsScreen::buildTherapies(const QList<TherapyAppointment
     const QList<TherapyAppointment> sessions =
         therapy::sessionsOfChild(therapy::withOlderSessions(*m_olderSessions, allSessions),
                                  m_child ? std::optional<QString>(m_child->id) : std::nullopt);
-    if (sessions.isEmpty() && !m_earlierSessions) return noTherapiesView();
+    if (sessions.isEmpty() && !m_earlierSessions) {
+        // Asked once, only when nothing recent shows: a child with sessions in earlier months keeps the
+        // section, and with it the way back to them.
+        if (!std::exchange(m_earlierAsked, true))
+            runDetached(this,
+                        hasEarlierSessions(m_context.container(), m_olderSessions->listStart(),
+                                           m_child ? std::optional<QString>(m_child->id) : std::nullopt),
+                        [this](bool found) {
+                            m_earlierSessions = found;
+                            if (found) m_therapies->rebuild();
+                        });
+        return noTherapiesView();
+    }
     if (!sessions.isEmpty() && keepList(m_sessionList, shown, sessions)) return shown;
     auto* section = new QWidget;
     QVBoxLayout* column = columnLayout(section, 0);

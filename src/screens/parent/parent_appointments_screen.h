@@ -52,6 +52,7 @@ private:
     AsyncBody* m_therapies = nullptr;
     AsyncBody* m_requests = nullptr;
     OlderItems<TherapyAppointment>* m_olderSessions = nullptr;
+    bool m_earlierAsked = false;
     bool m_earlierSessions = false; // a session before the list's first day
     // Kept across reloads.
     QPointer<SearchableList<TherapyAppointment>> m_sessionList;

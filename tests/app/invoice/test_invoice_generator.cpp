@@ -270,8 +270,8 @@ private Q_SLOTS:
                                                   .generateAndUploadInvoice(fees.value(name)));
             const QByteArray pdf = pdfAt(invoice.address);
             made.append(titleOf(pdf).mid(QStringLiteral("FATTURA N. ").size()));
-            // The issue date stays the app's day.
-            QVERIFY(pdftest::text(pdf).contains(u"Data: "_s + Clock::today().toString(u"dd/MM/yyyy"_s)));
+            // The issue date is the server's day, the one its number's year comes from, whatever the app's.
+            QVERIFY(pdftest::text(pdf).contains(u"Data: "_s + serverAt.date().toString(u"dd/MM/yyyy"_s)));
             QVERIFY(
                 await(confirmNumberedFee(*m_client, fees.value(name).id, invoice.number, invoice.address)));
         }
