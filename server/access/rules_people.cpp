@@ -45,12 +45,14 @@ TableRules profiles() {
         return a.isAdmin() && rowText(row, u"role"_s) != u"ADMIN"_s;
     };
     // A person deleted is deleted whole: out of every child, with no sign-in, session or refresh token
-    // outliving the profile. A child the school keeps stays without a family head when no guardian is left.
+    // outliving the profile. A child no guardian is left to head stays with the school, unless the person
+    // was still waiting: then it was their registration's, and goes with it (as a rejection's).
     r.afterDelete = [](RowStore& store, AccessPolicy& access, AccountDirectory& accounts,
                        const QJsonObject& row) {
         const QString id = rowText(row, u"id"_s);
-        personLinks::unlinkFromChildren(store, access, id, rowText(row, u"school_id"_s),
-                                        personLinks::Orphans::KeepWithoutParent);
+        const auto orphans = row.value(u"is_approved"_s).toBool() ? personLinks::Orphans::KeepWithoutParent
+                                                                  : personLinks::Orphans::DeleteWithRows;
+        personLinks::unlinkFromChildren(store, access, id, rowText(row, u"school_id"_s), orphans);
         personLinks::removePerson(store, accounts, id);
     };
     return r;

@@ -159,9 +159,9 @@ private Q_SLOTS:
         QVERIFY(page->cardOf(lucia.id));
     }
 
-    // The removal procedure failing (refused for an administrator, here failing for everyone) hands over to
-    // the client's deletes: a waiting parent goes with its children; a waiting administrator, whose profile
-    // the backend keeps, is reported in red, and the card and its children stay.
+    // A backend without the removal procedure hands over to the client's deletes: a waiting parent goes with
+    // its children; a waiting administrator, whose profile the backend keeps, is reported in red, and the
+    // card and its children stay. (A backend that has it and refuses is final: no client deletes follow.)
     void rejectionFallsBackToClientDeletes_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("removed");
@@ -179,9 +179,13 @@ private Q_SLOTS:
                                                              {u"parent_id"_s, rita.id},
                                                              {u"first_name"_s, u"Ada"_s},
                                                              {u"last_name"_s, u"Neri"_s}}});
-        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
-            return e.path.startsWith(u"/rest/v1/rpc/delete_user_completely"_s);
-        });
+        testsupport::RefusingFront front(
+            *m_server,
+            [](const server::HttpExchange& e) {
+                return e.path.startsWith(u"/rest/v1/rpc/delete_user_completely"_s);
+            },
+            server::ApiResponse::json(404, QJsonObject{{u"code"_s, u"PGRST202"_s},
+                                                       {u"message"_s, u"Could not find the function"_s}}));
         testsupport::ScreenHarness desk(front.client(school.admin));
         AdminApprovalsScreen* page = approvalsPage(desk);
 
