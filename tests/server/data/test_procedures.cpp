@@ -526,6 +526,8 @@ private Q_SLOTS:
         QTest::newRow("a parent stays") << u"a1"_s << u"p2"_s << 200 << QJsonValue(false);
         QTest::newRow("missing target") << u"a1"_s << u"nobody"_s << 200 << QJsonValue(false);
         QTest::newRow("educator may not") << u"e1"_s << u"u1"_s << 403 << QJsonValue();
+        // A parent takes back only a waiting account it made itself (the app's refused delegate link).
+        QTest::newRow("a parent, not its maker, may not") << u"p1"_s << u"u1"_s << 403 << QJsonValue();
         QTest::newRow("never an administrator") << u"a1"_s << u"a1"_s << 403 << QJsonValue();
         QTest::newRow("admin of another school") << u"b1"_s << u"u1"_s << 403 << QJsonValue();
     }
