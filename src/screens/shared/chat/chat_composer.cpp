@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -76,6 +77,8 @@ void ChatComposer::setText(const QString& text) {
 
 void ChatComposer::clear() {
     m_field->clear();
+    // Sent: nothing is left to lose.
+    unsaved_input::forget(this);
 }
 
 bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {
