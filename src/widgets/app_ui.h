@@ -96,11 +96,11 @@ public:
 //
 //   class MealSheet : public QWidget {
 //   public:
-//       using Result = diary_entry::MealPhases;       // closes with QVariant::fromValue(Result)
+//       using Result = diaryEntry::MealPhases;       // closes with QVariant::fromValue(Result)
 //       static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true}; }
 //       explicit MealSheet(QWidget* parent = nullptr);
 //   };
-//   const std::optional<diary_entry::MealPhases> phases = co_await openSheet<MealSheet>(page);
+//   const std::optional<diaryEntry::MealPhases> phases = co_await openSheet<MealSheet>(page);
 //
 // openSheet builds `Sheet(args…)` over the window of `page` and completes with the value the sheet closed
 // with; nullopt when it was closed otherwise (close button, scrim, Escape) or with a value of another type.

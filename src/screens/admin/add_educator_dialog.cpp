@@ -82,7 +82,7 @@ AddEducatorDialog::AddEducatorDialog(const ScreenContext& context,
 
     if (editing) {
         m_fields->setValue(
-            {m_educator->name, educatoraccount::shownEmail(m_educator->email, m_domain), {}, {}});
+            {m_educator->name, educatorAccount::shownEmail(m_educator->email, m_domain), {}, {}});
         m_selected = m_educator->assignedClasses;
     } else {
         auto* genderLabel = themedLabel(u"Sesso / Genere"_s, AppTheme::font(TextStyle::body, QFont::DemiBold),
@@ -184,8 +184,8 @@ QCoro::Task<> AddEducatorDialog::save() {
     QPointer<AddEducatorDialog> self(this);
     state::ProviderContainer* container = &m_context.container();
     const Typed typed = m_fields->value();
-    const educatoraccount::NameParts name = educatoraccount::splitName(typed.name);
-    const QString email = educatoraccount::completeEmail(typed.email, m_domain);
+    const educatorAccount::NameParts name = educatorAccount::splitName(typed.name);
+    const QString email = educatorAccount::completeEmail(typed.email, m_domain);
     const QList<SchoolClass> classes = m_selected;
     // A retry after the account was made but its links were not goes on from that account: making it
     // again would only be refused (its e-mail is taken).

@@ -217,7 +217,7 @@ void AdminAttendanceScreen::setEducators(const QList<EducatorProfile>& educators
 void AdminAttendanceScreen::recount() {
     const QDateTime now = Clock::now();
     const QSet<QString> children = presence::childrenInBuilding(m_todayEvents, now);
-    const QSet<QString> educators = attendanceregister::educatorsInBuilding(m_todayRecords, now);
+    const QSet<QString> educators = attendanceRegister::educatorsInBuilding(m_todayRecords, now);
     m_summary->setCounts(int(children.size()), int(m_children.size()), int(educators.size()),
                          int(m_educators.size()));
     if (children == m_presentChildren && educators == m_presentEducators) return;
@@ -328,7 +328,7 @@ void AdminAttendanceScreen::refresh() {
 
 QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events, QWidget* shown) {
     const bool isToday = m_day == Clock::today();
-    const QList<DailyEvent> movements = attendanceregister::movementsOn(
+    const QList<DailyEvent> movements = attendanceRegister::movementsOn(
         events, m_day, m_onlyPresent ? std::optional(m_presentChildren) : std::nullopt);
     if (movements.isEmpty())
         return emptyTab(MaterialIcons::face, m_onlyPresent
@@ -343,14 +343,14 @@ QWidget* AdminAttendanceScreen::buildMovements(const QList<DailyEvent>& events, 
         const bool inBuilding = isToday && event.childId && m_presentChildren.contains(*event.childId);
         const QString name = event.childId ? names.value(*event.childId) : QString();
         items.append(
-            {event, name.isEmpty() ? attendanceregister::childName({}, std::nullopt) : name, inBuilding});
+            {event, name.isEmpty() ? attendanceRegister::childName({}, std::nullopt) : name, inBuilding});
     }
-    return registerRows(shown, items, &attendanceregister::movementRow);
+    return registerRows(shown, items, &attendanceRegister::movementRow);
 }
 
 QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>& records, QWidget* shown) {
     const bool isToday = m_day == Clock::today();
-    const QList<AttendanceRecord> onDay = attendanceregister::clockRecordsOn(
+    const QList<AttendanceRecord> onDay = attendanceRegister::clockRecordsOn(
         records, m_day, m_onlyPresent ? std::optional(m_presentEducators) : std::nullopt);
     if (onDay.isEmpty())
         return emptyTab(MaterialIcons::badge, m_onlyPresent
@@ -360,7 +360,7 @@ QWidget* AdminAttendanceScreen::buildClockRecords(const QList<AttendanceRecord>&
     items.reserve(onDay.size());
     for (const AttendanceRecord& record : onDay) {
         const bool inBuilding = isToday && m_presentEducators.contains(record.educatorId);
-        items.append({record, attendanceregister::educatorName(m_educators, record.educatorId), inBuilding});
+        items.append({record, attendanceRegister::educatorName(m_educators, record.educatorId), inBuilding});
     }
-    return registerRows(shown, items, &attendanceregister::clockRow);
+    return registerRows(shown, items, &attendanceRegister::clockRow);
 }

@@ -43,8 +43,8 @@ AdminCalendarScreen::AdminCalendarScreen(const ScreenContext& context, QWidget* 
     exceptionsColumn->setContentsMargins(0, 0, 0, 0);
     const QPointer<AdminCalendarScreen> self(this);
     CalendarExceptionsView::ListLook look{
-        .infoStrip = false, .card = [self](const calendarview::CalendarRun& run, QWidget* parent) {
-            return calendarview::buildEditableEventCard(
+        .infoStrip = false, .card = [self](const calendarView::CalendarRun& run, QWidget* parent) {
+            return calendarView::buildEditableEventCard(
                 run.entry,
                 {.edit =
                      [self, run] {
@@ -86,7 +86,7 @@ void AdminCalendarScreen::paintTabIcons() {
     }
 }
 
-QCoro::Task<> AdminCalendarScreen::openSheet(std::optional<calendarview::CalendarRun> run) {
+QCoro::Task<> AdminCalendarScreen::openSheet(std::optional<calendarView::CalendarRun> run) {
     const QPointer<CalendarExceptionsView> list = m_exceptions;
     std::function<void()> written = [list] {
         if (list) list->reload();
@@ -96,7 +96,7 @@ QCoro::Task<> AdminCalendarScreen::openSheet(std::optional<calendarview::Calenda
     co_await std::move(sheet);
 }
 
-QCoro::Task<> AdminCalendarScreen::deleteRun(calendarview::CalendarRun run) {
+QCoro::Task<> AdminCalendarScreen::deleteRun(calendarView::CalendarRun run) {
     QPointer<AdminCalendarScreen> self(this);
     auto asking =
         AppUI::showConfirmDialog(this, {.title = u"Elimina Eccezione"_s,

@@ -29,9 +29,9 @@ public:
     FloatingActionButton* addButton() const { return m_add; }
 
     // The sheet for a new exception (none) or for the entry of `run`.
-    QCoro::Task<> openSheet(std::optional<calendarview::CalendarRun> run);
+    QCoro::Task<> openSheet(std::optional<calendarView::CalendarRun> run);
     // Asks first; removes every row of the run.
-    QCoro::Task<> deleteRun(calendarview::CalendarRun run);
+    QCoro::Task<> deleteRun(calendarView::CalendarRun run);
 
 private:
     void paintTabIcons();

@@ -33,13 +33,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-StatusChip* statusChip(menuplan::Status status, QWidget* parent) {
+StatusChip* statusChip(menuPlan::Status status, QWidget* parent) {
     switch (status) {
-    case menuplan::Status::active:
+    case menuPlan::Status::active:
         return new StatusChip(u"ATTIVO"_s, AppTheme::color(Palette::green600), 0, 0.15, parent);
-    case menuplan::Status::expired:
+    case menuPlan::Status::expired:
         return new StatusChip(u"SCADUTO"_s, AppTheme::color(Palette::red600), 0, 0.15, parent);
-    case menuplan::Status::future:
+    case menuPlan::Status::future:
         break;
     }
     return new StatusChip(u"FUTURO"_s, AppTheme::color(Palette::blue600), 0, 0.15, parent);
@@ -105,7 +105,7 @@ QWidget* AdminCanteenMenusScreen::planCard(const MenuPlan& plan, QWidget* parent
     card->setObjectName(u"menuPlanCard"_s);
     card->setProperty("planId", plan.id);
     card->setLeadingIcon(MaterialIcons::restaurant_menu, AppTheme::color(Palette::orange500));
-    StatusChip* chip = statusChip(menuplan::status(plan, Clock::now()), card);
+    StatusChip* chip = statusChip(menuPlan::status(plan, Clock::now()), card);
     chip->setObjectName(u"planStatusChip"_s);
     card->setTrailing(chip);
 

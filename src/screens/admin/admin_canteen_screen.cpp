@@ -23,6 +23,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
@@ -75,10 +76,8 @@ AdminCanteenScreen::AdminCanteenScreen(const ScreenContext& context, QWidget* pa
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
     // Room at the bottom for the floating button.
-    column->setContentsMargins(16, 16, 16, 88);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {16, 16, 16, 88});
     m_menuExpiry = banner(u"menuExpiryBanner"_s, MaterialIcons::notification_important, Palette::orange500,
                           u"Attenzione: Scadenza Menu"_s, content);
     m_closed = banner(u"closedNumbersBanner"_s, MaterialIcons::warning, Palette::red600,

@@ -138,10 +138,8 @@ QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     column->addWidget(band);
 
     auto* inner = new QWidget(content);
-    auto* innerColumn = new QVBoxLayout(inner);
     // Room at the bottom so the last row is not hidden under "Aggiungi Alunni".
-    innerColumn->setContentsMargins(20, 16, 20, 96);
-    innerColumn->setSpacing(12);
+    auto* innerColumn = columnLayout(inner, 12, {20, 16, 20, 96});
     m_search = TextField::searchBox(u"pupilSearchLineEdit"_s, u"Cerca alunno per nome..."_s, inner);
     m_search->setText(m_searchText);
     connect(m_search, &TextField::textChanged, this, [this](const QString& text) {

@@ -45,7 +45,7 @@ QString timeText(const std::optional<QTime>& time, const QString& missing) {
 QList<FieldChoice> eventTypes() {
     QList<FieldChoice> types;
     for (CalendarEventType type : allCalendarEventTypes) {
-        const calendarview::CalendarEventStyle style = calendarview::calendarEventStyle(type);
+        const calendarView::CalendarEventStyle style = calendarView::calendarEventStyle(type);
         types.append({style.label, QVariant::fromValue(type), style.icon, {}, style.color});
     }
     return types;
@@ -97,7 +97,7 @@ std::pair<QDate, QDate> CalendarExceptionSheet::pickerBounds(QDate today) {
 }
 
 CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWidget* page,
-                                               std::optional<calendarview::CalendarRun> run,
+                                               std::optional<calendarView::CalendarRun> run,
                                                std::function<void()> written, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -228,7 +228,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     const ScreenContext context = m_context;
     state::ProviderContainer& container = context.container();
     const QPointer<QWidget> page = m_page;
-    const std::optional<calendarview::CalendarRun> run = m_run;
+    const std::optional<calendarView::CalendarRun> run = m_run;
     const std::function<void()> written = m_written;
     SchoolCalendarEvent event = working();
     event.description = event.description.trimmed();
@@ -242,7 +242,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
             event.schoolId = school->schoolId;
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
             if (run) {
-                const calendarview::RunEdit edit = calendarview::planRunEdit(*run, event);
+                const calendarView::RunEdit edit = calendarView::planRunEdit(*run, event);
                 // A first day gone meanwhile throws here: the run's other days are not touched.
                 // Compared with its first row as the sheet opened with it.
                 const SchoolCalendarEvent& first =

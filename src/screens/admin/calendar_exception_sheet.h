@@ -39,7 +39,7 @@ public:
     }
 
     CalendarExceptionSheet(const ScreenContext& context, QWidget* page,
-                           std::optional<calendarview::CalendarRun> run, std::function<void()> written,
+                           std::optional<calendarView::CalendarRun> run, std::function<void()> written,
                            QWidget* parent = nullptr);
     ~CalendarExceptionSheet() override;
 
@@ -71,7 +71,7 @@ private:
 
     ScreenContext m_context;
     QPointer<QWidget> m_page;
-    std::optional<calendarview::CalendarRun> m_run;
+    std::optional<calendarView::CalendarRun> m_run;
     std::function<void()> m_written;
 
     QDate m_date;

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
@@ -28,9 +29,7 @@ constexpr int rowSpacing = 6;
 
 QWidget* noteLine(const QString& notes, QWidget* parent) {
     auto* line = new QWidget(parent);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(6);
+    auto* row = rowLayout(line, 6, {0, 2, 0, 0});
     const QColor colour = AppTheme::color(Palette::cocoa);
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::sticky_note_2), colour, 16, line), 0,
                    Qt::AlignTop);
@@ -74,9 +73,7 @@ public:
         setProperty(classNameProperty, meals.schoolClass.name);
         const QColor colour = meals.schoolClass.color;
         auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(16, 14, 16, 8);
-        column->setSpacing(rowSpacing);
+        auto* column = columnLayout(content, rowSpacing, {16, 14, 16, 8});
         m_heading = new ListTile(meals.schoolClass.name, {}, content);
         m_heading->setObjectName(u"classMealsHeading"_s);
         m_heading->setFlat(true);
@@ -116,9 +113,7 @@ CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::func
                                      QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"canteenDaySummary"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12);
 
     m_totalCard = new ListTile(u"Pasti da Preparare"_s, {}, this);
     m_totalCard->setObjectName(u"mealsTotalCard"_s);

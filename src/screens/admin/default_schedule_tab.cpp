@@ -31,7 +31,7 @@ DefaultScheduleTab::DefaultScheduleTab(const ScreenContext& context, QWidget* pa
     setObjectName(u"defaultScheduleTab"_s);
     auto* column = columnLayout(this, 0);
     column->addWidget(
-        calendarview::infoStrip(u"Configura l'orario standard. Questo orario sarà usato di default "
+        calendarView::infoStrip(u"Configura l'orario standard. Questo orario sarà usato di default "
                                 "a meno che non ci sia un'eccezione in una data specifica."_s,
                                 this));
 

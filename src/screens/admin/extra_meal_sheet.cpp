@@ -14,6 +14,7 @@
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
@@ -196,14 +197,10 @@ QWidget* ExtraMealSheet::bookingControl(const QString& childId) {
     auto* control = new QWidget;
     control->setObjectName(u"extraMealControl"_s);
     control->setProperty(childIdProperty, childId);
-    auto* row = new QHBoxLayout(control);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* row = rowLayout(control, 6);
     auto* booked = new QWidget(control);
     booked->setObjectName(u"extraMealBookedMark"_s);
-    auto* bookedRow = new QHBoxLayout(booked);
-    bookedRow->setContentsMargins(0, 0, 0, 0);
-    bookedRow->setSpacing(4);
+    auto* bookedRow = rowLayout(booked, 4);
     const QColor green = AppTheme::color(Palette::green600);
     bookedRow->addWidget(
         new UniversalIcon(IconData::material(MaterialIcons::check_circle), green, 20, booked));

@@ -66,8 +66,8 @@ MenuPlanBottomSheet::MenuPlanBottomSheet(const ScreenContext& context, std::opti
         m_start = m_editing->validFrom;
         m_end = m_editing->validUntil;
     } else {
-        m_start = menuplan::defaultStart(Clock::today());
-        m_end = menuplan::defaultEnd(m_start);
+        m_start = menuPlan::defaultStart(Clock::today());
+        m_end = menuPlan::defaultEnd(m_start);
     }
 
     SheetScaffold scaffold(this, u"Piano Menu Settimanale"_s, QString(), {.spacing = 12, .scrolls = true});
@@ -151,12 +151,12 @@ void MenuPlanBottomSheet::showDates() {
 
 QCoro::Task<> MenuPlanBottomSheet::pickDate(bool start) {
     QPointer<MenuPlanBottomSheet> self(this);
-    const auto [first, last] = menuplan::pickerBounds(Clock::today());
+    const auto [first, last] = menuPlan::pickerBounds(Clock::today());
     const std::optional<QDate> picked = co_await DatePicker::pick(this, start ? m_start : m_end, first, last);
     if (!self || !picked) co_return;
     if (start) {
         m_start = *picked;
-        m_end = menuplan::endAfterNewStart(m_start, m_end);
+        m_end = menuPlan::endAfterNewStart(m_start, m_end);
     } else {
         // Not checked against the start here: the save refuses an end before it.
         m_end = *picked;
@@ -177,7 +177,7 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
         typed.at(weekday).hasBread = m_bread.at(weekday)->isChecked();
     }
     MenuPlan plan;
-    plan.weeklySchedule = menuplan::weeklySchedule(typed);
+    plan.weeklySchedule = menuPlan::weeklySchedule(typed);
     if (plan.weeklySchedule.isEmpty()) {
         Snackbar::show(this, u"Inserisci almeno una pietanza per un giorno."_s, SnackbarKind::Error);
         co_return;

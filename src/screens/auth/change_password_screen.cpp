@@ -8,6 +8,7 @@
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
@@ -27,9 +28,7 @@ ChangePasswordScreen::ChangePasswordScreen(const ScreenContext& context, QWidget
     PageScaffold scaffold(this, u"Modifica Password"_s, context);
 
     auto* content = new QWidget;
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(20, 24, 20, 24);
-    body->setSpacing(20);
+    auto* body = columnLayout(content, 20, {20, 24, 20, 24});
     auto* heading =
         new PremiumCard(passwordHeading(MaterialIcons::shield, u"Sicurezza Account"_s,
                                         u"Per modificare la password, inserisci quella attuale e scegli "

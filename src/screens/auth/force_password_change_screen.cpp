@@ -8,6 +8,7 @@
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 #include "widgets/page_scaffold.h"
@@ -27,9 +28,7 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(const ScreenContext& contex
     PageScaffold scaffold(this, u"Cambio Password Obbligatorio"_s, context, {.backArrow = false});
 
     auto* content = new QWidget;
-    auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(24, 28, 24, 24);
-    body->setSpacing(24);
+    auto* body = columnLayout(content, 24, {24, 28, 24, 24});
     body->addWidget(
         passwordHeading(MaterialIcons::lock_reset, u"Benvenuto!"_s,
                         u"Per motivi di sicurezza, prima di procedere devi impostare la tua password "

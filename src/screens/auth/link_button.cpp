@@ -1,6 +1,7 @@
 #include "screens/auth/link_button.h"
 
 #include "theme/button_style.h"
+#include "widgets/box_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,7 @@ LinkButton::LinkButton(const QString& richText, const QString& accessibleName, Q
     m_label->setTextFormat(Qt::RichText);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setAlignment(Qt::AlignCenter);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(0);
+    auto* layout = rowLayout(this, 0, {6, 4, 6, 4});
     layout->addWidget(m_label);
 }
 

@@ -16,6 +16,7 @@
 #include "theme/surface_style.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
@@ -134,9 +135,7 @@ LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"LoginScreen"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0);
     column->addWidget(buildHeader());
 
     auto* sheet = new Sheet(this);
@@ -155,9 +154,7 @@ LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
 
 QWidget* LoginScreen::buildHeader() {
     auto* header = new QWidget(this);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(24, 36, 24, 28);
-    column->setSpacing(6);
+    auto* column = columnLayout(header, 6, {24, 36, 24, 28});
 
     auto* badge = new QFrame(header);
     badge->setFixedSize(72, 72);
@@ -183,9 +180,7 @@ QWidget* LoginScreen::buildHeader() {
 QWidget* LoginScreen::buildForm() {
     auto* form = new QWidget;
     form->setObjectName(u"loginForm"_s);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(28, 20, 28, 24);
-    column->setSpacing(14);
+    auto* column = columnLayout(form, 14, {28, 20, 28, 24});
 
     auto* welcomeRow = new QHBoxLayout;
     welcomeRow->setSpacing(10);
@@ -286,9 +281,7 @@ QWidget* LoginScreen::buildDemoBox() {
     Style::surface(box, {.background = AppTheme::color(Palette::slate100),
                          .radius = 16,
                          .border = AppTheme::color(Palette::slate200)});
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
+    auto* column = columnLayout(box, 10, {14, 12, 14, 14});
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(new UniversalIcon(IconData::material(MaterialIcons::bolt),
@@ -324,9 +317,7 @@ QWidget* LoginScreen::buildDemoBox() {
 
 QWidget* LoginScreen::buildFooter() {
     auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->setSpacing(0);
+    auto* row = rowLayout(footer, 0, {0, 8, 0, 0});
     row->addStretch(1);
     const struct {
         QString text, name;

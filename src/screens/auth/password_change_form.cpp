@@ -3,6 +3,7 @@
 #include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
@@ -28,9 +29,7 @@ QString failureMessage(const std::exception& error) {
 PasswordChangeForm::PasswordChangeForm(const QString& currentLabel, const QString& shortPasswordMessage,
                                        QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(this, 14);
 
     m_current = new TextField(currentLabel, u"currentPasswordLineEdit"_s, this);
     m_current->setPassword(true);

@@ -1,6 +1,7 @@
 #include "screens/auth/password_heading.h"
 
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -11,9 +12,7 @@ using namespace Qt::StringLiterals;
 
 QWidget* passwordHeading(char32_t icon, const QString& title, const QString& text, QWidget* parent) {
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = columnLayout(box, 10);
     column->addWidget(
         new UniversalIcon(IconData::material(icon), AppTheme::color(AppTheme::primary), 56, box), 0,
         Qt::AlignHCenter);

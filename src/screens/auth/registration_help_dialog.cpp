@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/dialog_column.h"
 #include "widgets/list_tile.h"
 #include "widgets/notice.h"
@@ -56,9 +57,7 @@ QCoro::Task<> RegistrationHelpDialog::show(QWidget* context, bool shownAutomatic
                                                 .margins = {24, 24, 24, 20}});
 
             auto* body = new QWidget;
-            auto* bodyColumn = new QVBoxLayout(body);
-            bodyColumn->setContentsMargins(0, 0, 4, 0);
-            bodyColumn->setSpacing(16);
+            auto* bodyColumn = columnLayout(body, 16, {0, 0, 4, 0});
             bodyColumn->addWidget(
                 wrappedLabel(u"Per mantenere i dati al sicuro, l'app usa un sistema a \"Capofamiglia\". "
                              "Ecco cosa devi sapere:"_s,

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/system_opener.h"
@@ -88,9 +89,7 @@ WelcomeScreen::WelcomeScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"WelcomeScreen"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0, {24, 24, 24, 24});
 
     m_carousel = new WelcomeCarousel(this);
     m_carousel->setObjectName(u"welcomeCarousel"_s);
@@ -136,9 +135,7 @@ WelcomeScreen::WelcomeScreen(const ScreenContext& context, QWidget* parent)
 
 QWidget* WelcomeScreen::buildPage(const Page& page) {
     auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 0, 8, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(box, 0, {8, 0, 8, 0});
     column->addStretch(1);
     column->addWidget(new IconDisc(page.icon, page.colour, box), 0, Qt::AlignHCenter);
     column->addSpacing(12);

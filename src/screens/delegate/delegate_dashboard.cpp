@@ -10,6 +10,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/child_avatar.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/empty_state.h"
@@ -157,9 +158,7 @@ QWidget* DelegateDashboard::buildHome(const QList<ChildProfile>& children, QWidg
     if (keepList(m_children, shown, children)) return shown;
     auto* content = new QWidget;
     content->setObjectName(u"delegateHome"_s);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(20, 24, 20, 40);
-    list->setSpacing(12);
+    auto* list = columnLayout(content, 12, {20, 24, 20, 40});
 
     list->addWidget(sectionTitle(u"Bambini del nucleo familiare"_s, content));
     m_children = new SearchableList<ChildProfile>(

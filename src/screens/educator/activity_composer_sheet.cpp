@@ -77,13 +77,13 @@ QCoro::Task<> ActivityComposerSheet::save() {
             co_return;
         }
         // One id for the entry and every file of this save.
-        const QString entryId = diary_entry::newEntry(EventType::activity, {}, {}, {}, {}, Clock::now()).id;
+        const QString entryId = diaryEntry::newEntry(EventType::activity, {}, {}, {}, {}, Clock::now()).id;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         auto uploading = uploadActivityMedia(service, items, entryId, school->schoolId);
         uploaded = co_await std::move(uploading);
 
-        DailyEvent entry = diary_entry::newEntry(EventType::activity, u"Attività"_s, description, childId,
-                                                 school->profileId, Clock::now());
+        DailyEvent entry = diaryEntry::newEntry(EventType::activity, u"Attività"_s, description, childId,
+                                                school->profileId, Clock::now());
         entry.id = entryId;
         entry.mediaAssets = uploaded.assets;
         co_await service.insertDailyEvent(school->schoolId, entry);

@@ -69,9 +69,7 @@ ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
 
     auto* tiles = new QWidget;
     tiles->setObjectName(u"mediaTiles"_s);
-    m_tiles = new QHBoxLayout(tiles);
-    m_tiles->setContentsMargins(0, 0, 0, 0);
-    m_tiles->setSpacing(10);
+    m_tiles = rowLayout(tiles, 10);
     m_tiles->addStretch(1);
     m_strip = new QScrollArea(this);
     m_strip->setObjectName(u"mediaStrip"_s);

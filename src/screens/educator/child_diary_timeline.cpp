@@ -216,8 +216,8 @@ void ChildDiaryTimeline::act(const DailyEvent& entry) {
         });
         return;
     }
-    if (const std::optional<int> count = diary_entry::burstCount(entry))
-        EmojiExplosion::show(this, diary_entry::kindEmoji(entry.type), *count);
+    if (const std::optional<int> count = diaryEntry::burstCount(entry))
+        EmojiExplosion::show(this, diaryEntry::kindEmoji(entry.type), *count);
 }
 
 QCoro::Task<> ChildDiaryTimeline::readDay(QDate day, bool entries, bool bookings) {

@@ -67,7 +67,7 @@ QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page,
 void showRecorded(QWidget* page, EventType kind, const QString& description) {
     if (!page) return;
     const SnackbarLook look{.background = EventTypeExtension::color(kind),
-                            .emoji = diary_entry::kindEmoji(kind),
+                            .emoji = diaryEntry::kindEmoji(kind),
                             .boldText = true};
     Snackbar::show(page, u"Registrato: "_s + description + u'!', look, recordedDurationMs);
 }
@@ -75,8 +75,7 @@ void showRecorded(QWidget* page, EventType kind, const QString& description) {
 QCoro::Task<bool> addCustomEvent(ScreenContext context, QPointer<QWidget> page, QString childId,
                                  EventType kind, QString title, QString description,
                                  QPointer<QWidget> sheet) {
-    const DailyEvent entry =
-        diary_entry::newEntry(kind, title, description, childId, QString(), Clock::now());
+    const DailyEvent entry = diaryEntry::newEntry(kind, title, description, childId, QString(), Clock::now());
     auto inserting = insertReporting(context, page, entry);
     if (!co_await std::move(inserting)) co_return false;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
@@ -89,17 +88,17 @@ QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QStrin
                            QPointer<QWidget> sheet) {
     state::ProviderContainer& container = context.container();
     const std::optional<DailyEvent> start =
-        diary_entry::todaysNapStart(loadedDiary(container, childId), Clock::today());
+        diaryEntry::todaysNapStart(loadedDiary(container, childId), Clock::today());
     if (!start) {
         // Arguments built before the await (GCC 12 and temporaries of a co_await expression).
-        const QString wokeUp = diary_entry::wokeUpDescription(end);
+        const QString wokeUp = diaryEntry::wokeUpDescription(end);
         auto writing = addCustomEvent(context, page, childId, EventType::sleep, u"Ninna"_s, wokeUp, sheet);
         co_await std::move(writing);
         co_return;
     }
-    const QString description = diary_entry::napEndDescription(diary_entry::napStartText(*start), end);
+    const QString description = diaryEntry::napEndDescription(diaryEntry::napStartText(*start), end);
     const DailyEvent paired =
-        diary_entry::newEntry(EventType::sleep, u"Ninna"_s, description, childId, QString(), Clock::now());
+        diaryEntry::newEntry(EventType::sleep, u"Ninna"_s, description, childId, QString(), Clock::now());
     auto inserting = insertReporting(context, page, paired);
     if (!co_await std::move(inserting)) co_return;
     std::exception_ptr startKept;
@@ -118,9 +117,9 @@ QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QStrin
 }
 
 QCoro::Task<> applyMealPhasesEvent(ScreenContext context, QPointer<QWidget> page, QString childId,
-                                   diary_entry::MealPhases phases) {
-    if (diary_entry::mealDescription(phases).isEmpty()) co_return;
-    const DailyEvent meal = diary_entry::newMealEntry(phases, childId, QString(), Clock::now());
+                                   diaryEntry::MealPhases phases) {
+    if (diaryEntry::mealDescription(phases).isEmpty()) co_return;
+    const DailyEvent meal = diaryEntry::newMealEntry(phases, childId, QString(), Clock::now());
     auto inserting = insertReporting(context, page, meal);
     if (!co_await std::move(inserting)) co_return;
     context.container().invalidate(supabaseDailyEventsProvider);

@@ -52,6 +52,6 @@ QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QStrin
 // The meal of the chosen phases (nothing chosen: nothing written, nothing said). Stored: every diary list
 // reloads (the school's too) and the page says "Pasto registrato con successo.".
 QCoro::Task<> applyMealPhasesEvent(ScreenContext context, QPointer<QWidget> page, QString childId,
-                                   diary_entry::MealPhases phases);
+                                   diaryEntry::MealPhases phases);
 
 } // namespace diary_writes

@@ -40,7 +40,7 @@ QCoro::Task<> openNeedSheet(ScreenContext context, QPointer<QWidget> page, QStri
     switch (kind) {
     case EventType::meal: {
         auto choosing = openSheet<MealSheet>(page);
-        const std::optional<diary_entry::MealPhases> phases = co_await std::move(choosing);
+        const std::optional<diaryEntry::MealPhases> phases = co_await std::move(choosing);
         if (!phases) co_return;
         auto writing = diary_writes::applyMealPhasesEvent(context, page, childId, *phases);
         co_await std::move(writing);
@@ -50,7 +50,7 @@ QCoro::Task<> openNeedSheet(ScreenContext context, QPointer<QWidget> page, QStri
         auto choosing = openSheet<BathroomSheet>(page);
         const std::optional<BathroomChoice> choice = co_await std::move(choosing);
         if (!choice) co_return;
-        const QString description = diary_entry::bathroomDescription(choice->quantity, choice->type);
+        const QString description = diaryEntry::bathroomDescription(choice->quantity, choice->type);
         auto writing = diary_writes::addCustomEvent(context, page, childId, EventType::bathroom, u"Bagno"_s,
                                                     description);
         co_await std::move(writing);
@@ -81,7 +81,7 @@ QWidget* ChildNeedsRow::needsCard(EventType kind) {
     const QColor colour = EventTypeExtension::color(kind);
     auto* content = new QWidget;
     auto* column = columnLayout(content, 6, {8, 14, 8, 14});
-    column->addWidget(new UniversalIcon(IconData::emoji(diary_entry::kindEmoji(kind)), {}, 32, content), 0,
+    column->addWidget(new UniversalIcon(IconData::emoji(diaryEntry::kindEmoji(kind)), {}, 32, content), 0,
                       Qt::AlignHCenter);
     auto* name = themedLabel(EventTypeExtension::displayName(kind),
                              AppTheme::font(TextStyle::body, QFont::Bold), colour, content);

@@ -276,8 +276,8 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
         auto picking = openSheet<ClassNapSheet>(this);
         const std::optional<ClassNapChoice> nap = co_await std::move(picking);
         if (!self || !nap || isSaving()) co_return;
-        const QString description = nap->start ? diary_entry::napStartDescription(nap->time)
-                                               : diary_entry::wokeUpDescription(nap->time);
+        const QString description = nap->start ? diaryEntry::napStartDescription(nap->time)
+                                               : diaryEntry::wokeUpDescription(nap->time);
         auto saving = saveEntries(EventType::sleep, u"Ninna"_s, description, m_selected);
         co_await std::move(saving);
         break;
@@ -286,7 +286,7 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
         auto choosing = openSheet<BathroomSheet>(this);
         const std::optional<BathroomChoice> choice = co_await std::move(choosing);
         if (!self || !choice || isSaving()) co_return;
-        const QString description = diary_entry::bathroomDescription(choice->quantity, choice->type);
+        const QString description = diaryEntry::bathroomDescription(choice->quantity, choice->type);
         auto saving = saveEntries(EventType::bathroom, u"Bagno"_s, description, m_selected);
         co_await std::move(saving);
         break;
@@ -306,7 +306,7 @@ QCoro::Task<> ClassBulkUpdateScreen::runAction() {
 QCoro::Task<> ClassBulkUpdateScreen::saveMeal(ClassMealRatings ratings, QStringList selection) {
     QList<class_bulk::ChildRow> rows;
     for (const QString& childId : ratings.order) {
-        const QString description = diary_entry::mealDescription(ratings.phases.value(childId));
+        const QString description = diaryEntry::mealDescription(ratings.phases.value(childId));
         if (!description.isEmpty()) rows.append({childId, description});
     }
     QPointer<ClassBulkUpdateScreen> self(this);

@@ -123,8 +123,8 @@ QCoro::Task<Outcome> writeEntries(ScreenContext context, QPointer<QWidget> page,
                                   QList<DailyEvent> entries;
                                   for (const ChildRow& row : batch) {
                                       DailyEvent entry =
-                                          diary_entry::newEntry(kind, title, row.description, row.childId,
-                                                                school.profileId, Clock::now());
+                                          diaryEntry::newEntry(kind, title, row.description, row.childId,
+                                                               school.profileId, Clock::now());
                                       entry.id += u'_' + row.childId;
                                       entries.append(std::move(entry));
                                   }

@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
@@ -136,10 +137,8 @@ QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children, QWi
             return emptyRoster();
         }
         auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
         // Room at the bottom so the last row is not hidden under the action button.
-        rows->setContentsMargins(20, 20, 20, 96);
-        rows->setSpacing(0);
+        auto* rows = columnLayout(list, 0, {20, 20, 20, 96});
         m_roster = new SearchableList<ChildProfile>(
             {.id = [](const ChildProfile& child) { return child.id; },
              .makeRow =

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* parent)
     : QWidget(parent)
-    , m_phase(diary_entry::mealPhaseNames().constFirst()) {
+    , m_phase(diaryEntry::mealPhaseNames().constFirst()) {
     setObjectName(u"ClassMealSheet"_s);
     SheetScaffold scaffold(this, u"Pappa 🍲"_s,
                            u"Seleziona la fase del pasto e segna quanto ha mangiato ogni bambino."_s,
@@ -35,7 +35,7 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
     m_phases = new ChipGroup(ChipGroup::Mode::Choice, content);
     m_phases->setObjectName(u"mealPhaseChips"_s);
     m_phases->setAccessibleName(u"Fase del pasto"_s);
-    for (const QString& phase : diary_entry::mealPhaseNames())
+    for (const QString& phase : diaryEntry::mealPhaseNames())
         m_phases->addChip(phase, phase, {}, orange);
     m_phases->setSelectedValue(m_phase);
     connect(m_phases, &ChipGroup::selectionChanged, this,
@@ -87,7 +87,7 @@ QWidget* ClassMealSheet::childCard(const ChildProfile& child) {
 }
 
 void ClassMealSheet::showRating(const QString& childId, ChipGroup* choices) {
-    const diary_entry::MealPhases rated = m_ratings.phases.value(childId);
+    const diaryEntry::MealPhases rated = m_ratings.phases.value(childId);
     m_showing = true;
     choices->setSelectedValue(rated.contains(m_phase) ? QVariant(rated.value(m_phase)) : QVariant());
     m_showing = false;

@@ -19,7 +19,7 @@ struct ChildProfile;
 // The children in the order they first received a value, each with its rated phases.
 struct ClassMealRatings {
     QStringList order;
-    QHash<QString, diary_entry::MealPhases> phases;
+    QHash<QString, diaryEntry::MealPhases> phases;
 };
 Q_DECLARE_METATYPE(ClassMealRatings)
 

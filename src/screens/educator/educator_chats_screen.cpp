@@ -139,7 +139,7 @@ QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children)
     options.sectionTitle = [this](const QString& section) {
         const auto classes = m_context.container().read(supabaseClassesProvider);
         const QString id = section.chopped(1);
-        return familychats::groupHeading(id.isEmpty() ? std::nullopt : std::optional<QString>(id),
+        return familyChats::groupHeading(id.isEmpty() ? std::nullopt : std::optional<QString>(id),
                                          classes.hasValue() ? classes.value() : QList<SchoolClass>{});
     };
     options.look.sectionObjectName = u"familyGroupHeading"_s;
@@ -153,10 +153,10 @@ QWidget* EducatorChatsScreen::buildFamilies(const QList<ChildProfile>& children)
 
 ListTile* EducatorChatsScreen::familyTile(const ChildProfile& child) {
     auto* card = new ChatHubTile(MaterialIcons::family_restroom, Palette::purple500,
-                                 familychats::familyCardTitle(child), u"Chat privata con i genitori"_s);
+                                 familyChats::familyCardTitle(child), u"Chat privata con i genitori"_s);
     card->setObjectName(u"familyChatCard"_s);
     const QString id = child.id;
-    const QString title = familychats::familyRoomTitle(child);
+    const QString title = familyChats::familyRoomTitle(child);
     connect(card, &PremiumCard::clicked, this, [this, id, title] { openChat(ChatScope::family, id, title); });
     return card;
 }

@@ -24,7 +24,7 @@ ChipGroup* mealRatingChips(const QString& subject, const QString& objectName, co
     group->setObjectName(objectName);
     group->setAccessibleName(subject);
     for (const Choice& choice : choices) {
-        Chip* chip = group->addChip(diary_entry::mealRatingLabel(choice.value), choice.value,
+        Chip* chip = group->addChip(diaryEntry::mealRatingLabel(choice.value), choice.value,
                                     IconData::emoji(choice.emoji), chosen);
         chip->setAccessibleName(subject + u": "_s + chip->text());
     }

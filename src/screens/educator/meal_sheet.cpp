@@ -20,7 +20,7 @@ MealSheet::MealSheet(QWidget* parent)
     QVBoxLayout* column = scaffold.column();
     QWidget* content = scaffold.body();
     const QColor chosen = AppTheme::color(Palette::orange500);
-    for (const QString& phase : diary_entry::mealPhaseNames()) {
+    for (const QString& phase : diaryEntry::mealPhaseNames()) {
         column->addSpacing(10);
         auto* name = themedLabel(phase, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark,
                                  content);
@@ -42,16 +42,16 @@ MealSheet::MealSheet(QWidget* parent)
     scaffold.footer()->addWidget(save);
 }
 
-diary_entry::MealPhases MealSheet::phases() const {
-    diary_entry::MealPhases chosen;
+diaryEntry::MealPhases MealSheet::phases() const {
+    diaryEntry::MealPhases chosen;
     for (qsizetype i = 0; i < m_groups.size(); ++i) {
         const QVariant value = m_groups.at(i)->selectedValue();
-        if (value.isValid()) chosen.insert(diary_entry::mealPhaseNames().at(i), value.toInt());
+        if (value.isValid()) chosen.insert(diaryEntry::mealPhaseNames().at(i), value.toInt());
     }
     return chosen;
 }
 
 ChipGroup* MealSheet::choicesOf(const QString& phase) const {
-    const qsizetype index = diary_entry::mealPhaseNames().indexOf(phase);
+    const qsizetype index = diaryEntry::mealPhaseNames().indexOf(phase);
     return index < 0 ? nullptr : m_groups.at(index);
 }

@@ -15,12 +15,12 @@ class MealSheet : public QWidget {
 
 public:
     // The phases chosen on "SALVA" (maybe none).
-    using Result = diary_entry::MealPhases;
+    using Result = diaryEntry::MealPhases;
     static BottomSheetOptions sheetOptions() { return {.isScrollControlled = true, .heightFactor = 0.8}; }
 
     explicit MealSheet(QWidget* parent = nullptr);
 
-    diary_entry::MealPhases phases() const;
+    diaryEntry::MealPhases phases() const;
     ChipGroup* choicesOf(const QString& phase) const;
 
 private:

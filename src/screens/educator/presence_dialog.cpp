@@ -50,8 +50,8 @@ QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QStrin
 
     const QString movement = present ? u"Uscita"_s : u"Ingresso"_s;
     const DailyEvent entry =
-        diary_entry::newEntry(EventType::presence, diary_entry::presenceTitle(!present),
-                              diary_entry::presenceDescription(), childId, QString(), Clock::now());
+        diaryEntry::newEntry(EventType::presence, diaryEntry::presenceTitle(!present),
+                             diaryEntry::presenceDescription(), childId, QString(), Clock::now());
     auto inserting = diary_writes::insertReporting(context, page, entry);
     if (!co_await std::move(inserting)) co_return;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));

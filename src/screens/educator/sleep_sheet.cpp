@@ -53,7 +53,7 @@ QCoro::Task<> SleepSheet::record(bool start) {
     if (button) button->setBusy(true);
     const QPointer<QWidget> sheet = self.data();
     if (start) {
-        const QString description = diary_entry::napStartDescription(*picked);
+        const QString description = diaryEntry::napStartDescription(*picked);
         auto writing = diary_writes::addCustomEvent(context, page, childId, EventType::sleep, u"Ninna"_s,
                                                     description, sheet);
         co_await std::move(writing);

@@ -7,6 +7,7 @@
 #include "utils/clock.h"
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/date_pickers.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/modal_overlay.h"
@@ -75,7 +76,7 @@ AttendanceScheduleSheet::AttendanceScheduleSheet(const QList<ChildProfile>& chil
     m_kindCombo = new IconComboBox(MaterialIcons::category, body);
     m_kindCombo->setObjectName(u"scheduleKindComboBox"_s);
     m_kindCombo->setAccessibleName(u"Tipo Evento"_s);
-    for (const attendanceschedule::Kind& kind : attendanceschedule::kinds())
+    for (const attendanceSchedule::Kind& kind : attendanceSchedule::kinds())
         m_kindCombo->addItem(kind.label, QVariant::fromValue(kind.type));
     kindLabel->setBuddy(m_kindCombo);
     connect(m_kindCombo, &QComboBox::activated, this, [this](int index) {
@@ -96,9 +97,7 @@ AttendanceScheduleSheet::AttendanceScheduleSheet(const QList<ChildProfile>& chil
     when->addLayout(dateColumn, 1);
 
     m_timeBox = new QWidget(body);
-    auto* timeColumn = new QVBoxLayout(m_timeBox);
-    timeColumn->setContentsMargins(0, 0, 0, 0);
-    timeColumn->setSpacing(6);
+    auto* timeColumn = columnLayout(m_timeBox, 6);
     m_timeLabel = caption(QString(), m_timeBox);
     m_timeLabel->setObjectName(u"scheduleTimeLabel"_s);
     timeColumn->addWidget(m_timeLabel);
@@ -124,7 +123,7 @@ void AttendanceScheduleSheet::showValues() {
     const QString date = ItalianDate::format(m_date, u"dd MMMM yyyy"_s);
     m_dateButton->setText(date);
     m_dateButton->setAccessibleName(u"Data: "_s + date);
-    const bool timed = attendanceschedule::hasTimeOfDay(m_kind);
+    const bool timed = attendanceSchedule::hasTimeOfDay(m_kind);
     m_timeBox->setVisible(timed);
     m_timeLabel->setText(m_kind == EventType::earlyExit ? u"Orario Uscita"_s : u"Orario Ingresso"_s);
     const QString time = ItalianDate::format(m_time, u"HH:mm"_s);
@@ -154,6 +153,6 @@ QCoro::Task<> AttendanceScheduleSheet::pickTime() {
 
 void AttendanceScheduleSheet::save() {
     const DailyEvent event =
-        attendanceschedule::scheduledEvent(m_kind, m_childId, m_profile.id, m_date, m_time, Clock::now());
+        attendanceSchedule::scheduledEvent(m_kind, m_childId, m_profile.id, m_date, m_time, Clock::now());
     ModalOverlay::closeWith(this, QVariant::fromValue(event));
 }

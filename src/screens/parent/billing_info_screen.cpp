@@ -9,6 +9,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/page_scaffold.h"
@@ -100,9 +101,7 @@ QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
         m_saving->saveButton(u"Salva Dati"_s, u"saveBillingButton"_s, [this] { runDetached(this, save()); });
     Style::button(m_save, ButtonVariant::primary, {.colour = AppTheme::color(AppTheme::textDark)});
 
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(14);
+    auto* column = columnLayout(content, 14, {20, 20, 20, 32});
     auto* intro =
         wrappedLabel(u"Inserisci i tuoi dati di fatturazione per la generazione delle fatture per il "
                      "pagamento delle rette."_s,

@@ -15,6 +15,7 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/school_ui_components.h"
@@ -52,9 +53,7 @@ const QString canteenUnread = QStringLiteral("Impossibile caricare il menu e le 
 QWidget* menuRow(const QString& label, const QString& dish, char32_t icon, QRgb colour, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(u"menuRow"_s);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(16);
+    auto* layout = rowLayout(row, 16, {0, 6, 0, 6});
     layout->addWidget(new TintedIconCircle(icon, AppTheme::color(colour), 48, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -278,9 +277,7 @@ void CanteenBookingSheet::refresh() {
 QWidget* CanteenBookingSheet::menuView(const std::optional<DailyMenuPlan>& menu) {
     auto* view = new QWidget;
     view->setObjectName(u"canteenMenu"_s);
-    auto* rows = new QVBoxLayout(view);
-    rows->setContentsMargins(0, 8, 0, 8);
-    rows->setSpacing(4);
+    auto* rows = columnLayout(view, 4, {0, 8, 0, 8});
     if (!menu) {
         auto* none = wrappedLabel(u"Nessun menu speciale inserito per questa data."_s,
                                   AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, view);

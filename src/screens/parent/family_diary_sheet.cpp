@@ -167,7 +167,7 @@ QCoro::Task<> FamilyDiarySheet::readDay(QDate day) {
 }
 
 void FamilyDiarySheet::celebrate(const DailyEvent& entry) {
-    if (const std::optional<diary_entry::Burst> burst = diary_entry::familyBurst(entry))
+    if (const std::optional<diaryEntry::Burst> burst = diaryEntry::familyBurst(entry))
         EmojiExplosion::show(this, burst->emoji, burst->count);
 }
 

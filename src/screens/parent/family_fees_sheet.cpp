@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
 #include "widgets/premium_card.h"
@@ -87,7 +88,7 @@ bool FamilyFeesSheet::isEmptyShown() const {
 }
 
 QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* shown) {
-    const QList<SchoolFee> fees = parentfees::feesOfChild(m_older->mergedWith(schoolFees), m_child.id);
+    const QList<SchoolFee> fees = parentFees::feesOfChild(m_older->mergedWith(schoolFees), m_child.id);
     // A change to another child's fees leaves the cards as they are; a change to one fee, the others.
     if (keepList(m_list, shown, fees)) return shown;
     m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
@@ -102,14 +103,12 @@ QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* sho
 
 PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(10);
+    auto* column = columnLayout(content, 10, {20, 18, 20, 18});
     column->addWidget(feecard::headingRow(fee, content));
     column->addWidget(feecard::dueRow(fee, Clock::now(), content));
 
-    switch (parentfees::sheetBlock(fee)) {
-    case parentfees::SheetBlock::confirmed: {
+    switch (parentFees::sheetBlock(fee)) {
+    case parentFees::SheetBlock::confirmed: {
         column->addWidget(feecard::stateBox(MaterialIcons::verified, AppTheme::color(Palette::green600),
                                             u"Pagamento Ricevuto e Confermato"_s, nullptr, content));
         if (fee.receiptPath) {
@@ -124,10 +123,10 @@ PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {
         }
         break;
     }
-    case parentfees::SheetBlock::bankTransfer:
+    case parentFees::SheetBlock::bankTransfer:
         column->addWidget(bankTransferBlock(fee, content));
         break;
-    case parentfees::SheetBlock::awaitingVerification:
+    case parentFees::SheetBlock::awaitingVerification:
         column->addWidget(feecard::stateBox(MaterialIcons::hourglass_top, AppTheme::color(Palette::orange500),
                                             u"In attesa di verifica della scuola"_s, nullptr, content));
         break;
@@ -142,18 +141,14 @@ PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {
 
 QWidget* FamilyFeesSheet::bankTransferBlock(const SchoolFee& fee, QWidget* parent) {
     auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(block, 12);
 
     auto* box = new QWidget(block);
     box->setObjectName(u"ibanBox"_s);
     Style::surface(box, {.background = AppTheme::color(Palette::grey50),
                          .radius = 12,
                          .border = AppTheme::color(Palette::grey300)});
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 8, 10);
-    row->setSpacing(8);
+    auto* row = rowLayout(box, 8, {12, 10, 8, 10});
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(themedLabel(u"Coordinate Bancarie (IBAN):"_s, AppTheme::font(TextStyle::caption),

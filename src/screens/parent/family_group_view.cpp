@@ -5,6 +5,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/child_avatar.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
@@ -66,9 +67,7 @@ FamilyGroupView::FamilyGroupView(const familyManagement::FamilyGroup& family, Fa
     , m_family(family)
     , m_actions(std::move(actions)) {
     setObjectName(u"familyGroup"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 8);
-    column->setSpacing(8);
+    auto* column = columnLayout(this, 8, {0, 0, 0, 8});
 
     for (const ChildProfile& child : m_family.children)
         column->addWidget(childCard(child));

@@ -14,6 +14,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/empty_state.h"
 #include "widgets/floating_action_button.h"
@@ -79,10 +80,8 @@ QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
     if (keepList(m_list, shown, families)) return shown;
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
     // Room at the bottom for the floating button.
-    column->setContentsMargins(16, 16, 16, 96);
-    column->setSpacing(0);
+    auto* column = columnLayout(content, 0, {16, 16, 16, 96});
     m_list = new SearchableList<familyManagement::FamilyGroup>(
         {.id = [](const familyManagement::FamilyGroup& family) { return family.parentId; },
          .makeRow = [this](const familyManagement::FamilyGroup& family) { return familyView(family); },

@@ -14,6 +14,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/account_errors.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
@@ -80,9 +81,7 @@ QWidget* approvalNote(QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(u"approvalNote"_s);
     Style::surface(box, {.background = AppTheme::withOpacity(Palette::blue500, 0.10), .radius = 12});
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
+    auto* row = rowLayout(box, 10, {12, 10, 12, 10});
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
                                      AppTheme::color(Palette::blue500), 20, box),
                    0, Qt::AlignTop);

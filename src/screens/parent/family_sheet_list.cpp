@@ -1,5 +1,6 @@
 #include "screens/parent/family_sheet_list.h"
 
+#include "widgets/box_layouts.h"
 #include "widgets/scrolling_column.h"
 
 #include <QScrollArea>
@@ -8,9 +9,7 @@
 QWidget* familySheetList(const QString& objectName, QWidget* rows, QWidget* footer) {
     auto* list = new QWidget;
     list->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(0);
+    auto* layout = columnLayout(list, 0, {0, 8, 0, 8});
     layout->addWidget(rows);
     if (footer) layout->addWidget(footer, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -20,11 +20,11 @@ NoticeLook bannerLook(bool today) {
 
 } // namespace
 
-FeeBannerView::FeeBannerView(const fee_banner::FeeBanner& banner, QWidget* parent)
-    : Notice(banner.text, bannerLook(banner.urgency == fee_banner::Urgency::dueToday), parent)
+FeeBannerView::FeeBannerView(const feeBanner::FeeBanner& banner, QWidget* parent)
+    : Notice(banner.text, bannerLook(banner.urgency == feeBanner::Urgency::dueToday), parent)
     , m_banner(banner) {
-    setObjectName(banner.urgency == fee_banner::Urgency::dueToday ? u"feeDueTodayBanner"_s
-                                                                  : u"feeLateBanner"_s);
+    setObjectName(banner.urgency == feeBanner::Urgency::dueToday ? u"feeDueTodayBanner"_s
+                                                                 : u"feeLateBanner"_s);
     setIcon(MaterialIcons::warning_amber);
     textLabel()->setObjectName(u"feeBannerLabel"_s);
     setAccessibleName(banner.text);

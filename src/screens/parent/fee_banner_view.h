@@ -9,10 +9,10 @@ class FeeBannerView : public Notice {
     Q_OBJECT
 
 public:
-    explicit FeeBannerView(const fee_banner::FeeBanner& banner, QWidget* parent = nullptr);
+    explicit FeeBannerView(const feeBanner::FeeBanner& banner, QWidget* parent = nullptr);
 
-    const fee_banner::FeeBanner& banner() const { return m_banner; }
+    const feeBanner::FeeBanner& banner() const { return m_banner; }
 
 private:
-    fee_banner::FeeBanner m_banner;
+    feeBanner::FeeBanner m_banner;
 };

@@ -5,6 +5,7 @@
 #include "theme/material_icons.h"
 #include "utils/euro_format.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/notice.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -18,9 +19,7 @@ namespace feecard {
 
 QWidget* headingRow(const SchoolFee& fee, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    auto* layout = rowLayout(row, 12);
     auto* description = wrappedLabel(fee.description, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
                                      AppTheme::textDark, row);
     description->setObjectName(u"feeDescriptionLabel"_s);
@@ -33,12 +32,10 @@ QWidget* headingRow(const SchoolFee& fee, QWidget* parent) {
 }
 
 QWidget* dueRow(const SchoolFee& fee, const QDateTime& now, QWidget* parent) {
-    const bool overdue = parentfees::isOverdue(fee, now);
+    const bool overdue = parentFees::isOverdue(fee, now);
     const QColor colour = AppTheme::color(overdue ? Palette::red500 : AppTheme::textGrey);
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* layout = rowLayout(row, 6);
     layout->addWidget(new UniversalIcon(IconData::material(MaterialIcons::event), colour, 16, row));
     auto* due =
         themedLabel(u"Scadenza: "_s + ItalianDate::format(fee.dueDate.toLocalTime(), u"dd MMM yyyy"_s),

@@ -69,9 +69,7 @@ ParentAppointmentsScreen::ParentAppointmentsScreen(const ScreenContext& context,
     PageScaffold scaffold(this, u"Colloqui & Appuntamenti"_s, context);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(16);
+    auto* column = columnLayout(content, 16, {20, 20, 20, 32});
 
     m_olderSessions = therapy::olderSessions(context.container(), therapy::SessionsOf::parent, this);
     m_therapies = new AsyncBody(

@@ -15,6 +15,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
@@ -56,9 +57,7 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
 
     auto* content = new QWidget;
     content->setObjectName(u"attendanceLog"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {16, 12, 16, 16});
     m_dayRow = new DaySwitchRow(Clock::today(), content);
     column->addWidget(m_dayRow);
     connect(m_dayRow, &DaySwitchRow::dayChanged, this, &ParentAttendanceScreen::showDay);
@@ -130,9 +129,9 @@ void ParentAttendanceScreen::showDay() {
 QWidget* ParentAttendanceScreen::dayView(const QList<DailyEvent>& events,
                                          const QList<ChildProfile>& allChildren, QDate day, QWidget* shown) {
     const QList<ChildProfile> children =
-        attendanceschedule::childrenOf(allChildren, m_profile ? m_profile->id : QString());
+        attendanceSchedule::childrenOf(allChildren, m_profile ? m_profile->id : QString());
     QList<LogRow> log;
-    for (const DailyEvent& event : attendanceschedule::logOfDay(events, children, day)) {
+    for (const DailyEvent& event : attendanceSchedule::logOfDay(events, children, day)) {
         const auto child = std::find_if(children.cbegin(), children.cend(),
                                         [&event](const ChildProfile& c) { return c.id == event.childId; });
         log.append({event, child != children.cend() ? child->childInfo.firstName : QString()});
@@ -151,7 +150,7 @@ ListTile* ParentAttendanceScreen::row(const LogRow& entry) {
     auto* tile = new ListTile(entry.firstName + u" - "_s + EventTypeExtension::displayName(event.type),
                               {event.description});
     tile->setObjectName(u"attendanceRow"_s);
-    const attendanceregister::RowMark mark = attendanceregister::movementMark(event);
+    const attendanceRegister::RowMark mark = attendanceRegister::movementMark(event);
     tile->setLeadingIcon(mark.icon, mark.color);
     auto* time = themedLabel(event.date.toLocalTime().toString(u"HH:mm"_s),
                              AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark);
@@ -167,7 +166,7 @@ QCoro::Task<> ParentAttendanceScreen::scheduleAbsenceOrExit() {
     if (!profileState.hasValue() || !profileState.value()) co_return;
     const AppUser profile = *profileState.value();
     const auto childrenState = container.read(supabaseChildrenProvider);
-    const QList<ChildProfile> children = attendanceschedule::childrenOf(
+    const QList<ChildProfile> children = attendanceSchedule::childrenOf(
         childrenState.hasValue() ? childrenState.value() : QList<ChildProfile>{}, profile.id);
     if (children.isEmpty()) {
         Snackbar::show(this, u"Nessun figlio associato al profilo."_s, SnackbarKind::Info,

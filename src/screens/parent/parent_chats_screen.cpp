@@ -8,6 +8,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
@@ -62,10 +63,8 @@ ParentChatsScreen::ParentChatsScreen(const ScreenContext& context, QWidget* pare
     PageScaffold scaffold(this, u"Messaggi e Chat"_s, context);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 40);
-    column->setSpacing(12);
-    column->addWidget(chatTile(parentchats::schoolChat(m_counts), content));
+    auto* column = columnLayout(content, 12, {20, 20, 20, 40});
+    column->addWidget(chatTile(parentChats::schoolChat(m_counts), content));
 
     m_children = new AsyncBody(
         context, supabaseChildrenProvider,
@@ -89,33 +88,31 @@ ParentChatsScreen::~ParentChatsScreen() = default;
 QWidget* ParentChatsScreen::buildChildren(const QList<ChildProfile>& children, QWidget* shown) {
     // The dots follow the live counts on the tiles: the blocks compare without them, so a reload keeps
     // the blocks of the children that did not change.
-    const QList<parentchats::ChildChats> blocks = parentchats::childChats(children, {});
+    const QList<parentChats::ChildChats> blocks = parentChats::childChats(children, {});
     if (keepList(m_list, shown, blocks)) return shown;
-    m_list = new SearchableList<parentchats::ChildChats>(
-        {.id = [](const parentchats::ChildChats& block) { return block.childId; },
-         .makeRow = [this](const parentchats::ChildChats& block) { return childBlock(block); }});
+    m_list = new SearchableList<parentChats::ChildChats>(
+        {.id = [](const parentChats::ChildChats& block) { return block.childId; },
+         .makeRow = [this](const parentChats::ChildChats& block) { return childBlock(block); }});
     m_list->setContentsMargins(0, 8, 0, 0);
     m_list->setItems(blocks);
     return m_list;
 }
 
-QWidget* ParentChatsScreen::childBlock(const parentchats::ChildChats& block) {
+QWidget* ParentChatsScreen::childBlock(const parentChats::ChildChats& block) {
     auto* holder = new QWidget;
-    auto* rows = new QVBoxLayout(holder);
-    rows->setContentsMargins(0, 12, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(holder, 0, {0, 12, 0, 0});
     rows->addWidget(chatHubHeading(block.heading, holder));
     rows->addSpacing(8);
-    for (const parentchats::ChatEntry& chat : block.chats)
+    for (const parentChats::ChatEntry& chat : block.chats)
         rows->addWidget(chatTile(chat, holder));
     return holder;
 }
 
-ChatHubTile* ParentChatsScreen::chatTile(const parentchats::ChatEntry& chat, QWidget* parent) {
+ChatHubTile* ParentChatsScreen::chatTile(const parentChats::ChatEntry& chat, QWidget* parent) {
     const Look look = lookOf(chat.scope);
     auto* tile = new ChatHubTile(look.icon, look.colour, chat.title, chat.subtitle, parent);
     tile->setObjectName(tileName(chat.scope));
-    tile->setUnread(parentchats::hasUnread(m_counts, chat.scope, chat.targetId));
+    tile->setUnread(parentChats::hasUnread(m_counts, chat.scope, chat.targetId));
     connect(tile, &PremiumCard::clicked, this, [this, chat] {
         runDetached(
             this, ChatRoomScreen::push(m_context, chat.scope, chat.targetId, chat.roomTitle, chat.readOnly));
@@ -129,5 +126,5 @@ void ParentChatsScreen::setCounts(const QMap<QString, int>& counts) {
     m_counts = counts;
     m_tiles.removeIf([](const Shown& shown) { return shown.tile.isNull(); });
     for (const Shown& shown : std::as_const(m_tiles))
-        shown.tile->setUnread(parentchats::hasUnread(counts, shown.scope, shown.targetId));
+        shown.tile->setUnread(parentChats::hasUnread(counts, shown.scope, shown.targetId));
 }

@@ -29,8 +29,8 @@ public:
 
 private:
     QWidget* buildChildren(const QList<ChildProfile>& children, QWidget* shown);
-    QWidget* childBlock(const parentchats::ChildChats& block);
-    ChatHubTile* chatTile(const parentchats::ChatEntry& chat, QWidget* parent);
+    QWidget* childBlock(const parentChats::ChildChats& block);
+    ChatHubTile* chatTile(const parentChats::ChatEntry& chat, QWidget* parent);
     void setCounts(const QMap<QString, int>& counts);
 
     struct Shown {
@@ -43,5 +43,5 @@ private:
     AsyncBody* m_children = nullptr;
     QMap<QString, int> m_counts;
     QList<Shown> m_tiles;                                     // every chat shown, for its dot
-    QPointer<SearchableList<parentchats::ChildChats>> m_list; // kept across reloads
+    QPointer<SearchableList<parentChats::ChildChats>> m_list; // kept across reloads
 };

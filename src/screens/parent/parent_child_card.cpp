@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/child_avatar.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -25,9 +26,7 @@ ParentChildCard::ParentChildCard(const ChildProfile& child, const QList<SchoolCl
     : PremiumCard(nullptr, parent) {
     setObjectName(u"parentChildCard"_s);
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(18);
+    auto* row = rowLayout(content, 18, {20, 20, 20, 20});
     row->addWidget(new ChildAvatar(child.childInfo, AppTheme::color(Palette::orange500), 68, content));
 
     auto* texts = new QVBoxLayout;
@@ -44,9 +43,7 @@ ParentChildCard::ParentChildCard(const ChildProfile& child, const QList<SchoolCl
     QColor tint = colour;
     tint.setAlphaF(0.12);
     Style::surface(pill, {.background = tint, .radius = 12});
-    auto* pillRow = new QHBoxLayout(pill);
-    pillRow->setContentsMargins(10, 4, 12, 4);
-    pillRow->setSpacing(6);
+    auto* pillRow = rowLayout(pill, 6, {10, 4, 12, 4});
     const IconData icon =
         schoolClass ? IconData::from(schoolClass->icon) : IconData::material(MaterialIcons::hourglass_empty);
     pillRow->addWidget(new UniversalIcon(icon, colour, 16, pill));

@@ -6,6 +6,7 @@
 #include "services/rules/fee_banners.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
@@ -83,17 +84,15 @@ ParentChildTab::ParentChildTab(const ChildProfile& child, const QList<SchoolFee>
     outer->setContentsMargins(0, 0, 0, 0);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    auto* column = columnLayout(content, 16, {24, 24, 24, 24});
 
-    m_banners = new SearchableList<fee_banner::FeeBanner>(
-        {.id = [](const fee_banner::FeeBanner& banner) { return banner.feeId; },
-         .makeRow = [](const fee_banner::FeeBanner& banner) -> QWidget* { return new FeeBannerView(banner); },
+    m_banners = new SearchableList<feeBanner::FeeBanner>(
+        {.id = [](const feeBanner::FeeBanner& banner) { return banner.feeId; },
+         .makeRow = [](const feeBanner::FeeBanner& banner) -> QWidget* { return new FeeBannerView(banner); },
          .look = {.spacing = 16}},
         content);
     m_banners->setObjectName(u"feeBannerList"_s);
-    m_banners->setItems(fee_banner::bannersFor(fees, child.id, options.today));
+    m_banners->setItems(feeBanner::bannersFor(fees, child.id, options.today));
     // No fees due: no room kept for them above the card.
     m_banners->setVisible(!m_banners->items().isEmpty());
     column->addWidget(m_banners);
@@ -146,7 +145,7 @@ QList<ParentTile*> ParentChildTab::tiles() const {
 
 QList<FeeBannerView*> ParentChildTab::banners() const {
     QList<FeeBannerView*> shown;
-    for (const fee_banner::FeeBanner& banner : m_banners->items())
+    for (const feeBanner::FeeBanner& banner : m_banners->items())
         if (QWidget* row = m_banners->rowFor(banner.feeId)) shown.append(static_cast<FeeBannerView*>(row));
     return shown;
 }

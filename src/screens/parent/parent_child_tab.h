@@ -51,7 +51,7 @@ private:
 
     ChildProfile m_child;
     QScrollArea* m_scroll = nullptr;
-    SearchableList<fee_banner::FeeBanner>* m_banners = nullptr;
+    SearchableList<feeBanner::FeeBanner>* m_banners = nullptr;
     QHash<QString, ParentTile*> m_tiles;
     QList<QString> m_order;
 };

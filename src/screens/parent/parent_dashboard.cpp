@@ -110,9 +110,7 @@ QWidget* ParentDashboard::buildWaiting() {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new PageBar(u"Area Genitori"_s, PageBar::Look::light, page));
 
-    auto* centre = new QVBoxLayout;
-    centre->setContentsMargins(32, 24, 32, 24);
-    centre->setSpacing(16);
+    auto* centre = columnLayout(nullptr, 16, {32, 24, 32, 24});
     centre->addStretch(1);
     centre->addWidget(new UniversalIcon(IconData::material(MaterialIcons::access_time),
                                         AppTheme::color(Palette::orange500), 96, page),

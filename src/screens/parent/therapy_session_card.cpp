@@ -5,6 +5,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/status_chip.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -27,9 +28,7 @@ TherapySessionCard::TherapySessionCard(const TherapyAppointment& session, QWidge
     setFillColor(wash);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    auto* column = columnLayout(content, 10);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);

@@ -4,6 +4,7 @@
 #include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -17,9 +18,7 @@ using registration::buildTextField;
 BillingStep::BillingStep(QWidget* parent)
     : QWidget(parent) {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(form, 14);
     m_holder = buildTextField(u"Intestatario Fattura (Nome Completo/Ragione Sociale)"_s,
                               MaterialIcons::person, u"billingNameLineEdit"_s, form);
     column->addWidget(m_holder);

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
+#include "widgets/box_layouts.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -19,9 +20,7 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     : QWidget(parent)
     , m_dateOfBirth(Clock::now().addDays(-365)) {
     auto* childForm = new QWidget;
-    auto* column = new QVBoxLayout(childForm);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(childForm, 14);
     m_firstName =
         buildTextField(u"Nome Bambino"_s, MaterialIcons::child_care, u"childFirstNameLineEdit"_s, childForm);
     column->addWidget(m_firstName);
@@ -47,9 +46,7 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
     setDateOfBirth(m_dateOfBirth);
 
     auto* familyForm = new QWidget;
-    auto* familyColumn = new QVBoxLayout(familyForm);
-    familyColumn->setContentsMargins(0, 0, 0, 0);
-    familyColumn->setSpacing(6);
+    auto* familyColumn = columnLayout(familyForm, 6);
     m_switch = new QCheckBox(u"Aggiungi Secondo Genitore / Tutore"_s, familyForm);
     m_switch->setObjectName(u"secondParentSwitch"_s);
     m_switch->setAccessibleName(m_switch->text());
@@ -68,9 +65,7 @@ ChildStep::ChildStep(EmailCheckField::Checker checker, QWidget* parent)
         m_secondParent->email()->setActive(on);
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 20, 16, 20);
-    layout->setSpacing(0);
+    auto* layout = columnLayout(this, 0, {16, 20, 16, 20});
     layout->addWidget(registration::sectionCard(u"Dati del Bambino"_s, {}, childForm, this));
     layout->addWidget(registration::sectionCard({}, {}, familyForm, this));
     layout->addStretch(1);

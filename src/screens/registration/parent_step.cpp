@@ -3,6 +3,7 @@
 #include "screens/registration/parent_fields.h"
 #include "screens/registration/registration_fields.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/text_field.h"
 
 #include <QVBoxLayout>
@@ -13,9 +14,7 @@ using registration::buildTextField;
 ParentStep::ParentStep(bool withSchoolCode, EmailCheckField::Checker checker, QWidget* parent)
     : QWidget(parent) {
     auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(form, 14);
     if (withSchoolCode) {
         // Its label says it is required already, so it carries no extra " *".
         m_schoolCode = new TextField(u"ID Scuola (Richiesto)"_s, u"schoolCodeLineEdit"_s, form);

@@ -3,6 +3,7 @@
 #include "services/rules/registration_rules.h"
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
@@ -56,9 +57,7 @@ QLabel* choiceLabel(const QString& text, QWidget* parent) {
 GenderChoice::GenderChoice(const QString& label, const QString& name, QWidget* parent)
     : QWidget(parent) {
     setObjectName(name);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = columnLayout(this, 6);
     column->addWidget(choiceLabel(label, this));
     m_chips = new ChipGroup(ChipGroup::Mode::Choice, this);
     m_chips->setAccessibleName(label);
@@ -81,9 +80,7 @@ void GenderChoice::setValue(const QString& gender) {
 
 RelationChoice::RelationChoice(const QString& initial, const QString& name, QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = columnLayout(this, 6);
     const QString label = u"Parentela *"_s;
     auto* title = choiceLabel(label, this);
     column->addWidget(title);
@@ -111,9 +108,7 @@ namespace registration {
 
 QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent) {
     auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(inner, 14);
     if (!title.isEmpty()) {
         auto* heading = themedLabel(title, AppTheme::font(TextStyle::title), AppTheme::textDark, inner);
         column->addWidget(heading);

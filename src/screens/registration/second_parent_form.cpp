@@ -3,6 +3,7 @@
 #include "screens/registration/parent_fields.h"
 #include "screens/registration/registration_fields.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/text_field.h"
 
 #include <QVBoxLayout>
@@ -12,9 +13,7 @@ using registration::buildTextField;
 
 SecondParentForm::SecondParentForm(EmailCheckField::Checker checker, QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(14);
+    auto* column = columnLayout(this, 14, {0, 8, 0, 0});
     m_fields.relation = new RelationChoice(u"Padre"_s, u"secondRelationComboBox"_s, this);
     column->addWidget(m_fields.relation);
     m_fields.firstName = buildTextField(u"Nome"_s, MaterialIcons::person, u"secondFirstNameLineEdit"_s, this);

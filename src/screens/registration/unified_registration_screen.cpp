@@ -18,6 +18,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/form_save.h"
 #include "widgets/page_bar.h"
@@ -75,9 +76,7 @@ UnifiedRegistrationScreen::~UnifiedRegistrationScreen() {
 
 QWidget* UnifiedRegistrationScreen::buildWizard() {
     auto* wizard = new QWidget;
-    auto* column = new QVBoxLayout(wizard);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(wizard, 0);
     m_band = new RegistrationStepBand(wizard);
     connect(m_band, &RegistrationStepBand::stepTapped, this, &UnifiedRegistrationScreen::goToPage);
     column->addWidget(m_band);
@@ -107,9 +106,7 @@ QWidget* UnifiedRegistrationScreen::buildBottomBar() {
     Style::surface(
         bar,
         {.background = Qt::white, .border = AppTheme::color(AppTheme::divider), .borderOnTopOnly = true});
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    auto* row = rowLayout(bar, 12, {16, 12, 16, 12});
 
     m_back = new QPushButton(u"Indietro"_s, bar);
     m_back->setObjectName(u"previousStepButton"_s);

@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/icon_combo_box.h"
@@ -157,9 +158,7 @@ QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     m_gender = knownGender(loaded.gender);
     m_genderBox->setCurrentIndex(m_gender ? m_genderBox->findData(*m_gender) : -1);
 
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(14);
+    auto* column = columnLayout(content, 14, {20, 20, 20, 32});
     column->addWidget(profileInfoBox(content));
     column->addSpacing(6);
     column->addWidget(sectionLabel(u"Anagrafica"_s, content));

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +61,7 @@ QString IdentityCard::avatarLetter(const QString& firstName) {
 IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"identityCard"_s);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 20, 20, 20);
-    row->setSpacing(16);
+    auto* row = rowLayout(this, 16, {20, 20, 20, 20});
 
     auto* avatar = new QLabel(avatarLetter(user.firstName), this);
     avatar->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
+#include "widgets/box_layouts.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -39,9 +40,7 @@ NotificationChoice::NotificationChoice(char32_t icon, QRgb color, const QString&
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(16);
+    auto* row = rowLayout(this, 16, {12, 10, 12, 10});
     row->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 28, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -15,6 +15,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
@@ -115,9 +116,7 @@ QWidget* SettingsScreen::showProfile(const std::optional<AppUser>& user) {
 QWidget* SettingsScreen::buildList(const AppUser& user) {
     auto* content = new QWidget;
     content->setObjectName(u"settingsList"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(0);
+    auto* column = columnLayout(content, 0, {20, 20, 20, 32});
 
     column->addWidget(new IdentityCard(user, content));
     column->addSpacing(24);

@@ -1,6 +1,7 @@
 #include "screens/shared/parent_picker.h"
 
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/themed_label.h"
 
@@ -13,9 +14,7 @@ using namespace Qt::StringLiterals;
 ParentPicker::ParentPicker(const ParentPickerLook& look, const QList<AppUser>& parents,
                            const std::optional<QString>& chosenId, QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(look.strongCaption ? 6 : 4);
+    auto* column = columnLayout(this, look.strongCaption ? 6 : 4);
     QLabel* caption =
         look.strongCaption
             ? themedLabel(look.label, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark,

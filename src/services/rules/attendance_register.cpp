@@ -5,7 +5,7 @@
 #include <QHash>
 #include <algorithm>
 
-namespace attendanceregister {
+namespace attendanceRegister {
 
 QSet<QString> educatorsInBuilding(const QList<AttendanceRecord>& records, const QDateTime& now) {
     const QDate day = now.toLocalTime().date();
@@ -48,4 +48,4 @@ QList<AttendanceRecord> clockRecordsOn(const QList<AttendanceRecord>& records, Q
     return onDay;
 }
 
-} // namespace attendanceregister
+} // namespace attendanceRegister

@@ -14,7 +14,7 @@
 #include <QString>
 #include <optional>
 
-namespace attendanceregister {
+namespace attendanceRegister {
 
 // Educators whose newest clock record of now's local day, not after now, is an entry (of two with the
 // same moment, the one listed first).
@@ -29,4 +29,4 @@ QList<DailyEvent> movementsOn(const QList<DailyEvent>& events, QDate day,
 QList<AttendanceRecord> clockRecordsOn(const QList<AttendanceRecord>& records, QDate day,
                                        const std::optional<QSet<QString>>& only = std::nullopt);
 
-} // namespace attendanceregister
+} // namespace attendanceRegister

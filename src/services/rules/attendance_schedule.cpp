@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace attendanceschedule {
+namespace attendanceSchedule {
 
 const QList<Kind>& kinds() {
     // "un assenza" without the apostrophe is the text families have always received.
@@ -44,7 +44,7 @@ QList<DailyEvent> logOfDay(const QList<DailyEvent>& events, const QList<ChildPro
     QSet<QString> ids;
     for (const ChildProfile& child : children)
         ids.insert(child.id);
-    return attendanceregister::movementsOn(events, day, ids);
+    return attendanceRegister::movementsOn(events, day, ids);
 }
 
 QDateTime storedMoment(EventType type, const QDateTime& held, QTime time) {
@@ -67,4 +67,4 @@ DailyEvent scheduledEvent(EventType type, const QString& childId, const QString&
     return event;
 }
 
-} // namespace attendanceschedule
+} // namespace attendanceSchedule

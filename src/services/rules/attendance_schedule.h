@@ -13,7 +13,7 @@
 #include <QString>
 #include <QTime>
 
-namespace attendanceschedule {
+namespace attendanceSchedule {
 
 // The kinds a parent may schedule, in the sheet's order.
 struct Kind {
@@ -41,4 +41,4 @@ QDateTime storedMoment(EventType type, const QDateTime& held, QTime time);
 DailyEvent scheduledEvent(EventType type, const QString& childId, const QString& authorId,
                           const QDateTime& held, QTime time, const QDateTime& now);
 
-} // namespace attendanceschedule
+} // namespace attendanceSchedule

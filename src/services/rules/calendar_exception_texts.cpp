@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 ExceptionTimeline splitByToday(const QList<SchoolCalendarEvent>& entries, QDate today) {
     ExceptionTimeline timeline;
@@ -61,4 +61,4 @@ bool showsOffsiteNote(const SchoolCalendarEvent& entry) {
     return entry.isOffsite && entry.type == CalendarEventType::specialEvent && hoursLineByKind(entry);
 }
 
-} // namespace calendarview
+} // namespace calendarView

@@ -11,7 +11,7 @@
 #include <QTime>
 #include <optional>
 
-namespace calendarview {
+namespace calendarView {
 
 struct ExceptionTimeline {
     QList<SchoolCalendarEvent> upcoming; // not yet ended (ending today included), soonest first
@@ -38,4 +38,4 @@ std::optional<QString> hoursLineByKind(const SchoolCalendarEvent& entry);
 // The off-site note under a special event's hours: only where those hours are shown.
 bool showsOffsiteNote(const SchoolCalendarEvent& entry);
 
-} // namespace calendarview
+} // namespace calendarView

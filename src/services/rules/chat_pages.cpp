@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace chatpages {
+namespace chatPages {
 
 namespace {
 QSet<QString> idsOf(const QList<ChatMessage>& messages) {
@@ -35,4 +35,4 @@ QList<ChatMessage> withOlderPage(const QList<ChatMessage>& held, const QList<Cha
     return out;
 }
 
-} // namespace chatpages
+} // namespace chatPages

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-namespace chatpages {
+namespace chatPages {
 
 // The room's list (oldest first) after a delivery of its newest page (oldest first): what was held from
 // before the page's oldest moment stays (older pages, and messages that left the page as newer ones
@@ -16,4 +16,4 @@ QList<ChatMessage> withNewestPage(const QList<ChatMessage>& held, const QList<Ch
 // The room's list with an older page (oldest first) put before it; messages held already are not doubled.
 QList<ChatMessage> withOlderPage(const QList<ChatMessage>& held, const QList<ChatMessage>& older);
 
-} // namespace chatpages
+} // namespace chatPages

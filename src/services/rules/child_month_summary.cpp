@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace calendarview {
+namespace calendarView {
 
 namespace {
 
@@ -59,4 +59,4 @@ QDate shiftMonth(QDate month, int delta) {
     return QDate(month.year(), month.month(), 1).addMonths(delta);
 }
 
-} // namespace calendarview
+} // namespace calendarView

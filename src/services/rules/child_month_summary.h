@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QList>
 
-namespace calendarview {
+namespace calendarView {
 
 // Equal year, month and day, each as the date-time holds it.
 bool isSameDay(const QDateTime& a, const QDateTime& b);
@@ -38,4 +38,4 @@ int leadingEmptyCells(QDate month);
 // The first day of the month `delta` months away from `month`'s.
 QDate shiftMonth(QDate month, int delta);
 
-} // namespace calendarview
+} // namespace calendarView

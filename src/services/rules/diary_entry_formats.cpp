@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace diary_entry {
+namespace diaryEntry {
 
 QString kindEmoji(EventType type) {
     switch (type) {
@@ -70,9 +70,9 @@ DailyEvent newEntry(EventType type, const QString& title, const QString& descrip
     return entry;
 }
 
-} // namespace diary_entry
+} // namespace diaryEntry
 
-namespace diary_entry {
+namespace diaryEntry {
 
 namespace {
 
@@ -193,4 +193,4 @@ QString presenceDescription() {
     return u"Registrata presenza manualmente"_s;
 }
 
-} // namespace diary_entry
+} // namespace diaryEntry

@@ -15,7 +15,7 @@
 #include <QTime>
 #include <optional>
 
-namespace diary_entry {
+namespace diaryEntry {
 
 // "💩" bathroom, "🍲" meal, "💤" sleep, "✨" every other kind.
 QString kindEmoji(EventType type);
@@ -84,4 +84,4 @@ QString presenceTitle(bool entering);
 // "Registrata presenza manualmente".
 QString presenceDescription();
 
-} // namespace diary_entry
+} // namespace diaryEntry

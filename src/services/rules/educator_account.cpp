@@ -1,6 +1,6 @@
 #include "services/rules/educator_account.h"
 
-namespace educatoraccount {
+namespace educatorAccount {
 
 NameParts splitName(const QString& fullName) {
     const QString name = fullName.trimmed();
@@ -21,4 +21,4 @@ QString shownEmail(const QString& stored, const QString& domain) {
     return stored;
 }
 
-} // namespace educatoraccount
+} // namespace educatorAccount

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace educatoraccount {
+namespace educatorAccount {
 
 struct NameParts {
     QString firstName;
@@ -23,4 +23,4 @@ QString completeEmail(const QString& typed, const QString& domain);
 // What the form shows of a stored address: its local part when it ends with "@" + `domain`, else all of it.
 QString shownEmail(const QString& stored, const QString& domain);
 
-} // namespace educatoraccount
+} // namespace educatorAccount

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace familychats {
+namespace familyChats {
 
 bool matchesSearch(const ChildProfile& child, const QString& search) {
     if (search.isEmpty()) return true;
@@ -47,4 +47,4 @@ QString familyRoomTitle(const ChildProfile& child) {
     return u"Fam. "_s + child.childInfo.lastName;
 }
 
-} // namespace familychats
+} // namespace familyChats

@@ -10,7 +10,7 @@
 #include <QString>
 #include <optional>
 
-namespace familychats {
+namespace familyChats {
 
 // With an empty search every child passes; otherwise the search (already lower case, not trimmed) must be
 // part of the first or the last name in lower case.
@@ -36,4 +36,4 @@ QString familyCardTitle(const ChildProfile& child);
 // "Fam. Rossi": the title of that chat room.
 QString familyRoomTitle(const ChildProfile& child);
 
-} // namespace familychats
+} // namespace familyChats

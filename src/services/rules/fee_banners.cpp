@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace fee_banner {
+namespace feeBanner {
 
 QString bannerText(Urgency urgency, int daysLate, const QString& description) {
     const QString quoted = u'"' + description + u"\"."_s;
@@ -23,4 +23,4 @@ QList<FeeBanner> bannersFor(const QList<SchoolFee>& fees, const QString& childId
     return banners;
 }
 
-} // namespace fee_banner
+} // namespace feeBanner

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace fee_banner {
+namespace feeBanner {
 
 enum class Urgency { dueToday, late };
 
@@ -29,4 +29,4 @@ QList<FeeBanner> bannersFor(const QList<SchoolFee>& fees, const QString& childId
 // "Oggi scade la retta "…"." or "Sei in ritardo di n giorni sulla retta "…".".
 QString bannerText(Urgency urgency, int daysLate, const QString& description);
 
-} // namespace fee_banner
+} // namespace feeBanner

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace calendarview {
+namespace calendarView {
 
 namespace {
 
@@ -59,4 +59,4 @@ RunEdit planRunEdit(const CalendarRun& run, SchoolCalendarEvent edited) {
     return plan;
 }
 
-} // namespace calendarview
+} // namespace calendarView

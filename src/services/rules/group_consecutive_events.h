@@ -9,7 +9,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace calendarview {
+namespace calendarView {
 
 // True when `b` falls on the calendar day right after `a`. Compares dates, not elapsed hours, so a
 // night that is 23 or 25 hours long (the change to or from summer time) still counts as one day.
@@ -41,4 +41,4 @@ struct RunEdit {
 };
 RunEdit planRunEdit(const CalendarRun& run, SchoolCalendarEvent edited);
 
-} // namespace calendarview
+} // namespace calendarView

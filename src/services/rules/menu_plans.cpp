@@ -1,6 +1,6 @@
 #include "services/rules/menu_plans.h"
 
-namespace menuplan {
+namespace menuPlan {
 
 Status status(const MenuPlan& plan, const QDateTime& now) {
     // Local midnights of calendar days, not 24-hour spans: a clock-change night moves neither end.
@@ -45,4 +45,4 @@ QMap<QString, DailyMenuPlan> weeklySchedule(const std::array<DailyMenuPlan, 5>& 
     return schedule;
 }
 
-} // namespace menuplan
+} // namespace menuPlan

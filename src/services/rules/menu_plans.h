@@ -12,7 +12,7 @@
 #include <array>
 #include <utility>
 
-namespace menuplan {
+namespace menuPlan {
 
 enum class Status { active, expired, future };
 
@@ -35,4 +35,4 @@ QDate endAfterNewStart(QDate start, QDate end);
 // a day with no text left and no bread is left out.
 QMap<QString, DailyMenuPlan> weeklySchedule(const std::array<DailyMenuPlan, 5>& days);
 
-} // namespace menuplan
+} // namespace menuPlan

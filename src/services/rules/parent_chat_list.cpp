@@ -2,7 +2,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace parentchats {
+namespace parentChats {
 
 namespace {
 
@@ -44,4 +44,4 @@ QList<ChildChats> childChats(const QList<ChildProfile>& children, const QMap<QSt
     return blocks;
 }
 
-} // namespace parentchats
+} // namespace parentChats

@@ -12,7 +12,7 @@
 #include <QString>
 #include <optional>
 
-namespace parentchats {
+namespace parentChats {
 
 struct ChatEntry {
     ChatScope scope = ChatScope::global;
@@ -41,4 +41,4 @@ ChatEntry schoolChat(const QMap<QString, int>& counts);
 // One block per child, in the children's order.
 QList<ChildChats> childChats(const QList<ChildProfile>& children, const QMap<QString, int>& counts);
 
-} // namespace parentchats
+} // namespace parentChats

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace parentfees {
+namespace parentFees {
 
 namespace {
 
@@ -31,4 +31,4 @@ QList<SchoolFee> feesOfChild(const QList<SchoolFee>& fees, const QString& childI
     return latestDueFirst(std::move(kept));
 }
 
-} // namespace parentfees
+} // namespace parentFees

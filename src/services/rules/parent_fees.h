@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-namespace parentfees {
+namespace parentFees {
 
 enum class SheetBlock {
     confirmed,           // "Pagamento Ricevuto e Confermato"
@@ -25,4 +25,4 @@ bool isOverdue(const SchoolFee& fee, const QDateTime& now);
 // The child's fees, the latest due first (equal moments keep the list's order).
 QList<SchoolFee> feesOfChild(const QList<SchoolFee>& fees, const QString& childId);
 
-} // namespace parentfees
+} // namespace parentFees

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(uint, icon);
         QFETCH(QColor, color);
         QFETCH(bool, hideTime);
-        const auto item = calendarview::timelineItem(event);
+        const auto item = calendarView::timelineItem(event);
         QCOMPARE(item.title, title);
         QCOMPARE(item.detail, detail);
         QCOMPARE(uint(item.icon), icon);
@@ -121,7 +121,7 @@ private Q_SLOTS:
             diaryEvent(EventType::sleep, at(2024, 2, 6, 7, 0), u"Altro giorno"_s),
         };
         QStringList titles;
-        for (const auto& item : calendarview::dayTimeline(events, QDate(2024, 2, 5)))
+        for (const auto& item : calendarView::dayTimeline(events, QDate(2024, 2, 5)))
             titles << item.title;
         QCOMPARE(titles, (QStringList{u"Ingresso"_s, u"Canto"_s, u"Pappa"_s, u"Uscita"_s}));
     }

@@ -42,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, a);
         QFETCH(QDateTime, b);
         QFETCH(bool, next);
-        QCOMPARE(calendarview::isNextDay(a, b), next);
+        QCOMPARE(calendarView::isNextDay(a, b), next);
     }
 
     void grouping_data() {
@@ -131,9 +131,9 @@ private Q_SLOTS:
         QFETCH(QList<SchoolCalendarEvent>, input);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, members);
-        QCOMPARE(describe(calendarview::groupConsecutiveEvents(input)), entries);
+        QCOMPARE(describe(calendarView::groupConsecutiveEvents(input)), entries);
         // The runs show the same entries and keep every row they stand for, earliest first.
-        const QList<calendarview::CalendarRun> runs = calendarview::groupConsecutiveRuns(input);
+        const QList<calendarView::CalendarRun> runs = calendarView::groupConsecutiveRuns(input);
         QList<SchoolCalendarEvent> runEntries;
         QStringList runMembers;
         for (const auto& run : runs) {
@@ -146,14 +146,14 @@ private Q_SLOTS:
 
     // An edit of a run lands on its first row, whatever id the edited record came with; the other rows go.
     void runEditPlan() {
-        const auto runs = calendarview::groupConsecutiveRuns({closure(u"b"_s, u"2025-05-04"_s, u"Ponte"_s),
+        const auto runs = calendarView::groupConsecutiveRuns({closure(u"b"_s, u"2025-05-04"_s, u"Ponte"_s),
                                                               closure(u"a"_s, u"2025-05-03"_s, u"Ponte"_s),
                                                               closure(u"c"_s, u"2025-05-05"_s, u"ponte"_s)});
         QCOMPARE(runs.size(), 1);
         auto edited = runs.first().entry;
         edited.id = u"other"_s;
         edited.description = u"Ponte di maggio"_s;
-        const calendarview::RunEdit plan = calendarview::planRunEdit(runs.first(), edited);
+        const calendarView::RunEdit plan = calendarView::planRunEdit(runs.first(), edited);
         QCOMPARE(plan.update.id, u"a"_s);
         QCOMPARE(plan.update.description, u"Ponte di maggio"_s);
         QCOMPARE(plan.update.date.date(), QDate(2025, 5, 3));
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(plan.removedIds, (QStringList{u"b"_s, u"c"_s}));
 
         const auto single =
-            calendarview::groupConsecutiveRuns({closure(u"x"_s, u"2025-05-10"_s, u"Festa"_s)});
-        QVERIFY(calendarview::planRunEdit(single.first(), single.first().entry).removedIds.isEmpty());
+            calendarView::groupConsecutiveRuns({closure(u"x"_s, u"2025-05-10"_s, u"Festa"_s)});
+        QVERIFY(calendarView::planRunEdit(single.first(), single.first().entry).removedIds.isEmpty());
     }
 
     // The merged entry is the first exception with a later end, not a mix of both.
@@ -175,7 +175,7 @@ private Q_SLOTS:
             exception(u"b"_s, u"2025-03-04"_s, CalendarEventType::earlyDismissal, u"uscita alle 12"_s);
         second.startTime = QTime(13, 0);
         second.endTime = QTime(14, 0);
-        const auto entries = calendarview::groupConsecutiveEvents({second, first});
+        const auto entries = calendarView::groupConsecutiveEvents({second, first});
         QCOMPARE(entries.size(), 1);
         auto expected = first;
         expected.endDate = second.date;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QList<SchoolCalendarEvent>, entries);
         QFETCH(QStringList, upcoming);
         QFETCH(QStringList, past);
-        const auto timeline = calendarview::splitByToday(entries, QDate(2025, 3, 10));
+        const auto timeline = calendarView::splitByToday(entries, QDate(2025, 3, 10));
         QCOMPARE(idsOf(timeline.upcoming), upcoming);
         QCOMPARE(idsOf(timeline.past), past);
     }
@@ -237,8 +237,8 @@ private Q_SLOTS:
         QFETCH(SchoolCalendarEvent, entry);
         QFETCH(QString, dateLine);
         QFETCH(QString, hoursLine);
-        QCOMPARE(calendarview::exceptionDateLine(entry), dateLine);
-        QCOMPARE(calendarview::exceptionHoursLine(entry).value_or(QString()), hoursLine);
+        QCOMPARE(calendarView::exceptionDateLine(entry), dateLine);
+        QCOMPARE(calendarView::exceptionHoursLine(entry).value_or(QString()), hoursLine);
     }
 
     // The editor's card words the hours by kind and ignores the times a kind does not use.
@@ -275,8 +275,8 @@ private Q_SLOTS:
         QFETCH(SchoolCalendarEvent, entry);
         QFETCH(QString, hoursLine);
         QFETCH(bool, offsiteNote);
-        QCOMPARE(calendarview::hoursLineByKind(entry).value_or(QString()), hoursLine);
-        QCOMPARE(calendarview::showsOffsiteNote(entry), offsiteNote);
+        QCOMPARE(calendarView::hoursLineByKind(entry).value_or(QString()), hoursLine);
+        QCOMPARE(calendarView::showsOffsiteNote(entry), offsiteNote);
     }
 
     void shiftMonth_data() {
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(int, delta);
         QFETCH(QDate, to);
-        QCOMPARE(calendarview::shiftMonth(from, delta), to);
+        QCOMPARE(calendarView::shiftMonth(from, delta), to);
     }
 
     void counters_data() {
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QFETCH(int, absences);
         QFETCH(int, meals);
         QFETCH(int, media);
-        const auto counters = calendarview::monthCounters(events, QDate(2024, 2, 1));
+        const auto counters = calendarView::monthCounters(events, QDate(2024, 2, 1));
         QCOMPARE(counters.presenceDays, presenceDays);
         QCOMPARE(counters.absences, absences);
         QCOMPARE(counters.meals, meals);
@@ -343,12 +343,12 @@ private Q_SLOTS:
         const QList<DailyEvent> events{diaryEvent(EventType::presence, at(2024, 2, 5, 8)),
                                        diaryEvent(EventType::meal, at(2024, 2, 6, 12)),
                                        diaryEvent(EventType::sleep, at(2024, 2, 7, 23, 59))};
-        using Marks = calendarview::DayMarks;
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 5)), (Marks{true, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 6)), (Marks{false, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 7)), (Marks{false, true}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2024, 2, 8)), (Marks{false, false}));
-        QCOMPARE(calendarview::dayMarks(events, QDate(2025, 2, 5)), (Marks{false, false}));
+        using Marks = calendarView::DayMarks;
+        QCOMPARE(calendarView::dayMarks(events, QDate(2024, 2, 5)), (Marks{true, true}));
+        QCOMPARE(calendarView::dayMarks(events, QDate(2024, 2, 6)), (Marks{false, true}));
+        QCOMPARE(calendarView::dayMarks(events, QDate(2024, 2, 7)), (Marks{false, true}));
+        QCOMPARE(calendarView::dayMarks(events, QDate(2024, 2, 8)), (Marks{false, false}));
+        QCOMPARE(calendarView::dayMarks(events, QDate(2025, 2, 5)), (Marks{false, false}));
     }
 };
 

@@ -39,11 +39,11 @@ private Q_SLOTS:
                                          guardedChild(u"bruno"_s, u"other"_s),
                                          guardedChild(u"carlo"_s, u"dad"_s)};
         QStringList ids;
-        for (const ChildProfile& c : attendanceschedule::childrenOf(school, u"dad"_s))
+        for (const ChildProfile& c : attendanceSchedule::childrenOf(school, u"dad"_s))
             ids.append(c.id);
         QCOMPARE(ids, (QStringList{u"anna"_s, u"carlo"_s}));
-        QCOMPARE(attendanceschedule::childrenOf(school, u"mum"_s).size(), 1);
-        QVERIFY(attendanceschedule::childrenOf(school, QString()).isEmpty());
+        QCOMPARE(attendanceSchedule::childrenOf(school, u"mum"_s).size(), 1);
+        QVERIFY(attendanceSchedule::childrenOf(school, QString()).isEmpty());
     }
 
     // The four attendance kinds of the family's children on that local day, newest first.
@@ -59,7 +59,7 @@ private Q_SLOTS:
                        QDateTime(day.addDays(-1), QTime(23, 59))),
             diaryEvent(u"midnight"_s, u"carlo"_s, EventType::absence, QDateTime(day, QTime(0, 0)))};
         QStringList ids;
-        for (const DailyEvent& e : attendanceschedule::logOfDay(
+        for (const DailyEvent& e : attendanceSchedule::logOfDay(
                  events, {guardedChild(u"anna"_s, u"p"_s), guardedChild(u"carlo"_s, u"p"_s)}, day))
             ids.append(e.id);
         QCOMPARE(ids, (QStringList{u"exit"_s, u"late"_s, u"in"_s, u"midnight"_s}));
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         const QDateTime now(QDate(2025, 3, 10), QTime(16, 42, 7, 123));
         const DailyEvent e =
-            attendanceschedule::scheduledEvent(type, u"anna"_s, u"mum"_s, held, QTime(11, 30), now);
+            attendanceSchedule::scheduledEvent(type, u"anna"_s, u"mum"_s, held, QTime(11, 30), now);
         QCOMPARE(e.id, u"ev_"_s + QString::number(now.toMSecsSinceEpoch()) + u"_anna"_s);
         QCOMPARE(e.type, type);
         QCOMPARE(e.date, stored);

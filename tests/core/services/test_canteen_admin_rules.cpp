@@ -184,21 +184,21 @@ private Q_SLOTS:
         const QDate sunday = monday.addDays(-1);
         const QDate saturday = monday.addDays(5);
         QTest::newRow("saturday before")
-            << QDateTime(sunday.addDays(-1), QTime(23, 59)) << int(menuplan::Status::future);
+            << QDateTime(sunday.addDays(-1), QTime(23, 59)) << int(menuPlan::Status::future);
         QTest::newRow("midnight starting sunday")
-            << QDateTime(sunday, QTime(0, 0)) << int(menuplan::Status::future);
-        QTest::newRow("just after it") << QDateTime(sunday, QTime(0, 0, 1)) << int(menuplan::Status::active);
+            << QDateTime(sunday, QTime(0, 0)) << int(menuPlan::Status::future);
+        QTest::newRow("just after it") << QDateTime(sunday, QTime(0, 0, 1)) << int(menuPlan::Status::active);
         QTest::newRow("friday evening")
-            << QDateTime(saturday.addDays(-1), QTime(23, 59)) << int(menuplan::Status::active);
+            << QDateTime(saturday.addDays(-1), QTime(23, 59)) << int(menuPlan::Status::active);
         QTest::newRow("midnight ending friday")
-            << QDateTime(saturday, QTime(0, 0)) << int(menuplan::Status::active);
+            << QDateTime(saturday, QTime(0, 0)) << int(menuPlan::Status::active);
         QTest::newRow("just after it, expired")
-            << QDateTime(saturday, QTime(0, 0, 1)) << int(menuplan::Status::expired);
+            << QDateTime(saturday, QTime(0, 0, 1)) << int(menuPlan::Status::expired);
     }
     void planStatus() {
         QFETCH(QDateTime, now);
         QFETCH(int, status);
-        QCOMPARE(int(menuplan::status(plan(monday, monday.addDays(4)), now)), status);
+        QCOMPARE(int(menuPlan::status(plan(monday, monday.addDays(4)), now)), status);
     }
 
     void editorDates_data() {
@@ -213,17 +213,17 @@ private Q_SLOTS:
     void editorDates() {
         QFETCH(QDate, today);
         QFETCH(QDate, start);
-        QCOMPARE(menuplan::defaultStart(today), start);
-        QCOMPARE(menuplan::defaultEnd(start), start.addDays(25));
-        QCOMPARE(menuplan::defaultEnd(start).dayOfWeek(), int(Qt::Friday));
-        QCOMPARE(menuplan::pickerBounds(today), std::make_pair(today.addDays(-365), today.addDays(730)));
+        QCOMPARE(menuPlan::defaultStart(today), start);
+        QCOMPARE(menuPlan::defaultEnd(start), start.addDays(25));
+        QCOMPARE(menuPlan::defaultEnd(start).dayOfWeek(), int(Qt::Friday));
+        QCOMPARE(menuPlan::pickerBounds(today), std::make_pair(today.addDays(-365), today.addDays(730)));
     }
 
     void endFollowsANewStart() {
         const QDate end = monday.addDays(4);
-        QCOMPARE(menuplan::endAfterNewStart(monday.addDays(10), end), monday.addDays(17));
-        QCOMPARE(menuplan::endAfterNewStart(monday.addDays(-3), end), end);
-        QCOMPARE(menuplan::endAfterNewStart(end, end), end);
+        QCOMPARE(menuPlan::endAfterNewStart(monday.addDays(10), end), monday.addDays(17));
+        QCOMPARE(menuPlan::endAfterNewStart(monday.addDays(-3), end), end);
+        QCOMPARE(menuPlan::endAfterNewStart(end, end), end);
     }
 
     void weeklyScheduleKeepsDaysWithSomething() {
@@ -234,13 +234,13 @@ private Q_SLOTS:
         typed[2].secondCourse = u"   "_s; // blanks alone are not
         typed[2].sideDish = u"\t"_s;
         typed[4].breakfast = u"Latte"_s;
-        const QMap<QString, DailyMenuPlan> schedule = menuplan::weeklySchedule(typed);
+        const QMap<QString, DailyMenuPlan> schedule = menuPlan::weeklySchedule(typed);
         QCOMPARE(schedule.keys(), (QStringList{u"1"_s, u"2"_s, u"5"_s}));
         QCOMPARE(schedule[u"1"_s].firstCourse, u"Pasta al pomodoro"_s);
         QCOMPARE(schedule[u"1"_s].fruitOrDessert, u"Mela"_s);
         QCOMPARE(schedule[u"1"_s].breakfast, QString());
         QCOMPARE(schedule[u"2"_s], (DailyMenuPlan{{}, {}, {}, {}, true, {}}));
-        QVERIFY(menuplan::weeklySchedule({}).isEmpty());
+        QVERIFY(menuPlan::weeklySchedule({}).isEmpty());
     }
 };
 

@@ -63,14 +63,14 @@ private Q_SLOTS:
         QFETCH(QStringList, held);
         QFETCH(QStringList, page);
         QFETCH(QStringList, expected);
-        QCOMPARE(ids(chatpages::withNewestPage(messages(held), messages(page))), expected);
+        QCOMPARE(ids(chatPages::withNewestPage(messages(held), messages(page))), expected);
     }
 
     void olderPageGoesBeforeWithoutDoubles() {
         const auto held = messages({u"c@3"_s, u"d@4"_s});
-        QCOMPARE(ids(chatpages::withOlderPage(held, messages({u"a@1"_s, u"b@2"_s, u"c@3"_s}))),
+        QCOMPARE(ids(chatPages::withOlderPage(held, messages({u"a@1"_s, u"b@2"_s, u"c@3"_s}))),
                  (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
-        QCOMPARE(ids(chatpages::withOlderPage(held, {})), (QStringList{u"c"_s, u"d"_s}));
+        QCOMPARE(ids(chatPages::withOlderPage(held, {})), (QStringList{u"c"_s, u"d"_s}));
     }
 };
 

@@ -32,30 +32,30 @@ class DiaryEntryFormatsTest : public QObject {
 
 private Q_SLOTS:
     void mealDescription_data() {
-        QTest::addColumn<diary_entry::MealPhases>("phases");
+        QTest::addColumn<diaryEntry::MealPhases>("phases");
         QTest::addColumn<QString>("expected");
         QTest::newRow("told in the fixed order, not the order tapped")
-            << diary_entry::MealPhases{{u"Primo"_s, 3}, {u"Colazione"_s, 1}}
+            << diaryEntry::MealPhases{{u"Primo"_s, 3}, {u"Colazione"_s, 1}}
             << u"Colazione: Poco • Primo: Tutto"_s;
         QTest::newRow("every phase and label")
-            << diary_entry::MealPhases{{u"Frutta/Dessert"_s, 3}, {u"Pane"_s, 2},  {u"Contorno"_s, 1},
-                                       {u"Secondo"_s, 0},        {u"Primo"_s, 2}, {u"Colazione"_s, 3}}
+            << diaryEntry::MealPhases{{u"Frutta/Dessert"_s, 3}, {u"Pane"_s, 2},  {u"Contorno"_s, 1},
+                                      {u"Secondo"_s, 0},        {u"Primo"_s, 2}, {u"Colazione"_s, 3}}
             << u"Colazione: Tutto • Primo: Metà • Secondo: Niente • Contorno: Poco • Pane: Metà • "
                "Frutta/Dessert: Tutto"_s;
-        QTest::newRow("nothing chosen") << diary_entry::MealPhases{} << QString();
+        QTest::newRow("nothing chosen") << diaryEntry::MealPhases{} << QString();
         QTest::newRow("unknown phase and value out of range left out")
-            << diary_entry::MealPhases{{u"Merenda"_s, 2}, {u"Pane"_s, 4}, {u"Secondo"_s, -1}, {u"Primo"_s, 0}}
+            << diaryEntry::MealPhases{{u"Merenda"_s, 2}, {u"Pane"_s, 4}, {u"Secondo"_s, -1}, {u"Primo"_s, 0}}
             << u"Primo: Niente"_s;
     }
     void mealDescription() {
-        QFETCH(diary_entry::MealPhases, phases);
+        QFETCH(diaryEntry::MealPhases, phases);
         QFETCH(QString, expected);
-        QCOMPARE(diary_entry::mealDescription(phases), expected);
+        QCOMPARE(diaryEntry::mealDescription(phases), expected);
     }
 
     void mealEntryCarriesTheChildInItsId() {
         const QDateTime now(today, QTime(12, 30));
-        const DailyEvent meal = diary_entry::newMealEntry({{u"Primo"_s, 3}}, u"child_anna"_s, u"edu1"_s, now);
+        const DailyEvent meal = diaryEntry::newMealEntry({{u"Primo"_s, 3}}, u"child_anna"_s, u"edu1"_s, now);
         QCOMPARE(meal.id, u"evt_"_s + QString::number(now.toMSecsSinceEpoch()) + u"_child_anna"_s);
         QCOMPARE(meal.type, EventType::meal);
         QCOMPARE(meal.title, u"Pappa"_s);
@@ -94,30 +94,28 @@ private Q_SLOTS:
         QFETCH(QString, start);
         QFETCH(QTime, end);
         QFETCH(QString, expected);
-        QCOMPARE(diary_entry::napEndDescription(start, end), expected);
+        QCOMPARE(diaryEntry::napEndDescription(start, end), expected);
     }
 
     void fixedTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nap start") << diary_entry::napStartDescription(QTime(9, 5))
+        QTest::newRow("nap start") << diaryEntry::napStartDescription(QTime(9, 5))
                                    << u"Iniziata alle 09:05"_s;
         QTest::newRow("start text back")
-            << diary_entry::napStartText(sleepEntry(u"s"_s, {}, u"Iniziata alle 09:05"_s)) << u"09:05"_s;
-        QTest::newRow("woke up") << diary_entry::wokeUpDescription(QTime(15, 0)) << u"Sveglio/a alle 15:00"_s;
+            << diaryEntry::napStartText(sleepEntry(u"s"_s, {}, u"Iniziata alle 09:05"_s)) << u"09:05"_s;
+        QTest::newRow("woke up") << diaryEntry::wokeUpDescription(QTime(15, 0)) << u"Sveglio/a alle 15:00"_s;
         QTest::newRow("bathroom, first choices")
-            << diary_entry::bathroomDescription(u"Normale"_s, u"Regolare"_s)
+            << diaryEntry::bathroomDescription(u"Normale"_s, u"Regolare"_s)
             << u"Fatta (Quantità: Normale, Tipologia: Regolare)"_s;
         QTest::newRow("bathroom, other choices")
-            << diary_entry::bathroomDescription(u"Abbondante"_s, u"Non regolare"_s)
+            << diaryEntry::bathroomDescription(u"Abbondante"_s, u"Non regolare"_s)
             << u"Fatta (Quantità: Abbondante, Tipologia: Non regolare)"_s;
-        QTest::newRow("presence in") << diary_entry::presenceTitle(true)
-                                     << u"Ingresso registrato (Manuale)"_s;
-        QTest::newRow("presence out")
-            << diary_entry::presenceTitle(false) << u"Uscita registrata (Manuale)"_s;
+        QTest::newRow("presence in") << diaryEntry::presenceTitle(true) << u"Ingresso registrato (Manuale)"_s;
+        QTest::newRow("presence out") << diaryEntry::presenceTitle(false) << u"Uscita registrata (Manuale)"_s;
         QTest::newRow("presence text")
-            << diary_entry::presenceDescription() << u"Registrata presenza manualmente"_s;
-        QTest::newRow("rating outside the scale") << diary_entry::mealRatingLabel(4) << QString();
+            << diaryEntry::presenceDescription() << u"Registrata presenza manualmente"_s;
+        QTest::newRow("rating outside the scale") << diaryEntry::mealRatingLabel(4) << QString();
     }
     void fixedTexts() {
         QFETCH(QString, text);
@@ -154,7 +152,7 @@ private Q_SLOTS:
     void todaysNapStart() {
         QFETCH(QList<DailyEvent>, entries);
         QFETCH(QString, expected);
-        const auto found = diary_entry::todaysNapStart(entries, today);
+        const auto found = diaryEntry::todaysNapStart(entries, today);
         QCOMPARE(found ? found->id : QString(), expected);
     }
 };

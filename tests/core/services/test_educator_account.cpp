@@ -28,7 +28,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, firstName);
         QFETCH(QString, lastName);
-        const educatoraccount::NameParts parts = educatoraccount::splitName(typed);
+        const educatorAccount::NameParts parts = educatorAccount::splitName(typed);
         QCOMPARE(parts.firstName, firstName);
         QCOMPARE(parts.lastName, lastName);
     }
@@ -46,7 +46,7 @@ private Q_SLOTS:
     void emailCompletion() {
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        QCOMPARE(educatoraccount::completeEmail(typed, u"scuola.it"_s), saved);
+        QCOMPARE(educatorAccount::completeEmail(typed, u"scuola.it"_s), saved);
     }
 
     // What the form shows of a stored address, and that saving it untouched gives the stored text back
@@ -63,8 +63,8 @@ private Q_SLOTS:
     void shownEmail() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QCOMPARE(educatoraccount::shownEmail(stored, u"scuola.it"_s), shown);
-        QCOMPARE(educatoraccount::completeEmail(shown, u"scuola.it"_s), stored);
+        QCOMPARE(educatorAccount::shownEmail(stored, u"scuola.it"_s), shown);
+        QCOMPARE(educatorAccount::completeEmail(shown, u"scuola.it"_s), stored);
     }
 };
 

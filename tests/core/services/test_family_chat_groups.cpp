@@ -27,7 +27,7 @@ SchoolClass namedClass(const QString& id, const QString& name) {
 }
 
 // "HEADING: id id".
-QStringList describeGroups(const QList<familychats::FamilyGroup>& groups) {
+QStringList describeGroups(const QList<familyChats::FamilyGroup>& groups) {
     QStringList lines;
     for (const auto& group : groups) {
         QStringList ids;
@@ -83,15 +83,15 @@ private Q_SLOTS:
         };
         const QList<SchoolClass> classes{namedClass(u"a"_s, u"Girasoli"_s),
                                          namedClass(u"b"_s, u"tulipani"_s)};
-        QCOMPARE(describeGroups(familychats::familyGroups(
+        QCOMPARE(describeGroups(familyChats::familyGroups(
                      children, classesLoaded ? classes : QList<SchoolClass>{}, search)),
                  groups);
     }
 
     void familyTitles() {
         const auto rossi = chatChild(u"anna"_s, u"Anna"_s, u"Rossi"_s, u"a"_s);
-        QCOMPARE(familychats::familyCardTitle(rossi), u"Famiglia Rossi (Anna)"_s);
-        QCOMPARE(familychats::familyRoomTitle(rossi), u"Fam. Rossi"_s);
+        QCOMPARE(familyChats::familyCardTitle(rossi), u"Famiglia Rossi (Anna)"_s);
+        QCOMPARE(familyChats::familyRoomTitle(rossi), u"Fam. Rossi"_s);
     }
 };
 

@@ -19,7 +19,7 @@ ChildProfile chatListChild(const QString& id, const QString& first, std::optiona
 }
 
 // "HEADING: key* key" per child, a star after an unread chat's key.
-QStringList describeBlocks(const QList<parentchats::ChildChats>& blocks) {
+QStringList describeBlocks(const QList<parentChats::ChildChats>& blocks) {
     QStringList lines;
     for (const auto& block : blocks) {
         QStringList chats;
@@ -68,29 +68,29 @@ private Q_SLOTS:
         const QList<ChildProfile> children{chatListChild(u"anna"_s, u"Anna"_s, u"a"_s),
                                            chatListChild(u"luca"_s, u"Luca"_s, u"a"_s),
                                            chatListChild(u"bruno"_s, u"Bruno"_s, std::nullopt)};
-        QCOMPARE(describeBlocks(parentchats::childChats(children, counts)), blocks);
+        QCOMPARE(describeBlocks(parentChats::childChats(children, counts)), blocks);
     }
 
     void blankClassIdIsNoClass() {
-        QCOMPARE(describeBlocks(parentchats::childChats({chatListChild(u"k"_s, u"Lia"_s, QString())}, {})),
+        QCOMPARE(describeBlocks(parentChats::childChats({chatListChild(u"k"_s, u"Lia"_s, QString())}, {})),
                  QStringList{u"CHAT DI LIA: FAMILY_k"_s});
     }
 
     // What each card opens: the parents' class chat is titled "Chat Genitori"; parents only read the
     // school-wide chat and the class board.
     void roomsTheCardsOpen() {
-        const auto blocks = parentchats::childChats({chatListChild(u"anna"_s, u"Anna"_s, u"a"_s)}, {});
+        const auto blocks = parentChats::childChats({chatListChild(u"anna"_s, u"Anna"_s, u"a"_s)}, {});
         QCOMPARE(blocks.size(), 1);
         QStringList rooms;
-        for (const auto& chat : QList{parentchats::schoolChat({})} + blocks.first().chats)
+        for (const auto& chat : QList{parentChats::schoolChat({})} + blocks.first().chats)
             rooms.append(chat.title + u" → "_s + chat.roomTitle +
                          (chat.readOnly ? u" (sola lettura)"_s : QString()));
         QCOMPARE(rooms, (QStringList{u"Chat Globale Scuola → Chat Globale Scuola (sola lettura)"_s,
                                      u"Bacheca di Sezione → Bacheca di Sezione (sola lettura)"_s,
                                      u"Chat Genitori di Sezione → Chat Genitori"_s,
                                      u"Chat Privata → Chat Privata"_s}));
-        QVERIFY(parentchats::schoolChat({{u"GLOBAL"_s, 1}}).unread);
-        QVERIFY(!parentchats::schoolChat({{u"GLOBAL"_s, 0}}).unread);
+        QVERIFY(parentChats::schoolChat({{u"GLOBAL"_s, 1}}).unread);
+        QVERIFY(!parentChats::schoolChat({{u"GLOBAL"_s, 0}}).unread);
     }
 };
 

@@ -7,10 +7,10 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(parentfees::SheetBlock)
+Q_DECLARE_METATYPE(parentFees::SheetBlock)
 
 using namespace Qt::StringLiterals;
-using parentfees::SheetBlock;
+using parentFees::SheetBlock;
 
 class ParentFeeRulesTest : public QObject {
     Q_OBJECT
@@ -31,7 +31,7 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         QFETCH(SheetBlock, sheet);
         const SchoolFee f = fee(u"f"_s, u"c"_s, QDateTime(QDate(2025, 3, 10), QTime(0, 0)), paid, confirmed);
-        QCOMPARE(parentfees::sheetBlock(f), sheet);
+        QCOMPARE(parentFees::sheetBlock(f), sheet);
     }
 
     void overdue_data() {
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         QFETCH(bool, overdue);
         const SchoolFee f = fee(u"f"_s, u"c"_s, due, paid, confirmed);
-        QCOMPARE(parentfees::isOverdue(f, QDateTime(QDate(2025, 3, 10), QTime(14, 30))), overdue);
+        QCOMPARE(parentFees::isOverdue(f, QDateTime(QDate(2025, 3, 10), QTime(14, 30))), overdue);
     }
 
     // The sheet keeps one child's fees, latest due first, equal moments in the list's order.
@@ -64,7 +64,7 @@ private Q_SLOTS:
             fee(u"anna_apr"_s, u"anna"_s, march.addMonths(1)), fee(u"bruno_mar"_s, u"bruno"_s, march),
             fee(u"anna_feb"_s, u"anna"_s, march.addMonths(-1))};
         QStringList ids;
-        for (const SchoolFee& f : parentfees::feesOfChild(fees, u"anna"_s))
+        for (const SchoolFee& f : parentFees::feesOfChild(fees, u"anna"_s))
             ids.append(f.id);
         QCOMPARE(ids, (QStringList{u"anna_apr"_s, u"anna_mar"_s, u"anna_feb"_s}));
     }

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QStringList, banners);
         Clock::setNow(now);
         QStringList texts;
-        for (const fee_banner::FeeBanner& banner : fee_banner::bannersFor({fee}, u"anna"_s, Clock::today()))
+        for (const feeBanner::FeeBanner& banner : feeBanner::bannersFor({fee}, u"anna"_s, Clock::today()))
             texts.append(banner.text);
         QCOMPARE(texts, banners);
     }
@@ -98,11 +98,11 @@ private Q_SLOTS:
         const QList<SchoolFee> fees{fee(u"late"_s, u"anna"_s, QDateTime(QDate(2025, 3, 8), QTime())),
                                     fee(u"today"_s, u"anna"_s, QDateTime(today, QTime(9, 0))),
                                     fee(u"older"_s, u"anna"_s, QDateTime(QDate(2025, 2, 1), QTime()))};
-        const QList<fee_banner::FeeBanner> banners = fee_banner::bannersFor(fees, u"anna"_s, today);
+        const QList<feeBanner::FeeBanner> banners = feeBanner::bannersFor(fees, u"anna"_s, today);
         QCOMPARE(banners.size(), 3);
         QCOMPARE(banners.at(0).feeId, u"late"_s);
         QCOMPARE(banners.at(0).daysLate, 2);
-        QVERIFY(banners.at(1).urgency == fee_banner::Urgency::dueToday);
+        QVERIFY(banners.at(1).urgency == feeBanner::Urgency::dueToday);
         QCOMPARE(banners.at(2).daysLate, 37);
     }
 
@@ -168,9 +168,9 @@ private Q_SLOTS:
         QFETCH(DailyEvent, entry);
         QFETCH(QString, emoji);
         QFETCH(int, count);
-        const std::optional<diary_entry::Burst> burst = diary_entry::familyBurst(entry);
+        const std::optional<diaryEntry::Burst> burst = diaryEntry::familyBurst(entry);
         QCOMPARE(burst.has_value(), !emoji.isEmpty());
-        if (burst) QCOMPARE(*burst, (diary_entry::Burst{emoji, count}));
+        if (burst) QCOMPARE(*burst, (diaryEntry::Burst{emoji, count}));
     }
 };
 

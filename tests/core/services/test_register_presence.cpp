@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QList<AttendanceRecord>, records);
         QFETCH(QString, now);
         QFETCH(QStringList, present);
-        QCOMPARE(sortedIds(attendanceregister::educatorsInBuilding(records, presenceTime(now))), present);
+        QCOMPARE(sortedIds(attendanceRegister::educatorsInBuilding(records, presenceTime(now))), present);
     }
 
     // The day's movements: attendance kinds of that day only, newest first; the filter keeps the listed
@@ -179,20 +179,20 @@ private Q_SLOTS:
                 out << e.childId.value_or(u"-"_s) + u'@' + e.date.toString(u"HH:mm"_s);
             return out;
         };
-        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay)),
+        QCOMPARE(ids(attendanceRegister::movementsOn(events, presenceDay)),
                  (QStringList{u"-@11:00"_s, u"bruno@09:00"_s, u"anna@08:10"_s}));
-        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay, QSet<QString>{u"anna"_s})),
+        QCOMPARE(ids(attendanceRegister::movementsOn(events, presenceDay, QSet<QString>{u"anna"_s})),
                  QStringList{u"anna@08:10"_s});
-        QCOMPARE(ids(attendanceregister::movementsOn(events, presenceDay.addDays(1))),
+        QCOMPARE(ids(attendanceRegister::movementsOn(events, presenceDay.addDays(1))),
                  QStringList{u"anna@08:00"_s});
 
         const QList<AttendanceRecord> records{
             clock(u"e1"_s, u"07:55"_s, AttendanceType::entry),
             clock(u"e2"_s, u"12:00"_s, AttendanceType::exit),
             clock(u"e1"_s, u"08:00"_s, AttendanceType::entry, presenceDay.addDays(-1))};
-        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay).size(), 2);
-        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay).first().educatorId, u"e2"_s);
-        QCOMPARE(attendanceregister::clockRecordsOn(records, presenceDay, QSet<QString>{u"e1"_s}).size(), 1);
+        QCOMPARE(attendanceRegister::clockRecordsOn(records, presenceDay).size(), 2);
+        QCOMPARE(attendanceRegister::clockRecordsOn(records, presenceDay).first().educatorId, u"e2"_s);
+        QCOMPARE(attendanceRegister::clockRecordsOn(records, presenceDay, QSet<QString>{u"e1"_s}).size(), 1);
     }
 };
 

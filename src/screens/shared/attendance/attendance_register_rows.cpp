@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace attendanceregister {
+namespace attendanceRegister {
 
 namespace {
 
@@ -87,4 +87,4 @@ ListTile* clockRow(const AttendanceRecord& record, const QString& name, bool inB
     return tile;
 }
 
-} // namespace attendanceregister
+} // namespace attendanceRegister

@@ -16,7 +16,7 @@
 class ListTile;
 class QWidget;
 
-namespace attendanceregister {
+namespace attendanceRegister {
 
 struct RowMark {
     char32_t icon;
@@ -36,4 +36,4 @@ ListTile* movementRow(const DailyEvent& event, const QString& name, bool inBuild
 ListTile* clockRow(const AttendanceRecord& record, const QString& name, bool inBuilding,
                    QWidget* parent = nullptr);
 
-} // namespace attendanceregister
+} // namespace attendanceRegister

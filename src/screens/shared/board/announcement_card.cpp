@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_button.h"
 #include "widgets/system_opener.h"
 #include "widgets/themed_label.h"
@@ -27,9 +28,7 @@ AnnouncementCard::AnnouncementCard(const Announcement& announcement, const Look&
     if (announcement.isImportant) setOutline(AppTheme::color(AppTheme::errorRed));
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    auto* column = columnLayout(content, 8, {16, 16, 16, 16});
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);

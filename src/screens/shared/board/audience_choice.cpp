@@ -1,6 +1,7 @@
 #include "screens/shared/board/audience_choice.h"
 
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 
 #include <QComboBox>
@@ -26,9 +27,7 @@ QComboBox* dropDown(const QString& label, const QString& name, QLabel* caption, 
 AudienceChoice::AudienceChoice(bool offerEducators, QList<SchoolClass> classes, QWidget* parent)
     : QWidget(parent)
     , m_classes(std::move(classes)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto* column = columnLayout(this, 6);
 
     const QString audienceText = u"Visibile a:"_s;
     auto* audienceLabel =

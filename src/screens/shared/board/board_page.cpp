@@ -3,6 +3,7 @@
 #include "router/router.h"
 #include "services/platform/app_paths.h"
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
@@ -44,9 +45,7 @@ AsyncBodyOptions bodyOptions(std::function<QWidget*()> empty, EmptyShown when) {
 
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName) {
     list->setObjectName(objectName);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(list, 0, {16, 16, 16, 88});
     return rows;
 }
 

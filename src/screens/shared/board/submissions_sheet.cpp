@@ -6,6 +6,7 @@
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
@@ -39,9 +40,7 @@ SubmissionsSheet::SubmissionsSheet(const ScreenContext& context, const SchoolDoc
 
 QWidget* SubmissionsSheet::buildList(const QList<DocumentSubmission>& submissions) {
     auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(list, 0);
     for (qsizetype i = 0; i < submissions.size(); ++i) {
         const DocumentSubmission& submission = submissions.at(i);
         if (i > 0) rows->addWidget(Style::dividerLine(list));

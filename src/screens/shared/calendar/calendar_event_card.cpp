@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 
@@ -14,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 CalendarEventStyle calendarEventStyle(CalendarEventType type) {
     switch (type) {
@@ -78,9 +79,7 @@ PremiumCard* buildEditableEventCard(const SchoolCalendarEvent& entry, EventCardA
                                             : std::nullopt;
     ListTile* card = eventCard(entry, hoursLineByKind(entry), note, parent);
     auto* buttons = new QWidget(card);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* row = rowLayout(buttons, 0);
     QToolButton* edit =
         iconButton(MaterialIcons::edit, u"Modifica"_s, AppTheme::color(Palette::blue500), 22, buttons);
     edit->setObjectName(u"editEventButton"_s);
@@ -99,4 +98,4 @@ PremiumCard* buildEditableEventCard(const SchoolCalendarEvent& entry, EventCardA
     return card;
 }
 
-} // namespace calendarview
+} // namespace calendarView

@@ -13,7 +13,7 @@
 class PremiumCard;
 class QWidget;
 
-namespace calendarview {
+namespace calendarView {
 
 struct CalendarEventStyle {
     char32_t icon;
@@ -37,4 +37,4 @@ struct EventCardActions {
 PremiumCard* buildEditableEventCard(const SchoolCalendarEvent& entry, EventCardActions actions,
                                     QWidget* parent = nullptr);
 
-} // namespace calendarview
+} // namespace calendarView

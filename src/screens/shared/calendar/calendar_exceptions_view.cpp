@@ -9,6 +9,7 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
@@ -32,13 +33,13 @@ QLabel* heading(const QString& text, const QColor& color, const QString& name, i
 }
 
 // A run's card as the look makes it; a past one faded.
-SearchableList<calendarview::CalendarRun>* runList(const ExceptionsListLook& look, bool past,
+SearchableList<calendarView::CalendarRun>* runList(const ExceptionsListLook& look, bool past,
                                                    QWidget* parent) {
-    return new SearchableList<calendarview::CalendarRun>(
-        {.id = [](const calendarview::CalendarRun& run) { return run.entry.id; },
-         .makeRow = [look, past](const calendarview::CalendarRun& run) -> QWidget* {
+    return new SearchableList<calendarView::CalendarRun>(
+        {.id = [](const calendarView::CalendarRun& run) { return run.entry.id; },
+         .makeRow = [look, past](const calendarView::CalendarRun& run) -> QWidget* {
              PremiumCard* card =
-                 look.card ? look.card(run, nullptr) : calendarview::buildEventCard(run.entry);
+                 look.card ? look.card(run, nullptr) : calendarView::buildEventCard(run.entry);
              if (past) {
                  auto* fade = new QGraphicsOpacityEffect(card);
                  fade->setOpacity(CalendarExceptionsView::pastOpacity);
@@ -101,8 +102,8 @@ QWidget* CalendarExceptionsView::build(OlderYears& older, const ListLook& look,
     // A run of days crossing into a school year read later may come twice: once is enough.
     const Timeline timeline = splitRuns(older.mergedWith(exceptions));
     // A reload with the same parts keeps the view: unchanged cards, focus and scroll stay.
-    const auto keeps = [shown](const QPointer<SearchableList<calendarview::CalendarRun>>& list,
-                               const QList<calendarview::CalendarRun>& runs) {
+    const auto keeps = [shown](const QPointer<SearchableList<calendarView::CalendarRun>>& list,
+                               const QList<calendarView::CalendarRun>& runs) {
         return runs.isEmpty() ? !list : list && shown->isAncestorOf(list);
     };
     if (shown && (!timeline.upcoming.isEmpty() || !timeline.past.isEmpty()) &&
@@ -122,15 +123,15 @@ void CalendarExceptionsView::reload() {
 
 CalendarExceptionsView::Timeline
 CalendarExceptionsView::splitRuns(const QList<SchoolCalendarEvent>& exceptions) {
-    const QList<calendarview::CalendarRun> runs = calendarview::groupConsecutiveRuns(exceptions);
+    const QList<calendarView::CalendarRun> runs = calendarView::groupConsecutiveRuns(exceptions);
     QList<SchoolCalendarEvent> entries;
-    QHash<QString, calendarview::CalendarRun> runOf;
-    for (const calendarview::CalendarRun& run : runs) {
+    QHash<QString, calendarView::CalendarRun> runOf;
+    for (const calendarView::CalendarRun& run : runs) {
         entries.append(run.entry);
         runOf.insert(run.entry.id, run);
     }
     // Entries are told apart by their first row's id: the card of an entry is made with its rows.
-    const calendarview::ExceptionTimeline timeline = calendarview::splitByToday(entries, Clock::today());
+    const calendarView::ExceptionTimeline timeline = calendarView::splitByToday(entries, Clock::today());
     Timeline split;
     for (const SchoolCalendarEvent& entry : timeline.upcoming)
         split.upcoming.append(runOf.value(entry.id));
@@ -149,15 +150,13 @@ QWidget* CalendarExceptionsView::page(const Timeline& timeline, QWidget* olderBu
                                       Lists& lists) {
     auto* page = new QWidget;
     page->setObjectName(u"exceptionsPage"_s);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(page, 0);
     if (look.infoStrip)
-        column->addWidget(calendarview::infoStrip(u"Elenco di chiusure per festività, uscite anticipate o "
+        column->addWidget(calendarView::infoStrip(u"Elenco di chiusure per festività, uscite anticipate o "
                                                   "orari ridotti che sovrascrivono l'orario standard."_s,
                                                   page));
     if (timeline.upcoming.isEmpty() && timeline.past.isEmpty()) {
-        auto* empty = calendarview::centredText(u"Nessuna eccezione in calendario."_s,
+        auto* empty = calendarView::centredText(u"Nessuna eccezione in calendario."_s,
                                                 AppTheme::color(AppTheme::textGrey));
         empty->setObjectName(u"noExceptionsLabel"_s);
         column->addWidget(empty, 1);
@@ -167,9 +166,7 @@ QWidget* CalendarExceptionsView::page(const Timeline& timeline, QWidget* olderBu
 
     auto* list = new QWidget;
     list->setObjectName(u"exceptionsList"_s);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 16);
-    rows->setSpacing(0);
+    auto* rows = columnLayout(list, 0, {16, 16, 16, 16});
     if (!timeline.upcoming.isEmpty()) {
         rows->addWidget(
             heading(u"Prossime Eccezioni"_s, AppTheme::color(Palette::teal500), u"upcomingHeading"_s, 0));

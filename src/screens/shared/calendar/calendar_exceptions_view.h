@@ -24,7 +24,7 @@ class PremiumCard;
 // How the list is drawn: with or without the information strip, and with whose cards.
 struct ExceptionsListLook {
     // The card of one entry, made with the rows it stands for.
-    using CardBuilder = std::function<PremiumCard*(const calendarview::CalendarRun& run, QWidget* parent)>;
+    using CardBuilder = std::function<PremiumCard*(const calendarView::CalendarRun& run, QWidget* parent)>;
     bool infoStrip = true;
     CardBuilder card; // none: the read-only card
 };
@@ -60,12 +60,12 @@ private:
     static std::shared_ptr<OlderYears> olderYears(const ScreenContext& context);
     // The lists of the view shown, kept across reloads; made before the body too.
     struct Lists {
-        QPointer<SearchableList<calendarview::CalendarRun>> upcoming;
-        QPointer<SearchableList<calendarview::CalendarRun>> past;
+        QPointer<SearchableList<calendarView::CalendarRun>> upcoming;
+        QPointer<SearchableList<calendarView::CalendarRun>> past;
     };
     struct Timeline {
-        QList<calendarview::CalendarRun> upcoming;
-        QList<calendarview::CalendarRun> past;
+        QList<calendarView::CalendarRun> upcoming;
+        QList<calendarView::CalendarRun> past;
     };
     static QWidget* build(OlderYears& older, const ListLook& look,
                           const QList<SchoolCalendarEvent>& exceptions, QWidget* shown, Lists& lists);

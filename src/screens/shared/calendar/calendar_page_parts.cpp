@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
 
@@ -12,15 +13,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 QWidget* infoStrip(const QString& text, QWidget* parent) {
     auto* strip = new QWidget(parent);
     strip->setObjectName(u"infoStrip"_s);
     Style::surface(strip, {.background = Qt::white});
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    auto* row = rowLayout(strip, 12, {16, 12, 16, 12});
     row->addWidget(new UniversalIcon(IconData::material(MaterialIcons::info_outline),
                                      AppTheme::color(AppTheme::primary), 22, strip),
                    0, Qt::AlignTop);
@@ -37,4 +36,4 @@ QWidget* centredText(const QString& text, const QColor& color, QWidget* parent) 
     return label;
 }
 
-} // namespace calendarview
+} // namespace calendarView

@@ -8,11 +8,11 @@
 
 class QWidget;
 
-namespace calendarview {
+namespace calendarView {
 
 // An information icon beside `text`, on white.
 QWidget* infoStrip(const QString& text, QWidget* parent = nullptr);
 // A centred, wrapped text in `color` (loading failures and empty lists).
 QWidget* centredText(const QString& text, const QColor& color, QWidget* parent = nullptr);
 
-} // namespace calendarview
+} // namespace calendarView

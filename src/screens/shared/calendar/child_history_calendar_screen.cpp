@@ -15,6 +15,7 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/icon_button.h"
 #include "widgets/page_scaffold.h"
@@ -43,9 +44,7 @@ QWidget* weekdayHeader(QWidget* parent) {
                                               u"Ven"_s, u"Sab"_s, u"Dom"_s};
     auto* header = new QWidget(parent);
     header->setObjectName(u"weekdayHeader"_s);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(MonthGrid::cellGap);
+    auto* row = rowLayout(header, MonthGrid::cellGap);
     for (const QString& name : names) {
         auto* label =
             themedLabel(name, AppTheme::font(TextStyle::footnote, QFont::Bold), AppTheme::textGrey, header);
@@ -57,9 +56,7 @@ QWidget* weekdayHeader(QWidget* parent) {
 
 QWidget* legendEntry(QRgb colour, const QString& text, QWidget* parent) {
     auto* entry = new QWidget(parent);
-    auto* row = new QHBoxLayout(entry);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* row = rowLayout(entry, 6);
     auto* dot = new QLabel(entry);
     dot->setFixedSize(10, 10);
     Style::surface(dot, {.background = AppTheme::color(colour), .radius = 5});
@@ -144,9 +141,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     content->setObjectName(u"historyContent"_s);
     content->setMaximumWidth(readableColumnWidth);
     centring->addWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(content, 12, {16, 12, 16, 0});
 
     auto* header = new QHBoxLayout;
     m_previous =
@@ -198,7 +193,7 @@ void ChildHistoryCalendarScreen::refreshMonth() {
     m_grid->setMonth(m_month, monthEvents());
     m_grid->setSelectedDay(m_selectedDay);
     replaceIn(m_countersSlot, m_counters,
-              calendarview::buildCountersRow(calendarview::monthCounters(monthEvents(), m_month)));
+              calendarView::buildCountersRow(calendarView::monthCounters(monthEvents(), m_month)));
     refreshSummary();
 }
 
@@ -206,12 +201,12 @@ void ChildHistoryCalendarScreen::refreshSummary() {
     QWidget* next = nullptr;
     if (m_selectedDay) {
         // A day's summary stays: a reload keeps the rows of the entries that did not change.
-        auto* summary = qobject_cast<calendarview::DailySummaryPanel*>(m_summary);
+        auto* summary = qobject_cast<calendarView::DailySummaryPanel*>(m_summary);
         if (summary) {
             summary->setDay(monthEvents(), *m_selectedDay);
             return;
         }
-        summary = new calendarview::DailySummaryPanel;
+        summary = new calendarView::DailySummaryPanel;
         summary->setDay(monthEvents(), *m_selectedDay);
         next = summary;
     } else {
@@ -228,7 +223,7 @@ void ChildHistoryCalendarScreen::refreshSummary() {
 }
 
 void ChildHistoryCalendarScreen::changeMonth(int delta) {
-    m_month = calendarview::shiftMonth(m_month, delta);
+    m_month = calendarView::shiftMonth(m_month, delta);
     m_selectedDay.reset();
     m_olderMonthEvents.clear();
     refreshMonth();

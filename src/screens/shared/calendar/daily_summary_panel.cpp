@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
+#include "widgets/box_layouts.h"
 #include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -14,16 +15,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 namespace {
 
 QWidget* timelineRow(const TimelineItem& item) {
     auto* row = new QWidget;
     row->setObjectName(u"timelineRow"_s);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 6, 0, 6);
-    line->setSpacing(12);
+    auto* line = rowLayout(row, 12, {0, 6, 0, 6});
 
     auto* time = themedLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s),
                              AppTheme::font(TextStyle::footnote, QFont::DemiBold), AppTheme::textGrey, row);
@@ -54,9 +53,7 @@ QWidget* timelineRow(const TimelineItem& item) {
 
 DailySummaryPanel::DailySummaryPanel(QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0);
 
     m_none = new QLabel(u"Nessuna attività registrata per questo giorno."_s, this);
     m_none->setObjectName(u"noActivityLabel"_s);
@@ -69,9 +66,7 @@ DailySummaryPanel::DailySummaryPanel(QWidget* parent)
     m_panel = new QWidget(this);
     m_panel->setObjectName(u"dailySummaryPanel"_s);
     Style::surface(m_panel, {.background = Qt::white, .radius = 24, .roundTopOnly = true});
-    auto* rows = new QVBoxLayout(m_panel);
-    rows->setContentsMargins(20, 20, 20, 20);
-    rows->setSpacing(4);
+    auto* rows = columnLayout(m_panel, 4, {20, 20, 20, 20});
     m_heading = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, m_panel);
     m_heading->setObjectName(u"summaryHeadingLabel"_s);
     rows->addWidget(m_heading);
@@ -92,4 +87,4 @@ void DailySummaryPanel::setDay(const QList<DailyEvent>& events, QDate day) {
     m_rows->setItems(items);
 }
 
-} // namespace calendarview
+} // namespace calendarView

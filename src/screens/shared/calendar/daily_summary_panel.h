@@ -13,7 +13,7 @@
 
 class QLabel;
 
-namespace calendarview {
+namespace calendarView {
 
 class DailySummaryPanel : public QWidget {
     Q_OBJECT
@@ -32,4 +32,4 @@ private:
     SearchableList<TimelineItem>* m_rows = nullptr;
 };
 
-} // namespace calendarview
+} // namespace calendarView

@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 namespace {
 
@@ -80,4 +80,4 @@ QList<TimelineItem> dayTimeline(const QList<DailyEvent>& events, QDate day) {
     return items;
 }
 
-} // namespace calendarview
+} // namespace calendarView

@@ -12,7 +12,7 @@
 #include <QTime>
 #include <optional>
 
-namespace calendarview {
+namespace calendarView {
 
 struct TimelineItem {
     QTime time;
@@ -33,4 +33,4 @@ TimelineItem timelineItem(const DailyEvent& event);
 // The items of the events dated on `day`, sorted by hour and minute (equal times keep their order).
 QList<TimelineItem> dayTimeline(const QList<DailyEvent>& events, QDate day);
 
-} // namespace calendarview
+} // namespace calendarView

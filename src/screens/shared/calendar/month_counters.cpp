@@ -3,6 +3,7 @@
 #include "models/event_type.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 
@@ -12,15 +13,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace calendarview {
+namespace calendarView {
 
 QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const QColor& color,
                           QWidget* parent) {
     auto* counter = new QWidget(parent);
     counter->setObjectName(u"statCounter_"_s + label);
-    auto* column = new QVBoxLayout(counter);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto* column = columnLayout(counter, 4);
     column->addWidget(new TintedIconCircle(icon, color, 40, counter), 0, Qt::AlignHCenter);
     auto* number = themedLabel(QString::number(count), AppTheme::font(TextStyle::title), color, counter);
     number->setObjectName(u"statCountLabel"_s);
@@ -49,4 +48,4 @@ QWidget* buildCountersRow(const MonthCounters& counters, QWidget* parent) {
     return row;
 }
 
-} // namespace calendarview
+} // namespace calendarView

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace calendarview {
+namespace calendarView {
 
 // The icon in a tinted circle, the count in the colour and the label in grey.
 QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const QColor& color,
@@ -17,4 +17,4 @@ QWidget* buildStatCounter(char32_t icon, const QString& label, int count, const 
 // "Presenze", "Assenze", "Pranzi", "Media" side by side.
 QWidget* buildCountersRow(const MonthCounters& counters, QWidget* parent = nullptr);
 
-} // namespace calendarview
+} // namespace calendarView

@@ -86,7 +86,7 @@ void MonthGrid::setMonth(QDate month, const QList<DailyEvent>& events) {
     m_cells.clear();
 
     const QDate first(month.year(), month.month(), 1);
-    m_emptyCells = calendarview::leadingEmptyCells(first);
+    m_emptyCells = calendarView::leadingEmptyCells(first);
     int index = 0;
     for (; index < m_emptyCells; ++index) {
         auto* empty = new QWidget(this);
@@ -96,7 +96,7 @@ void MonthGrid::setMonth(QDate month, const QList<DailyEvent>& events) {
     }
     for (int day = 1; day <= first.daysInMonth(); ++day, ++index) {
         const QDate date(first.year(), first.month(), day);
-        const calendarview::DayMarks marks = calendarview::dayMarks(events, date);
+        const calendarView::DayMarks marks = calendarView::dayMarks(events, date);
         auto* cell = new MonthDayCell(date, marks.presence, marks.anyEvent, this);
         connect(cell, &QAbstractButton::clicked, this, [this, date] { Q_EMIT daySelected(date); });
         m_grid->addWidget(cell, index / 7, index % 7);

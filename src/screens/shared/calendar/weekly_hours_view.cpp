@@ -7,6 +7,7 @@
 #include "services/rules/calendar_exception_texts.h"
 #include "state/async_value.h"
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
@@ -26,7 +27,7 @@ const std::array<QString, 7> dayNames{u"Lunedì"_s,  u"Martedì"_s, u"Mercoledì
 
 QWidget* hoursOrMessage(const std::optional<WeeklySchedule>& schedule) {
     if (schedule) return WeeklyHoursView::buildSchedule(*schedule);
-    auto* label = calendarview::centredText(u"Dati non trovati"_s, AppTheme::color(AppTheme::textDark));
+    auto* label = calendarView::centredText(u"Dati non trovati"_s, AppTheme::color(AppTheme::textDark));
     label->setObjectName(u"hoursMessageLabel"_s);
     return label;
 }
@@ -41,17 +42,13 @@ WeeklyHoursView::WeeklyHoursView(const ScreenContext& context, QWidget* parent)
 QWidget* WeeklyHoursView::buildSchedule(const WeeklySchedule& schedule) {
     auto* page = new QWidget;
     page->setObjectName(u"weeklyHoursPage"_s);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(calendarview::infoStrip(
+    auto* column = columnLayout(page, 0);
+    column->addWidget(calendarView::infoStrip(
         u"Orari normali di apertura della scuola. Validi sempre a meno che non ci sia una eccezione."_s,
         page));
 
     auto* list = new QWidget;
-    auto* cards = new QVBoxLayout(list);
-    cards->setContentsMargins(16, 16, 16, 16);
-    cards->setSpacing(0);
+    auto* cards = columnLayout(list, 0, {16, 16, 16, 16});
     for (int day = 1; day <= 7; ++day) {
         QWidget* card = buildDayCard(dayNames.at(day - 1), schedule.days.value(day), list);
         card->setObjectName(u"dayCard_%1"_s.arg(day));
@@ -73,7 +70,7 @@ QWidget* WeeklyHoursView::buildDayCard(const QString& dayName, const DaySchedule
     name->setObjectName(u"dayNameLabel"_s);
     row->addWidget(name, 1);
 
-    auto* hours = themedLabel(day.isOpen ? calendarview::timeRange(day.startTime, day.endTime) : u"Chiuso"_s,
+    auto* hours = themedLabel(day.isOpen ? calendarView::timeRange(day.startTime, day.endTime) : u"Chiuso"_s,
                               AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
                               day.isOpen ? AppTheme::primary : Palette::red500, content);
     hours->setObjectName(u"dayHoursLabel"_s);

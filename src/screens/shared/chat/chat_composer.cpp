@@ -5,6 +5,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/universal_icon.h"
 #include "widgets/unsaved_input.h"
 
@@ -29,9 +30,7 @@ ChatComposer::ChatComposer(QWidget* parent)
     Style::surface(this, {.background = AppTheme::color(AppTheme::surface),
                           .border = AppTheme::color(AppTheme::divider),
                           .borderOnTopOnly = true});
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    auto* row = rowLayout(this, 8, {12, 8, 12, 8});
 
     m_field = new QPlainTextEdit(this);
     m_field->setObjectName(u"chatMessageField"_s);

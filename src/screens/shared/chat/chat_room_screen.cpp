@@ -93,7 +93,7 @@ QCoro::Task<std::optional<QVariant>> ChatRoomScreen::push(const ScreenContext& c
 QWidget* ChatRoomScreen::showMessages(const QList<ChatMessage>& messages, QWidget* shown) {
     // A live page shorter than a page is all the window holds.
     if (messages.size() < SupabaseDataService::chatPageSize && m_held.isEmpty()) m_heldAll = true;
-    m_held = chatpages::withNewestPage(m_held, messages);
+    m_held = chatPages::withNewestPage(m_held, messages);
     m_model->setMessages(m_held);
     if (shown) return shown; // the list on screen follows its model
     m_list = new ChatMessageList;
@@ -178,7 +178,7 @@ QCoro::Task<> ChatRoomScreen::loadOlder() {
     }
     // A page that is not full reached the window's first message.
     m_heldAll = older.size() < SupabaseDataService::chatPageSize;
-    m_held = chatpages::withOlderPage(m_held, older);
+    m_held = chatPages::withOlderPage(m_held, older);
     m_model->setMessages(m_held);
 }
 

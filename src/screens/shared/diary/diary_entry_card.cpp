@@ -6,6 +6,7 @@
 #include "theme/button_style.h"
 #include "theme/event_type_icon.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
@@ -39,7 +40,7 @@ QString timeOf(const DailyEvent& entry) {
 QString DiaryEntryCard::accessibleText(const DailyEvent& entry) {
     QStringList parts{entry.title};
     if (entry.type != EventType::meal) parts.append(timeOf(entry));
-    const QString description = diary_entry::shownDescription(entry).simplified();
+    const QString description = diaryEntry::shownDescription(entry).simplified();
     if (!description.isEmpty()) parts.append(description);
     return parts.join(u", "_s);
 }
@@ -59,15 +60,13 @@ DiaryEntryCard::DiaryEntryCard(const DailyEvent& entry, Reader reader, QWidget* 
     setClickable(true);
     setLongPressable(staff);
     const QColor colour = EventTypeExtension::color(entry.type);
-    const QString description = diary_entry::shownDescription(entry);
+    const QString description = diaryEntry::shownDescription(entry);
 
     // Laid by hand, not a ListTile: the title and description wrap, the media button sits under them, and
     // the mark and the time stand at the top (a ListTile centres its ends).
     auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(14);
-    const IconData mark = staff ? IconData::emoji(diary_entry::kindEmoji(entry.type))
+    auto* row = rowLayout(content, 14, {16, 12, 16, 12});
+    const IconData mark = staff ? IconData::emoji(diaryEntry::kindEmoji(entry.type))
                                 : IconData::material(EventTypeExtension::icon(entry.type));
     auto* circle = new TintedIconCircle(mark, colour, 44, content);
     circle->setObjectName(u"entryMark"_s);

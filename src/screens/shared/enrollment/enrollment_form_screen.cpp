@@ -20,6 +20,7 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/birth_date_button.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/image_picker.h"
@@ -98,9 +99,7 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
 
     auto* content = new QWidget;
     content->setObjectName(u"enrollmentForm"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 32);
-    column->setSpacing(14);
+    auto* column = columnLayout(content, 14, {20, 20, 20, 32});
 
     // Made before the parent selector, whose list may arrive at once and puts itself before the photo.
     m_photo = new ImagePicker(ImagePicker::Shape::circle, 120, u"Scegli foto"_s,
@@ -236,9 +235,7 @@ QWidget* EnrollmentFormScreen::buildParentSelector() {
     Style::surface(box, {.background = AppTheme::withOpacity(Palette::blue500, 0.08),
                          .radius = 16,
                          .border = AppTheme::withOpacity(Palette::blue500, 0.25)});
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    auto* column = columnLayout(box, 10, {16, 14, 16, 14});
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(new UniversalIcon(IconData::material(MaterialIcons::admin_panel_settings),

@@ -12,6 +12,7 @@
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/form_save.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
@@ -78,9 +79,7 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
         {.background = AppTheme::color(AppTheme::surface), .radius = kPanelRadius, .roundTopOnly = true});
     outer->addWidget(m_panel);
 
-    auto* column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(24, 12, 24, kBottomMargin);
-    column->setSpacing(20);
+    auto* column = columnLayout(m_panel, 20, {24, 12, 24, kBottomMargin});
     column->addWidget(buildHeader());
 
     m_schoolStars = new StarRatingRow(u"Valuta l'esperienza a Scuola"_s, m_panel);
@@ -91,9 +90,7 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     // Comment and button: hidden until the first school star.
     m_commentBlock = new QWidget(m_panel);
     m_commentBlock->setObjectName(u"commentBlock"_s);
-    auto* block = new QVBoxLayout(m_commentBlock);
-    block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(16);
+    auto* block = columnLayout(m_commentBlock, 16);
     m_comment = multiLineEdit(u"commentTextEdit"_s, u"Commento o suggerimento (opzionale)"_s,
                               {.lines = 3,
                                .font = AppTheme::bodyMedium(),
@@ -142,9 +139,7 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
 
 QWidget* FeedbackScreen::buildHeader() {
     auto* header = new QWidget(m_panel);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(header, 12);
 
     auto* handle = new QFrame(header);
     handle->setObjectName(u"sheetHandle"_s);

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "widgets/box_layouts.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -102,9 +103,7 @@ void StarButton::keyPressEvent(QKeyEvent* event) {
 StarRatingRow::StarRatingRow(const QString& title, QWidget* parent)
     : QWidget(parent) {
     setAccessibleName(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* column = columnLayout(this, 12);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(u"starRowTitleLabel"_s);

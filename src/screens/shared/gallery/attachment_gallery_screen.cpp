@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/pager.h"
 #include "widgets/snackbar.h"
@@ -31,9 +32,7 @@ AttachmentGalleryScreen::AttachmentGalleryScreen(QList<MediaAsset> mediaAssets, 
     , m_assets(std::move(mediaAssets)) {
     setObjectName(u"attachmentGalleryScreen"_s);
     Style::surface(this, {.background = Qt::black});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0);
     column->addWidget(buildBar());
 
     if (m_assets.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/clock.h"
+#include "widgets/box_layouts.h"
 #include "widgets/universal_icon.h"
 
 #include <QHBoxLayout>
@@ -42,9 +43,7 @@ AvailabilityBanner::AvailabilityBanner(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"availabilityBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
+    auto* row = rowLayout(this, 12, {16, 12, 16, 12});
 
     auto* circle = new IconCircle(this);
     auto* circleLayout = new QHBoxLayout(circle);

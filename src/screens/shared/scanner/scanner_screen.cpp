@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
@@ -18,16 +19,12 @@ ScannerScreen::ScannerScreen(const ScreenContext& context, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"ScannerScreen"_s);
     Style::surface(this, {.background = Qt::black});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = columnLayout(this, 0);
 
     // The bar of a full-screen camera page: a close cross and a white title, no fill of its own.
     auto* bar = new QWidget(this);
     bar->setFixedHeight(60);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 20, 0);
-    barRow->setSpacing(12);
+    auto* barRow = rowLayout(bar, 12, {8, 0, 20, 0});
     auto* close = new QToolButton(bar);
     close->setObjectName(u"closeButton"_s);
     close->setToolTip(u"Chiudi"_s);

@@ -9,6 +9,7 @@
 #include "theme/surface_style.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
+#include "widgets/box_layouts.h"
 #include "widgets/network_image.h"
 #include "widgets/snackbar.h"
 #include "widgets/soft_shadow.h"
@@ -214,9 +215,7 @@ private:
 // One line of the school sheet: the icon on a small tinted tile, then the text.
 QWidget* infoRow(char32_t icon, const QString& text, const QString& name) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(14);
+    auto* layout = rowLayout(row, 14, {0, 6, 0, 6});
     auto* tile = new QLabel;
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
@@ -250,9 +249,7 @@ MainShell::MainShell(NavigationShell& navigationShell, state::ProviderContainer&
     m_body->show();
 
     m_bar = new BottomBar(this);
-    auto* row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(8, BottomBar::shadowRoom, 8, 0);
-    row->setSpacing(0);
+    auto* row = rowLayout(m_bar, 0, {8, BottomBar::shadowRoom, 8, 0});
     m_home = new NavItem(MaterialIcons::dashboard, u"Home"_s, m_bar);
     m_home->setObjectName(u"homeTab"_s);
     m_settings = new NavItem(MaterialIcons::settings, u"Impostazioni"_s, m_bar);
@@ -347,9 +344,7 @@ QWidget* MainShell::buildSchoolInfoCard(const SchoolTenant& tenant) {
     auto* card = new QWidget;
     card->setObjectName(u"schoolInfoCard"_s);
     Style::surface(card, {.background = Qt::white, .radius = 28, .roundTopOnly = true});
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 12, 24, 24);
-    layout->setSpacing(8);
+    auto* layout = columnLayout(card, 8, {24, 12, 24, 24});
 
     auto* handle = new QWidget;
     handle->setFixedSize(40, 4);
