@@ -1,7 +1,6 @@
 #include "services/data/fee_numbering.h"
 
 #include "services/data/guarded_write.h"
-#include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
 #include "supabase/supabase_error.h"
 
@@ -9,6 +8,9 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+
+FeeAlreadyConfirmed::FeeAlreadyConfirmed()
+    : std::runtime_error(message().toStdString()) {}
 
 FeeNumber FeeNumber::fromJson(const QJsonObject& answer) {
     const QJsonValue number = answer.value(u"invoice_number"_s);

@@ -14,10 +14,18 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace supabase {
 class SupabaseClient;
 }
+
+// The fee was confirmed meanwhile (another administrator, another window).
+class FeeAlreadyConfirmed : public std::runtime_error {
+public:
+    FeeAlreadyConfirmed();
+    static QString message() { return QStringLiteral("Questa retta risulta già confermata."); }
+};
 
 struct FeeNumber {
     qint64 number = 0;

@@ -117,13 +117,6 @@ struct SchoolChild {
     ChildProfile child;
 };
 
-// The fee was confirmed meanwhile (another administrator, another window).
-class FeeAlreadyConfirmed : public std::runtime_error {
-public:
-    FeeAlreadyConfirmed();
-    static QString message() { return QStringLiteral("Questa retta risulta già confermata."); }
-};
-
 // The payment columns `updateSchoolFeePayment` writes: only those given.
 // Written as designated initialisers: {.isPaidByParent = true}.
 struct SchoolFeePayment {

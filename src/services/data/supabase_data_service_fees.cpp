@@ -17,9 +17,6 @@ using namespace Qt::StringLiterals;
 // Each operation copies what it needs before its first await, so the service object may go away while
 // the call runs.
 
-FeeAlreadyConfirmed::FeeAlreadyConfirmed()
-    : std::runtime_error(message().toStdString()) {}
-
 QCoro::Task<SchoolFee> SupabaseDataService::getSchoolFee(QString feeId) const {
     const QJsonObject row = co_await rowById(*m_client, u"school_fees"_s, feeId);
     co_return SchoolFee::fromJson(row);

@@ -5,6 +5,7 @@
 #include "models/locker_note.h"
 #include "server_test.h"
 #include "services/data/family_members.h"
+#include "services/data/guarded_write.h"
 #include "services/data/supabase_auth_service.h"
 #include "services/data/supabase_data_service.h"
 #include "services/rules/child_enrollment.h"
@@ -58,7 +59,7 @@ private:
             if (c.parentId == headId) family.append(c);
         return family;
     }
-    static supabase::PostgrestError refusal(QCoro::Task<>&& task) {
+    template <typename T> static supabase::PostgrestError refusal(QCoro::Task<T>&& task) {
         try {
             await(std::move(task));
         } catch (const supabase::PostgrestError& error) {
@@ -174,7 +175,10 @@ private Q_SLOTS:
         signInAs(m_school->admin);
         await(service().approveUser(waiting.id));
         auto second = clientFor(*m_server, m_otherAdmin);
-        const supabase::PostgrestError error = refusal(SupabaseDataService(*second).rejectUser(waiting.id));
+        // The app's rejection sees the approval first; the server refuses a rejection that gets past it.
+        QVERIFY_THROWS_EXCEPTION(StaleWriteError, await(SupabaseDataService(*second).rejectUser(waiting.id)));
+        const QJsonObject target{{u"target_user_id"_s, waiting.id}};
+        const supabase::PostgrestError error = refusal(second->rpc(u"delete_user_completely"_s, target));
         QCOMPARE(error.status(), 409);
         QCOMPARE(error.code(), u"P0001"_s);
         QVERIFY2(error.message().startsWith(u"changed meanwhile:"_s), qPrintable(error.message()));
@@ -224,7 +228,9 @@ private Q_SLOTS:
 
         for (const SeededUser& who : {m_school->educator, m_school->admin}) {
             auto client = clientFor(*m_server, who);
-            const supabase::PostgrestError error = refusal(SupabaseDataService(*client).deleteLockerNote(id));
+            // The delete by id alone, as a client that skips the app's own state filter sends it.
+            const supabase::PostgrestError error =
+                refusal(client->from(u"locker_notes"_s).remove().eq(u"id"_s, id).execute());
             if (!brought && !resolved) {
                 QCOMPARE(error.status(), 0);
                 QVERIFY(row(u"locker_notes"_s, id).isEmpty());

@@ -382,9 +382,10 @@ private Q_SLOTS:
     }
 
     void rejectUserOfAnAdministratorIsRefused() {
-        // The server refuses to remove an administrator, and the refusal is final: no client-side deletes
-        // follow, and the children stay.
-        const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s);
+        // The server refuses to remove an administrator (one still waiting: an approved account is never
+        // rejected at all), and the refusal is final: no client-side deletes follow, and the children stay.
+        const auto otherAdmin = m_server->createUser(m_school->schoolId, u"ADMIN"_s, u"admin2@girasoli.it"_s,
+                                                     u"password123"_s, false);
         m_server->seed(u"children"_s,
                        QJsonArray{FixtureSchool::childRow(u"child_fallback"_s, m_school->schoolId,
                                                           otherAdmin.id, {}, {}, u"Ripiego"_s)});

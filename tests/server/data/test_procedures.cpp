@@ -300,6 +300,8 @@ private Q_SLOTS:
         QVERIFY(agree("inserted by SQL"));
         QVERIFY(q.exec(u"DELETE FROM chat_messages WHERE id IN ('m1', 'n4', 'n5')"_s));
         QVERIFY(agree("deleted by SQL"));
+        // Only an account still waiting is rejected with its child.
+        QCOMPARE(f->patch(service(), u"profiles"_s, "id=eq.p1", {{u"is_approved"_s, false}}).status, 204);
         QCOMPARE(rpc(u"a1"_s, u"delete_user_completely"_s, R"({"target_user_id":"p1"})").status, 204);
         QVERIFY(agree("deleted with the child"));
         QVERIFY(!kept(u"e1"_s, u"S1"_s).contains(u"FAMILY/c1"_s));
