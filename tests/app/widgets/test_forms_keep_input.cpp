@@ -168,7 +168,8 @@ private Q_SLOTS:
     void pickedValueAsksBeforeLeaving_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("how");
-        for (const QString& control : {u"therapySwitch"_s, u"chip"_s})
+        for (const QString& control :
+             {u"lunchCheckBox"_s, u"therapySwitch"_s, u"chip"_s, u"changeBirthDateButton"_s})
             for (const QString& how : {u"escape"_s, u"close"_s, u"tap"_s})
                 QTest::addRow("%s, %s", qPrintable(control), qPrintable(how)) << control << how;
     }
