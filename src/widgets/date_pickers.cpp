@@ -6,14 +6,12 @@
 #include "utils/italian_date.h"
 #include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
-#include "widgets/unsaved_input.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCharFormat>
@@ -146,12 +144,9 @@ protected:
     QString textFromValue(int value) const override { return QString::number(value).rightJustified(2, u'0'); }
 };
 
-// A picked value is the form's input, as a typed one is: leaving asks before it is lost.
-template <typename T>
-QCoro::Task<std::optional<T>> typed(QCoro::Task<std::optional<QVariant>> task, QPointer<QWidget> context) {
+template <typename T> QCoro::Task<std::optional<T>> typed(QCoro::Task<std::optional<QVariant>> task) {
     const auto value = co_await std::move(task);
     if (!value || !value->template canConvert<T>()) co_return std::nullopt;
-    if (context) unsaved_input::markPicked(context);
     co_return value->template value<T>();
 }
 
@@ -188,7 +183,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* context, QDate initi
             return box;
         },
         {.width = 360});
-    return typed<QDate>(std::move(task), context);
+    return typed<QDate>(std::move(task));
 }
 
 QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
@@ -258,7 +253,7 @@ QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
             return box;
         },
         {.width = 360});
-    return typed<DateRange>(std::move(task), context);
+    return typed<DateRange>(std::move(task));
 }
 
 QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initial, const QString& helpText,
@@ -311,5 +306,5 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
             return box;
         },
         {.width = 340});
-    return typed<QTime>(std::move(task), context);
+    return typed<QTime>(std::move(task));
 }

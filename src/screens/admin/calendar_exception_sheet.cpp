@@ -244,10 +244,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
             if (run) {
                 const calendarView::RunEdit edit = calendarView::planRunEdit(*run, event);
                 // A first day gone meanwhile throws here: the run's other days are not touched.
-                // Compared with its first row as the sheet opened with it.
-                const SchoolCalendarEvent& first =
-                    run->members.isEmpty() ? run->entry : run->members.constFirst();
-                co_await service.updateCalendarEvent(edit.update, OpenedColumns(first.toJson()));
+                co_await service.updateCalendarEvent(edit.update);
                 wrote = true;
                 for (const QString& id : edit.removedIds)
                     co_await service.deleteCalendarEvent(id);

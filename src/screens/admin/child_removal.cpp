@@ -1,7 +1,6 @@
 #include "screens/admin/child_removal.h"
 
 #include "screens/admin/edit_child_dialog.h"
-#include "screens/shared/child_as_stored.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -45,8 +44,6 @@ QCoro::Task<bool> removeChildAsked(QWidget* page, const ScreenContext& context, 
 }
 
 QCoro::Task<> editChildSheet(QWidget* page, ScreenContext context, ChildProfile child) {
-    const std::optional<ChildProfile> stored = co_await childAsStored(page, context, child.id);
-    if (!stored) co_return;
-    auto sheet = openSheet<EditChildDialog>(page, context, *stored);
+    auto sheet = openSheet<EditChildDialog>(page, context, child);
     co_await std::move(sheet);
 }

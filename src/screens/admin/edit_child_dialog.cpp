@@ -77,7 +77,6 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         body);
     column->addWidget(m_parents);
 
-    m_opened = OpenedColumns(childEdit::openedColumns(child));
     m_fields = std::make_unique<FormFields<ChildTexts>>(childFieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
                         childEdit::notesForField(child.childInfo.allergiesAndNotes),
@@ -191,10 +190,9 @@ QCoro::Task<> EditChildDialog::save() {
     const QString childId = m_child.id;
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    const OpenedColumns opened = m_opened;
-    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, &container]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [data, childId, columns, &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
-        auto saving = reloadOnStale(data.updateChildColumns(childId, columns, opened), reload);
+        auto saving = reloadOnStale(data.updateChildColumns(childId, columns), reload);
         co_await std::move(saving);
         reload();
     };

@@ -72,11 +72,11 @@ QCoro::Task<> SupabaseDataService::createMenuPlan(MenuPlan plan) const {
     co_await client.from(u"canteen_menu_plans"_s).insert(row).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan, OpenedColumns opened) const {
+QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan) const {
     supabase::SupabaseClient& client = *m_client;
-    // A changed weekly map is replaced as a whole rather than merged.
-    co_await writeChangedColumns(client.from(u"canteen_menu_plans"_s), u"id"_s, plan.id, opened,
-                                 plan.toJson());
+    // The whole row, so the weekly map is replaced as a whole rather than merged.
+    const QJsonObject row = plan.toJson();
+    co_await guardedWrite(client.from(u"canteen_menu_plans"_s).update(row).eq(u"id"_s, plan.id));
 }
 
 QCoro::Task<> SupabaseDataService::deleteMenuPlan(QString planId) const {

@@ -11,21 +11,17 @@
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/birth_date_button.h"
-#include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
 #include "widgets/desktop_input.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/text_field.h"
-#include "widgets/toggle_switch.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,30 +53,6 @@ QWidget* childSheet(ModalOverlay& sheet) {
     for (QWidget* w : QList<QWidget*>{name, notes, gender, save})
         scaffold.column()->addWidget(w);
     QObject::connect(save, &QPushButton::clicked, &sheet, [&sheet] { sheet.closeWith(u"saved"_s); });
-    return box;
-}
-
-// A sheet whose input is only picked: a tick box, a switch, a chip and a date picked with "CAMBIA".
-QWidget* pickedSheet(ModalOverlay&) {
-    auto* box = new QWidget;
-    SheetScaffold scaffold(box, u"Modifica Bambino"_s);
-    auto* tick = new QCheckBox(u"Pranzo"_s, box);
-    tick->setObjectName(u"lunchCheckBox"_s);
-    auto* toggle = new ToggleSwitch(box);
-    toggle->setObjectName(u"therapySwitch"_s);
-    auto* chips = new ChipGroup(ChipGroup::Mode::Choice, box);
-    chips->setObjectName(u"classChips"_s);
-    chips->addChip(u"Girasoli"_s, u"K1"_s);
-    chips->addChip(u"Tulipani"_s, u"K2"_s);
-    auto* change = new QPushButton(u"CAMBIA"_s, box);
-    change->setObjectName(u"changeBirthDateButton"_s);
-    QObject::connect(change, &QPushButton::clicked, box, [box] {
-        runDetached(box, [](QWidget* over) -> QCoro::Task<> {
-            co_await DatePicker::pick(over, QDate(2022, 3, 4));
-        }(box));
-    });
-    for (QWidget* w : QList<QWidget*>{tick, toggle, chips, change})
-        scaffold.column()->addWidget(w);
     return box;
 }
 
@@ -159,42 +131,6 @@ private Q_SLOTS:
         QTRY_COMPARE(overlay(), sheet.data());
         QVERIFY(!sheet->isClosing());
         close();
-        QVERIFY(answerLeaveQuestion(u"Esci"_s));
-        QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
-    }
-
-    // A value picked, not typed, is input too: every picked control × every way out of the sheet asks
-    // before it is lost.
-    void pickedValueAsksBeforeLeaving_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("how");
-        for (const QString& control :
-             {u"lunchCheckBox"_s, u"therapySwitch"_s, u"chip"_s, u"changeBirthDateButton"_s})
-            for (const QString& how : {u"escape"_s, u"close"_s, u"tap"_s})
-                QTest::addRow("%s, %s", qPrintable(control), qPrintable(how)) << control << how;
-    }
-    void pickedValueAsksBeforeLeaving() {
-        QFETCH(QString, control);
-        QFETCH(QString, how);
-        auto task = AppUI::showModalBottomSheet(m_window.get(), pickedSheet);
-        QPointer<ModalOverlay> sheet = overlay();
-        if (control == u"chip"_s) {
-            QTest::mouseClick(inOverlay<ChipGroup>(u"classChips"_s)->chips().at(1), Qt::LeftButton);
-        } else if (control == u"changeBirthDateButton"_s) {
-            QTest::mouseClick(inOverlay<QPushButton>(control), Qt::LeftButton);
-            QTRY_VERIFY(overlay() != sheet.data());
-            QTest::mouseClick(overlay()->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
-            QTRY_COMPARE(overlay(), sheet.data());
-        } else {
-            QTest::mouseClick(inOverlay<QAbstractButton>(control), Qt::LeftButton);
-        }
-        if (how == u"escape"_s)
-            press(m_window.get(), Qt::Key_Escape);
-        else if (how == u"close"_s)
-            sheet->closeButton()->click();
-        else
-            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(sheet && !sheet->isClosing());
         QVERIFY(answerLeaveQuestion(u"Esci"_s));
         QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
     }

@@ -6,7 +6,6 @@
 // refused one is shown and leaves everything as typed.
 
 #include "models/fee_template.h"
-#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -50,7 +49,6 @@ Q_SIGNALS:
 private:
     ScreenContext m_context;
     std::optional<FeeTemplate> m_edited;
-    OpenedColumns m_opened;
     std::unique_ptr<FormFields<FeeTemplate>> m_fields;
     ProgressButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

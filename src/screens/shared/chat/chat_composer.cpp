@@ -7,7 +7,6 @@
 #include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
 #include "widgets/universal_icon.h"
-#include "widgets/unsaved_input.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -76,8 +75,6 @@ void ChatComposer::setText(const QString& text) {
 
 void ChatComposer::clear() {
     m_field->clear();
-    // Sent: nothing is left to lose.
-    unsaved_input::forget(this);
 }
 
 bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {
