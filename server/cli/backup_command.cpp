@@ -37,16 +37,21 @@ QStringList madeBackups(const QDir& folder) {
     return names;
 }
 
-// A new folder inside `folder` named by the time; two backups in one second get "-2", "-3"….
+// A new folder inside `folder` named by the time; two backups in one second get "-2", "-3"…, always after
+// the highest of that second still there, so that a name freed by --keep is never given to a newer copy.
 QString newBackupName(const QDir& folder) {
     const QString base =
         kNamePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(folder.filePath(name)) ||
-                    QFileInfo::exists(folder.filePath(name + QStringLiteral(".partial")));
-         ++n)
-        name = base + u'-' + QString::number(n);
-    return name;
+    int highest = 0;
+    for (const QString& entry : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QString name = entry;
+        if (name.endsWith(QStringLiteral(".partial"))) name.chop(8);
+        if (name == base)
+            highest = std::max(highest, 1);
+        else if (name.startsWith(base + u'-'))
+            highest = std::max(highest, name.mid(base.size() + 1).toInt());
+    }
+    return highest == 0 ? base : base + u'-' + QString::number(highest + 1);
 }
 
 } // namespace

@@ -236,7 +236,9 @@ private Q_SLOTS:
         const QString backups = m_folder->filePath(u"backups"_s);
         QStringList written;
         QString removed;
-        for (int round = 0; round < 4; ++round) {
+        // Four backups at least, and more while the overwrites have not yet gone round every object (a busy
+        // machine uploads slower than it copies).
+        for (int round = 0; round < 4 || (next <= paths.size() && round < 40); ++round) {
             QProcess backup;
             backup.start(serverprocess::program(),
                          {u"backup"_s, u"--data"_s, data(), u"--into"_s, backups, u"--keep"_s, u"2"_s});
@@ -252,16 +254,17 @@ private Q_SLOTS:
         settled.exec();
         QVERIFY2(next > paths.size(), qPrintable(u"only %1 overwrites"_s.arg(next)));
 
-        // Four names; the third and fourth backups removed the first two; the newest two and nothing else
-        // are left.
-        QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), 4);
+        // A name each; the later backups removed the first two; the newest two and nothing else are left.
+        const qsizetype made = written.size();
+        QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), made);
         QVERIFY2(removed.contains(u"removed the older backup "_s + written.at(0)), qPrintable(removed));
         QVERIFY2(removed.contains(u"removed the older backup "_s + written.at(1)), qPrintable(removed));
         QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 (QStringList{QFileInfo(written.at(2)).fileName(), QFileInfo(written.at(3)).fileName()}));
+                 (QStringList{QFileInfo(written.at(made - 2)).fileName(),
+                              QFileInfo(written.at(made - 1)).fileName()}));
         served.stop();
 
-        for (const QString& copy : written.mid(2)) {
+        for (const QString& copy : written.mid(made - 2)) {
             const auto rows = objectRows(copy);
             QCOMPARE(rows.size(), paths.size());
             Served onCopy = serverprocess::serve(copy);
