@@ -28,6 +28,8 @@ QCoro::Task<> SupabaseDataService::upsertLunchBooking(QString schoolId, LunchBoo
     // Without a note of its own it leaves the stored note as it is: never blanked by an empty one.
     QJsonObject row = booking.toUpsertJson(schoolId);
     if (!booking.notes) row.remove(u"notes"_s);
+    // No rows asked back: the backend refuses an upsert its rules or the deadline do not allow with an
+    // error (row security, P0001) instead of skipping it, so an answer without one wrote the row.
     co_await client.from(u"lunch_bookings"_s).upsert(row, u"child_id, date"_s).execute();
 }
 
