@@ -92,7 +92,8 @@ QStringList splitTopLevel(const QString& text, QChar separator) {
 
 QString unquote(const QString& text) {
     if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"')) return text;
-    QString out;
+    // Never a null text: `""` is the empty text, which must not bind as SQL null.
+    QString out = u""_s;
     for (qsizetype i = 1; i < text.size() - 1; ++i) {
         QChar c = text.at(i);
         if (c == u'\\' && i + 1 < text.size() - 1) c = text.at(++i);

@@ -6,12 +6,14 @@
 #include "utils/italian_date.h"
 #include "widgets/app_ui.h"
 #include "widgets/themed_label.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCharFormat>
@@ -144,9 +146,12 @@ protected:
     QString textFromValue(int value) const override { return QString::number(value).rightJustified(2, u'0'); }
 };
 
-template <typename T> QCoro::Task<std::optional<T>> typed(QCoro::Task<std::optional<QVariant>> task) {
+// A picked value is the form's input, as a typed one is: leaving asks before it is lost.
+template <typename T>
+QCoro::Task<std::optional<T>> typed(QCoro::Task<std::optional<QVariant>> task, QPointer<QWidget> context) {
     const auto value = co_await std::move(task);
     if (!value || !value->template canConvert<T>()) co_return std::nullopt;
+    if (context) unsaved_input::markPicked(context);
     co_return value->template value<T>();
 }
 
@@ -183,7 +188,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* context, QDate initi
             return box;
         },
         {.width = 360});
-    return typed<QDate>(std::move(task));
+    return typed<QDate>(std::move(task), context);
 }
 
 QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
@@ -253,7 +258,7 @@ QCoro::Task<std::optional<DateRange>> DatePicker::pickRange(QWidget* context,
             return box;
         },
         {.width = 360});
-    return typed<DateRange>(std::move(task));
+    return typed<DateRange>(std::move(task), context);
 }
 
 QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initial, const QString& helpText,
@@ -306,5 +311,5 @@ QCoro::Task<std::optional<QTime>> TimePicker::pick(QWidget* context, QTime initi
             return box;
         },
         {.width = 340});
-    return typed<QTime>(std::move(task));
+    return typed<QTime>(std::move(task), context);
 }

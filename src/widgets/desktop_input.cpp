@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kBackArrowProperty = "desktopBackArrow";
 constexpr const char* kClosesOnEscapeProperty = "desktopClosesOnEscape";
+constexpr const char* kSubmitProperty = "desktopSubmitButton";
 
 bool goBack(QWidget* anyWidgetInWindow) {
     if (ModalOverlay::topmost(anyWidgetInWindow)) return false;
@@ -56,6 +57,9 @@ protected:
             return keyPress(widget, static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
             return static_cast<QMouseEvent*>(event)->button() == Qt::BackButton && goBack(widget);
+        case QEvent::MouseButtonDblClick:
+            // Qt presses a button again on the second click of a double click: a submit button sends once.
+            return widget->property(kSubmitProperty).toBool();
         case QEvent::Wheel:
             return wheel(widget, event);
         case QEvent::ToolTip:
@@ -186,6 +190,10 @@ void focusOnFirstShow(QWidget* page, QWidget* target) {
         QPointer<QWidget> m_target;
     };
     new FirstShow(page, target);
+}
+
+void markSubmitButton(QWidget* button) {
+    if (button) button->setProperty(kSubmitProperty, true);
 }
 
 void markBackArrow(QAbstractButton* arrow) {

@@ -12,6 +12,8 @@
 //  - The wheel over a combo box or spin box that does not have the focus scrolls what holds it, instead of
 //    changing its value (nor does the wheel give them the focus).
 //  - A tooltip is plain text, even one that looks like markup (a name typed as "<b>x</b>").
+//  - A submit button (markSubmitButton; FormSave marks those it guards) ignores the second click of a
+//    double click: one press, one write, even when the first write answered before the second click.
 
 class QAbstractButton;
 class QWidget;
@@ -27,6 +29,9 @@ void markBackArrow(QAbstractButton* arrow);
 void markCloseArrow(QAbstractButton* arrow);
 // The shown, enabled back arrow in the window of `anyWidgetInWindow`, or nullptr.
 QAbstractButton* backArrowOf(QWidget* anyWidgetInWindow);
+
+// `button` sends a write: a double click on it is one press.
+void markSubmitButton(QWidget* button);
 
 // The first time `page` is shown, `target` takes the keyboard focus (unless something in the page already
 // has it): typing and Tab then act on the page at once, with the focus ring where they act.

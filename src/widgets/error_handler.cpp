@@ -91,6 +91,8 @@ QString ErrorHandler::getMessage(const QString& text) {
 }
 
 QString ErrorHandler::getMessage(const std::exception& error) {
+    // A stale write's text is its sentence (a conflict names the fields and their values).
+    if (dynamic_cast<const StaleWriteError*>(&error)) return QString::fromUtf8(error.what());
     if (isChangedMeanwhile(error)) return StaleWriteError::message();
     if (dynamic_cast<const RefusedWriteError*>(&error)) return RefusedWriteError::message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {

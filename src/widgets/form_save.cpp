@@ -1,11 +1,13 @@
 #include "widgets/form_save.h"
 
 #include "theme/button_style.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/snackbar.h"
 #include "widgets/unsaved_input.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 #include <exception>
 
@@ -23,7 +25,10 @@ FormSave::FormSave(QWidget* page, Options options)
 }
 
 void FormSave::guard(QWidget* input) {
-    if (input) m_guarded.append(input);
+    if (!input) return;
+    m_guarded.append(input);
+    // A button that starts the save takes one press per double click (desktop_input).
+    if (qobject_cast<QAbstractButton*>(input)) desktop_input::markSubmitButton(input);
 }
 
 void FormSave::guard(const QList<QWidget*>& inputs) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // One save of a form at a time. While it runs, the control that starts it and the inputs that feed it
-// are disabled (a second click does nothing; a change typed or picked now would not be saved) and the
+// are disabled (a second click does nothing; a change typed or picked now would not be saved; a guarded
+// button also ignores the second click of a double click, which a write on loopback may outrun) and the
 // busy look is on; a failure is shown through ErrorHandler after `errorPrefix` and leaves everything as
 // typed; a success shows `success` as a green snackbar (none when empty) and closes the page when
 // `popAfter` is set.

@@ -6,6 +6,7 @@
 #include "widgets/file_picker.h"
 #include "widgets/network_image.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -101,6 +102,7 @@ QCoro::Task<> ImagePicker::pick() {
     if (!self || !file || !isEnabled()) co_return;
     m_picked = *file;
     refresh();
+    unsaved_input::markPicked(this);
     Q_EMIT imagePicked(*file);
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/modal_overlay.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -55,11 +56,19 @@ void track(QWidget* field) {
     } else if (auto* combo = qobject_cast<QComboBox*>(field)) {
         field->setProperty(kTracked, true);
         QObject::connect(combo, &QComboBox::activated, combo, [combo] { mark(combo); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(field); button && button->isCheckable()) {
+        // A tick box, a switch, a chip: `clicked` is the person's, never a program's setChecked.
+        field->setProperty(kTracked, true);
+        QObject::connect(button, &QAbstractButton::clicked, button, [button] { mark(button); });
     }
 }
 
 void ignore(QWidget* field) {
     if (field) field->setProperty(kIgnored, true);
+}
+
+void markPicked(QWidget* field) {
+    if (field) mark(field);
 }
 
 void noteKey(QWidget* field, int key, const QString& text) {
@@ -74,6 +83,7 @@ void noteKey(QWidget* field, int key, const QString& text) {
 
 bool holdsUnsaved(const QWidget* root) {
     if (!root) return false;
+    if (root->property(kEdited).toBool()) return true;
     const auto widgets = root->findChildren<QWidget*>();
     for (const QWidget* widget : widgets)
         if (widget->property(kEdited).toBool() && widget->isVisible() && editable(widget)) return true;
@@ -82,6 +92,7 @@ bool holdsUnsaved(const QWidget* root) {
 
 void forget(QWidget* root) {
     if (!root) return;
+    root->setProperty(kEdited, QVariant());
     const auto widgets = root->findChildren<QWidget*>();
     for (QWidget* widget : widgets)
         widget->setProperty(kEdited, QVariant());

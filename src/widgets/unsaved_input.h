@@ -1,8 +1,10 @@
 #pragma once
 
 // What a person typed or picked and has not saved: fields mark themselves when a person edits them (line
-// edits, multi-line fields, combo boxes; not search boxes), and a page's back arrow (so Alt+Left and the
-// mouse's back button too) and a sheet's Escape, close button and scrim ask "Uscire senza salvare?"
+// edits, multi-line fields, combo boxes; not search boxes), as do tick boxes, switches, chips and radio
+// buttons when clicked, a date or time picked in the kit's pickers (on the widget that opened them) and a
+// photo picked in an ImagePicker. A page's back arrow (so Alt+Left and the mouse's back button too), the
+// shell's tabs and home button, and a sheet's Escape, close button and scrim ask "Uscire senza salvare?"
 // before they close over such input. Leaving through the form's own buttons (save, "Annulla") asks nothing.
 
 #include <QCoroTask>
@@ -16,10 +18,12 @@ namespace unsaved_input {
 void track(QWidget* field);
 // Keeps `field` out of it: typing into it loses nothing worth asking about (a search box).
 void ignore(QWidget* field);
+// A person picked a value for `field` (a date, a time, a photo, a file): it counts as typed input.
+void markPicked(QWidget* field);
 // Notes a person's key in a multi-line field (its own signals also fire for the program's changes).
 void noteKey(QWidget* field, int key, const QString& text);
 
-// Whether a shown field inside `root` holds an edit not saved.
+// Whether `root` or a shown field inside it holds an edit not saved.
 bool holdsUnsaved(const QWidget* root);
 // After a save: the fields inside `root` hold nothing unsaved any more.
 void forget(QWidget* root);

@@ -34,6 +34,14 @@ namespace {
 
 using Typed = AddEducatorDialog::Typed;
 
+QStringList classIds(const QList<SchoolClass>& classes) {
+    QStringList ids;
+    for (const SchoolClass& schoolClass : classes)
+        ids.append(schoolClass.id);
+    ids.sort();
+    return ids;
+}
+
 QList<FormField<Typed>> fieldTable(bool editing) {
     QList<FormField<Typed>> table{
         {u"name"_s, u"Nome e Cognome"_s, MaterialIcons::person, true, &Typed::name,
@@ -204,8 +212,15 @@ QCoro::Task<> AddEducatorDialog::save() {
             }
         } else {
             std::function<void()> reload = [container] { container->invalidate(supabaseEducatorsProvider); };
+            // Only what changed: an untouched name or class list is not sent again over someone else's.
+            const bool renamed = EducatorProfile::nameFrom(name.firstName, name.lastName) != educator->name;
+            const bool reassigned = classIds(classes) != classIds(educator->assignedClasses);
             auto updating = reloadOnStale(
-                data.updateEducator(educator->id, name.firstName, name.lastName, classes), reload);
+                data.updateEducator(educator->id,
+                                    renamed ? std::optional(std::pair(name.firstName, name.lastName))
+                                            : std::nullopt,
+                                    reassigned ? std::optional(classes) : std::nullopt),
+                reload);
             co_await std::move(updating);
             if (email != educator->email) {
                 try {

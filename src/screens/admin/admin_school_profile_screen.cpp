@@ -1,6 +1,6 @@
 #include "screens/admin/admin_school_profile_screen.h"
 
-#include "services/data/guarded_write.h"
+#include "services/data/changed_columns_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
@@ -183,6 +183,7 @@ QCoro::Task<> AdminSchoolProfileScreen::load() {
         if (!self) co_return;
         m_fields->setValue(tenant);
         m_logo->setCurrentUrl(tenant.logoUrl);
+        m_opened = OpenedColumns(tenant.profileUpdate(tenant.logoUrl));
     } catch (const std::exception& error) {
         if (self) {
             ErrorHandler::showError(self, error);
@@ -209,11 +210,12 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
     const QString schoolId = m_schoolId;
     const std::optional<QString> current = m_logo->currentUrl();
     const std::optional<QString> picked = m_logo->pickedFile();
+    const OpenedColumns opened = m_opened;
     auto stored = std::make_shared<std::optional<QString>>();
-    auto write = [context, schoolId, profile, current, picked, stored]() -> QCoro::Task<> {
+    auto write = [context, schoolId, profile, current, picked, opened, stored]() -> QCoro::Task<> {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
         try {
-            *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked);
+            *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked, opened);
         } catch (const StaleWriteError&) {
             // The school's row as the app holds it is read again; the form keeps what was typed.
             context.container().invalidate(currentSchoolTenantProvider);

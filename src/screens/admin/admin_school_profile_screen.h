@@ -1,12 +1,14 @@
 #pragma once
 
 // The signed-in administrator's school profile ("/admin_settings/school_profile"): the logo and sixteen
-// identity, billing and authorising-act texts under three headings, saved in one update. A new logo
-// is uploaded first and the old file removed only once the school names the new one; after a save the
+// identity, billing and authorising-act texts under three headings, saved in one update of the fields
+// changed since the page opened (a field another administrator changed meanwhile is not overwritten). A new
+// logo is uploaded first and the old file removed only once the school names the new one; after a save the
 // uploaded logo is the page's current one. The page keeps what was typed; the rest of the application
 // sees the new data at the next refresh of the school record.
 
 #include "models/school_tenant.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -58,5 +60,7 @@ private:
     std::unique_ptr<FormFields<SchoolTenant>> m_fields;
     FormSave* m_saving = nullptr;
     QString m_schoolId;
+    // The school's columns as the form opened with them: a save sends only what was changed since.
+    OpenedColumns m_opened;
     bool m_loading = true;
 };

@@ -244,7 +244,10 @@ QCoro::Task<> CalendarExceptionSheet::save() {
             if (run) {
                 const calendarView::RunEdit edit = calendarView::planRunEdit(*run, event);
                 // A first day gone meanwhile throws here: the run's other days are not touched.
-                co_await service.updateCalendarEvent(edit.update);
+                // Compared with its first row as the sheet opened with it.
+                const SchoolCalendarEvent& first =
+                    run->members.isEmpty() ? run->entry : run->members.constFirst();
+                co_await service.updateCalendarEvent(edit.update, OpenedColumns(first.toJson()));
                 wrote = true;
                 for (const QString& id : edit.removedIds)
                     co_await service.deleteCalendarEvent(id);

@@ -1,6 +1,7 @@
 #include "screens/admin/child_removal.h"
 
 #include "screens/admin/edit_child_dialog.h"
+#include "screens/shared/child_as_stored.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -44,6 +45,8 @@ QCoro::Task<bool> removeChildAsked(QWidget* page, const ScreenContext& context, 
 }
 
 QCoro::Task<> editChildSheet(QWidget* page, ScreenContext context, ChildProfile child) {
-    auto sheet = openSheet<EditChildDialog>(page, context, child);
+    const std::optional<ChildProfile> stored = co_await childAsStored(page, context, child.id);
+    if (!stored) co_return;
+    auto sheet = openSheet<EditChildDialog>(page, context, *stored);
     co_await std::move(sheet);
 }

@@ -102,12 +102,13 @@ QCoro::Task<> ClassSheet::save() {
 
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const bool isNew = !m_editing;
-    std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, &container]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_editing ? OpenedColumns(m_editing->toUpdateJson()) : OpenedColumns();
+    std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, opened, &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseClassesProvider); };
         if (isNew) {
             co_await data.addClass(schoolClass, schoolClass.schoolId);
         } else {
-            auto updating = reloadOnStale(data.updateClass(schoolClass), reload);
+            auto updating = reloadOnStale(data.updateClass(schoolClass, opened), reload);
             co_await std::move(updating);
         }
         reload();

@@ -77,6 +77,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         body);
     column->addWidget(m_parents);
 
+    m_opened = OpenedColumns(childEdit::openedColumns(child));
     m_fields = std::make_unique<FormFields<ChildTexts>>(childFieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
                         childEdit::notesForField(child.childInfo.allergiesAndNotes),
@@ -190,9 +191,10 @@ QCoro::Task<> EditChildDialog::save() {
     const QString childId = m_child.id;
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    std::function<QCoro::Task<>()> write = [data, childId, columns, &container]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_opened;
+    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
-        auto saving = reloadOnStale(data.updateChildColumns(childId, columns), reload);
+        auto saving = reloadOnStale(data.updateChildColumns(childId, columns, opened), reload);
         co_await std::move(saving);
         reload();
     };

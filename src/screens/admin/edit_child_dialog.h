@@ -9,6 +9,7 @@
 #include "models/app_user.h"
 #include "models/child_profile.h"
 #include "models/school_class.h"
+#include "services/data/changed_columns_write.h"
 #include "services/rules/child_edit.h"
 #include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
@@ -71,6 +72,7 @@ private:
 
     ScreenContext m_context;
     ChildProfile m_child;
+    OpenedColumns m_opened;
     std::optional<QString> m_parentId;
     bool m_birthDatePicked = false;
     childEdit::ClassChoice m_classChoice;

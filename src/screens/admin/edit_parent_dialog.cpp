@@ -56,7 +56,8 @@ const QList<QPair<QString, QString>> genders{
 EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& account, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_account(account) {
+    , m_account(account)
+    , m_opened(SupabaseDataService::profileColumns(UserProfileUpdate::of(account))) {
     setObjectName(u"EditParentDialog"_s);
     SheetScaffold scaffold(this, u"Modifica Dati"_s, QString(), {.spacing = 12, .scrolls = true});
     QWidget* body = scaffold.body();
@@ -127,14 +128,16 @@ QCoro::Task<> EditParentDialog::save() {
                              .fiscalCode = texts.fiscalCode.trimmed(),
                              .address = texts.address.trimmed(),
                              .relation = texts.relation.trimmed()};
+    const OpenedColumns opened = m_opened;
     state::ProviderContainer& container = m_context.container();
     const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, &container]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened,
+                                            &container]() -> QCoro::Task<> {
         // The sign-in e-mail first: a refused one leaves the profile as it was.
         if (newEmail) co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
         std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
-        auto updating = reloadOnStale(data.updateUserProfile(update), reload);
+        auto updating = reloadOnStale(data.updateUserProfile(update, opened), reload);
         co_await std::move(updating);
         reload();
     };

@@ -6,6 +6,7 @@
 // gender is written only when one is chosen: a stored value the list does not know stays as it is.
 
 #include "models/app_user.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
@@ -49,6 +50,7 @@ public:
 private:
     ScreenContext m_context;
     AppUser m_account;
+    OpenedColumns m_opened;
     std::unique_ptr<FormFields<Texts>> m_fields;
     QComboBox* m_gender = nullptr;
     ProgressButton* m_save = nullptr;

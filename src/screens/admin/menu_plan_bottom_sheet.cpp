@@ -189,9 +189,10 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
     QPointer<MenuPlanBottomSheet> self(this);
     state::ProviderContainer& container = m_context.container();
     const bool isNew = !m_editing;
+    const OpenedColumns opened = m_editing ? OpenedColumns(m_editing->toJson()) : OpenedColumns();
     // Nobody signed in: nothing is written and the sheet stays open, silently.
     auto wrote = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> write = [&container, plan, isNew, wrote]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [&container, plan, isNew, wrote, opened]() -> QCoro::Task<> {
         MenuPlan stored = plan;
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) co_return;
@@ -201,7 +202,7 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
             co_await data.createMenuPlan(stored);
         } else {
             std::function<void()> reload = [&container] { container.invalidate(supabaseMenuPlansProvider); };
-            auto updating = reloadOnStale(data.updateMenuPlan(stored), reload);
+            auto updating = reloadOnStale(data.updateMenuPlan(stored, opened), reload);
             co_await std::move(updating);
         }
         *wrote = true;

@@ -20,6 +20,7 @@
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
+#include "widgets/unsaved_input.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -144,7 +145,10 @@ QCoro::Task<> EducatorAppointmentsScreen::confirmRequest(AppointmentRequest requ
     if (!self || !day) co_return;
     auto pickingTime = TimePicker::pick(this, QTime(16, 30), u"SELEZIONA ORA DEL COLLOQUIO"_s);
     const std::optional<QTime> time = co_await std::move(pickingTime);
-    if (!self || !time) co_return;
+    if (!self) co_return;
+    // The day and time are this action's, not a form's: nothing is left unsaved on the page.
+    unsaved_input::forget(this);
+    if (!time) co_return;
 
     const QDateTime meeting = models::localMoment(*day, QTime(time->hour(), time->minute()));
     auto writing = writeStatus(request, AppointmentStatus::confirmed, meeting, std::nullopt);

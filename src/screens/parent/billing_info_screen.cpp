@@ -47,7 +47,7 @@ BillingInfoScreen::BillingInfoScreen(const ScreenContext& context, QWidget* pare
         this, context,
         {.success = u"Dati salvati con successo!"_s, .errorPrefix = QString(), .popAfter = true});
     // The form keeps what is typed through reloads of the profile (this page's own save among them).
-    scaffold.setBody(new AsyncBody(context, currentUserProfileProvider,
+    scaffold.setBody(new AsyncBody(context, profileAsStoredProvider,
                                    [this](const std::optional<AppUser>& profile, QWidget* shown) {
                                        if (shown) return shown;
                                        return buildForm(*profile);
@@ -71,6 +71,7 @@ TextField* BillingInfoScreen::field(const QString& key) const {
 
 QWidget* BillingInfoScreen::buildForm(const AppUser& loaded) {
     m_loaded = loaded;
+    m_opened = OpenedColumns(SupabaseDataService::billingColumns(BillingDetails::of(loaded)));
     auto* content = new QWidget;
     content->setObjectName(u"billingForm"_s);
 
@@ -132,10 +133,11 @@ QCoro::Task<> BillingInfoScreen::save() {
                                  .pec = typed.pec.trimmed()};
     const QString userId = m_loaded->id;
     state::ProviderContainer* container = &m_context.container();
-    std::function<QCoro::Task<>()> write = [container, userId, details]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_opened;
+    std::function<QCoro::Task<>()> write = [container, userId, details, opened]() -> QCoro::Task<> {
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
         std::function<void()> reload = [container] { container->invalidate(currentUserProfileProvider); };
-        auto updating = reloadOnStale(data.updateBillingDetails(userId, details), reload);
+        auto updating = reloadOnStale(data.updateBillingDetails(userId, details, opened), reload);
         co_await std::move(updating);
         reload();
     };

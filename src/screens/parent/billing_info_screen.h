@@ -7,6 +7,7 @@
 // fields trimmed (an emptied one as empty text), reloads the profile and closes the page.
 
 #include "models/app_user.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -59,4 +60,5 @@ private:
     std::unique_ptr<FormFields<Texts>> m_fields;
     ProgressButton* m_save = nullptr;
     std::optional<AppUser> m_loaded;
+    OpenedColumns m_opened;
 };

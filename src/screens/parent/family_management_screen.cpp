@@ -1,6 +1,7 @@
 #include "screens/parent/family_management_screen.h"
 
 #include "screens/parent/family_group_view.h"
+#include "screens/shared/child_as_stored.h"
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/family_members.h"
 #include "services/data/guarded_write.h"
@@ -106,9 +107,16 @@ QWidget* FamilyManagementScreen::familyView(const familyManagement::FamilyGroup&
     return new FamilyGroupView(family, std::move(actions));
 }
 
-// The pencil of a child card: the child's enrollment form in edit mode, once that form is here.
+// The pencil of a child card: the child's enrollment form in edit mode, with the child as stored now.
 void FamilyManagementScreen::editChild(const ChildProfile& child) {
-    runDetached(this, EnrollmentFormScreen::pushForEdit(m_context, child));
+    runDetached(this, editChildAsStored(child.id));
+}
+
+QCoro::Task<> FamilyManagementScreen::editChildAsStored(QString childId) {
+    const std::optional<ChildProfile> stored = co_await childAsStored(this, m_context, childId);
+    if (!stored) co_return;
+    auto pushing = EnrollmentFormScreen::pushForEdit(m_context, *stored);
+    co_await std::move(pushing);
 }
 
 QCoro::Task<> FamilyManagementScreen::addDelegate(QList<ChildProfile> family) {

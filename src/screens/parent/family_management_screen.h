@@ -42,6 +42,7 @@ private:
                    const QList<AppUser>& accounts, QWidget* shown);
     QWidget* familyView(const familyManagement::FamilyGroup& family);
     void editChild(const ChildProfile& child);
+    QCoro::Task<> editChildAsStored(QString childId);
 
     ScreenContext m_context;
     std::shared_ptr<FamilyMemberTexts> m_delegateDraft;

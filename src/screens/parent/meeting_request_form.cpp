@@ -109,7 +109,7 @@ MeetingRequestForm::MeetingRequestForm(const ScreenContext& context, std::option
     setChild(content);
 
     m_save = new FormSave(this, context, {.success = u"Richiesta di colloquio inviata con successo!"_s});
-    m_save->guard(QList<QWidget*>{m_note, m_choice});
+    m_save->guard(QList<QWidget*>{m_note, m_choice, m_send});
     m_save->setBusyLook([send = m_send](bool busy) {
         send->setBusy(busy);
         // The progress circle takes the place of the icon.

@@ -85,7 +85,7 @@ EditProfileScreen::EditProfileScreen(const ScreenContext& context, QWidget* pare
         m_save->setIcon(busy ? QIcon() : UniversalIcon::toIcon(MaterialIcons::save, Qt::white, 22));
     });
     // The form keeps what is typed through reloads of the profile (this page's own save among them).
-    m_body = new AsyncBody(context, currentUserProfileProvider,
+    m_body = new AsyncBody(context, profileAsStoredProvider,
                            [this](const std::optional<AppUser>& profile, QWidget* shown) {
                                if (shown) return shown;
                                m_form = buildForm(*profile);
@@ -122,6 +122,7 @@ EditProfileScreen::PersonalData EditProfileScreen::PersonalData::from(const AppU
 
 QWidget* EditProfileScreen::buildForm(const AppUser& loaded) {
     m_loaded = loaded;
+    m_opened = OpenedColumns(SupabaseDataService::profileColumns(UserProfileUpdate::of(loaded)));
     auto* content = new QWidget;
     content->setObjectName(u"profileForm"_s);
 
@@ -227,9 +228,10 @@ QCoro::Task<> EditProfileScreen::saveProfile() {
     update.gender = m_gender;
 
     const ScreenContext context = m_context;
-    auto write = [context, update]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_opened;
+    auto write = [context, update, opened]() -> QCoro::Task<> {
         const SupabaseDataService data = context.container().read(supabaseDataServiceProvider);
-        co_await data.updateUserProfile(update);
+        co_await data.updateUserProfile(update, opened);
         context.container().invalidate(currentUserProfileProvider);
     };
     auto running = m_saving->run(std::move(write));

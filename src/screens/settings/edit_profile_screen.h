@@ -7,6 +7,7 @@
 // role and billing data are not edited here.
 
 #include "models/app_user.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -86,4 +87,5 @@ private:
     ProgressButton* m_save = nullptr;
     std::optional<QString> m_gender;
     std::optional<AppUser> m_loaded;
+    OpenedColumns m_opened;
 };

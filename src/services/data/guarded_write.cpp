@@ -9,6 +9,9 @@ using namespace Qt::StringLiterals;
 StaleWriteError::StaleWriteError()
     : std::runtime_error(message().toStdString()) {}
 
+StaleWriteError::StaleWriteError(const QString& text)
+    : std::runtime_error(text.toStdString()) {}
+
 QString StaleWriteError::message() {
     return u"Questo elemento è stato modificato o eliminato nel frattempo: la lista è stata aggiornata."_s;
 }

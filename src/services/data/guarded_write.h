@@ -21,6 +21,10 @@ class StaleWriteError : public std::runtime_error {
 public:
     StaleWriteError();
     static QString message();
+
+protected:
+    // A stale write that says more (EditConflictError).
+    explicit StaleWriteError(const QString& text);
 };
 
 // The write matched a row it may not change: the backend's access rules skipped it, so it is still

@@ -60,6 +60,7 @@
 #include "models/school_setup.h"
 #include "models/school_tenant.h"
 #include "models/therapy_appointment.h"
+#include "services/data/changed_columns_write.h"
 #include "services/data/fee_numbering.h"
 #include "services/rules/date_window.h"
 
@@ -90,6 +91,9 @@ struct UserProfileUpdate {
     std::optional<QString> fiscalCode;
     std::optional<QString> address;
     std::optional<QString> relation;
+
+    // The profile's columns as stored, for an edit form's opening.
+    static UserProfileUpdate of(const AppUser& profile);
 };
 
 // The billing columns of a profile, which the school's invoices are made out to. `address` is the
@@ -101,6 +105,8 @@ struct BillingDetails {
     QString address;
     QString sdiCode;
     QString pec;
+
+    static BillingDetails of(const AppUser& profile);
 };
 
 class SchoolFeeStream;
@@ -136,12 +142,12 @@ public:
     QCoro::Task<SchoolTenant> getSchoolTenant(QString schoolId) const;
 
     QCoro::Task<> addClass(SchoolClass schoolClass, QString schoolId) const;
-    // Writes name, colour and icon of the class with the record's id.
-    QCoro::Task<> updateClass(SchoolClass schoolClass) const;
+    // Writes name, colour and icon of the class with the record's id: those changed since `opened`.
+    QCoro::Task<> updateClass(SchoolClass schoolClass, OpenedColumns opened = {}) const;
     // Takes every child out of the class first, then deletes the class; educators' links stay.
     QCoro::Task<> deleteClass(QString classId) const;
-    // Writes exactly the given columns of the school's row.
-    QCoro::Task<> updateSchoolTenant(QString schoolId, QJsonObject values) const;
+    // Writes the given columns of the school's row that differ from `opened` (changed_columns_write.h).
+    QCoro::Task<> updateSchoolTenant(QString schoolId, QJsonObject values, OpenedColumns opened = {}) const;
 
     // ---- People: profiles, educators and children (supabase_data_service_people.cpp) ----
 
@@ -173,27 +179,33 @@ public:
     // guardian), checked and done at once on the server. True when it was deleted; false when a child
     // still names it or it is gone.
     QCoro::Task<bool> deleteAccountIfUnlinked(QString userId) const;
-    QCoro::Task<> updateUserProfile(UserProfileUpdate update) const;
-    // Writes the profile's six billing columns as given (an empty text stays empty) and no other.
-    QCoro::Task<> updateBillingDetails(QString userId, BillingDetails details) const;
+    // The edit forms below write, of their columns, those changed since `opened` (changed_columns_write.h:
+    // each guarded by its opening value); without an opening every column is written.
+    QCoro::Task<> updateUserProfile(UserProfileUpdate update, OpenedColumns opened = {}) const;
+    static QJsonObject profileColumns(const UserProfileUpdate& update);
+    // The profile's six billing columns as given (an empty text stays empty) and no other.
+    QCoro::Task<> updateBillingDetails(QString userId, BillingDetails details,
+                                       OpenedColumns opened = {}) const;
+    static QJsonObject billingColumns(const BillingDetails& details);
     QCoro::Task<> clearRequiresPasswordChange(QString userId) const;
 
     // Replaces the educator's class links with one per class, in one server operation (never merged).
     QCoro::Task<> updateEducatorClasses(QString educatorId, QList<SchoolClass> classes) const;
-    // Writes the names, then replaces the class links.
-    QCoro::Task<> updateEducator(QString educatorId, QString firstName, QString lastName,
-                                 QList<SchoolClass> classes) const;
+    // Writes the names when given, then replaces the class links when given: an edit sends what changed.
+    QCoro::Task<> updateEducator(QString educatorId, std::optional<std::pair<QString, QString>> names,
+                                 std::optional<QList<SchoolClass>> classes) const;
 
     // Inserts the child without id and registration date (the database sets them).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
     // Writes exactly the given columns: a form sends only the fields it shows, so a change made meanwhile
     // elsewhere to any other column (a guardian, a photo, the class) is kept.
-    QCoro::Task<> updateChildColumns(QString childId, QJsonObject columns) const;
+    QCoro::Task<> updateChildColumns(QString childId, QJsonObject columns, OpenedColumns opened = {}) const;
     // Writes the child's own information that a family edits: names, birth date, allergies and notes,
     // gender, photo and fiscal code. Parent, guardians, class, address, second-parent columns and the
     // therapy flag are not sent, so an edit made from an older copy of the child undoes none of the
     // school's changes (and a parent, who may not move a child, is not refused).
-    QCoro::Task<> updateChildInfo(QString childId, ChildInfo info) const;
+    QCoro::Task<> updateChildInfo(QString childId, ChildInfo info, OpenedColumns opened = {}) const;
+    static QJsonObject childInfoColumns(const ChildInfo& info);
     // None takes the child out of any class.
     QCoro::Task<> updateChildClass(QString childId, std::optional<QString> classId) const;
     // Adds (`link`) or takes one guardian on the child's current `guardian_ids`, atomically on the server,
@@ -336,14 +348,16 @@ public:
                                                             std::optional<QString> logoFile) const;
     // Marks the set-up as done and writes nothing else.
     QCoro::Task<> skipSchoolSetup(QString schoolId) const;
-    // Writes the school's sixteen profile columns (SchoolTenant::profileUpdate) in one update, and
+    // Writes those of the school's sixteen profile columns (SchoolTenant::profileUpdate) changed since
+    // `opened` in one update, and
     // "logo_url" whenever the school has a logo; no other column. A picked logo is
     // uploaded first to "school_logos" as "<school>_<ms>.jpg"; only once the row names it is the previous
     // object removed (when it lies in "school_logos"; a failed removal is only logged), so a failed save
     // never leaves the row naming a removed file. Returns the logo address the row now holds.
     QCoro::Task<std::optional<QString>> saveSchoolProfile(QString schoolId, SchoolTenant profile,
                                                           std::optional<QString> currentLogoUrl,
-                                                          std::optional<QString> logoFile) const;
+                                                          std::optional<QString> logoFile,
+                                                          OpenedColumns opened = {}) const;
 
     static inline const QString setupLogoBucket = QStringLiteral("avatars");
     static inline const QString profileLogoBucket = QStringLiteral("school_logos");
@@ -365,7 +379,7 @@ public:
     QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
     // Writes the whole row, the weekly map replaced as a whole.
-    QCoro::Task<> updateMenuPlan(MenuPlan plan) const;
+    QCoro::Task<> updateMenuPlan(MenuPlan plan, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteMenuPlan(QString planId) const;
     // The menus of the window's days, oldest date first.
     QCoro::Task<QList<LunchMenu>> getCanteenMenus(QString schoolId, DateWindow window) const;
@@ -400,11 +414,11 @@ public:
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
     // Without an id the backend assigns one.
     QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
-    QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate) const;
+    QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteFeeTemplate(QString templateId) const;
     QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
     // An empty id inserts (the backend assigns the id), any other updates that row.
-    QCoro::Task<> upsertFeeAutomation(FeeAutomation automation) const;
+    QCoro::Task<> upsertFeeAutomation(FeeAutomation automation, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteFeeAutomation(QString automationId) const;
 
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
@@ -445,8 +459,8 @@ public:
     QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId,
                                                                     DateWindow window) const;
     QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
-    // Writes every column, the id included.
-    QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event) const;
+    // Writes the columns changed since `opened` (every column without one).
+    QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteCalendarEvent(QString eventId) const;
     // The feedbacks made on the window's days, newest first.
     QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId, DateWindow window) const;

@@ -30,10 +30,11 @@ QCoro::Task<> SupabaseDataService::insertCalendarEvent(SchoolCalendarEvent event
     co_await client.from(u"school_calendar"_s).insert(row).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateCalendarEvent(SchoolCalendarEvent event) const {
+QCoro::Task<> SupabaseDataService::updateCalendarEvent(SchoolCalendarEvent event,
+                                                       OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = event.toJson();
-    co_await guardedWrite(client.from(u"school_calendar"_s).update(row).eq(u"id"_s, event.id));
+    co_await writeChangedColumns(client.from(u"school_calendar"_s), u"id"_s, event.id, opened,
+                                 event.toJson());
 }
 
 QCoro::Task<> SupabaseDataService::deleteCalendarEvent(QString eventId) const {

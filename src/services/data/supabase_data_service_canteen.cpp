@@ -74,11 +74,11 @@ QCoro::Task<> SupabaseDataService::createMenuPlan(MenuPlan plan) const {
     co_await client.from(u"canteen_menu_plans"_s).insert(row).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan) const {
+QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan, OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    // The whole row, so the weekly map is replaced as a whole rather than merged.
-    const QJsonObject row = plan.toJson();
-    co_await guardedWrite(client.from(u"canteen_menu_plans"_s).update(row).eq(u"id"_s, plan.id));
+    // A changed weekly map is replaced as a whole rather than merged.
+    co_await writeChangedColumns(client.from(u"canteen_menu_plans"_s), u"id"_s, plan.id, opened,
+                                 plan.toJson());
 }
 
 QCoro::Task<> SupabaseDataService::deleteMenuPlan(QString planId) const {

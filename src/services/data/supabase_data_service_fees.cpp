@@ -107,10 +107,10 @@ QCoro::Task<> SupabaseDataService::addFeeTemplate(FeeTemplate feeTemplate) const
     co_await client.from(u"school_fee_templates"_s).insert(row).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate) const {
+QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = feeTemplate.toJson();
-    co_await guardedWrite(client.from(u"school_fee_templates"_s).update(row).eq(u"id"_s, feeTemplate.id));
+    co_await writeChangedColumns(client.from(u"school_fee_templates"_s), u"id"_s, feeTemplate.id, opened,
+                                 feeTemplate.toJson());
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeTemplate(QString templateId) const {
@@ -126,15 +126,15 @@ QCoro::Task<QList<FeeAutomation>> SupabaseDataService::getFeeAutomations(QString
     co_return services::readRows(rows, &FeeAutomation::fromJson);
 }
 
-QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation) const {
+QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation, OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = automation.toJson();
     // Decided by the id alone: an empty one is new and gets its id from the backend.
     if (automation.id.isEmpty())
         co_await client.from(u"school_fee_automations"_s).insert(row).execute();
     else
-        co_await guardedWrite(
-            client.from(u"school_fee_automations"_s).update(row).eq(u"id"_s, automation.id));
+        co_await writeChangedColumns(client.from(u"school_fee_automations"_s), u"id"_s, automation.id, opened,
+                                     row);
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeAutomation(QString automationId) const {

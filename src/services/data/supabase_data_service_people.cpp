@@ -145,8 +145,28 @@ QCoro::Task<bool> SupabaseDataService::deleteAccountIfUnlinked(QString userId) c
     co_return deleted.toBool();
 }
 
-QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) const {
-    supabase::SupabaseClient& client = *m_client;
+UserProfileUpdate UserProfileUpdate::of(const AppUser& profile) {
+    return {.userId = profile.id,
+            .firstName = profile.firstName,
+            .lastName = profile.lastName,
+            .phoneNumber = profile.phoneNumber,
+            .gender = profile.gender,
+            .documentId = profile.documentId,
+            .fiscalCode = profile.fiscalCode,
+            .address = profile.address,
+            .relation = profile.relation};
+}
+
+BillingDetails BillingDetails::of(const AppUser& profile) {
+    return {.billingName = profile.billingName.value_or(QString()),
+            .fiscalCode = profile.fiscalCode.value_or(QString()),
+            .vatNumber = profile.vatNumber.value_or(QString()),
+            .address = profile.address.value_or(QString()),
+            .sdiCode = profile.sdiCode.value_or(QString()),
+            .pec = profile.pec.value_or(QString())};
+}
+
+QJsonObject SupabaseDataService::profileColumns(const UserProfileUpdate& update) {
     QJsonObject values{
         {u"first_name"_s, update.firstName},
         {u"last_name"_s, update.lastName},
@@ -157,17 +177,28 @@ QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update) c
         {u"relation"_s, models::textOrNull(update.relation)},
     };
     if (update.gender) values.insert(u"gender"_s, *update.gender);
-    co_await guardedWrite(client.from(u"profiles"_s).update(values).eq(u"id"_s, update.userId));
+    return values;
 }
 
-QCoro::Task<> SupabaseDataService::updateBillingDetails(QString userId, BillingDetails details) const {
+QCoro::Task<> SupabaseDataService::updateUserProfile(UserProfileUpdate update, OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject values{
+    co_await writeChangedColumns(client.from(u"profiles"_s), u"id"_s, update.userId, opened,
+                                 profileColumns(update));
+}
+
+QJsonObject SupabaseDataService::billingColumns(const BillingDetails& details) {
+    return {
         {u"billing_name"_s, details.billingName}, {u"fiscal_code"_s, details.fiscalCode},
         {u"vat_number"_s, details.vatNumber},     {u"address"_s, details.address},
         {u"sdi_code"_s, details.sdiCode},         {u"pec"_s, details.pec},
     };
-    co_await guardedWrite(client.from(u"profiles"_s).update(values).eq(u"id"_s, userId));
+}
+
+QCoro::Task<> SupabaseDataService::updateBillingDetails(QString userId, BillingDetails details,
+                                                        OpenedColumns opened) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await writeChangedColumns(client.from(u"profiles"_s), u"id"_s, userId, opened,
+                                 billingColumns(details));
 }
 
 QCoro::Task<> SupabaseDataService::clearRequiresPasswordChange(QString userId) const {
@@ -187,13 +218,16 @@ QCoro::Task<> SupabaseDataService::updateEducatorClasses(QString educatorId,
     co_await client.rpc(u"set_educator_classes"_s, arguments);
 }
 
-QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId, QString firstName, QString lastName,
-                                                  QList<SchoolClass> classes) const {
+QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId,
+                                                  std::optional<std::pair<QString, QString>> names,
+                                                  std::optional<QList<SchoolClass>> classes) const {
     const SupabaseDataService self = *this;
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject names{{u"first_name"_s, firstName}, {u"last_name"_s, lastName}};
-    co_await guardedWrite(client.from(u"profiles"_s).update(names).eq(u"id"_s, educatorId));
-    co_await self.updateEducatorClasses(educatorId, classes);
+    if (names) {
+        const QJsonObject columns{{u"first_name"_s, names->first}, {u"last_name"_s, names->second}};
+        co_await guardedWrite(client.from(u"profiles"_s).update(columns).eq(u"id"_s, educatorId));
+    }
+    if (classes) co_await self.updateEducatorClasses(educatorId, *classes);
 }
 
 QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId) const {
@@ -201,14 +235,14 @@ QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId
     co_await client.from(u"children"_s).insert(child.toInsertJson(schoolId)).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateChildColumns(QString childId, QJsonObject columns) const {
+QCoro::Task<> SupabaseDataService::updateChildColumns(QString childId, QJsonObject columns,
+                                                      OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await guardedWrite(client.from(u"children"_s).update(columns).eq(u"id"_s, childId));
+    co_await writeChangedColumns(client.from(u"children"_s), u"id"_s, childId, opened, columns);
 }
 
-QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo info) const {
-    supabase::SupabaseClient& client = *m_client;
-    const QJsonObject values{
+QJsonObject SupabaseDataService::childInfoColumns(const ChildInfo& info) {
+    return {
         {u"first_name"_s, info.firstName},
         {u"last_name"_s, info.lastName},
         {u"date_of_birth"_s, models::toDateText(info.dateOfBirth)},
@@ -217,7 +251,13 @@ QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo in
         {u"profile_photo_path"_s, models::textOrNull(info.profilePhotoPath)},
         {u"fiscal_code"_s, models::textOrNull(info.fiscalCode)},
     };
-    co_await guardedWrite(client.from(u"children"_s).update(values).eq(u"id"_s, childId));
+}
+
+QCoro::Task<> SupabaseDataService::updateChildInfo(QString childId, ChildInfo info,
+                                                   OpenedColumns opened) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_await writeChangedColumns(client.from(u"children"_s), u"id"_s, childId, opened,
+                                 childInfoColumns(info));
 }
 
 QCoro::Task<> SupabaseDataService::updateChildClass(QString childId, std::optional<QString> classId) const {

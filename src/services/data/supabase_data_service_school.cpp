@@ -34,10 +34,10 @@ QCoro::Task<> SupabaseDataService::addClass(SchoolClass schoolClass, QString sch
     co_await client.from(u"school_classes"_s).insert(schoolClass.toInsertJson(schoolId)).execute();
 }
 
-QCoro::Task<> SupabaseDataService::updateClass(SchoolClass schoolClass) const {
+QCoro::Task<> SupabaseDataService::updateClass(SchoolClass schoolClass, OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await guardedWrite(
-        client.from(u"school_classes"_s).update(schoolClass.toUpdateJson()).eq(u"id"_s, schoolClass.id));
+    co_await writeChangedColumns(client.from(u"school_classes"_s), u"id"_s, schoolClass.id, opened,
+                                 schoolClass.toUpdateJson());
 }
 
 QCoro::Task<> SupabaseDataService::deleteClass(QString classId) const {
@@ -49,7 +49,8 @@ QCoro::Task<> SupabaseDataService::deleteClass(QString classId) const {
     co_await guardedWrite(client.from(u"school_classes"_s).remove().eq(u"id"_s, classId), NoRow::Fine);
 }
 
-QCoro::Task<> SupabaseDataService::updateSchoolTenant(QString schoolId, QJsonObject values) const {
+QCoro::Task<> SupabaseDataService::updateSchoolTenant(QString schoolId, QJsonObject values,
+                                                      OpenedColumns opened) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await guardedWrite(client.from(u"school_tenants"_s).update(values).eq(u"id"_s, schoolId));
+    co_await writeChangedColumns(client.from(u"school_tenants"_s), u"id"_s, schoolId, opened, values);
 }

@@ -41,8 +41,8 @@ QCoro::Task<> SupabaseDataService::skipSchoolSetup(QString schoolId) const {
 
 QCoro::Task<std::optional<QString>>
 SupabaseDataService::saveSchoolProfile(QString schoolId, SchoolTenant profile,
-                                       std::optional<QString> currentLogoUrl,
-                                       std::optional<QString> logoFile) const {
+                                       std::optional<QString> currentLogoUrl, std::optional<QString> logoFile,
+                                       OpenedColumns opened) const {
     const SupabaseDataService service(*m_client);
     std::optional<QString> logoUrl = currentLogoUrl;
     if (logoFile) {
@@ -50,7 +50,7 @@ SupabaseDataService::saveSchoolProfile(QString schoolId, SchoolTenant profile,
         const QString path = schoolId + u'_' + QString::number(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
         logoUrl = co_await service.uploadCompressedImage(profileLogoBucket, path, *logoFile);
     }
-    co_await service.updateSchoolTenant(schoolId, profile.profileUpdate(logoUrl));
+    co_await service.updateSchoolTenant(schoolId, profile.profileUpdate(logoUrl), opened);
 
     // Only now that the row names the new logo may the old file go; the set-up wizard's logo lives in
     // another bucket and stays.

@@ -40,6 +40,13 @@ QCoro::Task<std::optional<AppUser>> computeCurrentUserProfile(state::Ref& ref) {
     co_return co_await auth.getUserProfile(session->userId());
 }
 
+QCoro::Task<std::optional<AppUser>> computeProfileAsStored(state::Ref& ref) {
+    const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);
+    if (!profile || ref.watch(isDemoModeProvider)) co_return profile;
+    const SupabaseDataService service = ref.watch(supabaseDataServiceProvider);
+    co_return co_await service.getProfile(profile->id);
+}
+
 QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& ref) {
     if (ref.watch(isDemoModeProvider)) co_return SchoolTenant::fromJson(MockDataService::mockTenant());
     const std::optional<AppUser> profile = co_await ref.future(currentUserProfileProvider);

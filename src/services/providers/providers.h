@@ -44,6 +44,7 @@ SupabaseDataService computeDataService(state::Ref& ref);
 SupabaseAuthService computeAuthService(state::Ref& ref);
 void setUpAuthState(state::Ref& ref, state::StreamSink<AuthState> sink);
 QCoro::Task<std::optional<AppUser>> computeCurrentUserProfile(state::Ref& ref);
+QCoro::Task<std::optional<AppUser>> computeProfileAsStored(state::Ref& ref);
 QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& ref);
 } // namespace services::detail
 
@@ -64,6 +65,11 @@ inline const state::StreamProvider<AuthState> authStateProvider{"authState",
 // authentication event.
 inline const state::FutureProvider<std::optional<AppUser>> currentUserProfileProvider{
     "currentUserProfile", &services::detail::computeCurrentUserProfile};
+
+// The signed-in user's profile read again whenever a page starts showing it (dropped when none does): an
+// edit form opens with the row as it is then, not as it was at sign-in.
+inline const state::FutureProvider<std::optional<AppUser>> profileAsStoredProvider{
+    "profileAsStored", &services::detail::computeProfileAsStored, state::autoDispose};
 
 // The `school_tenants` row of the profile's school: the demo school in demo mode, none without a profile.
 inline const state::FutureProvider<std::optional<SchoolTenant>> currentSchoolTenantProvider{

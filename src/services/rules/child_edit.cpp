@@ -30,6 +30,20 @@ ChildProfile editedChild(const ChildProfile& child, const Edit& edit) {
     return edited;
 }
 
+namespace {
+const QStringList editorColumns{u"parent_id"_s,           u"first_name"_s,       u"last_name"_s,
+                                u"allergies_and_notes"_s, u"requires_therapy"_s, u"date_of_birth"_s,
+                                u"assigned_class_id"_s,   u"fiscal_code"_s};
+}
+
+QJsonObject openedColumns(const ChildProfile& child) {
+    const QJsonObject all = child.toUpdateJson();
+    QJsonObject columns;
+    for (const QString& name : editorColumns)
+        columns.insert(name, all.value(name));
+    return columns;
+}
+
 QJsonObject editedColumns(const ChildProfile& child, const Edit& edit) {
     const ChildProfile edited = editedChild(child, edit);
     const QJsonObject all = edited.toUpdateJson();

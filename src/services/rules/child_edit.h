@@ -47,7 +47,10 @@ struct Edit {
 // class of the chips once touched, else the current one.
 ChildProfile editedChild(const ChildProfile& child, const Edit& edit);
 
-// The columns a save writes: only those the editor shows, of `editedChild` (the birth date once picked,
+// The editor's columns of the child as it opens (the same names as `editedColumns`).
+QJsonObject openedColumns(const ChildProfile& child);
+
+// The columns a save may write: only those the editor shows, of `editedChild` (the birth date once picked,
 // the class once its chips are touched, the fiscal code once trimming changes it), so a change made
 // elsewhere to any other column stays.
 QJsonObject editedColumns(const ChildProfile& child, const Edit& edit);

@@ -186,7 +186,8 @@ private Q_SLOTS:
         const QJsonObject row = rowOf(*m_server, u"school_classes"_s, farfalle);
         QCOMPARE(row.value(u"name"_s).toString(), u"Farfalline"_s);
         QCOMPARE(row.value(u"color"_s).toInteger(), qint64(qint32(0xFF123456)));
-        QCOMPARE(row.value(u"icon_code"_s).toInt(), IconDescriptor::defaultCodePoint);
+        // Stored without an icon, the class keeps none: it reads as the default one.
+        QCOMPARE(row.value(u"icon_code"_s), QJsonValue(QJsonValue::Null));
         QTRY_COMPARE(page->bar()->title(), u"Classe Farfalline"_s);
     }
 

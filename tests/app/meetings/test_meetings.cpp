@@ -24,14 +24,17 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/count_tab_bar.h"
+#include "widgets/desktop_input.h"
 #include "widgets/list_tile.h"
 #include "widgets/progress_button.h"
 #include "widgets/status_chip.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -166,6 +169,43 @@ private Q_SLOTS:
                                               {u"last_name"_s, u"Verdi"_s},
                                               {u"assigned_class_id"_s, m_school->classA},
                                               {u"requires_therapy"_s, true}}});
+    }
+
+    // A double click on "INVIA RICHIESTA" is one press: one request, whether the second click comes while
+    // the first write runs or after it answered (loopback answers within a few ms).
+    void doubleClickSendsOneRequest_data() {
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("20 ms") << 20;
+        QTest::newRow("80 ms") << 80;
+        QTest::newRow("150 ms") << 150;
+    }
+    void doubleClickSendsOneRequest() {
+        QFETCH(int, gapMs);
+        desktop_input::install();
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        auto* page = openParentPage(desk);
+        QVERIFY(page);
+        QTRY_VERIFY(desk.container().read(supabaseChildrenProvider).hasValue());
+        MeetingRequestForm* form = page->requestForm();
+        QTRY_VERIFY(form->educatorCombo() != nullptr);
+        const QString note = u"Doppio clic dopo %1 ms"_s.arg(gapMs);
+        form->noteEdit()->setPlainText(note);
+        QPushButton* send = form->sendButton();
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTest::qWait(gapMs);
+        // The second click of a double click, as the window system gives it: a double-click press.
+        const QPointF centre = QRectF(send->rect()).center();
+        QMouseEvent second(QEvent::MouseButtonDblClick, centre, send->mapToGlobal(centre), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(send, &second);
+        QMouseEvent up(QEvent::MouseButtonRelease, centre, send->mapToGlobal(centre), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(send, &up);
+        QTRY_VERIFY(desk.messages().contains(u"Richiesta di colloquio inviata con successo!"_s));
+        QTest::qWait(200);
+        const QString mine = u"parent_id=eq."_s + m_school->parent.id;
+        QCOMPARE(m_server->rows(u"appointment_requests"_s, mine + u"&note=eq."_s + note).size(), 1);
+        QCOMPARE(m_server->rows(u"appointment_requests"_s, mine + u"&note=eq."_s).size(), 0);
     }
 
     // A parent's request waits, the educator fixes it for 16:30 on the day offered, the parent sees the

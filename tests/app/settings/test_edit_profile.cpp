@@ -136,8 +136,9 @@ private Q_SLOTS:
         QCOMPARE(row(user).value(u"phone_number"_s).toString(), u"111"_s);
     }
 
-    // Values are trimmed, an emptied field is stored as empty text, the chosen gender is written, the page
-    // closes and the settings page shows the new name.
+    // Values are trimmed, an emptied field is stored as empty text, a field left alone is not written (its
+    // none stays none), the chosen gender is written, the page closes and the settings page shows the new
+    // name.
     void saveWritesTheFormAndTheSettingsShowIt() {
         const auto user = newUser(
             u"PARENT"_s,
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"address"_s).toString(), u"Via Po 3"_s);
         QCOMPARE(stored.value(u"relation"_s).toString(), u"Nonna"_s);
         QCOMPARE(stored.value(u"gender"_s).toString(), u"Altro"_s);
-        QCOMPARE(stored.value(u"fiscal_code"_s), QJsonValue(u""_s));
+        QCOMPARE(stored.value(u"fiscal_code"_s), QJsonValue(QJsonValue::Null));
 
         SettingsScreen* settings = h.page<SettingsScreen>();
         QVERIFY(settings);
@@ -174,13 +175,13 @@ private Q_SLOTS:
         QCOMPARE(settings->findChild<QLabel*>(u"avatarLabel"_s)->text(), u"G"_s);
     }
 
-    // Staff do not see the relation field; a save writes back what was loaded.
+    // Staff do not see the relation field; a save leaves it as it was stored.
     void staffRelationGoesBackAsLoaded_data() {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QJsonValue>("relation");
         QTest::addColumn<QJsonValue>("stored");
         QTest::newRow("administrator without one")
-            << u"ADMIN"_s << QJsonValue(QJsonValue::Null) << QJsonValue(u""_s);
+            << u"ADMIN"_s << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
         QTest::newRow("educator with one")
             << u"EDUCATOR"_s << QJsonValue(u"Coordinatrice"_s) << QJsonValue(u"Coordinatrice"_s);
     }

@@ -4,13 +4,18 @@
 #include "services/demo/demo_mode.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/desktop_input.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/network_image.h"
 
 #include <QAbstractButton>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -31,6 +36,9 @@ class MainShellTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Fields mark typed input through the app's input filter, as in the app.
+    void initTestCase() { desktop_input::install(); }
+
     // The bar: the other tab shows its branch as it was left, the current tab goes back to its first page.
     void tabsKeepAndResetBranchStacks() {
         AppRouterFixture f;
@@ -65,6 +73,62 @@ private Q_SLOTS:
         f.router->push(u"/admin/calendar"_s);
         QVERIFY(isCurrentTab(frame->settingsTab()));
         QCOMPARE(frameOf(f), frame);
+    }
+
+    // A page opened inside a tab holding "Leo" typed: choosing the tab already selected, by mouse or by
+    // keyboard, asks "Uscire senza salvare?" as its back arrow does; "Resta" keeps the page and its text.
+    void sameTabAsksOverUnsavedInput_data() {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void sameTabAsksOverUnsavedInput() {
+        QFETCH(bool, keyboard);
+        AppRouterFixture f;
+        f.router->go(u"/admin"_s);
+        MainShell* frame = frameOf(f);
+        QVERIFY(frame);
+        QTest::mouseClick(frame->settingsTab(), Qt::LeftButton);
+        QCOMPARE(f.shown().screenClass, u"SettingsScreen"_s);
+        QPointer<QLineEdit> name;
+        auto pushing = f.router->pushPage([&name]() -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(u"RegistraBambino"_s);
+            name = new QLineEdit(page);
+            name->setObjectName(u"firstNameLineEdit"_s);
+            (new QVBoxLayout(page))->addWidget(name);
+            return page;
+        });
+        Q_UNUSED(pushing)
+        QTRY_VERIFY(name && name->isVisible());
+        name->setFocus();
+        QTest::keyClicks(name, u"Leo"_s);
+        const auto chooseSettings = [&] {
+            if (keyboard) {
+                frame->settingsTab()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(frame->settingsTab(), Qt::Key_Space);
+            } else {
+                QTest::mouseClick(frame->settingsTab(), Qt::LeftButton);
+            }
+        };
+        chooseSettings();
+        ModalOverlay* question = nullptr;
+        QTRY_VERIFY((question = AppUI::topmostOverlay(name)));
+        QCOMPARE(question->accessibleName(), u"Uscire senza salvare?"_s);
+        QVERIFY(f.router->canPop());
+        const auto answer = [&](const QString& text) {
+            for (QPushButton* button : AppUI::topmostOverlay(name)->findChildren<QPushButton*>())
+                if (button->text() == text) button->click();
+        };
+        answer(u"Resta"_s);
+        QTRY_VERIFY(!AppUI::topmostOverlay(name) || AppUI::topmostOverlay(name)->isClosing());
+        QVERIFY(name && name->text() == u"Leo"_s);
+        QVERIFY(f.router->canPop());
+        chooseSettings();
+        QTRY_VERIFY(AppUI::topmostOverlay(name) && !AppUI::topmostOverlay(name)->isClosing());
+        answer(u"Esci"_s);
+        QTRY_COMPARE(f.shown().screenClass, u"SettingsScreen"_s);
+        QVERIFY(!f.router->canPop());
     }
 
     void schoolInfoCardTexts_data() {

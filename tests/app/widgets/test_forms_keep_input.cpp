@@ -11,17 +11,22 @@
 #include "test_registry.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/birth_date_button.h"
+#include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
 #include "widgets/desktop_input.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/text_field.h"
+#include "widgets/toggle_switch.h"
+#include "widgets/unsaved_input.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +61,30 @@ QWidget* childSheet(ModalOverlay& sheet) {
     return box;
 }
 
+// A sheet whose input is only picked: a tick box, a switch, a chip and a date picked with "CAMBIA".
+QWidget* pickedSheet(ModalOverlay&) {
+    auto* box = new QWidget;
+    SheetScaffold scaffold(box, u"Modifica Bambino"_s);
+    auto* tick = new QCheckBox(u"Pranzo"_s, box);
+    tick->setObjectName(u"lunchCheckBox"_s);
+    auto* toggle = new ToggleSwitch(box);
+    toggle->setObjectName(u"therapySwitch"_s);
+    auto* chips = new ChipGroup(ChipGroup::Mode::Choice, box);
+    chips->setObjectName(u"classChips"_s);
+    chips->addChip(u"Girasoli"_s, u"K1"_s);
+    chips->addChip(u"Tulipani"_s, u"K2"_s);
+    auto* change = new QPushButton(u"CAMBIA"_s, box);
+    change->setObjectName(u"changeBirthDateButton"_s);
+    QObject::connect(change, &QPushButton::clicked, box, [box] {
+        runDetached(box, [](QWidget* over) -> QCoro::Task<> {
+            co_await DatePicker::pick(over, QDate(2022, 3, 4));
+        }(box));
+    });
+    for (QWidget* w : QList<QWidget*>{tick, toggle, chips, change})
+        scaffold.column()->addWidget(w);
+    return box;
+}
+
 class FormPage : public QWidget {
     Q_OBJECT
 
@@ -67,6 +96,9 @@ public:
         auto* name = new QLineEdit(body);
         name->setObjectName(u"nameLineEdit"_s);
         column->addWidget(name);
+        auto* therapy = new ToggleSwitch(body);
+        therapy->setObjectName(u"therapySwitch"_s);
+        column->addWidget(therapy);
         column->addWidget(TextField::searchBox(u"searchLineEdit"_s, u"Cerca…"_s, body));
         scaffold.setBody(body);
     }
@@ -135,8 +167,51 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
     }
 
-    // On a page: the back arrow, Alt+Left and the mouse's back button ask over a typed name; a search typed
-    // is nothing to keep.
+    // A value picked, not typed, is input too: every picked control × every way out of the sheet asks
+    // before it is lost.
+    void pickedValueAsksBeforeLeaving_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("how");
+        for (const QString& control :
+             {u"lunchCheckBox"_s, u"therapySwitch"_s, u"chip"_s, u"changeBirthDateButton"_s})
+            for (const QString& how : {u"escape"_s, u"close"_s, u"tap"_s})
+                QTest::addRow("%s, %s", qPrintable(control), qPrintable(how)) << control << how;
+    }
+    void pickedValueAsksBeforeLeaving() {
+        QFETCH(QString, control);
+        QFETCH(QString, how);
+        auto task = AppUI::showModalBottomSheet(m_window.get(), pickedSheet);
+        QPointer<ModalOverlay> sheet = overlay();
+        if (control == u"chip"_s) {
+            QTest::mouseClick(inOverlay<ChipGroup>(u"classChips"_s)->chips().at(1), Qt::LeftButton);
+        } else if (control == u"changeBirthDateButton"_s) {
+            QTest::mouseClick(inOverlay<QPushButton>(control), Qt::LeftButton);
+            QTRY_VERIFY(overlay() != sheet.data());
+            QTest::mouseClick(overlay()->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
+            QTRY_COMPARE(overlay(), sheet.data());
+            QTRY_VERIFY(unsaved_input::holdsUnsaved(sheet));
+        } else {
+            auto* button = inOverlay<QAbstractButton>(control);
+            // A tick box takes a click on its box, at its left.
+            const QPoint where =
+                qobject_cast<QCheckBox*>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
+            QTest::mouseClick(button, Qt::LeftButton, {}, where);
+            QVERIFY(button->isChecked());
+            QVERIFY(unsaved_input::holdsUnsaved(sheet));
+        }
+        if (how == u"escape"_s)
+            press(m_window.get(), Qt::Key_Escape);
+        else if (how == u"close"_s)
+            sheet->closeButton()->click();
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(sheet && !sheet->isClosing());
+        QVERIFY(answerLeaveQuestion(u"Esci"_s));
+        QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
+    }
+
+    // On a page: the back arrow, Alt+Left and the mouse's back button ask over a typed name or a switch
+    // turned; a search typed is nothing to keep.
     void pageAsksBeforeLosingInput_data() {
         QTest::addColumn<QString>("typedInto");
         QTest::addColumn<QString>("how");
@@ -144,6 +219,8 @@ private Q_SLOTS:
         QTest::newRow("a name, Alt+Left") << u"nameLineEdit"_s << u"key"_s << true;
         QTest::newRow("a name, the mouse's back button") << u"nameLineEdit"_s << u"mouse"_s << true;
         QTest::newRow("a name, the back arrow") << u"nameLineEdit"_s << u"arrow"_s << true;
+        QTest::newRow("a switch, the back arrow") << u"therapySwitch"_s << u"arrow"_s << true;
+        QTest::newRow("a switch, Alt+Left") << u"therapySwitch"_s << u"key"_s << true;
         QTest::newRow("a search, Alt+Left") << u"searchLineEdit"_s << u"key"_s << false;
     }
     void pageAsksBeforeLosingInput() {
@@ -173,8 +250,12 @@ private Q_SLOTS:
         QWidget* page = shown.currentPage();
         QTRY_VERIFY(page->isVisible());
         auto* field = page->findChild<QLineEdit*>(typedInto);
-        field->setFocus();
-        QTest::keyClicks(field, u"Anna"_s);
+        if (field) {
+            field->setFocus();
+            QTest::keyClicks(field, u"Anna"_s);
+        } else {
+            QTest::mouseClick(page->findChild<ToggleSwitch*>(typedInto), Qt::LeftButton);
+        }
         const auto back = [&] {
             if (how == u"key"_s)
                 press(m_window.get(), Qt::Key_Left, Qt::AltModifier);
@@ -190,7 +271,7 @@ private Q_SLOTS:
             QVERIFY(answerLeaveQuestion(u"Resta"_s));
             testsupport::letNothingHappen();
             QCOMPARE(shown.location(), u"/child"_s);
-            QCOMPARE(field->text(), u"Anna"_s);
+            if (field) QCOMPARE(field->text(), u"Anna"_s);
             back();
             QVERIFY(answerLeaveQuestion(u"Esci"_s));
         }

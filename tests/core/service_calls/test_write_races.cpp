@@ -559,7 +559,8 @@ private Q_SLOTS:
             {u"approve"_s, [&] { return data.approveUser(gone); }},
             {u"profile"_s, [&] { return data.updateUserProfile({.userId = gone, .firstName = u"X"_s}); }},
             {u"billing"_s, [&] { return data.updateBillingDetails(gone, {}); }},
-            {u"educator"_s, [&] { return data.updateEducator(gone, u"X"_s, u"Y"_s, {}); }},
+            {u"educator"_s,
+             [&] { return data.updateEducator(gone, std::pair(u"X"_s, u"Y"_s), std::nullopt); }},
             {u"class"_s,
              [&] {
                  SchoolClass schoolClass;

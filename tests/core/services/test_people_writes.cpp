@@ -155,8 +155,8 @@ private Q_SLOTS:
     void updateEducatorWritesNamesThenLinks() {
         const auto educator =
             m_server->createUser(m_school->schoolId, u"EDUCATOR"_s, u"renamed@girasoli.it"_s);
-        await(
-            service().updateEducator(educator.id, u"Sara"_s, u"Fontana"_s, {schoolClass(m_school->classB)}));
+        await(service().updateEducator(educator.id, std::pair(u"Sara"_s, u"Fontana"_s),
+                                       QList<SchoolClass>{schoolClass(m_school->classB)}));
         const QJsonObject stored = row(u"profiles"_s, educator.id);
         QCOMPARE(stored.value(u"first_name"_s).toString(), u"Sara"_s);
         QCOMPARE(stored.value(u"last_name"_s).toString(), u"Fontana"_s);

@@ -168,6 +168,21 @@ private Q_SLOTS:
             QCOMPARE(r.code(), code);
     }
 
+    // An empty quoted text is the empty text, not none, in a logic tree and in a list alike.
+    void emptyQuotedTextIsEmptyText() {
+        f->seed(u"children"_s, {QJsonObject{{u"id"_s, u"c6"_s},
+                                            {u"school_id"_s, u"S1"_s},
+                                            {u"first_name"_s, u"Ada"_s},
+                                            {u"last_name"_s, u""_s}}});
+        for (const QByteArray& query :
+             {"or=(last_name.is.null,last_name.eq.%22%22)"_ba, "or=(last_name.eq.\"\")"_ba,
+              "last_name=eq."_ba, "last_name=in.(%22%22)"_ba}) {
+            const Reply r = f->get(service(), u"children"_s, query);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.ids(), QStringList{u"c6"_s});
+        }
+    }
+
     void rowsComeBackInTheirJsonKinds() {
         const Reply r = f->get(service(), u"children"_s,
                                "select=id,dob:date_of_birth,guardian_ids,requires_therapy,"

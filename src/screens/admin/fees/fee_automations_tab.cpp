@@ -298,10 +298,12 @@ QCoro::Task<> FeeAutomationsTab::add(QString childId) {
 
 QCoro::Task<> FeeAutomationsTab::choose(FeeAutomation automation, QString templateId) {
     state::ProviderContainer* container = &m_context.container();
+    // The row as this list showed it: a template chosen meanwhile by someone else is not replaced unseen.
+    const OpenedColumns opened(automation.toJson());
     automation.templateId = templateId;
-    auto writing = write([container, automation]() -> QCoro::Task<> {
+    auto writing = write([container, automation, opened]() -> QCoro::Task<> {
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
-        co_await data.upsertFeeAutomation(automation);
+        co_await data.upsertFeeAutomation(automation, opened);
     });
     co_await std::move(writing);
 }

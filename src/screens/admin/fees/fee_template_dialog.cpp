@@ -84,7 +84,8 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
                                      QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_edited(std::move(edited)) {
+    , m_edited(std::move(edited))
+    , m_opened(m_edited ? OpenedColumns(m_edited->toJson()) : OpenedColumns()) {
     setObjectName(u"FeeTemplateDialog"_s);
     const QString heading = m_edited ? u"Modifica Modello"_s : u"Nuovo Modello Retta"_s;
     QVBoxLayout* outer =
@@ -188,8 +189,9 @@ QCoro::Task<> FeeTemplateDialog::save() {
     record.name = record.name.trimmed();
     record.description = record.description.trimmed();
     const bool editing = m_edited.has_value();
+    const OpenedColumns opened = m_opened;
 
-    std::function<QCoro::Task<>()> write = [container, record, editing]() mutable -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [container, record, editing, opened]() mutable -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Profilo non trovato");
         record.schoolId = school->schoolId;
@@ -198,7 +200,7 @@ QCoro::Task<> FeeTemplateDialog::save() {
             std::function<void()> reload = [container] {
                 container->invalidate(supabaseFeeTemplatesProvider);
             };
-            auto updating = reloadOnStale(data.updateFeeTemplate(record), reload);
+            auto updating = reloadOnStale(data.updateFeeTemplate(record, opened), reload);
             co_await std::move(updating);
         } else
             co_await data.addFeeTemplate(record);

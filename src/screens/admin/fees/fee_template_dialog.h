@@ -6,6 +6,7 @@
 // refused one is shown and leaves everything as typed.
 
 #include "models/fee_template.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -49,6 +50,7 @@ Q_SIGNALS:
 private:
     ScreenContext m_context;
     std::optional<FeeTemplate> m_edited;
+    OpenedColumns m_opened;
     std::unique_ptr<FormFields<FeeTemplate>> m_fields;
     ProgressButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -7,6 +7,7 @@
 #include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -75,6 +76,8 @@ void ChatComposer::setText(const QString& text) {
 
 void ChatComposer::clear() {
     m_field->clear();
+    // Sent: nothing is left to lose.
+    unsaved_input::forget(this);
 }
 
 bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {

@@ -222,6 +222,7 @@ bool EnrollmentFormScreen::isSaving() const {
 
 void EnrollmentFormScreen::fillFrom(const ChildProfile& child) {
     const ChildInfo& info = child.childInfo;
+    m_opened = OpenedColumns(SupabaseDataService::childInfoColumns(info));
     // A stored date outside the picker's range stays as it is unless another is picked.
     m_fields->setValue({info.firstName, info.lastName, info.fiscalCode.value_or(QString()), info.gender,
                         info.dateOfBirth.date(), childEdit::notesForField(info.allergiesAndNotes)});
@@ -298,10 +299,11 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
     const std::optional<QString> pickedPhoto = m_photo->pickedFile();
     const std::optional<ChildProfile> edited = m_child;
     const std::optional<QString> chosenParent = m_adminMode ? m_parentId : std::nullopt;
+    const OpenedColumns opened = m_opened;
     state::ProviderContainer* container = &m_context.container();
 
-    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited,
-                                            chosenParent]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited, chosenParent,
+                                            opened]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Utente non loggato");
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
@@ -315,7 +317,7 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         if (edited) {
             const ChildInfo info = enrollment::childInfo(edited->childInfo, values);
             std::function<void()> reload = [container] { container->invalidate(supabaseChildrenProvider); };
-            auto updating = reloadOnStale(data.updateChildInfo(edited->id, info), reload);
+            auto updating = reloadOnStale(data.updateChildInfo(edited->id, info, opened), reload);
             co_await std::move(updating);
         } else {
             ChildProfile child;

@@ -10,6 +10,7 @@
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QComboBox>
@@ -84,6 +85,7 @@ private:
 
     ScreenContext m_context;
     std::optional<ChildProfile> m_child;
+    OpenedColumns m_opened;
     bool m_adminMode = false;
     std::optional<QString> m_parentId;
 

@@ -15,6 +15,7 @@
 #include "widgets/soft_shadow.h"
 #include "widgets/themed_label.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -314,8 +315,16 @@ bool MainShell::isFlipping() const {
 }
 
 void MainShell::onItemTapped(int index) {
-    // The current tab again goes back to the branch's first page.
-    m_shell.goBranch(index, index == m_shell.currentIndex());
+    // The current tab again goes back to the branch's first page, closing the pages over it: it asks first
+    // over what they hold unsaved, as their back arrow does. Another tab keeps this one's pages as they are.
+    const bool reset = index == m_shell.currentIndex();
+    if (!reset) {
+        m_shell.goBranch(index, false);
+        return;
+    }
+    unsaved_input::leaveAfterAsking(m_shell.branchContainer(), [shell = QPointer(&m_shell), index] {
+        if (shell) shell->goBranch(index, true);
+    });
 }
 
 void MainShell::onLogoTapped() {
