@@ -13,6 +13,7 @@
 #include "widgets/network_image.h"
 #include "widgets/outlined_icon_button.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -107,7 +108,9 @@ QCoro::Task<> ActivityMediaPicker::pickPhotos() {
     if (!self || !isEnabled()) co_return;
     for (const QString& file : files)
         m_items.append({file, MediaAsset::photo});
-    if (!files.isEmpty()) rebuild();
+    if (files.isEmpty()) co_return;
+    rebuild();
+    unsaved_input::markPicked(this);
 }
 
 QCoro::Task<> ActivityMediaPicker::pickVideo() {
@@ -116,6 +119,7 @@ QCoro::Task<> ActivityMediaPicker::pickVideo() {
     const std::optional<QString> file = co_await std::move(picking);
     if (!self || !file || !isEnabled()) co_return;
     append({*file, MediaAsset::video});
+    unsaved_input::markPicked(this);
 }
 
 void ActivityMediaPicker::rebuild() {

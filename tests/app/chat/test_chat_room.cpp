@@ -8,6 +8,10 @@
 #include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
+#include "widgets/app_ui.h"
+#include "widgets/desktop_input.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/unsaved_input.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,6 +54,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        desktop_input::install();
         m_server = std::make_unique<testsupport::TestServer>();
         m_server->setLogSink([](const QString&) {});
         m_school = std::make_unique<School>(*m_server);
@@ -207,6 +212,7 @@ private Q_SLOTS:
         const QString shown = desk.snackbars().first();
         QVERIFY2(shown.startsWith(u"Errore invio: "_s) && shown.size() > 14, qPrintable(shown));
         QCOMPARE(room->composer()->text(), typed);
+        QVERIFY(unsaved_input::holdsUnsaved(room)); // leaving would ask before it is lost
         QVERIFY(contents(room).isEmpty());
 
         if (stopServer) m_server->restart();
@@ -269,6 +275,42 @@ private Q_SLOTS:
         await(desk.client().auth().signInWithPassword(m_school->educator.email, m_school->educator.password));
         QTRY_COMPARE(room->area(), ChatRoomScreen::Area::messages);
         QCOMPARE(contents(room), QStringList{u"Avviso"_s});
+    }
+
+    // A message typed and sent leaves nothing unsaved: back closes the room without asking, for every role;
+    // a text typed and not sent asks first.
+    void sentTextLeavesNothingToAsk_data() {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("administrator, school chat") << u"ADMIN"_s;
+        QTest::newRow("educator, family chat") << u"EDUCATOR"_s;
+        QTest::newRow("parent, family chat") << u"PARENT"_s;
+    }
+    void sentTextLeavesNothingToAsk() {
+        QFETCH(QString, role);
+        const testsupport::SeededUser& user = role == u"ADMIN"_s      ? m_school->admin
+                                              : role == u"EDUCATOR"_s ? m_school->educator
+                                                                      : m_school->parent;
+        Desk desk(*m_server, user);
+        ChatRoomScreen* room = role == u"ADMIN"_s ? desk.open(ChatScope::global, std::nullopt)
+                                                  : desk.open(ChatScope::family, m_school->anna);
+        QVERIFY(room);
+        QPointer<ChatRoomScreen> guard(room);
+        QPlainTextEdit* field = room->composer()->field();
+        auto* back = room->findChild<QToolButton*>(u"backButton"_s);
+        field->setFocus();
+        QTest::keyClicks(field, u"Bozza"_s);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(AppUI::topmostOverlay(room));
+        QCOMPARE(AppUI::topmostOverlay(room)->accessibleName(), u"Uscire senza salvare?"_s);
+        AppUI::topmostOverlay(room)->dismiss();
+        QTRY_VERIFY(!AppUI::topmostOverlay(room));
+
+        field->setFocus();
+        QTest::keyClicks(field, u" inviata"_s);
+        pressSend(room);
+        QTRY_COMPARE(contents(room), QStringList{u"Bozza inviata"_s});
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(!guard);
     }
 
     void backButtonClosesTheRoom() {

@@ -3,9 +3,13 @@
 // box takes Enter and Down for itself; a field's error goes once the field is right; no panel is
 // see-through.
 
+#include "await_task.h"
 #include "overlay_window.h"
 #include "router/router.h"
 #include "router/router_view.h"
+#include "screens/shared/board/picked_file_button.h"
+#include "services/platform/credential_store.h"
+#include "services/platform/local_storage_service.h"
 #include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
@@ -17,6 +21,8 @@
 #include "widgets/chip_group.h"
 #include "widgets/date_pickers.h"
 #include "widgets/desktop_input.h"
+#include "widgets/file_picker.h"
+#include "widgets/image_picker.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/screen_context.h"
 #include "widgets/sheet_scaffold.h"
@@ -33,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,7 +87,10 @@ QWidget* pickedSheet(ModalOverlay&) {
             co_await DatePicker::pick(over, QDate(2022, 3, 4));
         }(box));
     });
-    for (QWidget* w : QList<QWidget*>{tick, toggle, chips, change})
+    auto* photo = new ImagePicker(ImagePicker::Shape::circle, 80, u"Scegli foto"_s, u"Scegli la foto"_s, box);
+    photo->setObjectName(u"photoPicker"_s);
+    auto* file = new PickedFileButton(u"Allega un file"_s, box);
+    for (QWidget* w : QList<QWidget*>{tick, toggle, chips, change, photo, file})
         scaffold.column()->addWidget(w);
     return box;
 }
@@ -108,6 +118,8 @@ public:
 
 class FormsKeepInputTest : public testsupport::OverlayWindowTest {
     Q_OBJECT
+    QTemporaryDir m_preferences;
+
     // The open "Uscire senza salvare?" question, answered with `button` ("Esci" or "Resta").
     bool answerLeaveQuestion(const QString& button) {
         ModalOverlay* question = overlay();
@@ -121,9 +133,17 @@ class FormsKeepInputTest : public testsupport::OverlayWindowTest {
     }
 
 private Q_SLOTS:
-    void initTestCase() { desktop_input::install(); }
+    void initTestCase() {
+        desktop_input::install();
+        // The file picker remembers its folder among the preferences.
+        testsupport::awaitTask(LocalStorageService::init(m_preferences.filePath(u"forms.ini"_s),
+                                                         std::make_shared<MemoryCredentialStore>()));
+    }
     void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
+    void cleanup() {
+        FilePicker::clearNextFileNames();
+        closeWindow();
+    }
 
     // What was typed into a sheet survives Escape, its close button and a tap beside it until the person
     // says to leave; an untouched sheet closes at once.
@@ -172,8 +192,8 @@ private Q_SLOTS:
     void pickedValueAsksBeforeLeaving_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("how");
-        for (const QString& control :
-             {u"lunchCheckBox"_s, u"therapySwitch"_s, u"chip"_s, u"changeBirthDateButton"_s})
+        for (const QString& control : {u"lunchCheckBox"_s, u"therapySwitch"_s, u"chip"_s,
+                                       u"changeBirthDateButton"_s, u"photoPicker"_s, u"pickFileButton"_s})
             for (const QString& how : {u"escape"_s, u"close"_s, u"tap"_s})
                 QTest::addRow("%s, %s", qPrintable(control), qPrintable(how)) << control << how;
     }
@@ -189,6 +209,10 @@ private Q_SLOTS:
             QTRY_VERIFY(overlay() != sheet.data());
             QTest::mouseClick(overlay()->findChild<QPushButton*>(u"pickerOkButton"_s), Qt::LeftButton);
             QTRY_COMPARE(overlay(), sheet.data());
+            QTRY_VERIFY(unsaved_input::holdsUnsaved(sheet));
+        } else if (control == u"photoPicker"_s || control == u"pickFileButton"_s) {
+            FilePicker::setNextFileNames({u"/tmp/Iscrizione A&B.png"_s});
+            QTest::mouseClick(inOverlay<QWidget>(control), Qt::LeftButton);
             QTRY_VERIFY(unsaved_input::holdsUnsaved(sheet));
         } else {
             auto* button = inOverlay<QAbstractButton>(control);

@@ -2,6 +2,9 @@
 // its person changed since it opened, each guarded by its opening value, so the other's save of another
 // field stays, and the same field changed by both is refused with the value it holds now.
 
+#include "models/fee_template.h"
+#include "models/menu_plan.h"
+#include "models/school_calendar_event.h"
 #include "server_test.h"
 #include "services/data/changed_columns_write.h"
 #include "services/data/supabase_data_service.h"
@@ -140,13 +143,14 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"allergies_and_notes"_s).toString(), u"Nessuna allergia nota"_s);
     }
 
-    // Every edit form: another person changes every other column of the form meanwhile; the form's save
+    // Every edit form: another person changes other columns of the form meanwhile; the form's save
     // with one field changed writes that column alone (the others keep the other person's values), and an
     // unchanged form sends nothing.
     void oneFieldChangedSendsOneColumn_data() {
         QTest::addColumn<QString>("form");
-        for (const QString& form : {u"child editor"_s, u"child form"_s, u"billing"_s, u"profile"_s,
-                                    u"class"_s, u"school profile"_s})
+        for (const QString& form :
+             {u"child editor"_s, u"child form"_s, u"billing"_s, u"profile"_s, u"class"_s, u"school profile"_s,
+              u"fee template"_s, u"menu"_s, u"calendar"_s})
             QTest::newRow(qPrintable(form)) << form;
     }
     void oneFieldChangedSendsOneColumn() {
@@ -225,6 +229,61 @@ private Q_SLOTS:
             const QJsonObject stored = row(u"school_classes"_s, copy.id);
             QCOMPARE(stored.value(u"name"_s).toString(), u"Coccinelle"_s);
             QCOMPARE(SchoolClass::fromJson(stored).color, QColor::fromRgba(0xFFE91E63));
+        } else if (form == u"fee template"_s) {
+            const QString id = u"template_one_column"_s;
+            m_server->seed(u"school_fee_templates"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, id},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"name"_s, u"Retta mensile"_s},
+                                                  {u"amount"_s, 250},
+                                                  {u"description"_s, u"Retta"_s}}});
+            const FeeTemplate copy = FeeTemplate::fromJson(row(u"school_fee_templates"_s, id));
+            FeeTemplate repriced = copy;
+            repriced.amount = 270;
+            await(theirs.updateFeeTemplate(repriced, OpenedColumns(copy.toJson())));
+            FeeTemplate renamed = copy;
+            renamed.name = u"Retta mensile 2026"_s;
+            await(mine.updateFeeTemplate(renamed, OpenedColumns(copy.toJson())));
+            const FeeTemplate stored = FeeTemplate::fromJson(row(u"school_fee_templates"_s, id));
+            QCOMPARE(stored.name, u"Retta mensile 2026"_s);
+            QCOMPARE(stored.amount, 270.0);
+        } else if (form == u"menu"_s) {
+            const QString id = u"menu_one_column"_s;
+            m_server->seed(u"canteen_menu_plans"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, id},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"valid_from"_s, u"2026-09-01"_s},
+                                                  {u"valid_until"_s, u"2026-12-31"_s},
+                                                  {u"weekly_schedule"_s, QJsonObject()}}});
+            const MenuPlan copy = MenuPlan::fromJson(row(u"canteen_menu_plans"_s, id));
+            MenuPlan planned = copy;
+            planned.weeklySchedule.insert(u"1"_s, DailyMenuPlan{.firstCourse = u"Pasta al pomodoro"_s});
+            await(theirs.updateMenuPlan(planned, OpenedColumns(copy.toJson())));
+            MenuPlan longer = copy;
+            longer.validUntil = QDate(2027, 1, 31);
+            await(mine.updateMenuPlan(longer, OpenedColumns(copy.toJson())));
+            const MenuPlan stored = MenuPlan::fromJson(row(u"canteen_menu_plans"_s, id));
+            QCOMPARE(stored.validUntil, QDate(2027, 1, 31));
+            QCOMPARE(stored.weeklySchedule.value(u"1"_s).firstCourse, u"Pasta al pomodoro"_s);
+        } else if (form == u"calendar"_s) {
+            const QString id = u"calendar_one_column"_s;
+            m_server->seed(u"school_calendar"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, id},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"date"_s, u"2026-12-23"_s},
+                                                  {u"type"_s, storedName(CalendarEventType::specialEvent)},
+                                                  {u"description"_s, u"Recita di Natale"_s}}});
+            const SchoolCalendarEvent copy = SchoolCalendarEvent::fromJson(row(u"school_calendar"_s, id));
+            SchoolCalendarEvent offsite = copy;
+            offsite.isOffsite = true;
+            await(theirs.updateCalendarEvent(offsite, OpenedColumns(copy.toJson())));
+            SchoolCalendarEvent described = copy;
+            described.description = u"Recita di Natale in palestra"_s;
+            await(mine.updateCalendarEvent(described, OpenedColumns(copy.toJson())));
+            const SchoolCalendarEvent stored = SchoolCalendarEvent::fromJson(row(u"school_calendar"_s, id));
+            QCOMPARE(stored.description, u"Recita di Natale in palestra"_s);
+            QCOMPARE(stored.isOffsite, true);
+            QVERIFY(!stored.endDate);
         } else {
             const SchoolTenant copy = await(mine.getSchoolTenant(m_school->schoolId));
             SchoolTenant theirEdit = copy;

@@ -7,6 +7,7 @@
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/universal_icon.h"
+#include "widgets/unsaved_input.h"
 #include "widgets/user_text.h"
 
 #include <QPointer>
@@ -27,4 +28,5 @@ QCoro::Task<> PickedFileButton::pick() {
     m_file = file;
     // A file's name is the person's text: "Iscrizione A&B.pdf" keeps its "&".
     setUserText(this, board::pickedFileLabel(*file));
+    unsaved_input::markPicked(this);
 }

@@ -76,8 +76,12 @@ void ChatComposer::setText(const QString& text) {
 
 void ChatComposer::clear() {
     m_field->clear();
-    // Sent: nothing is left to lose.
     unsaved_input::forget(this);
+}
+
+void ChatComposer::giveBack(const QString& text) {
+    setText(text);
+    unsaved_input::markPicked(m_field);
 }
 
 bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {

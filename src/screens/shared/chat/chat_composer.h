@@ -21,7 +21,10 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // After a send: nothing is left to lose.
     void clear();
+    // A text whose send failed is back, unsent: leaving asks again before it is lost.
+    void giveBack(const QString& text);
 
     QPlainTextEdit* field() const { return m_field; }
     QToolButton* sendButton() const { return m_send; }

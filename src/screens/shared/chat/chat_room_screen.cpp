@@ -218,6 +218,6 @@ QCoro::Task<> ChatRoomScreen::sendMessage() {
     }
     if (!self) co_return;
     // The text comes back unless the user has started a new one meanwhile.
-    if (m_composer->text().trimmed().isEmpty()) m_composer->setText(typed);
+    if (m_composer->text().trimmed().isEmpty()) m_composer->giveBack(typed);
     ErrorHandler::showError(this, failure, u"Errore invio: "_s);
 }
