@@ -79,6 +79,9 @@ QCoro::Task<> DefaultScheduleTab::load() {
         const SchoolTenant tenant = co_await service.getSchoolTenant(school->schoolId);
         if (!self) co_return;
         if (tenant.weeklySchedule) m_editor->setValue(*tenant.weeklySchedule);
+        m_opened = OpenedColumns(
+            {{u"weekly_schedule"_s, tenant.weeklySchedule ? QJsonValue(tenant.weeklySchedule->toJson())
+                                                          : QJsonValue(QJsonValue::Null)}});
     } catch (const std::exception& error) {
         logError(u"Orario standard non letto: "_s, error);
         failure = std::current_exception();
@@ -114,7 +117,8 @@ QCoro::Task<> DefaultScheduleTab::save() {
     QPointer<DefaultScheduleTab> self(this);
     const ScreenContext context = m_context;
     const QJsonObject week = m_editor->value().toJson();
-    auto write = [context, week]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_opened;
+    auto write = [context, week, opened]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
         if (!school) co_return;
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
@@ -122,7 +126,7 @@ QCoro::Task<> DefaultScheduleTab::save() {
         // Pages that read the school's row (the set-up wizard, the shell) see the new hours at once.
         state::ProviderContainer* container = &context.container();
         std::function<void()> reload = [container] { container->invalidate(currentSchoolTenantProvider); };
-        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values), reload);
+        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values, opened), reload);
         co_await std::move(updating);
         reload();
     };

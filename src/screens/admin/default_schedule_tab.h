@@ -6,6 +6,7 @@
 // failed read shows its error with a retry in place of the week. Edits made while a save runs stay on
 // screen for the next save.
 
+#include "services/data/changed_columns_write.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -47,4 +48,6 @@ private:
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
     bool m_loaded = false;
+    // The week as the tab opened with it: a save over another administrator's change of it meanwhile says so.
+    OpenedColumns m_opened;
 };

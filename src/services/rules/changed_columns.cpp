@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,11 @@ std::optional<QDateTime> moment(const QJsonValue& value) {
 
 // None, an empty text and an unset flag: what a form shows as an empty field or a switch off.
 bool blank(const QJsonValue& value) {
+    if (value.isObject()) {
+        // A map of nothing but empty values (a closed day as a record writes it) is a missing one.
+        const QJsonObject map = value.toObject();
+        return std::ranges::all_of(map, [](const QJsonValueConstRef entry) { return blank(entry); });
+    }
     return value.isNull() || value.isUndefined() || value == QJsonValue(QString()) ||
            value == QJsonValue(false);
 }
@@ -59,7 +65,25 @@ QString shown(const QJsonValue& value) {
 
 bool sameValue(const QJsonValue& a, const QJsonValue& b) {
     if (a == b) return true;
-    if (blank(a) && blank(b)) return a.isBool() == b.isBool() || a.isNull() || b.isNull();
+    if (blank(a) && blank(b))
+        return a.isBool() == b.isBool() || a.isNull() || b.isNull() || a.isUndefined() || b.isUndefined();
+    // A list or a map as a form's record writes it and as stored: a key the record adds with its empty
+    // default ("hasBread": false) is the stored map's missing one.
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject first = a.toObject();
+        const QJsonObject second = b.toObject();
+        for (const QString& key : first.keys() + second.keys())
+            if (!sameValue(first.value(key), second.value(key))) return false;
+        return true;
+    }
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray first = a.toArray();
+        const QJsonArray second = b.toArray();
+        if (first.size() != second.size()) return false;
+        for (qsizetype i = 0; i < first.size(); ++i)
+            if (!sameValue(first.at(i), second.at(i))) return false;
+        return true;
+    }
     const auto first = moment(a);
     const auto second = moment(b);
     return first && second && *first == *second;

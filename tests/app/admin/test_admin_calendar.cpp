@@ -23,6 +23,8 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -401,6 +403,39 @@ private Q_SLOTS:
         QCOMPARE(WeeklySchedule::fromJson(stored), expected);
         QCOMPARE(stored.value(u"6"_s).toObject().value(u"start_time"_s), QJsonValue(QJsonValue::Null));
         QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli"_s)); // other columns untouched
+    }
+
+    // Another administrator saved the week after this tab read it: the save writes nothing over it and says
+    // so; a second save, once told, replaces it.
+    void standardWeekChangedMeanwhileIsNotOverwritten() {
+        const QJsonObject theirs{
+            {u"2"_s,
+             QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}}}};
+        resetSchool({{u"weekly_schedule"_s, QJsonObject()}});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = desk.show<AdminCalendarScreen>();
+        page->tabBar()->setCurrentIndex(1);
+        DefaultScheduleTab* tab = page->scheduleTab();
+        QTRY_VERIFY(tab->isLoaded());
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send(
+            "PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+            {{"apikey", key}, {"authorization", "Bearer " + key}, {"content-type", "application/json"}},
+            QJsonDocument(QJsonObject{{u"weekly_schedule"_s, theirs}}).toJson());
+
+        tab->editor()->daySwitch(1)->click();
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
+                 qPrintable(desk.messages().first()));
+        QCOMPARE(storedRow().value(u"weekly_schedule"_s).toObject(), theirs);
+
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 2);
+        QCOMPARE(desk.messages().last(), u"Orario salvato con successo!"_s);
+        QVERIFY(WeeklySchedule::fromJson(storedRow().value(u"weekly_schedule"_s).toObject())
+                    .days.value(1)
+                    .isOpen);
     }
 
     // A refused read never offers the default week for saving: the error and its retry stand in its place

@@ -249,15 +249,18 @@ private Q_SLOTS:
             QCOMPARE(stored.amount, 270.0);
         } else if (form == u"menu"_s) {
             const QString id = u"menu_one_column"_s;
-            m_server->seed(u"canteen_menu_plans"_s,
-                           QJsonArray{QJsonObject{{u"id"_s, id},
-                                                  {u"school_id"_s, m_school->schoolId},
-                                                  {u"valid_from"_s, u"2026-09-01"_s},
-                                                  {u"valid_until"_s, u"2026-12-31"_s},
-                                                  {u"weekly_schedule"_s, QJsonObject()}}});
+            m_server->seed(
+                u"canteen_menu_plans"_s,
+                QJsonArray{QJsonObject{{u"id"_s, id},
+                                       {u"school_id"_s, m_school->schoolId},
+                                       {u"valid_from"_s, u"2026-09-01"_s},
+                                       {u"valid_until"_s, u"2026-12-31"_s},
+                                       // Stored as another client wrote it: only some keys.
+                                       {u"weekly_schedule"_s,
+                                        QJsonObject{{u"1"_s, QJsonObject{{u"breakfast"_s, u"Latte"_s}}}}}}});
             const MenuPlan copy = MenuPlan::fromJson(row(u"canteen_menu_plans"_s, id));
             MenuPlan planned = copy;
-            planned.weeklySchedule.insert(u"1"_s, DailyMenuPlan{.firstCourse = u"Pasta al pomodoro"_s});
+            planned.weeklySchedule[u"1"_s].firstCourse = u"Pasta al pomodoro"_s;
             await(theirs.updateMenuPlan(planned, OpenedColumns(copy.toJson())));
             MenuPlan longer = copy;
             longer.validUntil = QDate(2027, 1, 31);
@@ -265,6 +268,7 @@ private Q_SLOTS:
             const MenuPlan stored = MenuPlan::fromJson(row(u"canteen_menu_plans"_s, id));
             QCOMPARE(stored.validUntil, QDate(2027, 1, 31));
             QCOMPARE(stored.weeklySchedule.value(u"1"_s).firstCourse, u"Pasta al pomodoro"_s);
+            QCOMPARE(stored.weeklySchedule.value(u"1"_s).breakfast, u"Latte"_s);
         } else if (form == u"calendar"_s) {
             const QString id = u"calendar_one_column"_s;
             m_server->seed(u"school_calendar"_s,
