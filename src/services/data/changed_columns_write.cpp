@@ -64,6 +64,17 @@ QJsonObject movedSince(const QJsonObject& changed, const QJsonObject& before, co
     return moved;
 }
 
+// The row gone, or a changed column no longer holding its opening value (which then takes the value it
+// holds now): the save stops here.
+void throwIfMoved(const QJsonObject& changed, const OpenedColumns& opened,
+                  const std::optional<QJsonObject>& now) {
+    if (!now) throw StaleWriteError();
+    const QJsonObject moved = movedSince(changed, opened.values(), *now);
+    if (moved.isEmpty()) return;
+    opened.advance(moved);
+    throw EditConflictError(moved);
+}
+
 // Reads the changed columns of the row as they are now; none when it is gone.
 QCoro::Task<std::optional<QJsonObject>> readNow(supabase::QueryBuilder read) {
     const QJsonArray rows = (co_await read.execute()).toArray();
@@ -101,12 +112,7 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
     });
     if (readFirst) {
         const std::optional<QJsonObject> now = co_await readNow(read);
-        if (!now) throw StaleWriteError();
-        const QJsonObject moved = movedSince(changed, before, *now);
-        if (!moved.isEmpty()) {
-            opened.advance(moved);
-            throw EditConflictError(moved);
-        }
+        throwIfMoved(changed, opened, now);
     }
 
     if (co_await updateIfStill(table, idColumn, id, changed, before)) {
@@ -116,12 +122,7 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
 
     // Nothing matched: gone, changed by someone else, or refused. The row as it is now tells which.
     const std::optional<QJsonObject> now = co_await readNow(read);
-    if (!now) throw StaleWriteError();
-    const QJsonObject moved = movedSince(changed, before, *now);
-    if (!moved.isEmpty()) {
-        opened.advance(moved);
-        throw EditConflictError(moved);
-    }
+    throwIfMoved(changed, opened, now);
     // The row holds what the form opened with, written another way (a none the form shows as an empty
     // text, a day as a moment): guarded by the values as stored, a second write tells a refusal apart.
     if (co_await updateIfStill(table, idColumn, id, changed, *now)) {

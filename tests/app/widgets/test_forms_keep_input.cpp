@@ -132,6 +132,16 @@ class FormsKeepInputTest : public testsupport::OverlayWindowTest {
         return false;
     }
 
+    // Tries to leave `sheet` by Escape, its close button or a tap beside it.
+    void leave(ModalOverlay* sheet, const QString& how) {
+        if (how == u"escape"_s)
+            press(m_window.get(), Qt::Key_Escape);
+        else if (how == u"close"_s)
+            sheet->closeButton()->click();
+        else
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         desktop_input::install();
@@ -165,14 +175,7 @@ private Q_SLOTS:
             field->setFocus(Qt::MouseFocusReason); // a person clicks into a field before typing
             QTest::keyClicks(field, u"Anna"_s);
         }
-        const auto close = [&] {
-            if (how == u"escape"_s)
-                press(m_window.get(), Qt::Key_Escape);
-            else if (how == u"close"_s)
-                sheet->closeButton()->click();
-            else
-                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
-        };
+        const auto close = [&] { leave(sheet, how); };
         close();
         if (typedInto.isEmpty()) {
             QVERIFY(!QCoro::waitFor(std::move(task)).has_value());
@@ -223,12 +226,7 @@ private Q_SLOTS:
             QVERIFY(button->isChecked());
             QVERIFY(unsaved_input::holdsUnsaved(sheet));
         }
-        if (how == u"escape"_s)
-            press(m_window.get(), Qt::Key_Escape);
-        else if (how == u"close"_s)
-            sheet->closeButton()->click();
-        else
-            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+        leave(sheet, how);
         QVERIFY(sheet && !sheet->isClosing());
         QVERIFY(answerLeaveQuestion(u"Esci"_s));
         QVERIFY(!QCoro::waitFor(std::move(task)).has_value());

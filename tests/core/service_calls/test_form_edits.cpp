@@ -5,31 +5,20 @@
 #include "models/fee_template.h"
 #include "models/menu_plan.h"
 #include "models/school_calendar_event.h"
-#include "server_test.h"
 #include "services/data/changed_columns_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/rules/child_edit.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
+#include "two_clients.h"
 
 #include <QJsonArray>
 
 using namespace testsupport;
 
-class FormEditsTest : public ServerTest {
+class FormEditsTest : public TwoClientsTest {
     Q_OBJECT
 
-    std::shared_ptr<supabase::SupabaseClient> m_other;
-
-    SupabaseDataService other() const { return SupabaseDataService(*m_other); }
-    void otherSignsInAs(const SeededUser& user) {
-        m_other = clientFor(*m_server);
-        await(m_other->auth().signInWithPassword(user.email, user.password));
-    }
-    QJsonObject row(const QString& table, const QString& id) {
-        const QJsonArray rows = m_server->rows(table, u"id=eq."_s + id);
-        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
-    }
     // Sofia, of the fixture's parent, with no notes and born on 3 May 2021.
     ChildProfile seedSofia(const QString& id) {
         m_server->seed(u"children"_s,
@@ -60,10 +49,7 @@ class FormEditsTest : public ServerTest {
 private Q_SLOTS:
     void initTestCase() { startServer(); }
     void init() { newClient(); }
-    void cleanup() {
-        m_other.reset();
-        dropClient();
-    }
+    void cleanup() { dropClients(); }
 
     // The office opens "Modifica Bambino"; the mother writes an allergy from her form; the office changes
     // only the birth date and saves: the allergy stays.

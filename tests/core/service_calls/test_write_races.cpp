@@ -2,13 +2,13 @@
 // undoes nothing of the other's change; a write decided on a read holds its condition when it lands; and a
 // write that matched no row says so instead of passing as done.
 
-#include "server_test.h"
 #include "services/data/family_members.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/rules/child_edit.h"
 #include "supabase/supabase_client.h"
 #include "test_registry.h"
+#include "two_clients.h"
 #include "utils/clock.h"
 
 #include <QJsonArray>
@@ -17,20 +17,9 @@
 
 using namespace testsupport;
 
-class WriteRacesTest : public ServerTest {
+class WriteRacesTest : public TwoClientsTest {
     Q_OBJECT
 
-    std::shared_ptr<supabase::SupabaseClient> m_other;
-
-    SupabaseDataService other() const { return SupabaseDataService(*m_other); }
-    void otherSignsInAs(const SeededUser& user) {
-        m_other = clientFor(*m_server);
-        await(m_other->auth().signInWithPassword(user.email, user.password));
-    }
-    QJsonObject row(const QString& table, const QString& id) {
-        const QJsonArray rows = m_server->rows(table, u"id=eq."_s + id);
-        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
-    }
     QStringList texts(const QJsonValue& list) {
         QStringList out;
         for (const auto& item : list.toArray())
@@ -81,10 +70,7 @@ class WriteRacesTest : public ServerTest {
 private Q_SLOTS:
     void initTestCase() { startServer(); }
     void init() { newClient(); }
-    void cleanup() {
-        m_other.reset();
-        dropClient();
-    }
+    void cleanup() { dropClients(); }
 
     // ---- A stale copy written back ----
 
