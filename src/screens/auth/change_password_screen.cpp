@@ -6,10 +6,9 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
-#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/box_layouts.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
@@ -43,34 +42,30 @@ ChangePasswordScreen::ChangePasswordScreen(const ScreenContext& context, QWidget
 
     scaffold.setBody(scrollingColumn(content, 0, this));
 
+    m_save = new FormSave(this, context,
+                          {.success = u"Password aggiornata con successo!"_s,
+                           .popAfter = true,
+                           .showFailure = [this](std::exception_ptr failure) {
+                               PasswordChange::showFailure(this, failure, SnackbarKind::Error);
+                           }});
+    m_save->setBusyLook([button = m_form->submitButton()](bool busy) { button->setBusy(busy); });
     connect(m_form->submitButton(), &QPushButton::clicked, this,
             [this] { runDetached(this, updatePassword()); });
 }
 
-void ChangePasswordScreen::setLoading(bool loading) {
-    m_loading = loading;
-    m_form->submitButton()->setBusy(loading);
+bool ChangePasswordScreen::isLoading() const {
+    return m_save->isSaving();
 }
 
 QCoro::Task<> ChangePasswordScreen::updatePassword() {
-    if (m_loading || !m_form->validate()) co_return;
-    QPointer<ChangePasswordScreen> self(this);
-    const ScreenContext context = m_context;
-    setLoading(true);
-    QString message;
-    try {
-        const SupabaseAuthService auth = m_context.container().read(supabaseAuthServiceProvider);
-        co_await auth.changeOwnPassword(m_form->currentPassword(), m_form->newPassword());
-        if (!self) co_return;
-        setLoading(false);
-        Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Success);
-        context.pop();
-        co_return;
-    } catch (const std::exception& error) {
-        logError(u"Cambio password non riuscito: "_s, error);
-        message = PasswordChange::failureMessage(error);
-    }
-    if (!self) co_return;
-    Snackbar::show(this, message, SnackbarKind::Error);
-    setLoading(false);
+    if (m_save->isSaving() || !m_form->validate()) co_return;
+    state::ProviderContainer* container = &m_context.container();
+    const QString current = m_form->currentPassword();
+    const QString chosen = m_form->newPassword();
+    auto write = [container, current, chosen]() -> QCoro::Task<> {
+        const SupabaseAuthService auth = container->read(supabaseAuthServiceProvider);
+        co_await auth.changeOwnPassword(current, chosen);
+    };
+    auto running = m_save->run(std::move(write));
+    co_await std::move(running);
 }

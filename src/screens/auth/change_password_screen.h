@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class FormSave;
 class PasswordChangeForm;
 
 class ChangePasswordScreen : public QWidget {
@@ -18,14 +19,12 @@ public:
     explicit ChangePasswordScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     PasswordChangeForm* form() const { return m_form; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
     QCoro::Task<> updatePassword();
 
 private:
-    void setLoading(bool loading);
-
     ScreenContext m_context;
     PasswordChangeForm* m_form = nullptr;
-    bool m_loading = false;
+    FormSave* m_save = nullptr;
 };

@@ -6,10 +6,9 @@
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
 #include "theme/material_icons.h"
-#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/box_layouts.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/notice.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -47,52 +47,51 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(const ScreenContext& contex
 
     scaffold.setBody(scrollingColumn(content, 0, this));
 
+    m_save = new FormSave(this, context, {.showFailure = [this](std::exception_ptr failure) {
+                              PasswordChange::showFailure(this, failure, SnackbarKind::Info);
+                          }});
+    m_save->setBusyLook([button = m_form->submitButton()](bool busy) { button->setBusy(busy); });
     connect(m_form->submitButton(), &QPushButton::clicked, this,
             [this] { runDetached(this, updatePassword()); });
 }
 
-void ForcePasswordChangeScreen::setLoading(bool loading) {
-    m_loading = loading;
-    m_form->submitButton()->setBusy(loading);
+bool ForcePasswordChangeScreen::isLoading() const {
+    return m_save->isSaving();
 }
 
 QCoro::Task<> ForcePasswordChangeScreen::updatePassword() {
-    if (m_loading) co_return;
+    if (m_save->isSaving()) co_return;
     // After a saved password only the flag remains: the fields are not checked again.
     if (!isAwaitingFlagClearing() && !m_form->validate()) co_return;
     QPointer<ForcePasswordChangeScreen> self(this);
-    state::ProviderContainer& container = m_context.container();
+    state::ProviderContainer* container = &m_context.container();
     const ScreenContext context = m_context;
-    setLoading(true);
-
-    QString message;
-    bool passwordSaved = isAwaitingFlagClearing();
-    try {
-        QString userId = m_changedUserId;
-        if (!passwordSaved) {
-            const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
-            userId = co_await auth.changeOwnPassword(m_form->currentPassword(), m_form->newPassword());
-            passwordSaved = true;
-            if (self) m_changedUserId = userId;
+    // The write outlives a page gone meanwhile: what it has done is kept here, not on the page.
+    const auto changedUserId = std::make_shared<QString>(m_changedUserId);
+    const QString current = m_form->currentPassword();
+    const QString chosen = m_form->newPassword();
+    auto write = [container, changedUserId, current, chosen]() -> QCoro::Task<> {
+        if (changedUserId->isEmpty()) {
+            const SupabaseAuthService auth = container->read(supabaseAuthServiceProvider);
+            *changedUserId = co_await auth.changeOwnPassword(current, chosen);
         }
-        co_await container.read(supabaseDataServiceProvider).clearRequiresPasswordChange(userId);
-        container.invalidate(currentUserProfileProvider);
-        if (!self) co_return;
+        co_await container->read(supabaseDataServiceProvider).clearRequiresPasswordChange(*changedUserId);
+        container->invalidate(currentUserProfileProvider);
+    };
+    auto running = m_save->run(std::move(write));
+    const bool done = co_await std::move(running);
+    if (!self) co_return;
+    if (done) {
         m_changedUserId.clear();
         Snackbar::show(this, u"Password aggiornata con successo!"_s, SnackbarKind::Info);
         context.go(AppPaths::splash);
         co_return;
-    } catch (const std::exception& error) {
-        logError(u"Cambio password non riuscito: "_s, error);
-        message = PasswordChange::failureMessage(error);
     }
-    if (!self) co_return;
-    if (passwordSaved) {
+    m_changedUserId = *changedUserId;
+    if (isAwaitingFlagClearing()) {
         m_form->setFieldsReadOnly(true);
         m_alreadyChanged->setText(u"La password è già stata cambiata, ma non è stato possibile completare "
                                   "l'operazione. Premi \"Aggiorna Password\" per riprovare."_s);
         m_alreadyChanged->show();
     }
-    Snackbar::show(this, message, SnackbarKind::Info);
-    setLoading(false);
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class FormSave;
 class PasswordChangeForm;
 class Notice;
 
@@ -24,18 +25,16 @@ public:
     explicit ForcePasswordChangeScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     PasswordChangeForm* form() const { return m_form; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // The new password is saved but the flag is not cleared yet.
     bool isAwaitingFlagClearing() const { return !m_changedUserId.isEmpty(); }
 
     QCoro::Task<> updatePassword();
 
 private:
-    void setLoading(bool loading);
-
     ScreenContext m_context;
     PasswordChangeForm* m_form = nullptr;
     Notice* m_alreadyChanged = nullptr;
+    FormSave* m_save = nullptr;
     QString m_changedUserId;
-    bool m_loading = false;
 };

@@ -19,6 +19,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/snackbar.h"
@@ -45,6 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
+#include <memory>
 #include <qcorotimer.h>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +148,10 @@ LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
     scroll->setObjectName(u"loginScrollArea"_s);
     sheetLayout->addWidget(scroll);
     column->addWidget(sheet, 1);
+
+    m_save = new FormSave(this, context,
+                          {.showFailure = [this](std::exception_ptr failure) { showRefusal(failure); }});
+    m_save->setBusyLook([button = m_loginButton](bool busy) { button->setBusy(busy); });
 
     loadSavedCredentials();
     // After the first frame, so the dialog opens over a page that is already on screen.
@@ -395,48 +401,54 @@ void LoginScreen::saveCredentials(const QString& email, const QString& password)
     }
 }
 
-void LoginScreen::setLoading(bool loading) {
-    m_loading = loading;
-    m_loginButton->setBusy(loading);
+bool LoginScreen::isLoading() const {
+    return m_save->isSaving();
 }
 
 QCoro::Task<> LoginScreen::handleLogin() {
-    QPointer<LoginScreen> self(this);
-    QString refusal = failedSignIn;
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     if (email.isEmpty() || password.isEmpty()) {
         Snackbar::show(this, u"Inserisci email e password"_s, SnackbarKind::Error);
         co_return;
     }
-    setLoading(true);
-    m_context.container().setState(isDemoModeProvider, false);
-    m_context.container().setState(demoRoleProvider, std::optional<UserRole>());
+    if (m_save->isSaving()) co_return;
+    QPointer<LoginScreen> self(this);
+    state::ProviderContainer* container = &m_context.container();
+    container->setState(isDemoModeProvider, false);
+    container->setState(demoRoleProvider, std::optional<UserRole>());
 
-    state::ProviderContainer& container = m_context.container();
-    const ScreenContext context = m_context;
-    try {
+    // The sign-in outlives a page gone meanwhile: the profile it reads is kept here, not on the page.
+    const auto profile = std::make_shared<std::optional<AppUser>>();
+    auto signIn = [container, email, password, profile]() -> QCoro::Task<> {
         // Without a backend client (it could not be made at start) nothing is called at all.
-        const auto client = container.read(supabaseClientProvider);
+        const auto client = container->read(supabaseClientProvider);
         if (!client) throw std::runtime_error("no backend client");
-        const SupabaseAuthService auth(*client);
-
-        const supabase::Session session = co_await auth.signIn(email, password);
+        const supabase::Session session = co_await SupabaseAuthService(*client).signIn(email, password);
         if (session.userId().isEmpty()) throw std::runtime_error("sign-in reply without user");
         // The profile the whole app reads, read once: the sign-in's event has made the provider read it
         // afresh, and the pages after this one take it from there.
-        const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
-        if (!self) co_return;
-        setLoading(false);
-        if (!profile) {
-            Snackbar::show(this, u"Profilo non trovato o inesistente."_s, SnackbarKind::Error);
-            co_return;
-        }
+        *profile = co_await container->future(currentUserProfileProvider);
+    };
+    auto running = m_save->run(std::move(signIn));
+    const bool signedIn = co_await std::move(running);
+    if (!self || !signedIn) co_return;
+    if (!*profile) {
+        Snackbar::show(this, u"Profilo non trovato o inesistente."_s, SnackbarKind::Error);
+        co_return;
+    }
+    co_await land(**profile, email, password);
+}
 
-        const AccountLanding::Step step = AccountLanding::stepFor(*profile);
+QCoro::Task<> LoginScreen::land(const AppUser& profile, QString email, QString password) {
+    QPointer<LoginScreen> self(this);
+    const ScreenContext context = m_context;
+    const auto client = m_context.container().read(supabaseClientProvider);
+    try {
+        const AccountLanding::Step step = AccountLanding::stepFor(profile);
         if (step == AccountLanding::Step::NotApproved) {
             try {
-                co_await auth.signOut();
+                co_await SupabaseAuthService(*client).signOut();
             } catch (const std::exception& error) {
                 // The session is already gone from this machine; the waiting account is what to tell.
                 logError(u"Uscita non confermata dal server: "_s, error);
@@ -448,19 +460,19 @@ QCoro::Task<> LoginScreen::handleLogin() {
         }
 
         saveCredentials(email, password);
-        LocalStorageService::setValue(Preferences::selectedSchoolId, profile->schoolId);
+        LocalStorageService::setValue(Preferences::selectedSchoolId, profile.schoolId);
 
         switch (step) {
         case AccountLanding::Step::ChangePassword:
             context.go(AppPaths::forcePasswordChange);
             co_return;
         case AccountLanding::Step::Administrator: {
-            const QString location = co_await AccountLanding::adminLocation(*client, profile->schoolId);
+            const QString location = co_await AccountLanding::adminLocation(*client, profile.schoolId);
             if (self) context.go(location);
             co_return;
         }
         case AccountLanding::Step::RoleHome:
-            context.go(AccountLanding::transitionFor(profile->role));
+            context.go(AccountLanding::transitionFor(profile.role));
             co_return;
         case AccountLanding::Step::UnknownRole:
             Snackbar::show(this, u"Ruolo sconosciuto."_s, SnackbarKind::Error);
@@ -468,28 +480,35 @@ QCoro::Task<> LoginScreen::handleLogin() {
         case AccountLanding::Step::NotApproved:
             co_return;
         }
-    } catch (const std::exception& error) {
-        // The detail goes to the debug log only; the user sees one sentence.
-        logError(u"Accesso non riuscito: "_s, error);
-        // A server that does not answer, or that the app does not trust, says so: a wrong password would not.
-        if (const auto* e = dynamic_cast<const supabase::Error*>(&error);
-            e && e->kind() == supabase::Error::Kind::Network)
-            refusal = ErrorHandler::getMessage(error);
+    } catch (...) {
+        if (self) showRefusal(std::current_exception());
     }
-    if (!self) co_return;
-    setLoading(false);
+}
+
+void LoginScreen::showRefusal(std::exception_ptr failure) {
+    // The detail goes to the debug log only; the user sees one sentence.
+    logError(u"Accesso non riuscito: "_s, failure);
+    QString refusal = failedSignIn;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const supabase::Error& error) {
+        // A server that does not answer, or that the app does not trust, says so: a wrong password would not.
+        if (error.kind() == supabase::Error::Kind::Network) refusal = ErrorHandler::getMessage(error);
+    } catch (...) {
+    }
     Snackbar::show(this, refusal, SnackbarKind::Error);
 }
 
 QCoro::Task<> LoginScreen::handleDemoLogin(UserRole role) {
+    if (m_save->isSaving()) co_return;
     QPointer<LoginScreen> self(this);
     m_context.container().setState(isDemoModeProvider, true);
     m_context.container().setState(demoRoleProvider, std::optional<UserRole>(role));
-    setLoading(true);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(demoDelayMs));
-    if (!self) co_return;
-    // The page is replaced, so the loading state is left as it is.
-    m_context.go(AccountLanding::transitionFor(role));
+    // The page is replaced when the wait is over.
+    auto wait = m_save->run(
+        []() -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(demoDelayMs)); });
+    co_await std::move(wait);
+    if (self) m_context.go(AccountLanding::transitionFor(role));
 }
 
 QUrl LoginScreen::webPage(int which) const {

@@ -16,7 +16,10 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <exception>
 
+struct AppUser;
+class FormSave;
 class LinkButton;
 class ProgressButton;
 class QCheckBox;
@@ -32,7 +35,7 @@ public:
 
     explicit LoginScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
     // What the buttons run (tests await them).
     QCoro::Task<> handleLogin();
@@ -52,7 +55,9 @@ private:
     // The registration help; the focus goes to `returnTo` after it unless it went back where it was.
     QCoro::Task<> showHelp(bool automatically, QWidget* returnTo);
     void saveCredentials(const QString& email, const QString& password);
-    void setLoading(bool loading);
+    // Where the signed-in account goes from here, as AccountLanding says.
+    QCoro::Task<> land(const AppUser& profile, QString email, QString password);
+    void showRefusal(std::exception_ptr failure);
     void launchUrl(const QUrl& address);
     QUrl webPage(int which) const;
 
@@ -61,5 +66,5 @@ private:
     TextField* m_password = nullptr;
     QCheckBox* m_rememberMe = nullptr;
     ProgressButton* m_loginButton = nullptr;
-    bool m_loading = false;
+    FormSave* m_save = nullptr;
 };

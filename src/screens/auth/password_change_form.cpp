@@ -3,11 +3,13 @@
 #include "supabase/supabase_error.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "utils/error_log.h"
 #include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_button.h"
 #include "widgets/progress_circle.h"
+#include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/universal_icon.h"
 
@@ -20,8 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace PasswordChange {
 
-QString failureMessage(const std::exception& error) {
-    return ErrorHandler::passwordChangeMessage(error);
+void showFailure(QWidget* page, std::exception_ptr failure, SnackbarKind kind) {
+    logError(u"Cambio password non riuscito: "_s, failure);
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        message = ErrorHandler::passwordChangeMessage(error);
+    } catch (...) {
+        message = ErrorHandler::unexpectedErrorMessage();
+    }
+    Snackbar::show(page, message, kind);
 }
 
 } // namespace PasswordChange

@@ -10,15 +10,18 @@
 #include <exception>
 #include <functional>
 
+enum class SnackbarKind;
+
 class ProgressButton;
 class QLabel;
 class TextField;
+
 namespace PasswordChange {
 
-// The sentence shown for a failure: "La password attuale non è corretta." when its text names invalid
-// login credentials, the no-connection message when no answer arrived, else what ErrorHandler says for
-// that text.
-QString failureMessage(const std::exception& error);
+// Logs a failed change and shows its sentence on `page` as a snackbar of `kind`: "La password attuale non
+// è corretta." when its text names invalid login credentials, the no-connection message when no answer
+// arrived, else what ErrorHandler says for that text.
+void showFailure(QWidget* page, std::exception_ptr failure, SnackbarKind kind);
 
 } // namespace PasswordChange
 
