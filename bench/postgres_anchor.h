@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <atomic>
 #include <cstring>
 #include <libpq-fe.h>
@@ -205,3 +206,19 @@ private:
     std::thread m_acceptor;
     std::vector<std::thread> m_connections;
 };
+
+// Starts `anchor` (this one or the LISTEN/NOTIFY one) on this machine's PostgreSQL with `args` after its
+// folder, or says on `out` why there is none: true when it runs.
+template <typename Anchor, typename... Args>
+bool startAnchor(Anchor& anchor, QTextStream& out, const Args&... args) {
+    const QString bin = PostgresAnchor::installedBinDir();
+    if (bin.isEmpty()) {
+        out << "PostgreSQL is not installed: no anchor\n";
+        return false;
+    }
+    if (!anchor.start(bin, args...)) {
+        out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
+        return false;
+    }
+    return true;
+}

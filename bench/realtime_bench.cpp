@@ -279,16 +279,8 @@ std::optional<Percentiles> anchorDelivery(int subscribers, int count) {
     out << "built without libpq: no anchor\n";
     return std::nullopt;
 #else
-    const QString bin = PostgresAnchor::installedBinDir();
-    if (bin.isEmpty()) {
-        out << "PostgreSQL is not installed: no anchor\n";
-        return std::nullopt;
-    }
     NotifyAnchor anchor;
-    if (!anchor.start(bin, subscribers)) {
-        out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
-        return std::nullopt;
-    }
+    if (!startAnchor(anchor, out, subscribers)) return std::nullopt;
     if (!anchor.runSequential(count, waitUntil)) {
         out << "PostgreSQL anchor: a notification did not arrive\n";
         return std::nullopt;

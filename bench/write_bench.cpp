@@ -160,16 +160,8 @@ std::optional<Rates> anchorRates(const Target& like, int rows, int writers) {
     out << "built without libpq: no anchor\n";
     return std::nullopt;
 #else
-    const QString bin = PostgresAnchor::installedBinDir();
-    if (bin.isEmpty()) {
-        out << "PostgreSQL is not installed: no anchor\n";
-        return std::nullopt;
-    }
     PostgresAnchor anchor;
-    if (!anchor.start(bin)) {
-        out << "PostgreSQL anchor not started: " << anchor.why() << "\n";
-        return std::nullopt;
-    }
+    if (!startAnchor(anchor, out)) return std::nullopt;
     Target target = like;
     target.baseUrl = u"http://127.0.0.1:%1"_s.arg(anchor.port());
     out << "PostgreSQL anchor (synchronous_commit on, its default):\n";

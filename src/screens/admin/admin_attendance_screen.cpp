@@ -13,11 +13,11 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "utils/italian_date.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
 #include "widgets/count_tab_bar.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/empty_state.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
@@ -137,24 +137,14 @@ AdminAttendanceScreen::AdminAttendanceScreen(const ScreenContext& context, QWidg
 
     auto* dateBar = new QHBoxLayout;
     dateBar->setContentsMargins(16, 0, 16, 0);
-    m_previous = iconButton(MaterialIcons::chevron_left, u"Giorno precedente"_s,
-                            AppTheme::color(AppTheme::textDark), 28, content);
-    m_previous->setObjectName(u"previousDayButton"_s);
-    m_next = iconButton(MaterialIcons::chevron_right, u"Giorno successivo"_s,
-                        AppTheme::color(AppTheme::textDark), 28, content);
-    m_next->setObjectName(u"nextDayButton"_s);
-    m_dateLabel = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, content);
-    m_dateLabel->setObjectName(u"selectedDayLabel"_s);
-    dateBar->addWidget(m_previous);
-    dateBar->addStretch(1);
-    dateBar->addWidget(new UniversalIcon(IconData::material(MaterialIcons::calendar_today),
-                                         AppTheme::color(AppTheme::primary), 20, content));
-    dateBar->addWidget(m_dateLabel);
-    dateBar->addStretch(1);
-    dateBar->addWidget(m_next);
+    m_daySwitch = new DaySwitchRow(
+        m_day, content, {.text = TextStyle::title, .weight = -1, .icon = MaterialIcons::calendar_today});
+    dateBar->addWidget(m_daySwitch);
     column->addLayout(dateBar);
-    connect(m_previous, &QToolButton::clicked, this, [this] { stepDay(-1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { stepDay(1); });
+    connect(m_daySwitch, &DaySwitchRow::dayChanged, this, [this](QDate day) {
+        m_day = day;
+        showDay();
+    });
 
     auto* filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(16, 0, 16, 0);
@@ -248,6 +238,18 @@ void AdminAttendanceScreen::stepDay(int days) {
     showDay();
 }
 
+QToolButton* AdminAttendanceScreen::previousDayButton() const {
+    return m_daySwitch->previousButton();
+}
+
+QToolButton* AdminAttendanceScreen::nextDayButton() const {
+    return m_daySwitch->nextButton();
+}
+
+QLabel* AdminAttendanceScreen::dateLabel() const {
+    return m_daySwitch->label();
+}
+
 void AdminAttendanceScreen::setShowOnlyPresent(bool only) {
     m_onlyPresent = only;
     if (m_filter->isChecked() != only) m_filter->setChecked(only);
@@ -259,8 +261,7 @@ void AdminAttendanceScreen::setShowOnlyPresent(bool only) {
 }
 
 void AdminAttendanceScreen::showDay() {
-    m_dateLabel->setText(ItalianDate::format(m_day, u"dd MMMM yyyy"_s));
-    m_dateLabel->setAccessibleName(m_dateLabel->text());
+    m_daySwitch->setDay(m_day);
     const auto retire = [](AsyncBody*& body) {
         if (!body) return;
         body->hide();

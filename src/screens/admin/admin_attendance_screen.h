@@ -24,6 +24,7 @@ class AsyncBody;
 class AttendanceSummaryCard;
 class Chip;
 class CountTabBar;
+class DaySwitchRow;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -57,10 +58,10 @@ public:
     AsyncBody* childrenBody() const { return m_childrenBody; }
     // Null until the staff's tab is first shown (again after a change of day).
     AsyncBody* staffBody() const { return m_staffBody; }
-    QToolButton* previousDayButton() const { return m_previous; }
-    QToolButton* nextDayButton() const { return m_next; }
+    QToolButton* previousDayButton() const;
+    QToolButton* nextDayButton() const;
     QToolButton* refreshButton() const { return m_refresh; }
-    QLabel* dateLabel() const { return m_dateLabel; }
+    QLabel* dateLabel() const;
     Chip* filterChip() const { return m_filter; }
 
 private:
@@ -95,9 +96,7 @@ private:
     QVBoxLayout* m_staffSlot = nullptr;
     AsyncBody* m_childrenBody = nullptr;
     AsyncBody* m_staffBody = nullptr;
-    QToolButton* m_previous = nullptr;
-    QToolButton* m_next = nullptr;
+    DaySwitchRow* m_daySwitch = nullptr;
     QToolButton* m_refresh = nullptr;
-    QLabel* m_dateLabel = nullptr;
     Chip* m_filter = nullptr;
 };

@@ -14,13 +14,12 @@
 #include "theme/material_icons.h"
 #include "utils/clock.h"
 #include "utils/error_log.h"
-#include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/box_layouts.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
-#include "widgets/icon_button.h"
 #include "widgets/premium_card.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
@@ -31,7 +30,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -49,12 +47,6 @@ bool inChildList(QDate day) {
 
 bool inSchoolLists(QDate day) {
     return DateWindow::schoolLists(Clock::today()).contains(day);
-}
-
-QToolButton* dayChevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
-    QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 24, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 QWidget* lunchCard(QWidget* parent) {
@@ -91,18 +83,11 @@ ChildDiaryTimeline::ChildDiaryTimeline(const ScreenContext& context, const QStri
     auto* header = rowLayout(m_header, 4);
     header->addWidget(
         themedLabel(u"Diario di Bordo"_s, AppTheme::font(TextStyle::title), AppTheme::textDark, m_header), 1);
-    m_previous =
-        dayChevron(MaterialIcons::chevron_left, u"previousDayButton"_s, u"Giorno precedente"_s, m_header);
-    m_dayLabel =
-        themedLabel(QString(), AppTheme::font(TextStyle::body, QFont::Bold), AppTheme::textDark, m_header);
-    m_dayLabel->setObjectName(u"selectedDayLabel"_s);
-    m_next = dayChevron(MaterialIcons::chevron_right, u"nextDayButton"_s, u"Giorno successivo"_s, m_header);
-    header->addWidget(m_previous);
-    header->addWidget(m_dayLabel);
-    header->addWidget(m_next);
+    m_daySwitch = new DaySwitchRow(
+        m_day, m_header, {.text = TextStyle::body, .chevronSize = 24, .compact = true}, u"dd MMM"_s);
+    header->addWidget(m_daySwitch);
     column->addWidget(m_header);
-    connect(m_previous, &QToolButton::clicked, this, [this] { stepDay(-1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { stepDay(1); });
+    connect(m_daySwitch, &DaySwitchRow::dayChanged, this, [this](QDate day) { stepDay(m_day.daysTo(day)); });
 
     m_lunch = lunchCard(this);
     column->addWidget(m_lunch);
@@ -156,7 +141,7 @@ void ChildDiaryTimeline::readDayAgain() {
 }
 
 QString ChildDiaryTimeline::dayText() const {
-    return m_dayLabel->text();
+    return m_daySwitch->dayText();
 }
 
 bool ChildDiaryTimeline::isLunchShown() const {
@@ -188,7 +173,7 @@ bool ChildDiaryTimeline::lunchBooked() const {
 }
 
 void ChildDiaryTimeline::refresh() {
-    m_dayLabel->setText(ItalianDate::format(m_day, u"dd MMM"_s));
+    m_daySwitch->setDay(m_day);
     const QList<DailyEvent> shown = entriesOfSelectedDay();
     m_list->setItems(shown);
     m_list->setVisible(!shown.isEmpty());

@@ -20,9 +20,9 @@
 #include <QWidget>
 #include <optional>
 
+class DaySwitchRow;
 class DiaryEntryCard;
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 class ChildDiaryTimeline : public QWidget {
@@ -76,9 +76,7 @@ private:
     std::optional<DayRead> m_read;
 
     QWidget* m_header = nullptr;
-    QToolButton* m_previous = nullptr;
-    QToolButton* m_next = nullptr;
-    QLabel* m_dayLabel = nullptr;
+    DaySwitchRow* m_daySwitch = nullptr;
     QWidget* m_lunch = nullptr;
     QLabel* m_empty = nullptr;
     SearchableList<DailyEvent>* m_list = nullptr;

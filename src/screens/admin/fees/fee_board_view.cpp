@@ -4,10 +4,10 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "widgets/box_layouts.h"
-#include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
+#include "widgets/step_switch_row.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -78,25 +78,9 @@ FeeBoardView::FeeBoardView(FeeCardActions listActions, FeeCardActions monthActio
     m_toPay = listTab(Tab::toPay, u"toPayList"_s);
 
     QVBoxLayout* column = addTab(this, u"monthlyOverview"_s, 12);
-    auto* bar = new QWidget;
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    QToolButton* previous = iconButton(MaterialIcons::chevron_left, u"Mese precedente"_s,
-                                       AppTheme::color(AppTheme::textDark), 28, bar);
-    previous->setObjectName(u"previousMonthButton"_s);
-    connect(previous, &QToolButton::clicked, this, [stepMonth] { stepMonth(-1); });
-    m_monthTitle =
-        themedLabel(QString(), AppTheme::font(TextStyle::title, QFont::Bold), AppTheme::textDark, bar);
-    m_monthTitle->setObjectName(u"monthTitleLabel"_s);
-    m_monthTitle->setAlignment(Qt::AlignCenter);
-    QToolButton* next = iconButton(MaterialIcons::chevron_right, u"Mese successivo"_s,
-                                   AppTheme::color(AppTheme::textDark), 28, bar);
-    next->setObjectName(u"nextMonthButton"_s);
-    connect(next, &QToolButton::clicked, this, [stepMonth] { stepMonth(1); });
-    barRow->addWidget(previous);
-    barRow->addWidget(m_monthTitle, 1);
-    barRow->addWidget(next);
-    column->addWidget(bar);
+    m_monthBar = monthSwitchRow(u"monthTitleLabel"_s, {.text = TextStyle::title}, nullptr);
+    connect(m_monthBar, &StepSwitchRow::stepped, this, [stepMonth](int step) { stepMonth(step); });
+    column->addWidget(m_monthBar);
     m_figuresSlot = new QVBoxLayout;
     m_figuresSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_figuresSlot);
@@ -152,7 +136,7 @@ void FeeBoardView::setSearch(const QString& typed) {
 }
 
 void FeeBoardView::showMonth() {
-    m_monthTitle->setText(feeBoard::monthTitle(m_month));
+    m_monthBar->setText(feeBoard::monthTitle(m_month));
     QList<SchoolFee> monthFees;
     for (const SchoolFee& fee : std::as_const(m_monthSource))
         if (feeBoard::isDueIn(fee, m_month)) monthFees.append(fee);

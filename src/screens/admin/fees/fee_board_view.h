@@ -14,8 +14,8 @@
 #include <QHash>
 #include <optional>
 
-class QLabel;
 class QVBoxLayout;
+class StepSwitchRow;
 
 // A fee with its child as the school lists it (none: a child the school no longer lists).
 struct FeeItem {
@@ -54,7 +54,7 @@ private:
     SearchableList<FeeItem>* m_toVerify = nullptr;
     SearchableList<FeeItem>* m_toPay = nullptr;
     SearchableList<FeeItem>* m_monthList = nullptr;
-    QLabel* m_monthTitle = nullptr;
+    StepSwitchRow* m_monthBar = nullptr;
     QVBoxLayout* m_figuresSlot = nullptr;
     QWidget* m_figures = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "services/rules/child_month_summary.h"
 #include "services/rules/date_window.h"
 #include "theme/app_theme.h"
-#include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/italian_date.h"
@@ -17,9 +16,9 @@
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
-#include "widgets/icon_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/step_switch_row.h"
 #include "widgets/themed_label.h"
 
 #include <QHBoxLayout>
@@ -32,12 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QToolButton* monthChevron(char32_t icon, const QString& name, const QString& label, QWidget* parent) {
-    QToolButton* button = iconButton(icon, label, AppTheme::color(AppTheme::textDark), 28, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 QWidget* weekdayHeader(QWidget* parent) {
     static const std::array<QString, 7> names{u"Lun"_s, u"Mar"_s, u"Mer"_s, u"Gio"_s,
@@ -117,6 +110,18 @@ ChildHistoryCalendarScreen::ChildHistoryCalendarScreen(QString childId, const Sc
     scaffold.setBody(m_body);
 }
 
+QToolButton* ChildHistoryCalendarScreen::previousMonthButton() const {
+    return isShown() ? m_months->previousButton() : nullptr;
+}
+
+QToolButton* ChildHistoryCalendarScreen::nextMonthButton() const {
+    return isShown() ? m_months->nextButton() : nullptr;
+}
+
+QLabel* ChildHistoryCalendarScreen::monthLabel() const {
+    return isShown() ? m_months->label() : nullptr;
+}
+
 bool ChildHistoryCalendarScreen::isShown() const {
     return m_content && m_body && m_body->view() == m_content;
 }
@@ -143,19 +148,9 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
     centring->addWidget(content);
     auto* column = columnLayout(content, 12, {16, 12, 16, 0});
 
-    auto* header = new QHBoxLayout;
-    m_previous =
-        monthChevron(MaterialIcons::chevron_left, u"previousMonthButton"_s, u"Mese precedente"_s, content);
-    m_next = monthChevron(MaterialIcons::chevron_right, u"nextMonthButton"_s, u"Mese successivo"_s, content);
-    m_monthLabel = themedLabel(QString(), AppTheme::font(TextStyle::title), AppTheme::textDark, content);
-    m_monthLabel->setObjectName(u"monthLabel"_s);
-    m_monthLabel->setAlignment(Qt::AlignCenter);
-    header->addWidget(m_previous);
-    header->addWidget(m_monthLabel, 1);
-    header->addWidget(m_next);
-    column->addLayout(header);
-    connect(m_previous, &QToolButton::clicked, this, [this] { changeMonth(-1); });
-    connect(m_next, &QToolButton::clicked, this, [this] { changeMonth(1); });
+    m_months = monthSwitchRow(u"monthLabel"_s, {.text = TextStyle::title, .weight = -1}, content);
+    column->addWidget(m_months);
+    connect(m_months, &StepSwitchRow::stepped, this, &ChildHistoryCalendarScreen::changeMonth);
 
     column->addWidget(weekdayHeader(content));
     m_grid = new MonthGrid(content);
@@ -189,7 +184,7 @@ QWidget* ChildHistoryCalendarScreen::buildContent() {
 
 void ChildHistoryCalendarScreen::refreshMonth() {
     if (!m_content) return;
-    m_monthLabel->setText(ItalianDate::format(m_month, u"MMMM yyyy"_s).toUpper());
+    m_months->setText(ItalianDate::format(m_month, u"MMMM yyyy"_s).toUpper());
     m_grid->setMonth(m_month, monthEvents());
     m_grid->setSelectedDay(m_selectedDay);
     replaceIn(m_countersSlot, m_counters,

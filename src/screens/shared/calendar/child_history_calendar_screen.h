@@ -19,6 +19,7 @@ class MonthGrid;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
+class StepSwitchRow;
 
 class ChildHistoryCalendarScreen : public QWidget {
     Q_OBJECT
@@ -37,9 +38,9 @@ public:
 
     // The month's widgets while the diary is shown, else null.
     MonthGrid* monthGrid() const { return isShown() ? m_grid : nullptr; }
-    QToolButton* previousMonthButton() const { return isShown() ? m_previous : nullptr; }
-    QToolButton* nextMonthButton() const { return isShown() ? m_next : nullptr; }
-    QLabel* monthLabel() const { return isShown() ? m_monthLabel : nullptr; }
+    QToolButton* previousMonthButton() const;
+    QToolButton* nextMonthButton() const;
+    QLabel* monthLabel() const;
 
 private:
     bool isShown() const;
@@ -61,9 +62,7 @@ private:
 
     AsyncBody* m_body = nullptr;
     QPointer<QWidget> m_content; // the month, once the diary is shown; its parts below live inside it
-    QToolButton* m_previous = nullptr;
-    QToolButton* m_next = nullptr;
-    QLabel* m_monthLabel = nullptr;
+    StepSwitchRow* m_months = nullptr;
     MonthGrid* m_grid = nullptr;
     QVBoxLayout* m_countersSlot = nullptr;
     QWidget* m_counters = nullptr;
