@@ -160,6 +160,7 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     buttons->addWidget(approveButton, 1);
     column->addLayout(buttons);
 
+    // A card, not a ListTile: the contact line and the two answers run across it under the head.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"pendingUserCard"_s);
     card->setProperty("userId", user.id);

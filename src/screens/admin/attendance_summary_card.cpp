@@ -44,6 +44,7 @@ AttendanceSummaryCard::AttendanceSummaryCard(QWidget* parent)
     tiles->addWidget(tile(u"Educatori"_s, u"educatorsTile"_s, m_educatorsCount, m_educatorsTotal), 1);
     column->addLayout(tiles);
 
+    // A card, not a ListTile: two counter tiles under a live heading, no row.
     auto* card = new PremiumCard(content, this);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);

@@ -98,6 +98,7 @@ PremiumCard* feedbackSummaryCard(const feedback::FeedbackSummary& summary, const
         column->addWidget(covered, 0, Qt::AlignHCenter);
     }
 
+    // A card, not a ListTile: a centred score and stars, no row.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"feedbackSummaryCard"_s);
     card->setFillColor(AppTheme::color(Palette::indigo700));
@@ -151,6 +152,7 @@ PremiumCard* feedbackRatingCard(const SchoolFeedback& rating, QWidget* parent) {
     when->setObjectName(u"timeLabel"_s);
     column->addWidget(when, 0, Qt::AlignRight);
 
+    // A card, not a ListTile: the stars sit at the head's end and the quoted comment runs under it.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"feedbackCard"_s);
     card->setAccessibleName(rating.userName);

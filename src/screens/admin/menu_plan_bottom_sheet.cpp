@@ -133,6 +133,7 @@ QWidget* MenuPlanBottomSheet::dayCard(int weekday) {
     column->addWidget(fields->fields().at(4));
     m_days.at(weekday) = std::move(fields);
 
+    // A card, not a ListTile: it holds the day's dish fields under its name.
     auto* card = new PremiumCard(content);
     card->setObjectName(u"weekdayCard"_s);
     card->setAccessibleName(weekdayNames.at(weekday));

@@ -101,6 +101,7 @@ QWidget* OnboardingCanteenPage::buildDeadlineCard() {
                                                      AppTheme::color(Palette::orange500), 28, content);
     m_deadlineButton->setObjectName(u"deadlineButton"_s);
 
+    // A card, not a ListTile: a heading over a setting with its time button.
     auto* card = new PremiumCard(content, this);
     card->setObjectName(u"deadlineCard"_s);
     m_deadlineCard = card;

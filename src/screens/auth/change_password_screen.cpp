@@ -28,6 +28,7 @@ ChangePasswordScreen::ChangePasswordScreen(const ScreenContext& context, QWidget
 
     auto* content = new QWidget;
     auto* body = columnLayout(content, 20, {20, 24, 20, 24});
+    // A card, not a ListTile: the page's centred heading.
     auto* heading =
         new PremiumCard(passwordHeading(MaterialIcons::shield, u"Sicurezza Account"_s,
                                         u"Per modificare la password, inserisci quella attuale e scegli "

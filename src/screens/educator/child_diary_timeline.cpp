@@ -62,6 +62,7 @@ QWidget* lunchCard(QWidget* parent) {
     texts->addWidget(wrappedLabel(u"La famiglia ha prenotato il pasto per questa giornata."_s,
                                   AppTheme::font(TextStyle::body), AppTheme::textGrey, content));
     row->addLayout(texts, 1);
+    // A card, not a ListTile: an orange notice (emoji, coloured title) on an orange fill.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"lunchCard"_s);
     card->setFillColor(AppTheme::color(Palette::orange50));

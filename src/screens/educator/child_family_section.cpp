@@ -111,6 +111,7 @@ void ChildFamilySection::buildContent() {
     m_column->addWidget(familyHeading(u"Famiglia"_s, this));
     auto* familyHolder = new QWidget;
     (new QVBoxLayout(familyHolder))->setContentsMargins(0, 0, 0, 0);
+    // A card, not a ListTile: it holds the parents' rows, made again as the family loads.
     m_familyCard = new PremiumCard(familyHolder, this);
     m_column->addWidget(m_familyCard);
     m_delegatesHeading = familyHeading(u"Delegati al ritiro"_s, this);
@@ -169,6 +170,7 @@ QWidget* ChildFamilySection::buildDelegateCard(const AppUser& delegate) {
     column->addWidget(personRow(family::relativeIcon(delegate.relation, delegate.firstName),
                                 Palette::green500, delegate.fullName(), subtitle, delegate.phoneNumber,
                                 u"delegateRow"_s));
+    // A card, not a ListTile: its person row keeps the call button the family card's rows have.
     auto* tile = new PremiumCard(card);
     tile->setObjectName(u"delegateCard"_s);
     return tile;

@@ -97,6 +97,7 @@ QWidget* ChildNeedsRow::needsCard(EventType kind) {
     column->addWidget(badge, 0, Qt::AlignHCenter);
     m_badges.insert(kind, badge);
 
+    // A card, not a ListTile: a square tile, emoji over name and count.
     auto* card = new PremiumCard(content, this);
     card->setObjectName(cardName(kind));
     card->setFillColor(AppTheme::withOpacity(colour.rgba(), 0.1));

@@ -34,6 +34,7 @@ PremiumCard* actionCard(const ActionCard& card, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
     column->addStretch(1);
+    // A card, not a ListTile: a square tile, emoji over its name.
     auto* tile = new PremiumCard(content, parent);
     tile->setObjectName(u"classActionCard"_s);
     tile->setFixedSize(100, 110);

@@ -81,6 +81,7 @@ QWidget* ClassMealSheet::childCard(const ChildProfile& child) {
     });
     rows->addWidget(group);
     m_choices.insert(childId, group);
+    // A card, not a ListTile: the rating chips under the name are what it is for.
     auto* tile = new PremiumCard(card);
     tile->setObjectName(u"mealChildCard"_s);
     return tile;

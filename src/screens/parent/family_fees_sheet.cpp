@@ -132,6 +132,7 @@ PremiumCard* FamilyFeesSheet::card(const SchoolFee& fee) {
         break;
     }
 
+    // A card, not a ListTile: the fee's state and actions are blocks under its head.
     auto* card = new PremiumCard(content, this);
     card->setObjectName(u"feeCard"_s);
     card->setProperty("feeId", fee.id);

@@ -121,6 +121,7 @@ QWidget* sectionCard(const QString& title, const QString& subtitle, QWidget* con
     // White fields on a white card would not show where to type: they take the page colour, as in
     // sheets and dialogs.
     Style::fieldsOnWhite(inner);
+    // A card, not a ListTile: a form section, heading over fields.
     auto* card = new PremiumCard(inner, parent);
     card->setPadding(20);
     return card;

@@ -75,5 +75,6 @@ QWidget* WeeklyHoursView::buildDayCard(const QString& dayName, const DaySchedule
                               day.isOpen ? AppTheme::primary : Palette::red500, content);
     hours->setObjectName(u"dayHoursLabel"_s);
     row->addWidget(hours, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // A card, not a ListTile: the day's name and hours in the schedule's larger type.
     return new PremiumCard(content, parent);
 }
