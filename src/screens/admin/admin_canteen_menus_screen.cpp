@@ -19,7 +19,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/status_chip.h"
 #include "widgets/universal_icon.h"
@@ -85,16 +85,11 @@ AdminCanteenMenusScreen::AdminCanteenMenusScreen(const ScreenContext& context, Q
 
 QWidget* AdminCanteenMenusScreen::buildList(const QList<MenuPlan>& plans, QWidget* shown) {
     if (keepList(m_list, shown, plans)) return shown;
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(16, 16, 16, 88);
     m_list = new SearchableList<MenuPlan>(
         {.id = [](const MenuPlan& plan) { return plan.id; },
-         .makeRow = [this](const MenuPlan& plan) { return planCard(plan, nullptr); }},
-        list);
+         .makeRow = [this](const MenuPlan& plan) { return planCard(plan, nullptr); }});
     m_list->setItems(plans);
-    rows->addWidget(m_list);
-    return scrollingColumn(list);
+    return scrollingList(m_list, {16, 16, 16, 88});
 }
 
 QWidget* AdminCanteenMenusScreen::planCard(const MenuPlan& plan, QWidget* parent) {

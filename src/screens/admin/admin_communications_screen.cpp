@@ -15,7 +15,7 @@
 #include "widgets/async_body.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -56,8 +56,6 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
     QList<Announcement> ordered = announcements;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Announcement& a, const Announcement& b) { return a.date > b.date; });
-    auto* list = new QWidget;
-    QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
     const auto makeCard = [this, classes](const Announcement& announcement) -> QWidget* {
         auto* card = new AnnouncementCard(announcement,
                                           {.deletable = true, .administration = true, .classes = classes});
@@ -68,10 +66,9 @@ QWidget* AdminCommunicationsScreen::buildBoard(const QList<Announcement>& announ
         });
         return card;
     };
-    rows->addWidget(board::lazyCards<Announcement>(ordered, makeCard, list));
-    rows->addStretch(1);
     m_publish->raise();
-    return scrollingColumn(list);
+    return scrollingList(board::lazyCards<Announcement>(ordered, makeCard, nullptr), board::cardMargins,
+                         u"announcementList"_s);
 }
 
 QCoro::Task<> AdminCommunicationsScreen::openComposer() {

@@ -15,7 +15,7 @@
 #include "widgets/expansion_card.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -87,19 +87,13 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children, QWidge
     }
     // A reload keeps the cards, opened or not, of the families that did not change.
     if (keepList(m_families, shown, families)) return shown;
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
     m_families =
         new SearchableList<Family>({.id = [](const Family& family) { return family.parentId; },
                                     .makeRow = [this](const Family& family) { return familyCard(family); },
-                                    .look = {.spacing = 8}},
-                                   content);
+                                    .look = {.spacing = 8}});
     m_families->setItems(families);
-    column->addWidget(m_families);
-    column->addStretch(1);
     // Scrolls up and down only: the cards take the dialog's width.
-    return scrollingColumn(content, 0);
+    return scrollingList(m_families, {}, {}, 0);
 }
 
 QWidget* AssignToFamilyDialog::familyCard(const Family& family) {

@@ -21,7 +21,7 @@
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
@@ -136,9 +136,6 @@ QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children, QWi
             m_tour->attach(tourTarget, nullptr);
             return emptyRoster();
         }
-        auto* list = new QWidget;
-        // Room at the bottom so the last row is not hidden under the action button.
-        auto* rows = columnLayout(list, 0, {20, 20, 20, 96});
         m_roster = new SearchableList<ChildProfile>(
             {.id = [](const ChildProfile& child) { return child.id; },
              .makeRow =
@@ -147,11 +144,10 @@ QWidget* ClassDetailScreen::buildRoster(const QList<ChildProfile>& children, QWi
                      const QString path = AppPaths::educatorChild(child.id);
                      connect(card, &PremiumCard::clicked, this, [this, path] { m_context.push(path); });
                      return card;
-                 }},
-            list);
+                 }});
         m_roster->setItems(pupils);
-        rows->addWidget(m_roster);
-        shown = scrollingColumn(list);
+        // Room at the bottom so the last row is not hidden under the action button.
+        shown = scrollingList(m_roster, {20, 20, 20, 96});
     }
     m_tour->attach(tourTarget, m_roster->rowFor(pupils.constFirst().id));
     return shown;

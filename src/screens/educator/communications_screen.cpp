@@ -17,7 +17,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
 
@@ -83,8 +83,6 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
     const QList<Announcement> visible = board::visibleAnnouncements(viewer, announcements);
     if (visible.isEmpty()) return noAnnouncementsYet();
 
-    auto* list = new QWidget;
-    QVBoxLayout* rows = board::cardColumn(list, u"announcementList"_s);
     const bool staff = viewer.isStaff();
     const auto makeCard = [this, staff](const Announcement& announcement) -> QWidget* {
         auto* card = new AnnouncementCard(announcement, {.deletable = staff});
@@ -92,10 +90,10 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
                 [this, announcement] { runDetached(this, confirmDelete(announcement)); });
         return card;
     };
-    rows->addWidget(board::lazyCards<Announcement>(visible, makeCard, list));
-    rows->addStretch(1);
-    m_tour->attach(announcementsAnchor, list);
-    return scrollingColumn(list);
+    auto* cards = board::lazyCards<Announcement>(visible, makeCard, nullptr);
+    QScrollArea* page = scrollingList(cards, board::cardMargins, u"announcementList"_s);
+    m_tour->attach(announcementsAnchor, cards->parentWidget());
+    return page;
 }
 
 QCoro::Task<> CommunicationsScreen::openComposer() {

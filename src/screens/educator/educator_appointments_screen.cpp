@@ -16,7 +16,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/reason_dialog.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -98,19 +98,14 @@ QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requ
 }
 
 QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>& requests, bool isPending) {
-    auto* list = new QWidget;
-    auto* rows = columnLayout(list, 0, {16, 16, 16, 24});
     auto* cards = new SearchableList<AppointmentRequest>(
         {.id = [](const AppointmentRequest& request) { return request.id; },
          .makeRow = [this, isPending](
-                        const AppointmentRequest& request) { return requestCard(request, isPending); }},
-        list);
-    rows->addWidget(cards);
-    rows->addStretch(1);
+                        const AppointmentRequest& request) { return requestCard(request, isPending); }});
     m_lists.append(cards);
     // The tab's note stands in for the whole scrolling page while the tab has no requests.
     auto* page = new QStackedWidget;
-    page->addWidget(scrollingColumn(list));
+    page->addWidget(scrollingList(cards, {16, 16, 16, 24}));
     page->addWidget(
         centredNote(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s, TextStyle::bodyLarge));
     connect(cards, &SearchableListBase::resultCountChanged, page,

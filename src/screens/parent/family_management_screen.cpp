@@ -20,7 +20,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/school_ui_components.h"
-#include "widgets/scrolling_column.h"
+#include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
 #include "widgets/themed_label.h"
@@ -79,18 +79,13 @@ QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
                               u"Nessun bambino collegato al tuo profilo"_s);
     if (keepList(m_list, shown, families)) return shown;
 
-    auto* content = new QWidget;
-    // Room at the bottom for the floating button.
-    auto* column = columnLayout(content, 0, {16, 16, 16, 96});
     m_list = new SearchableList<familyManagement::FamilyGroup>(
         {.id = [](const familyManagement::FamilyGroup& family) { return family.parentId; },
          .makeRow = [this](const familyManagement::FamilyGroup& family) { return familyView(family); },
-         .look = {.spacing = 16}},
-        content);
+         .look = {.spacing = 16}});
     m_list->setItems(families);
-    column->addWidget(m_list);
-    column->addStretch(1);
-    return scrollingColumn(content);
+    // Room at the bottom for the floating button.
+    return scrollingList(m_list, {16, 16, 16, 96});
 }
 
 QWidget* FamilyManagementScreen::familyView(const familyManagement::FamilyGroup& family) {

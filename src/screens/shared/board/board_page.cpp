@@ -45,8 +45,7 @@ AsyncBodyOptions bodyOptions(std::function<QWidget*()> empty, EmptyShown when) {
 
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName) {
     list->setObjectName(objectName);
-    auto* rows = columnLayout(list, 0, {16, 16, 16, 88});
-    return rows;
+    return columnLayout(list, 0, cardMargins);
 }
 
 } // namespace board

@@ -6,6 +6,7 @@
 #include "widgets/searchable_list.h"
 #include "widgets/text_field.h" // the list's inline search field accessor needs the full type
 
+#include <QMargins>
 #include <QString>
 #include <functional>
 
@@ -33,7 +34,10 @@ struct EmptyShown {
 };
 AsyncBodyOptions bodyOptions(std::function<QWidget*()> empty, EmptyShown when = {});
 
-// The column of cards laid on `list`: the last card clears the floating button.
+// Room around a board's cards: the last card clears the floating button.
+inline constexpr QMargins cardMargins{16, 16, 16, 88};
+
+// The column of cards laid on `list` (a board with more than its cards, e.g. an "older" button under them).
 QVBoxLayout* cardColumn(QWidget* list, const QString& objectName);
 
 // The cards of `items` in their order, each made only as it scrolls near the view: a board of a year
