@@ -70,8 +70,7 @@ void AdminClassesScreen::openNewClassSheet() {
 
 QWidget* AdminClassesScreen::emptyList() {
     QLabel* text = centredNote(u"Nessuna classe esistente nel Cloud.\nPremi il tasto + per crearne una."_s,
-                               u"noClassesLabel"_s);
-    text->setFont(AppTheme::font(TextStyle::bodyLarge));
+                               u"noClassesLabel"_s, TextStyle::bodyLarge);
     m_tour->attach(listAnchor, text);
     return text;
 }
