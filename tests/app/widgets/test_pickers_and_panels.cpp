@@ -5,10 +5,12 @@
 #include "widgets/badge.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/date_pickers.h"
+#include "widgets/day_switch_row.h"
 #include "widgets/expansion_card.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/network_image.h"
 #include "widgets/pager.h"
+#include "widgets/step_switch_row.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -123,6 +125,59 @@ private Q_SLOTS:
         QCOMPARE(range->end, QDate(2024, 5, 20));
     }
 
+    // Calendar days, whatever the clock does: the spring and autumn clock changes, a leap day, a year's end.
+    void daySwitchStepsCalendarDays_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("over the spring change") << QDate(2025, 3, 29) << 2 << u"31 marzo 2025"_s;
+        QTest::newRow("back over the autumn change") << QDate(2025, 10, 27) << -2 << u"25 ottobre 2025"_s;
+        QTest::newRow("onto a leap day") << QDate(2024, 2, 28) << 1 << u"29 febbraio 2024"_s;
+        QTest::newRow("into the new year") << QDate(2024, 12, 31) << 1 << u"01 gennaio 2025"_s;
+    }
+    void daySwitchStepsCalendarDays() {
+        QFETCH(QDate, from);
+        QFETCH(int, steps);
+        QFETCH(QString, shown);
+        auto* row = new DaySwitchRow(from, m_window.get());
+        row->show();
+        QSignalSpy changed(row, &DaySwitchRow::dayChanged);
+        QToolButton* button = steps > 0 ? row->nextButton() : row->previousButton();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(row->day(), from.addDays(steps));
+        QCOMPARE(row->dayText(), shown);
+        QCOMPARE(row->label()->accessibleName(), shown);
+        QCOMPARE(changed.size(), std::abs(steps));
+        QCOMPARE(changed.last().first().toDate(), from.addDays(steps));
+        // A day the page sets is shown and not said back to it.
+        row->setDay(from);
+        QCOMPARE(changed.size(), std::abs(steps));
+    }
+    void daySwitchTakesThePagesFormat() {
+        auto* row = new DaySwitchRow(QDate(2025, 5, 15), m_window.get(), {.compact = true}, u"dd MMM"_s);
+        row->show();
+        QCOMPARE(row->dayText(), u"15 mag"_s);
+        QCOMPARE(row->previousButton()->accessibleName(), u"Giorno precedente"_s);
+        QCOMPARE(row->nextButton()->accessibleName(), u"Giorno successivo"_s);
+    }
+    void monthSwitchAsksOneMonthEitherWay() {
+        StepSwitchRow* row = monthSwitchRow(u"monthLabel"_s, {}, m_window.get());
+        row->show();
+        row->setText(u"MARZO 2025"_s);
+        QSignalSpy stepped(row, &StepSwitchRow::stepped);
+        QTest::mouseClick(row->previousButton(), Qt::LeftButton);
+        QTest::mouseClick(row->nextButton(), Qt::LeftButton);
+        QTest::mouseClick(row->nextButton(), Qt::LeftButton);
+        QCOMPARE(stepped.size(), 3);
+        QCOMPARE(stepped.at(0).first().toInt(), -1);
+        QCOMPARE(stepped.at(2).first().toInt(), 1);
+        // The page keeps the month: the text is the page's until it sets another.
+        QCOMPARE(row->findChild<QLabel*>(u"monthLabel"_s)->text(), u"MARZO 2025"_s);
+        QCOMPARE(row->findChild<QToolButton*>(u"previousMonthButton"_s)->accessibleName(),
+                 u"Mese precedente"_s);
+        QCOMPARE(row->findChild<QToolButton*>(u"nextMonthButton"_s)->accessibleName(), u"Mese successivo"_s);
+    }
     void pagerMovesByButtonsKeysAndDots() {
         auto* pager = new Pager(m_window.get());
         for (int i = 0; i < 3; ++i)
