@@ -14,6 +14,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/empty_state.h"
 #include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_list.h"
@@ -105,26 +106,16 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     auto* content = new QWidget;
     auto* column = columnLayout(content, 12, {16, 16, 16, 16});
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    auto* avatar = new TintedIconCircle(look.icon, AppTheme::color(Palette::teal500), 44, content);
-    avatar->setObjectName(u"roleIcon"_s);
-    top->addWidget(avatar, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* nameLabel =
-        wrappedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, content);
-    nameLabel->setObjectName(u"pendingNameLabel"_s);
-    texts->addWidget(nameLabel);
-    auto* subtitle = wrappedLabel(look.label + u' ' + relationText(user.relation),
-                                  AppTheme::font(TextStyle::footnote), AppTheme::textGrey, content);
-    subtitle->setObjectName(u"pendingRoleLabel"_s);
-    texts->addWidget(subtitle);
-    top->addLayout(texts, 1);
-    auto* badge = new StatusChip(u"In Attesa"_s, AppTheme::color(Palette::amber800), 0, 0.12, content);
+    auto* head = new ListTile(name, {look.label + u' ' + relationText(user.relation)}, content);
+    head->setFlat(true);
+    head->setRowPadding({});
+    head->setLeadingIcon(look.icon, AppTheme::color(Palette::teal500))->setObjectName(u"roleIcon"_s);
+    head->titleLabel()->setObjectName(u"pendingNameLabel"_s);
+    head->subtitleLabels().constFirst()->setObjectName(u"pendingRoleLabel"_s);
+    auto* badge = new StatusChip(u"In Attesa"_s, AppTheme::color(Palette::amber800), 0, 0.12);
     badge->setObjectName(u"pendingBadge"_s);
-    top->addWidget(badge, 0, Qt::AlignTop);
-    column->addLayout(top);
+    head->setTrailing(badge);
+    column->addWidget(head);
 
     column->addWidget(Style::dividerLine(content));
 
@@ -160,7 +151,7 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     buttons->addWidget(approveButton, 1);
     column->addLayout(buttons);
 
-    // A card, not a ListTile: the contact line and the two answers run across it under the head.
+    // A card, not a ListTile: under its ListTile head the contact line and the two answers run across it.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"pendingUserCard"_s);
     card->setProperty("userId", user.id);
