@@ -4,6 +4,7 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -109,29 +110,20 @@ PremiumCard* feedbackRatingCard(const SchoolFeedback& rating, QWidget* parent) {
     auto* content = new QWidget;
     auto* column = columnLayout(content, 10, {16, 16, 16, 12});
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
     const bool parentRole = rating.userRole == u"GENITORE"_s;
-    auto* avatar = new TintedIconCircle(parentRole ? MaterialIcons::family_restroom : MaterialIcons::school,
-                                        AppTheme::color(parentRole ? Palette::blue900 : Palette::purple900),
-                                        44, content);
-    avatar->setObjectName(parentRole ? u"parentAvatar"_s : u"staffAvatar"_s);
-    top->addWidget(avatar);
-    auto* who = new QVBoxLayout;
-    who->setSpacing(2);
-    auto* name = themedLabel(rating.userName, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                             AppTheme::textDark, content);
-    name->setObjectName(u"authorLabel"_s);
-    who->addWidget(name);
-    auto* role =
-        themedLabel(rating.userRole, AppTheme::font(TextStyle::caption), AppTheme::textGrey, content);
+    auto* head = new ListTile(rating.userName, {rating.userRole}, content);
+    head->setFlat(true);
+    head->setRowPadding({});
+    head->setLeadingIcon(parentRole ? MaterialIcons::family_restroom : MaterialIcons::school,
+                         AppTheme::color(parentRole ? Palette::blue900 : Palette::purple900))
+        ->setObjectName(parentRole ? u"parentAvatar"_s : u"staffAvatar"_s);
+    head->titleLabel()->setObjectName(u"authorLabel"_s);
+    QLabel* role = head->subtitleLabels().constFirst();
     role->setObjectName(u"roleLabel"_s);
-    who->addWidget(role);
-    top->addLayout(who, 1);
-    top->addWidget(starRow(feedback::ratingStars(rating.rating), 20, AppTheme::color(amber),
-                           QString::number(rating.rating) + u" stelle su 5"_s, content),
-                   0, Qt::AlignTop);
-    column->addLayout(top);
+    role->setFont(AppTheme::font(TextStyle::caption));
+    head->setTrailing(starRow(feedback::ratingStars(rating.rating), 20, AppTheme::color(amber),
+                              QString::number(rating.rating) + u" stelle su 5"_s, nullptr));
+    column->addWidget(head);
 
     if (rating.comment && !rating.comment->isEmpty()) {
         auto* comment = wrappedLabel(QChar(u'"') + *rating.comment + QChar(u'"'),
@@ -152,7 +144,7 @@ PremiumCard* feedbackRatingCard(const SchoolFeedback& rating, QWidget* parent) {
     when->setObjectName(u"timeLabel"_s);
     column->addWidget(when, 0, Qt::AlignRight);
 
-    // A card, not a ListTile: the stars sit at the head's end and the quoted comment runs under it.
+    // A card, not a ListTile: under its ListTile head the quoted comment and the time run across it.
     auto* card = new PremiumCard(content, parent);
     card->setObjectName(u"feedbackCard"_s);
     card->setAccessibleName(rating.userName);
