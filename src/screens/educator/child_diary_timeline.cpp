@@ -12,6 +12,7 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "theme/surface_style.h"
 #include "utils/clock.h"
 #include "utils/error_log.h"
 #include "utils/run_detached.h"
@@ -20,6 +21,7 @@
 #include "widgets/day_switch_row.h"
 #include "widgets/emoji_explosion.h"
 #include "widgets/error_handler.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
@@ -50,22 +52,14 @@ bool inSchoolLists(QDate day) {
 }
 
 QWidget* lunchCard(QWidget* parent) {
-    auto* content = new QWidget;
-    auto* row = rowLayout(content, 14, {16, 12, 16, 12});
-    row->addWidget(new UniversalIcon(IconData::emoji(u"🍱"_s), std::nullopt, 30, content), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = themedLabel(u"Pranzo Prenotato"_s, AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                              Palette::orange500, content);
-    title->setObjectName(u"lunchTitleLabel"_s);
-    texts->addWidget(title);
-    texts->addWidget(wrappedLabel(u"La famiglia ha prenotato il pasto per questa giornata."_s,
-                                  AppTheme::font(TextStyle::body), AppTheme::textGrey, content));
-    row->addLayout(texts, 1);
-    // A card, not a ListTile: an orange notice (emoji, coloured title) on an orange fill.
-    auto* card = new PremiumCard(content, parent);
+    auto* card = new ListTile(u"Pranzo Prenotato"_s,
+                              {u"La famiglia ha prenotato il pasto per questa giornata."_s}, parent);
     card->setObjectName(u"lunchCard"_s);
     card->setFillColor(AppTheme::color(Palette::orange50));
+    card->setLeading(new UniversalIcon(IconData::emoji(u"🍱"_s), std::nullopt, 30));
+    card->titleLabel()->setObjectName(u"lunchTitleLabel"_s);
+    Style::textColour(card->titleLabel(), AppTheme::color(Palette::orange500));
+    card->subtitleLabels().constFirst()->setFont(AppTheme::font(TextStyle::body));
     return card;
 }
 

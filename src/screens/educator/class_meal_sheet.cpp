@@ -8,6 +8,7 @@
 #include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
 #include "widgets/chip_group.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
@@ -65,25 +66,19 @@ ClassMealSheet::ClassMealSheet(const QList<ChildProfile>& children, QWidget* par
 
 QWidget* ClassMealSheet::childCard(const ChildProfile& child) {
     const QColor orange = AppTheme::color(Palette::orange500);
-    auto* card = new QWidget;
-    auto* rows = columnLayout(card, 8, {16, 12, 16, 12});
     const QString name = child.childInfo.fullName();
-    auto* label =
-        themedLabel(name, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, card);
-    label->setObjectName(u"mealChildNameLabel"_s);
-    rows->addWidget(label);
-    ChipGroup* group = mealRatingChips(name, u"mealChildChoices"_s, orange, card);
+    auto* tile = new ListTile(name);
+    tile->setObjectName(u"mealChildCard"_s);
+    tile->titleLabel()->setObjectName(u"mealChildNameLabel"_s);
+    ChipGroup* group = mealRatingChips(name, u"mealChildChoices"_s, orange, nullptr);
     const QString childId = child.id;
     // A card made after a phase was changed shows that phase's value.
     showRating(childId, group);
     connect(group, &ChipGroup::selectionChanged, this, [this, group, childId] {
         if (!m_showing && group->selectedValue().isValid()) rate(childId, group->selectedValue().toInt());
     });
-    rows->addWidget(group);
+    tile->setBelowSubtitles(group);
     m_choices.insert(childId, group);
-    // A card, not a ListTile: the rating chips under the name are what it is for.
-    auto* tile = new PremiumCard(card);
-    tile->setObjectName(u"mealChildCard"_s);
     return tile;
 }
 
