@@ -7,7 +7,9 @@
 #include "services/rules/calendar_exception_texts.h"
 #include "state/async_value.h"
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 #include "widgets/box_layouts.h"
+#include "widgets/list_tile.h"
 #include "widgets/premium_card.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
@@ -62,19 +64,16 @@ QWidget* WeeklyHoursView::buildSchedule(const WeeklySchedule& schedule) {
 }
 
 QWidget* WeeklyHoursView::buildDayCard(const QString& dayName, const DaySchedule& day, QWidget* parent) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(20, 16, 20, 16);
-    auto* name = themedLabel(dayName, AppTheme::font(TextStyle::title),
-                             day.isOpen ? AppTheme::textDark : AppTheme::textGrey, content);
+    auto* card = new ListTile(dayName, {}, parent);
+    card->setRowPadding({20, 16, 20, 16});
+    QLabel* name = card->titleLabel();
     name->setObjectName(u"dayNameLabel"_s);
-    row->addWidget(name, 1);
-
+    name->setFont(AppTheme::font(TextStyle::title));
+    if (!day.isOpen) Style::textColour(name, AppTheme::color(AppTheme::textGrey));
     auto* hours = themedLabel(day.isOpen ? calendarView::timeRange(day.startTime, day.endTime) : u"Chiuso"_s,
                               AppTheme::font(TextStyle::bodyLarge, QFont::Bold),
-                              day.isOpen ? AppTheme::primary : Palette::red500, content);
+                              day.isOpen ? AppTheme::primary : Palette::red500);
     hours->setObjectName(u"dayHoursLabel"_s);
-    row->addWidget(hours, 0, Qt::AlignRight | Qt::AlignVCenter);
-    // A card, not a ListTile: the day's name and hours in the schedule's larger type.
-    return new PremiumCard(content, parent);
+    card->setTrailing(hours);
+    return card;
 }
