@@ -13,6 +13,7 @@
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
 #include "widgets/scrolling_column.h"
+#include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 
 #include <QPointer>
@@ -37,7 +38,8 @@ class ContactPage : public QWidget {
     Q_OBJECT
 
 public:
-    ContactPage(const ScreenContext& context, QString schoolId)
+    // `ownSentence`: the page says a failure in a sentence of its own, as the sign-in pages do.
+    ContactPage(const ScreenContext& context, QString schoolId, bool ownSentence = false)
         : m_context(context)
         , m_schoolId(std::move(schoolId)) {
         static const QList<FormField<Contact>> table{
@@ -59,8 +61,12 @@ public:
         page->setContentsMargins(0, 0, 0, 0);
         page->addWidget(scroll);
 
-        saving = new FormSave(this, context,
-                              {.success = u"Salvato!"_s, .errorPrefix = u"Errore: "_s, .popAfter = true});
+        FormSave::Options options{.success = u"Salvato!"_s, .errorPrefix = u"Errore: "_s, .popAfter = true};
+        if (ownSentence)
+            options.showFailure = [this](std::exception_ptr) {
+                Snackbar::show(this, u"Contatto non salvato."_s, SnackbarKind::Error);
+            };
+        saving = new FormSave(this, context, std::move(options));
         saving->guard(fields->widgets());
         saving->setBusyLook([this](bool busy) { saveButton->setBusy(busy); });
         connect(saveButton, &QPushButton::clicked, this, [this] { runDetached(this, save()); });
@@ -95,10 +101,11 @@ private:
 class FormPageTest : public testsupport::ServerTest {
     Q_OBJECT
 
-    ContactPage* open(testsupport::ScreenHarness& desk) {
+    ContactPage* open(testsupport::ScreenHarness& desk, bool ownSentence = false) {
         const QString school = m_school->schoolId;
-        return desk.show<ContactPage>(
-            [school](const ScreenContext& c) -> QWidget* { return new ContactPage(c, school); });
+        return desk.show<ContactPage>([school, ownSentence](const ScreenContext& c) -> QWidget* {
+            return new ContactPage(c, school, ownSentence);
+        });
     }
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front) {
         return std::make_unique<testsupport::ScreenHarness>(front.client(m_school->admin));
@@ -157,18 +164,27 @@ private Q_SLOTS:
 
     // A refused write: the error through the error handler, the page and what was typed kept, every
     // input usable again for another try.
+    // The failure is said once: after the page's lead-in, or in the page's own sentence instead.
+    void refusedSaveKeepsTheForm_data() {
+        QTest::addColumn<bool>("ownSentence");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("ErrorHandler's, after the lead-in") << false << u"Errore: "_s;
+        QTest::newRow("the page's own") << true << u"Contatto non salvato."_s;
+    }
     void refusedSaveKeepsTheForm() {
+        QFETCH(bool, ownSentence);
+        QFETCH(QString, said);
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "PATCH" && e.path.endsWith(u"/school_tenants"_s);
         });
         auto desk = deskThrough(front);
-        auto* page = open(*desk);
+        auto* page = open(*desk, ownSentence);
         page->fields->setValue({u"Girasoli"_s, QString(), u"Torino"_s});
         QTest::mouseClick(page->saveButton, Qt::LeftButton);
         QVERIFY(page->saving->isSaving());
         QVERIFY(!page->fields->field(u"city"_s)->isEnabled());
         QTRY_COMPARE(desk->messages().size(), 1);
-        QVERIFY2(desk->messages().first().startsWith(u"Errore: "_s), qPrintable(desk->messages().first()));
+        QVERIFY2(desk->messages().first().startsWith(said), qPrintable(desk->messages().first()));
         QVERIFY(!page->saving->isSaving());
         QCOMPARE(desk->page<ContactPage>(), page);
         QCOMPARE(page->fields->field(u"city"_s)->text(), u"Torino"_s);
