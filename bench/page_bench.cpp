@@ -6,7 +6,7 @@
 // run by hand from a Release build, not a test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
-//                   [--role admin|educator|parent] [--page NAME]... [--starts 7] [--load]
+//                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
@@ -66,6 +66,9 @@ using namespace benchschool;
 namespace {
 
 QTextStream out(stdout);
+
+const QString kDelegateId = u"0d5e1e9a-7c2b-4f3e-9a41-6b8d2c0f1a00"_s;
+const QString kDelegateEmail = u"delegata0@bench.it"_s;
 
 double cpuMillis() {
     rusage usage{};
@@ -191,11 +194,12 @@ private:
 };
 
 Reply call(QNetworkAccessManager& manager, const QString& url, const QByteArray& method,
-           const QByteArray& key, const QByteArray& body = {}) {
+           const QByteArray& key, const QByteArray& body = {}, const QByteArray& prefer = {}) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("apikey", key);
     request.setRawHeader("authorization", "Bearer " + key);
     request.setRawHeader("content-type", "application/json");
+    if (!prefer.isEmpty()) request.setRawHeader("prefer", prefer);
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -220,6 +224,28 @@ QString accountFor(QNetworkAccessManager& manager, const QString& url, const QBy
     if (made.status != 200 && made.status != 201 && made.status != 422)
         throw std::runtime_error("account for " + email.toStdString() + ": " + made.body.toStdString());
     return id;
+}
+
+// What the seeded school lacks for every role to sign in as the school's people do: the setup done (or
+// the administrator lands on the onboarding instead of the home) and a delegate who may collect the
+// first child.
+void completeSchool(QNetworkAccessManager& manager, const QString& url, const QByteArray& serviceKey,
+                    const QString& schoolId) {
+    expect(call(manager, url + u"/rest/v1/school_tenants?id=eq."_s + schoolId, "PATCH", serviceKey,
+                R"({"is_setup_completed":true})"),
+           204, "school setup");
+    const QJsonObject delegate{{u"id"_s, kDelegateId},           {u"school_id"_s, schoolId},
+                               {u"first_name"_s, u"Delegata"_s}, {u"last_name"_s, u"Bianchi"_s},
+                               {u"email"_s, kDelegateEmail},     {u"role"_s, u"DELEGATE"_s},
+                               {u"is_approved"_s, true}};
+    const Reply made =
+        call(manager, url + u"/rest/v1/profiles"_s, "POST", serviceKey,
+             QJsonDocument(delegate).toJson(QJsonDocument::Compact), "resolution=merge-duplicates");
+    if (made.status != 200 && made.status != 201) expect(made, 201, "delegate profile");
+    expect(call(manager, url + u"/rest/v1/children?id=eq.child-0000"_s, "PATCH", serviceKey,
+                QJsonDocument(QJsonObject{{u"guardian_ids"_s, QJsonArray{kDelegateId}}})
+                    .toJson(QJsonDocument::Compact)),
+           204, "delegate of the first child");
 }
 
 // A year of the school's chats at its proportions: the school-wide chat, each class's chat and its
@@ -437,7 +463,8 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     clock.start();
     double cpuStart = cpuMillis();
     login->findChild<QPushButton*>(u"loginButton"_s)->click();
-    const auto atHome = [&router, home](QWidget*) { return router.location().startsWith(home); };
+    // The home itself: "/admin_onboarding" is not the administrator's home.
+    const auto atHome = [&router, home](QWidget*) { return router.location().section(u'?', 0, 0) == home; };
     const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
     run.homeMb = co_await closedMemory();
     run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
@@ -606,6 +633,9 @@ int main(int argc, char** argv) {
         QNetworkAccessManager manager;
         accountFor(manager, server.url, serviceKey, u"educatrice0@bench.it"_s);
         accountFor(manager, server.url, serviceKey, u"genitore0@bench.it"_s);
+        if (!marker.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the marker file");
+        completeSchool(manager, server.url, serviceKey, QString::fromUtf8(marker.readAll()).trimmed());
+        accountFor(manager, server.url, serviceKey, kDelegateEmail);
 
         const int starts = parser.value(u"starts"_s).toInt();
         StartTimes appStart, emptyStart;
@@ -634,6 +664,8 @@ int main(int argc, char** argv) {
         runOne(u"admin"_s, u"admin@bench.it"_s, u"/admin"_s, adminPages());
         runOne(u"educator"_s, u"educatrice0@bench.it"_s, u"/educator"_s, educatorPages());
         runOne(u"parent"_s, u"genitore0@bench.it"_s, u"/parent"_s, parentPages());
+        // The delegate's home is the one page a delegate has (the scanner wants a camera).
+        runOne(u"delegate"_s, kDelegateEmail, u"/delegate"_s, {});
 
         out << "\n| role | page | push to content (ms) | CPU (ms) | memory after close (MB) |\n"
                "|---|---|---:|---:|---:|\n";
