@@ -6,12 +6,12 @@
 // run by hand from a Release build, not a test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
-//                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load]
+//                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load N]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
-//   --load       a second process keeps a core busy all along (the machine under load)
+//   --load N     a second process keeps N cores busy all along (the machine under load; 8 on eight cores)
 //
 // "Content": the page is on screen, none of its bodies is loading, every call it sent has its answer and
 // the window has painted what the last answer brought; the time (and the CPU of the whole process, its
@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace benchschool;
@@ -453,6 +454,11 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     while (!router.currentPage() || !router.currentPage()->findChild<QPushButton*>(u"loginButton"_s))
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     QWidget* login = router.currentPage();
+    // A first start shows how registration works over the sign-in page: a person reads it and closes it
+    // before signing in (and is not shown it again).
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    for (QPushButton* button : app->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == u"Ho preso visione"_s) button->click();
     login->findChild<QLineEdit*>(u"emailLineEdit"_s)->setText(email);
     login->findChild<QLineEdit*>(u"passwordLineEdit"_s)->setText(u"bench-password"_s);
     // Remembering would reach the desktop's credential store, which a bench machine may lack.
@@ -574,10 +580,17 @@ int main(int argc, char** argv) {
         if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
         if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);
         if (qstrcmp(argv[i], "--spin") == 0) {
-            // The load of --load: one core kept busy until the parent ends it.
+            // The load of --load: cores kept busy until the parent ends it.
+            const int cores = i + 1 < argc ? std::max(1, atoi(argv[i + 1])) : 1;
             std::atomic<quint64> turns{0};
-            for (;;)
-                turns.fetch_add(1, std::memory_order_relaxed);
+            const auto spin = [&turns] {
+                for (;;)
+                    turns.fetch_add(1, std::memory_order_relaxed);
+            };
+            std::vector<std::thread> spinners;
+            for (int core = 1; core < cores; ++core)
+                spinners.emplace_back(spin);
+            spin();
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -592,7 +605,7 @@ int main(int argc, char** argv) {
          {u"role"_s, u"only this role"_s, u"role"_s},
          {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
          {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s},
-         {u"load"_s, u"a second process keeps a core busy meanwhile"_s}});
+         {u"load"_s, u"a second process keeps this many cores busy meanwhile"_s, u"n"_s, u"0"_s}});
     parser.process(app);
     try {
         AppTheme::install(app);
@@ -645,10 +658,11 @@ int main(int argc, char** argv) {
         }
 
         QProcess load;
-        if (parser.isSet(u"load"_s)) {
-            load.start(QCoreApplication::applicationFilePath(), {u"--spin"_s});
+        const int loadCores = parser.value(u"load"_s).toInt();
+        if (loadCores > 0) {
+            load.start(QCoreApplication::applicationFilePath(), {u"--spin"_s, QString::number(loadCores)});
             if (!load.waitForStarted()) throw std::runtime_error("the loading process did not start");
-            out << "under load: a second process keeps a core busy" << Qt::endl;
+            out << "under load: a second process keeps " << loadCores << " cores busy" << Qt::endl;
         }
         const QString only = parser.value(u"role"_s);
         const QStringList onlyPages = parser.values(u"page"_s);
