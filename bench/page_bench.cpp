@@ -6,12 +6,12 @@
 // run by hand from a Release build, not a test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
-//                   [--role admin|educator|parent] [--page NAME]... [--starts 7] [--load]
+//                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load N]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
-//   --load       a second process keeps a core busy all along (the machine under load)
+//   --load N     a second process keeps N cores busy all along (the machine under load; 8 on eight cores)
 //
 // "Content": the page is on screen, none of its bodies is loading, every call it sent has its answer and
 // the window has painted what the last answer brought; the time (and the CPU of the whole process, its
@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace benchschool;
@@ -66,6 +67,9 @@ using namespace benchschool;
 namespace {
 
 QTextStream out(stdout);
+
+const QString kDelegateId = u"0d5e1e9a-7c2b-4f3e-9a41-6b8d2c0f1a00"_s;
+const QString kDelegateEmail = u"delegata0@bench.it"_s;
 
 double cpuMillis() {
     rusage usage{};
@@ -191,11 +195,12 @@ private:
 };
 
 Reply call(QNetworkAccessManager& manager, const QString& url, const QByteArray& method,
-           const QByteArray& key, const QByteArray& body = {}) {
+           const QByteArray& key, const QByteArray& body = {}, const QByteArray& prefer = {}) {
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("apikey", key);
     request.setRawHeader("authorization", "Bearer " + key);
     request.setRawHeader("content-type", "application/json");
+    if (!prefer.isEmpty()) request.setRawHeader("prefer", prefer);
     std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -220,6 +225,28 @@ QString accountFor(QNetworkAccessManager& manager, const QString& url, const QBy
     if (made.status != 200 && made.status != 201 && made.status != 422)
         throw std::runtime_error("account for " + email.toStdString() + ": " + made.body.toStdString());
     return id;
+}
+
+// What the seeded school lacks for every role to sign in as the school's people do: the setup done (or
+// the administrator lands on the onboarding instead of the home) and a delegate who may collect the
+// first child.
+void completeSchool(QNetworkAccessManager& manager, const QString& url, const QByteArray& serviceKey,
+                    const QString& schoolId) {
+    expect(call(manager, url + u"/rest/v1/school_tenants?id=eq."_s + schoolId, "PATCH", serviceKey,
+                R"({"is_setup_completed":true})"),
+           204, "school setup");
+    const QJsonObject delegate{{u"id"_s, kDelegateId},           {u"school_id"_s, schoolId},
+                               {u"first_name"_s, u"Delegata"_s}, {u"last_name"_s, u"Bianchi"_s},
+                               {u"email"_s, kDelegateEmail},     {u"role"_s, u"DELEGATE"_s},
+                               {u"is_approved"_s, true}};
+    const Reply made =
+        call(manager, url + u"/rest/v1/profiles"_s, "POST", serviceKey,
+             QJsonDocument(delegate).toJson(QJsonDocument::Compact), "resolution=merge-duplicates");
+    if (made.status != 200 && made.status != 201) expect(made, 201, "delegate profile");
+    expect(call(manager, url + u"/rest/v1/children?id=eq.child-0000"_s, "PATCH", serviceKey,
+                QJsonDocument(QJsonObject{{u"guardian_ids"_s, QJsonArray{kDelegateId}}})
+                    .toJson(QJsonDocument::Compact)),
+           204, "delegate of the first child");
 }
 
 // A year of the school's chats at its proportions: the school-wide chat, each class's chat and its
@@ -427,6 +454,11 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     while (!router.currentPage() || !router.currentPage()->findChild<QPushButton*>(u"loginButton"_s))
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     QWidget* login = router.currentPage();
+    // A first start shows how registration works over the sign-in page: a person reads it and closes it
+    // before signing in (and is not shown it again).
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    for (QPushButton* button : app->findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == u"Ho preso visione"_s) button->click();
     login->findChild<QLineEdit*>(u"emailLineEdit"_s)->setText(email);
     login->findChild<QLineEdit*>(u"passwordLineEdit"_s)->setText(u"bench-password"_s);
     // Remembering would reach the desktop's credential store, which a bench machine may lack.
@@ -437,7 +469,8 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     clock.start();
     double cpuStart = cpuMillis();
     login->findChild<QPushButton*>(u"loginButton"_s)->click();
-    const auto atHome = [&router, home](QWidget*) { return router.location().startsWith(home); };
+    // The home itself: "/admin_onboarding" is not the administrator's home.
+    const auto atHome = [&router, home](QWidget*) { return router.location().section(u'?', 0, 0) == home; };
     const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
     run.homeMb = co_await closedMemory();
     run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
@@ -547,10 +580,17 @@ int main(int argc, char** argv) {
         if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
         if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);
         if (qstrcmp(argv[i], "--spin") == 0) {
-            // The load of --load: one core kept busy until the parent ends it.
+            // The load of --load: cores kept busy until the parent ends it.
+            const int cores = i + 1 < argc ? std::max(1, atoi(argv[i + 1])) : 1;
             std::atomic<quint64> turns{0};
-            for (;;)
-                turns.fetch_add(1, std::memory_order_relaxed);
+            const auto spin = [&turns] {
+                for (;;)
+                    turns.fetch_add(1, std::memory_order_relaxed);
+            };
+            std::vector<std::thread> spinners;
+            for (int core = 1; core < cores; ++core)
+                spinners.emplace_back(spin);
+            spin();
         }
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -565,7 +605,7 @@ int main(int argc, char** argv) {
          {u"role"_s, u"only this role"_s, u"role"_s},
          {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
          {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s},
-         {u"load"_s, u"a second process keeps a core busy meanwhile"_s}});
+         {u"load"_s, u"a second process keeps this many cores busy meanwhile"_s, u"n"_s, u"0"_s}});
     parser.process(app);
     try {
         AppTheme::install(app);
@@ -606,6 +646,9 @@ int main(int argc, char** argv) {
         QNetworkAccessManager manager;
         accountFor(manager, server.url, serviceKey, u"educatrice0@bench.it"_s);
         accountFor(manager, server.url, serviceKey, u"genitore0@bench.it"_s);
+        if (!marker.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the marker file");
+        completeSchool(manager, server.url, serviceKey, QString::fromUtf8(marker.readAll()).trimmed());
+        accountFor(manager, server.url, serviceKey, kDelegateEmail);
 
         const int starts = parser.value(u"starts"_s).toInt();
         StartTimes appStart, emptyStart;
@@ -615,10 +658,11 @@ int main(int argc, char** argv) {
         }
 
         QProcess load;
-        if (parser.isSet(u"load"_s)) {
-            load.start(QCoreApplication::applicationFilePath(), {u"--spin"_s});
+        const int loadCores = parser.value(u"load"_s).toInt();
+        if (loadCores > 0) {
+            load.start(QCoreApplication::applicationFilePath(), {u"--spin"_s, QString::number(loadCores)});
             if (!load.waitForStarted()) throw std::runtime_error("the loading process did not start");
-            out << "under load: a second process keeps a core busy" << Qt::endl;
+            out << "under load: a second process keeps " << loadCores << " cores busy" << Qt::endl;
         }
         const QString only = parser.value(u"role"_s);
         const QStringList onlyPages = parser.values(u"page"_s);
@@ -634,6 +678,8 @@ int main(int argc, char** argv) {
         runOne(u"admin"_s, u"admin@bench.it"_s, u"/admin"_s, adminPages());
         runOne(u"educator"_s, u"educatrice0@bench.it"_s, u"/educator"_s, educatorPages());
         runOne(u"parent"_s, u"genitore0@bench.it"_s, u"/parent"_s, parentPages());
+        // The delegate's home is the one page a delegate has (the scanner wants a camera).
+        runOne(u"delegate"_s, kDelegateEmail, u"/delegate"_s, {});
 
         out << "\n| role | page | push to content (ms) | CPU (ms) | memory after close (MB) |\n"
                "|---|---|---:|---:|---:|\n";

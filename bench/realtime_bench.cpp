@@ -7,13 +7,15 @@
 // and the inserts per second whose delivery reached every subscriber.
 //
 // When PostgreSQL is installed, the same one-at-a-time run goes to its LISTEN/NOTIFY (notify_anchor.h)
-// in the same process, and the two medians are compared.
+// in the same process, by turns with the server's in `--rounds` rounds, and the two medians are compared.
 //
-// Usage: realtime_bench [--subscribers 50] [--sequential 300] [--seconds 5] [--in-flight 8] [--no-postgres]
+// Usage: realtime_bench [--subscribers 50] [--sequential 300] [--seconds 5] [--in-flight 8] [--rounds 10]
+//                       [--no-postgres]
 
 #include "app/backend_server.h"
 #include "app/provisioning.h"
 #include "bench_server.h"
+#include "cli/cli.h"
 #ifdef PIMBROOK_WITH_POSTGRES
 #include "notify_anchor.h"
 #endif
@@ -271,28 +273,58 @@ Percentiles report(const QString& title, const std::vector<qint64>& latencies) {
     return p;
 }
 
-// The anchor's median of one insert at a time to every listener; nothing without PostgreSQL.
-std::optional<Percentiles> anchorDelivery(int subscribers, int count) {
-#ifndef PIMBROOK_WITH_POSTGRES
-    Q_UNUSED(subscribers);
-    Q_UNUSED(count);
-    out << "built without libpq: no anchor\n";
-    return std::nullopt;
-#else
-    NotifyAnchor anchor;
-    if (!startAnchor(anchor, out, subscribers)) return std::nullopt;
-    if (!anchor.runSequential(count, waitUntil)) {
-        out << "PostgreSQL anchor: a notification did not arrive\n";
-        return std::nullopt;
-    }
-    return report(u"PostgreSQL LISTEN/NOTIFY, one insert at a time, insert sent -> notified"_s,
-                  anchor.latencies());
+#ifdef PIMBROOK_WITH_POSTGRES
+// PostgreSQL with its listeners, or nothing when it is not installed or does not start.
+std::unique_ptr<NotifyAnchor> startedAnchor(int subscribers) {
+    auto anchor = std::make_unique<NotifyAnchor>();
+    if (!startAnchor(*anchor, out, subscribers)) return nullptr;
+    return anchor;
+}
 #endif
+
+// One insert at a time, `count` in all, to the server and to the anchor by turns in `rounds` rounds, so
+// that a machine whose load changes during the run weighs on both alike; prints both and the ratio of
+// their medians (the server's alone without PostgreSQL). False when a delivery did not arrive.
+bool runSequentialBeside(Bench& bench, int subscribers, int count, int rounds, bool withAnchor) {
+    std::vector<qint64> ours, theirs;
+#ifdef PIMBROOK_WITH_POSTGRES
+    std::unique_ptr<NotifyAnchor> anchor = withAnchor ? startedAnchor(subscribers) : nullptr;
+#else
+    Q_UNUSED(subscribers);
+    if (withAnchor) out << "built without libpq: no anchor\n";
+    const bool anchor = false;
+#endif
+    rounds = anchor ? std::max(1, rounds) : 1;
+    for (int round = 0; round < rounds; ++round) {
+        const int share = count / rounds + (round < count % rounds ? 1 : 0);
+        if (!bench.runSequential(share)) {
+            out << "a delivery did not arrive (failed inserts: " << bench.failures() << ")\n";
+            return false;
+        }
+        ours.insert(ours.end(), bench.latencies().begin(), bench.latencies().end());
+#ifdef PIMBROOK_WITH_POSTGRES
+        if (!anchor) continue;
+        if (!anchor->runSequential(share, waitUntil)) {
+            out << "PostgreSQL anchor: a notification did not arrive\n";
+            return false;
+        }
+        theirs.insert(theirs.end(), anchor->latencies().begin(), anchor->latencies().end());
+#endif
+    }
+    const Percentiles mine = report(u"one insert at a time, insert sent -> delivered"_s, ours);
+    if (theirs.empty()) return true;
+    const Percentiles anchorFigures =
+        report(u"PostgreSQL LISTEN/NOTIFY, one insert at a time, insert sent -> notified"_s, theirs);
+    out << "p50 against the anchor (" << rounds
+        << " rounds by turns): " << QString::number(mine.p50 / anchorFigures.p50, 'f', 2) << "x\n";
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the server's program does (its threads are started here).
+    server::cli::useQtEventLoop();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -301,7 +333,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption secondsOption(u"seconds"_s, u"Length of the sustained run."_s, u"s"_s, u"5"_s);
     const QCommandLineOption inFlightOption(u"in-flight"_s, u"Concurrent inserts."_s, u"n"_s, u"8"_s);
     const QCommandLineOption noPostgresOption(u"no-postgres"_s, u"Skip the PostgreSQL anchor."_s);
-    parser.addOptions({subscribersOption, sequentialOption, secondsOption, inFlightOption, noPostgresOption});
+    const QCommandLineOption roundsOption(u"rounds"_s, u"Turns of the server and the anchor."_s, u"n"_s,
+                                          u"10"_s);
+    parser.addOptions(
+        {subscribersOption, sequentialOption, secondsOption, inFlightOption, noPostgresOption, roundsOption});
     parser.process(app);
     const int subscribers = std::max(1, parser.value(subscribersOption).toInt());
 
@@ -322,17 +357,11 @@ int main(int argc, char** argv) {
         if (!bench.connectAll()) {
             out << "subscribers did not all join\n";
             status = 1;
-        } else if (!bench.runSequential(parser.value(sequentialOption).toInt())) {
-            out << "a delivery did not arrive (failed inserts: " << bench.failures() << ")\n";
+        } else if (!runSequentialBeside(bench, subscribers, parser.value(sequentialOption).toInt(),
+                                        parser.value(roundsOption).toInt(),
+                                        !parser.isSet(noPostgresOption))) {
             status = 1;
         } else {
-            const Percentiles ours =
-                report(u"one insert at a time, insert sent -> delivered"_s, bench.latencies());
-            if (!parser.isSet(noPostgresOption)) {
-                if (const auto anchor = anchorDelivery(subscribers, parser.value(sequentialOption).toInt()))
-                    out << "p50 against the anchor: " << QString::number(ours.p50 / anchor->p50, 'f', 2)
-                        << "x\n";
-            }
             out.flush();
             const double rate =
                 bench.runSustained(parser.value(secondsOption).toInt(), parser.value(inFlightOption).toInt());

@@ -37,7 +37,12 @@ const QStringList& flagOptions() {
     return flags;
 }
 
+void useQtEventLoop() {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+}
+
 int run(int argc, char** argv) {
+    useQtEventLoop();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

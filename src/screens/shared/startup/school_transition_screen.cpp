@@ -1,6 +1,7 @@
 #include "screens/shared/startup/school_transition_screen.h"
 
 #include "router/router.h"
+#include "screens/shared/startup/fade_in_effect.h"
 #include "services/platform/app_paths.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
@@ -21,7 +22,6 @@
 #include <QCoroTask>
 #include <QDebug>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -85,8 +86,11 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         const qreal dpr = devicePixelRatioF();
         if (m_paintedStep != m_step || m_painted.size() != size() * dpr) {
-            m_painted = QPixmap(size() * dpr);
-            m_painted.setDevicePixelRatio(dpr);
+            // The same pixels are painted over at each step: a new pixmap would cost its allocation.
+            if (m_painted.size() != size() * dpr) {
+                m_painted = QPixmap(size() * dpr);
+                m_painted.setDevicePixelRatio(dpr);
+            }
             QPainter p(&m_painted);
             paintGlows(p, qreal(m_step) / steps);
             m_paintedStep = m_step;
@@ -100,34 +104,84 @@ private:
     // Glow positions per sweep: one step is at most one pixel of movement.
     static constexpr int steps = 100;
 
-    void paintGlows(QPainter& p, qreal t) const {
-        p.setRenderHint(QPainter::Antialiasing);
+    void paintGlows(QPainter& p, qreal t) {
         p.fillRect(rect(), AppTheme::color(nearBlack));
         const qreal w = width(), h = height();
-        glow(p, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), glowViolet, 0.15);
-        glow(p, QRectF(w - (0.1 * w + 60 * t) - 350, h - (0.2 * h - 80 * t) - 350, 350, 350), blue, 0.15);
-        glow(p, QRectF(w - (0.4 * w + 50 * t) - 250, 0.4 * h - 50 * t, 250, 250), indigo, 0.10);
+        const qreal dpr = p.device()->devicePixelRatio();
+        glow(p, 0, QRectF(0.2 * w - 50 * t, 0.1 * h + 100 * t, 300, 300), glowViolet, 0.15, dpr);
+        glow(p, 1, QRectF(w - (0.1 * w + 60 * t) - 350, h - (0.2 * h - 80 * t) - 350, 350, 350), blue, 0.15,
+             dpr);
+        glow(p, 2, QRectF(w - (0.4 * w + 50 * t) - 250, 0.4 * h - 50 * t, 250, 250), indigo, 0.10, dpr);
     }
 
-    // A disc seen through a strong blur: full colour in the middle, fading well past its edge.
-    static void glow(QPainter& p, const QRectF& disc, QRgb colour, qreal opacity) {
+    // A disc seen through a strong blur: full colour in the middle, fading well past its edge. Each glow
+    // is drawn once and then moved, as a gradient costs several times what copying its pixels does; and
+    // only its top left quarter is drawn, the others being that quarter mirrored.
+    void glow(QPainter& p, int index, const QRectF& disc, QRgb colour, qreal opacity, qreal dpr) {
         const qreal reach = disc.width() / 2 + 160;
-        QRadialGradient gradient(disc.center(), reach);
-        const QColor c = AppTheme::withOpacity(colour, opacity);
-        QColor clear = c;
-        clear.setAlphaF(0);
-        gradient.setColorAt(0, c);
-        gradient.setColorAt(0.35, AppTheme::withOpacity(colour, opacity * 0.8));
-        gradient.setColorAt(1, clear);
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        p.drawEllipse(disc.center(), reach, reach);
+        QImage& image = m_glows[index];
+        if (image.isNull() || image.devicePixelRatio() != dpr) {
+            const int side = qCeil(reach * dpr);
+            QImage quarter(side, side, QImage::Format_ARGB32_Premultiplied);
+            quarter.setDevicePixelRatio(dpr);
+            quarter.fill(Qt::transparent);
+            QPainter painter(&quarter);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QPointF centre(side / dpr, side / dpr);
+            QRadialGradient gradient(centre, reach);
+            const QColor c = AppTheme::withOpacity(colour, opacity);
+            QColor clear = c;
+            clear.setAlphaF(0);
+            gradient.setColorAt(0, c);
+            gradient.setColorAt(0.35, AppTheme::withOpacity(colour, opacity * 0.8));
+            gradient.setColorAt(1, clear);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawEllipse(centre, reach, reach);
+            painter.end();
+            image = QImage(2 * side, 2 * side, QImage::Format_ARGB32_Premultiplied);
+            QPainter whole(&image);
+            whole.setCompositionMode(QPainter::CompositionMode_Source);
+            quarter.setDevicePixelRatio(1);
+            whole.drawImage(0, 0, quarter);
+            whole.drawImage(side, 0, quarter.mirrored(true, false));
+            whole.drawImage(0, side, quarter.mirrored(false, true));
+            whole.drawImage(side, side, quarter.mirrored(true, true));
+            whole.end();
+            image.setDevicePixelRatio(dpr);
+        }
+        const QPointF corner = disc.center() - QPointF(image.width(), image.height()) / (2 * dpr);
+        p.drawImage(QPointF(qRound(corner.x() * dpr) / dpr, qRound(corner.y() * dpr) / dpr), image);
     }
 
+    QImage m_glows[3];
     QVariantAnimation* m_controller;
     int m_step = 0;
     int m_paintedStep = -1;
     QPixmap m_painted;
+};
+
+// A widget's own painting, kept until its size, its scale or what it shows changes: the page fades in
+// over the first second, and each frame paints the widgets under the fade again.
+class PaintCache {
+public:
+    void draw(QWidget* widget, const QString& key, const std::function<void(QPainter&)>& paint) {
+        const qreal dpr = widget->devicePixelRatioF();
+        const QSize pixels = (QSizeF(widget->size()) * dpr).toSize();
+        if (key != m_key || m_picture.size() != pixels || m_picture.devicePixelRatio() != dpr) {
+            m_key = key;
+            m_picture = QPixmap(pixels);
+            m_picture.setDevicePixelRatio(dpr);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            paint(painter);
+        }
+        QPainter(widget).drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QString m_key;
+    QPixmap m_picture;
 };
 
 // Text with a soft dark shadow under it.
@@ -137,17 +191,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font());
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-        for (int i = 3; i >= 1; --i) {
-            p.setPen(AppTheme::color(Palette::withAlpha(Palette::black, 40)));
-            p.drawText(rect().translated(0, i + 1), flags, text());
-        }
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), flags, text());
+        const QColor colour = palette().color(QPalette::WindowText);
+        m_cache.draw(this, text() + font().toString() + colour.name(QColor::HexArgb), [&](QPainter& p) {
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font());
+            const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+            for (int i = 3; i >= 1; --i) {
+                p.setPen(AppTheme::color(Palette::withAlpha(Palette::black, 40)));
+                p.drawText(rect().translated(0, i + 1), flags, text());
+            }
+            p.setPen(colour);
+            p.drawText(rect(), flags, text());
+        });
     }
+
+private:
+    PaintCache m_cache;
 };
 
 // The white round badge with the school's logo, or the school icon when there is none.
@@ -176,20 +235,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle(margin, margin, diameter, diameter);
-        SoftShadow::paint(p, circle, diameter / 2.0, AppTheme::color(Palette::withAlpha(Palette::black, 90)),
-                          20, QPointF(0, 10));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(circle);
-        if (m_iconOnly)
-            UniversalIcon::paint(p, QRectF(circle.center() - QPointF(40, 40), QSizeF(80, 80)),
-                                 IconData::material(MaterialIcons::school), AppTheme::color(schoolIconBlue));
+        m_cache.draw(this, {}, [this](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF circle(margin, margin, diameter, diameter);
+            SoftShadow::paint(p, circle, diameter / 2.0,
+                              AppTheme::color(Palette::withAlpha(Palette::black, 90)), 20, QPointF(0, 10));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(circle);
+            if (m_iconOnly)
+                UniversalIcon::paint(p, QRectF(circle.center() - QPointF(40, 40), QSizeF(80, 80)),
+                                     IconData::material(MaterialIcons::school),
+                                     AppTheme::color(schoolIconBlue));
+        });
     }
 
 private:
+    PaintCache m_cache;
     bool m_iconOnly;
 };
 
@@ -229,7 +291,8 @@ SchoolTransitionScreen::SchoolTransitionScreen(QString role, const ScreenContext
         this);
     grid->addWidget(m_body, 0, 0);
 
-    auto* opacity = new QGraphicsOpacityEffect(m_body);
+    // Over the whole page, an opacity effect would render and blend the whole page at every frame.
+    auto* opacity = new FadeInEffect(m_body);
     opacity->setOpacity(0);
     m_body->setGraphicsEffect(opacity);
     m_fade = new QVariantAnimation(this);
