@@ -15,9 +15,8 @@ constexpr const char* kRunning = "pressOnceRunning";
 
 void writeOnPress(QAbstractButton* button, QObject* context, PressAction action) {
     desktop_input::markSubmitButton(button);
-    QObject::connect(button, &QAbstractButton::clicked, context, [button, context, action] {
-        runDetached(context, pressOnce(button, action));
-    });
+    QObject::connect(button, &QAbstractButton::clicked, context,
+                     [button, context, action] { runDetached(context, pressOnce(button, action)); });
 }
 
 QCoro::Task<> pressOnce(QAbstractButton* button, PressAction action) {
