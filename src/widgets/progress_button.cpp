@@ -1,6 +1,7 @@
 #include "widgets/progress_button.h"
 
 #include "utils/error_log.h"
+#include "widgets/desktop_input.h"
 #include "widgets/progress_circle.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@ ProgressButton::ProgressButton(const QString& text, QWidget* parent)
 
 void ProgressButton::setAction(Action action) {
     m_action = std::move(action);
+    // Its action is a write: the second click of a double click must not start another.
+    desktop_input::markSubmitButton(this);
 }
 
 void ProgressButton::setBusy(bool busy) {

@@ -8,7 +8,6 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
@@ -17,6 +16,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/premium_card.h"
+#include "widgets/press_once.h"
 #include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
@@ -157,9 +157,8 @@ PremiumCard* AdminApprovalsScreen::userCard(const AppUser& user, QWidget* parent
     card->setProperty("userId", user.id);
     card->setCornerRadius(16);
     card->setAccessibleName(name);
-    connect(approveButton, &QPushButton::clicked, this, [this, user] { runDetached(this, approve(user)); });
-    connect(rejectButton, &QPushButton::clicked, this,
-            [this, user] { runDetached(this, confirmReject(user)); });
+    writeOnPress(approveButton, this, [this, user] { return approve(user); });
+    writeOnPress(rejectButton, this, [this, user] { return confirmReject(user); });
     return card;
 }
 

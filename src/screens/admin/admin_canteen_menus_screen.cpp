@@ -19,6 +19,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
 #include "widgets/status_chip.h"
@@ -117,7 +118,7 @@ QWidget* AdminCanteenMenusScreen::planCard(const MenuPlan& plan, QWidget* parent
     row->addWidget(remove);
     row->addWidget(edit);
     card->setBelowSubtitles(actions);
-    connect(remove, &QPushButton::clicked, this, [this, plan] { runDetached(this, deletePlan(plan)); });
+    writeOnPress(remove, this, [this, plan] { return deletePlan(plan); });
     connect(edit, &QPushButton::clicked, this, [this, plan] { runDetached(this, openEditor(plan)); });
     return card;
 }

@@ -9,7 +9,6 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
@@ -17,6 +16,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
 #include "widgets/text_field.h" // complete type for the list's QPointer member
@@ -119,7 +119,7 @@ QWidget* AdminTherapiesScreen::historyRow(const TherapyAppointment& session) {
                                          AppTheme::color(Palette::red500), 24, nullptr);
         remove->setObjectName(u"deleteTherapyButton"_s);
         const QString id = session.id;
-        connect(remove, &QToolButton::clicked, this, [this, id] { runDetached(this, deleteSession(id)); });
+        writeOnPress(remove, this, [this, id] { return deleteSession(id); });
         row->setTrailing(remove);
     }
     return row;

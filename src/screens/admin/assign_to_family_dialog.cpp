@@ -11,6 +11,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/desktop_input.h"
 #include "widgets/dialog_column.h"
 #include "widgets/expansion_card.h"
 #include "widgets/form_save.h"
@@ -66,6 +67,7 @@ AssignToFamilyDialog::AssignToFamilyDialog(const ScreenContext& context, const A
     m_confirm = new ProgressButton(u"Associa Selezionati"_s, this);
     m_confirm->setObjectName(u"assignSelectedButton"_s);
     Style::button(m_confirm, ButtonVariant::primary);
+    desktop_input::markSubmitButton(m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(this, confirm()); });
     m_save = new FormSave(this, context, {});
     m_save->setBusyLook([this](bool) { updateConfirm(); });

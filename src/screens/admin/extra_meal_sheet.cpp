@@ -15,6 +15,7 @@
 #include "utils/italian_date.h"
 #include "utils/run_detached.h"
 #include "widgets/box_layouts.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
@@ -213,6 +214,8 @@ QWidget* ExtraMealSheet::bookingControl(const QString& childId) {
     Style::button(button, ButtonVariant::primary,
                   {.colour = AppTheme::color(Palette::orange500), .size = ButtonSize::compact});
     row->addWidget(button);
+    // Disabled while its booking runs (showControls); a double click is one press.
+    desktop_input::markSubmitButton(button);
     connect(button, &QPushButton::clicked, this, [this, childId] { runDetached(this, book(childId)); });
     const bool isBooked = m_booked.contains(childId);
     booked->setVisible(isBooked);

@@ -17,7 +17,6 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/desktop_input.h"
@@ -27,6 +26,7 @@
 #include "widgets/outlined_icon_button.h"
 #include "widgets/page_bar.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/themed_label.h"
 #include "widgets/tour_host.h"
@@ -179,8 +179,7 @@ QWidget* ChildProfileScreen::buildTodaySection(QWidget* parent) {
     std::tie(m_presence, m_activity) =
         addOutlinedButtonPair(column, {MaterialIcons::how_to_reg, u"Presenza"_s, u"presenceButton"_s},
                               {MaterialIcons::palette, u"Attività"_s, u"activityButton"_s}, section);
-    connect(m_presence, &QPushButton::clicked, this,
-            [this] { askAndRecordPresence(m_context, this, m_childId); });
+    writeOnPress(m_presence, this, [this] { return recordPresence(m_context, this, m_childId); });
     connect(m_activity, &QPushButton::clicked, this,
             [this] { showActivityComposer(m_context, this, m_childId); });
     return section;

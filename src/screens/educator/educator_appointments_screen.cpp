@@ -8,13 +8,13 @@
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/count_tab_bar.h"
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/reason_dialog.h"
 #include "widgets/scrolling_list.h"
 #include "widgets/searchable_list.h"
@@ -121,12 +121,9 @@ QWidget* EducatorAppointmentsScreen::requestCard(const AppointmentRequest& reque
                                                                           : Actions::none;
     auto* card = MeetingRequestCard::forEducator(request, actions);
     if (QPushButton* confirm = card->confirmButton())
-        connect(confirm, &QPushButton::clicked, this,
-                [this, request] { runDetached(this, confirmRequest(request)); });
+        writeOnPress(confirm, this, [this, request] { return confirmRequest(request); });
     for (QPushButton* decline : {card->rejectButton(), card->cancelButton()})
-        if (decline)
-            connect(decline, &QPushButton::clicked, this,
-                    [this, request] { runDetached(this, declineRequest(request)); });
+        if (decline) writeOnPress(decline, this, [this, request] { return declineRequest(request); });
     return card;
 }
 

@@ -33,7 +33,9 @@ Question questionFor(bool present) {
             u"Conferma Ingresso"_s, AppTheme::color(Palette::green500)};
 }
 
-QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QString childId) {
+} // namespace
+
+QCoro::Task<> recordPresence(ScreenContext context, QPointer<QWidget> page, QString childId) {
     // Decided on the list as it is now: an entry written elsewhere counts once the list has reloaded.
     const auto diary = context.container().read(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     const QList<DailyEvent> entries = diary.hasValue() ? diary.value() : QList<DailyEvent>{};
@@ -58,9 +60,7 @@ QCoro::Task<> askAndRecord(ScreenContext context, QPointer<QWidget> page, QStrin
     if (diary_writes::isShown(page)) Snackbar::show(page, movement + u" registrato con successo!"_s);
 }
 
-} // namespace
-
 void askAndRecordPresence(const ScreenContext& context, QWidget* page, const QString& childId) {
     if (!page) return;
-    runDetached(page, askAndRecord(context, QPointer<QWidget>(page), childId));
+    runDetached(page, recordPresence(context, QPointer<QWidget>(page), childId));
 }

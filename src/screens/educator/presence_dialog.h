@@ -5,6 +5,8 @@
 
 #include "widgets/screen_context.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -13,3 +15,5 @@ class QWidget;
 // `supabaseDailyEventsProvider` keyed by the child's id, its current value; never loaded = empty), writes
 // the presence entry and reports on `page` while it is shown.
 void askAndRecordPresence(const ScreenContext& context, QWidget* page, const QString& childId);
+// The same, awaited: for the button that takes one press at a time.
+QCoro::Task<> recordPresence(ScreenContext context, QPointer<QWidget> page, QString childId);

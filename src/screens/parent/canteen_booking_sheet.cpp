@@ -17,6 +17,7 @@
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/day_switch_row.h"
+#include "widgets/desktop_input.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
@@ -138,6 +139,8 @@ CanteenBookingSheet::CanteenBookingSheet(const ScreenContext& context, const Chi
     m_action->setObjectName(u"canteenActionButton"_s);
     m_action->setFixedHeight(56);
     m_tour->attach(u"canteen_book"_s, m_action);
+    // Its dialog covers it while the booking runs; a double click is one press.
+    desktop_input::markSubmitButton(m_action);
     connect(m_action, &QPushButton::clicked, this, [this] { runDetached(this, act()); });
 
     // The menu plans and the bookings are what the sheet is about: until they are read, and when they

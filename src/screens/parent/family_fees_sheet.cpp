@@ -13,12 +13,12 @@
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
 #include "widgets/premium_card.h"
+#include "widgets/press_once.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -176,7 +176,7 @@ QWidget* FamilyFeesSheet::bankTransferBlock(const SchoolFee& fee, QWidget* paren
     paid->setIcon(UniversalIcon::toIcon(MaterialIcons::check_circle, QColor(Qt::white), 20));
     paid->setMinimumHeight(44);
     Style::button(paid, ButtonVariant::primary, {.colour = AppTheme::color(Palette::blue600)});
-    connect(paid, &QPushButton::clicked, this, [this, fee] { runDetached(this, confirmPayment(fee)); });
+    writeOnPress(paid, this, [this, fee] { return confirmPayment(fee); });
     column->addWidget(paid);
     return block;
 }

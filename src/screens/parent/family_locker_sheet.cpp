@@ -11,11 +11,11 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
-#include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
 #include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
+#include "widgets/press_once.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
@@ -123,7 +123,7 @@ ListTile* FamilyLockerSheet::row(const LockerNote& note) {
         Style::button(brought, ButtonVariant::primary,
                       {.colour = AppTheme::color(Palette::deepOrange500), .size = ButtonSize::compact});
         const QString id = note.id;
-        connect(brought, &QPushButton::clicked, this, [this, id] { runDetached(this, markBrought(id)); });
+        writeOnPress(brought, this, [this, id] { return markBrought(id); });
         tile->setTrailing(brought);
         break;
     }

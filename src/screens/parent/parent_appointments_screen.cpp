@@ -15,8 +15,10 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/reason_dialog.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
@@ -161,10 +163,15 @@ QWidget* ParentAppointmentsScreen::sessionCard(const TherapyAppointment& session
         // A refused answer leaves the card as it was, ready for another try.
         runDetached(card, answerTherapy(id, status), [card] { card->setAnswering(false); });
     };
-    if (QPushButton* present = card->presentButton())
+    // Both buttons are disabled while either answer is written; a double click is one press.
+    if (QPushButton* present = card->presentButton()) {
+        desktop_input::markSubmitButton(present);
         connect(present, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::present); });
-    if (QPushButton* absent = card->absentButton())
+    }
+    if (QPushButton* absent = card->absentButton()) {
+        desktop_input::markSubmitButton(absent);
         connect(absent, &QPushButton::clicked, card, [answer] { answer(TherapyStatus::absent); });
+    }
     return card;
 }
 
@@ -188,11 +195,7 @@ QWidget* ParentAppointmentsScreen::requestCard(const AppointmentRequest& request
             Snackbar::show(this, u"Aggiungi manualmente l'appuntamento al tuo calendario."_s);
         });
     if (QPushButton* cancel = card->cancelButton())
-        connect(cancel, &QPushButton::clicked, cancel, [this, request, cancel] {
-            // One cancellation at a time per card.
-            cancel->setEnabled(false);
-            runDetached(cancel, cancelRequest(request), [cancel] { cancel->setEnabled(true); });
-        });
+        writeOnPress(cancel, this, [this, request] { return cancelRequest(request); });
     return card;
 }
 

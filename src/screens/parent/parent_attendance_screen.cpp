@@ -12,7 +12,6 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
-#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/box_layouts.h"
@@ -23,6 +22,7 @@
 #include "widgets/list_tile.h"
 #include "widgets/listen_value.h"
 #include "widgets/page_scaffold.h"
+#include "widgets/press_once.h"
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
 #include "widgets/snackbar.h"
@@ -71,7 +71,7 @@ ParentAttendanceScreen::ParentAttendanceScreen(const ScreenContext& context, QWi
 
     m_schedule = new FloatingActionButton(MaterialIcons::add_task, u"Programma Assenza"_s, this);
     m_schedule->setObjectName(u"scheduleAbsenceButton"_s);
-    connect(m_schedule, &QPushButton::clicked, this, [this] { runDetached(this, scheduleAbsenceOrExit()); });
+    writeOnPress(m_schedule, this, [this] { return scheduleAbsenceOrExit(); });
 
     state::ProviderContainer& container = context.container();
     // The profile only decides whose children are shown: it never holds the page back.

@@ -2,6 +2,7 @@
 // contacts), approving, rejecting after the confirmation, the failures, and the empty page.
 
 #include "app/provisioning.h"
+#include "double_click.h"
 #include "screen_lookup.h"
 #include "screens/admin/admin_approvals_screen.h"
 #include "services/data/guarded_write.h"
@@ -10,6 +11,7 @@
 #include "theme/material_icons.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
+#include "widgets/desktop_input.h"
 #include "widgets/empty_state.h"
 #include "widgets/premium_card.h"
 #include "widgets/status_chip.h"
@@ -125,6 +127,31 @@ private Q_SLOTS:
         QVERIFY(empty);
         QCOMPARE(empty->title(), u"Nessuna richiesta in attesa"_s);
         QCOMPARE(empty->text(), u"Tutti i profili sono stati gestiti con successo."_s);
+    }
+
+    // A double click on "Approva" approves once: one write, one message, whether the second click comes
+    // while the write runs or after it answered.
+    void doubleClickApprovesOnce_data() {
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("20 ms") << 20;
+        QTest::newRow("150 ms") << 150;
+    }
+    void doubleClickApprovesOnce() {
+        QFETCH(int, gapMs);
+        desktop_input::install();
+        const StaffSchool school = newSchool();
+        const auto lucia =
+            waiting(school, u"PARENT"_s, u"lucia.%1@attesa.it"_s.arg(gapMs), u"Lucia"_s, u"Bruni"_s);
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminApprovalsScreen* page = approvalsPage(desk);
+        clearLog();
+        testsupport::doubleClick(page->cardOf(lucia.id)->findChild<QPushButton*>(u"approveButton"_s), gapMs);
+        QTRY_VERIFY(desk.messages().contains(u"Richiesta di Lucia Bruni approvata!"_s));
+        QTRY_VERIFY(!page->cardOf(lucia.id));
+        QTest::qWait(200);
+        QCOMPARE(desk.messages(), QStringList{u"Richiesta di Lucia Bruni approvata!"_s});
+        QCOMPARE(requests(u"PATCH"_s, u"profiles"_s), 1);
+        QVERIFY(profileRow(lucia.id).value(u"is_approved"_s).toBool());
     }
 
     // A refused write is reported in red after the action's lead-in, and the card stays.

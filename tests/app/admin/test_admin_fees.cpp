@@ -4,6 +4,7 @@
 // longer listed), the two deletions, and the tour, whose end closes the page.
 
 #include "admin_fixture.h"
+#include "double_click.h"
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
 #include "screen_lookup.h"
@@ -17,6 +18,7 @@
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
 #include "widgets/count_tab_bar.h"
+#include "widgets/desktop_input.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
@@ -472,6 +474,36 @@ private Q_SLOTS:
         for (const QString& name : before)
             made.removeAll(name);
         QCOMPARE(made.size(), 1);
+        QVERIFY(row.value(u"receipt_path"_s).toString().endsWith(made.first()));
+    }
+
+    // A double click on "CONFERMA RICEZIONE BONIFICO" asks once, and one on "SÌ, CONFERMA" confirms once:
+    // one number, one stored invoice, one message.
+    void doubleClicksConfirmOnce() {
+        desktop_input::install();
+        const QString folder = u"school_documents/"_s + m_school->schoolId + u"/invoices"_s;
+        const QStringList before = m_server->storedObjects(folder);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        clearLog();
+        testsupport::doubleClick(
+            card(page, u"Retta Marzo"_s)->findChild<QPushButton*>(u"confirmPaymentButton"_s), 80);
+        QPushButton* yes = nullptr;
+        QTRY_VERIFY((yes = overlayButton(desk, u"SÌ, CONFERMA"_s)));
+        QCOMPARE(desk.window()->findChildren<QWidget*>(u"confirmDialog"_s).size(), 1);
+        testsupport::doubleClick(yes, 80);
+        QTRY_COMPARE(desk.messages(),
+                     QStringList{u"Ricezione confermata e fattura generata con successo!"_s});
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
+        QTest::qWait(200);
+        QCOMPARE(desk.messages().size(), 1);
+        QCOMPARE(requests(u"POST"_s, u"rpc/number_school_fee"_s), 1);
+        QStringList made = m_server->storedObjects(folder);
+        for (const QString& name : before)
+            made.removeAll(name);
+        QCOMPARE(made.size(), 1);
+        const QJsonObject row = storedFee(u"fee_a"_s);
+        QVERIFY(row.value(u"is_confirmed_by_admin"_s).toBool());
         QVERIFY(row.value(u"receipt_path"_s).toString().endsWith(made.first()));
     }
 

@@ -3,6 +3,7 @@
 // administrator and answered by a parent who only guards the child, deletions, and refused writes.
 
 #include "accessible_walk.h"
+#include "double_click.h"
 #include "models/iso_date_time.h"
 #include "refusing_front.h"
 #include "screen_harness.h"
@@ -29,12 +30,10 @@
 #include "widgets/progress_button.h"
 #include "widgets/status_chip.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -190,17 +189,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->educatorCombo() != nullptr);
         const QString note = u"Doppio clic dopo %1 ms"_s.arg(gapMs);
         form->noteEdit()->setPlainText(note);
-        QPushButton* send = form->sendButton();
-        QTest::mouseClick(send, Qt::LeftButton);
-        QTest::qWait(gapMs);
-        // The second click of a double click, as the window system gives it: a double-click press.
-        const QPointF centre = QRectF(send->rect()).center();
-        QMouseEvent second(QEvent::MouseButtonDblClick, centre, send->mapToGlobal(centre), Qt::LeftButton,
-                           Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(send, &second);
-        QMouseEvent up(QEvent::MouseButtonRelease, centre, send->mapToGlobal(centre), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(send, &up);
+        testsupport::doubleClick(form->sendButton(), gapMs);
         QTRY_VERIFY(desk.messages().contains(u"Richiesta di colloquio inviata con successo!"_s));
         QTest::qWait(200);
         const QString mine = u"parent_id=eq."_s + m_school->parent.id;
@@ -520,6 +509,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(deleteButton());
         for (const bool confirm : {false, true}) {
+            // Given back once the question refused has been answered.
+            QTRY_VERIFY(deleteButton()->isEnabled());
             QTest::mouseClick(deleteButton(), Qt::LeftButton);
             ModalOverlay* dialog = nullptr;
             QTRY_VERIFY((dialog = overlayWith(desk.window(), u"confirmDialog"_s)));

@@ -2,6 +2,7 @@
 // the booking deadline, booking, cancelling and booking again, with a note for the kitchen, and refused
 // reads.
 
+#include "double_click.h"
 #include "parent_fixture.h"
 #include "refusing_front.h"
 #include "screens/parent/canteen_booking_sheet.h"
@@ -11,6 +12,7 @@
 #include "test_registry.h"
 #include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
+#include "widgets/desktop_input.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/school_ui_components.h"
@@ -226,6 +228,28 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()[u"id"_s].toString(), QString::number(Clock::now().toMSecsSinceEpoch()));
         QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+    }
+
+    // A double click on "PRENOTA PASTO" asks once, and one on "CONFERMA" books once: one request, one
+    // row, no word of a booking made meanwhile.
+    void doubleClicksBookOnce() {
+        desktop_input::install();
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"PRENOTA PASTO"_s);
+        clearLog();
+        testsupport::doubleClick(sheet->actionButton(), 80);
+        LunchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<LunchDialog*>()));
+        QCOMPARE(desk.window()->findChildren<LunchDialog*>().size(), 1);
+        testsupport::doubleClick(dialog->confirmButton(), 80);
+        QTRY_COMPARE(sheet->titleText(), u"Pasto Prenotato!"_s);
+        QTRY_VERIFY(!desk.window()->findChild<LunchDialog*>());
+        QTest::qWait(200);
+        QCOMPARE(requests(u"POST"_s, u"lunch_bookings"_s), 1);
+        QCOMPARE(annasBookings().size(), 1);
+        QVERIFY(desk.messages().isEmpty());
     }
 
     // Maria books the day with a note for the kitchen while Luca's sheet still offers "PRENOTA PASTO":

@@ -194,9 +194,11 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_mum);
         FamilyFeesSheet* sheet = sheetFor(desk, 5);
         const auto pressReport = [&] {
-            QTest::mouseClick(
-                cardOf(sheet->cards(), u"fee_todo"_s)->findChild<QPushButton*>(u"markPaidButton"_s),
-                Qt::LeftButton);
+            auto* report =
+                cardOf(sheet->cards(), u"fee_todo"_s)->findChild<QPushButton*>(u"markPaidButton"_s);
+            // Disabled from the press until the question refused has been answered.
+            QTRY_VERIFY(report->isEnabled());
+            QTest::mouseClick(report, Qt::LeftButton);
         };
         pressReport();
         answer(desk, u"confirmDialogCancelButton"_s);

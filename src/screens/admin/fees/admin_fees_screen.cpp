@@ -100,7 +100,7 @@ QWidget* AdminFeesScreen::build(const QList<SchoolFee>& fees, const QList<ChildP
                                 FeeBoardView* shown) {
     if (!shown) {
         FeeCardActions listActions;
-        listActions.confirm = [this](SchoolFee fee) { runDetached(this, confirmPayment(fee.id)); };
+        listActions.confirm = [this](SchoolFee fee) { return confirmPayment(fee.id); };
         listActions.remove = [this](SchoolFee fee) { runDetached(this, deleteFee(fee, false)); };
         listActions.openReceipt = [this](QString path) { openReceipt(path); };
         FeeCardActions monthActions;

@@ -21,6 +21,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
+#include "widgets/press_once.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -127,7 +128,7 @@ QWidget* FeeAutomationsTab::makeContent() {
     m_force->setObjectName(u"forceAutomationsButton"_s);
     m_force->setMinimumHeight(50);
     Style::button(m_force, ButtonVariant::primary, {.colour = AppTheme::color(Palette::amber800)});
-    connect(m_force, &QPushButton::clicked, this, [this] { runDetached(this, force()); });
+    writeOnPress(m_force, this, [this] { return force(); });
     column->addWidget(m_force);
 
     auto nobody = [] {
@@ -225,7 +226,7 @@ QWidget* FeeAutomationsTab::makeRow(const ChildAutomations& r) {
     add->setAccessibleName(u"Aggiungi automazione a "_s + name);
     Style::button(add, ButtonVariant::text, {.size = ButtonSize::compact});
     const QString childId = r.child.id;
-    connect(add, &QPushButton::clicked, this, [this, childId] { runDetached(this, this->add(childId)); });
+    writeOnPress(add, this, [this, childId] { return this->add(childId); });
     row->setTrailing(add);
 
     auto* below = new QWidget;
@@ -258,8 +259,7 @@ QWidget* FeeAutomationsTab::makeRow(const ChildAutomations& r) {
         QToolButton* drop = iconButton(MaterialIcons::close, u"Rimuovi automazione"_s,
                                        AppTheme::color(AppTheme::dangerRed), 20, below);
         drop->setObjectName(u"removeAutomationButton"_s);
-        connect(drop, &QToolButton::clicked, this,
-                [this, automation, name] { runDetached(this, remove(automation, name)); });
+        writeOnPress(drop, this, [this, automation, name] { return remove(automation, name); });
         line->addWidget(choice, 1);
         line->addWidget(drop);
         lines->addLayout(line);

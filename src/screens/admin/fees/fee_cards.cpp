@@ -11,6 +11,7 @@
 #include "widgets/icon_button.h"
 #include "widgets/linear_progress.h"
 #include "widgets/list_tile.h"
+#include "widgets/press_once.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
@@ -96,9 +97,7 @@ ListTile* feeCard(const SchoolFee& fee, const ChildProfile& child, bool verifyin
         confirm->setObjectName(u"confirmPaymentButton"_s);
         confirm->setIcon(UniversalIcon::toIcon(MaterialIcons::verified, Qt::white, 20));
         Style::button(confirm, ButtonVariant::primary, {.colour = AppTheme::color(Palette::green600)});
-        QObject::connect(confirm, &QPushButton::clicked, card, [fee, act = actions.confirm] {
-            if (act) act(fee);
-        });
+        if (actions.confirm) writeOnPress(confirm, card, [fee, act = actions.confirm] { return act(fee); });
         column->addWidget(confirm);
     } else if (fee.isConfirmedByAdmin) {
         column->addWidget(confirmedLine());

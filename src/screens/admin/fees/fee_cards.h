@@ -7,6 +7,7 @@
 #include "models/school_fee.h"
 #include "services/rules/fee_board.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <functional>
 
@@ -14,7 +15,7 @@ class ListTile;
 class QWidget;
 
 struct FeeCardActions {
-    std::function<void(SchoolFee)> confirm; // "CONFERMA RICEZIONE BONIFICO"
+    std::function<QCoro::Task<>(SchoolFee)> confirm; // "CONFERMA RICEZIONE BONIFICO", one at a time
     std::function<void(SchoolFee)> remove;
     std::function<void(QString)> openReceipt;
 };

@@ -16,6 +16,7 @@
 #include "widgets/confirmed_write.h"
 #include "widgets/icon_button.h"
 #include "widgets/list_tile.h"
+#include "widgets/press_once.h"
 #include "widgets/text_field.h"
 #include "widgets/themed_label.h"
 
@@ -88,8 +89,7 @@ QWidget* FeeTemplatesTab::makeRow(const FeeTemplate& feeTemplate) {
     QToolButton* bin = iconButton(MaterialIcons::delete_, u"Elimina "_s + feeTemplate.name,
                                   AppTheme::color(AppTheme::dangerRed), 22, actions);
     bin->setObjectName(u"deleteTemplateButton"_s);
-    connect(bin, &QToolButton::clicked, this,
-            [this, feeTemplate] { runDetached(this, remove(feeTemplate)); });
+    writeOnPress(bin, this, [this, feeTemplate] { return remove(feeTemplate); });
     buttons->addWidget(edit);
     buttons->addWidget(bin);
     row->setTrailing(actions);

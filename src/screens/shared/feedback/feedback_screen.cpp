@@ -13,6 +13,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/box_layouts.h"
+#include "widgets/desktop_input.h"
 #include "widgets/form_save.h"
 #include "widgets/multi_line_field.h"
 #include "widgets/progress_button.h"
@@ -99,6 +100,8 @@ FeedbackScreen::FeedbackScreen(state::ProviderContainer& container, QWidget* par
     block->addWidget(m_comment);
     m_sendButton = new ProgressButton(u"Invia Feedback Scuola"_s, m_commentBlock);
     m_sendButton->setObjectName(u"sendFeedbackButton"_s);
+    // Its busy look disables it while the feedback is sent; a double click is one press.
+    desktop_input::markSubmitButton(m_sendButton);
     connect(m_sendButton, &QPushButton::clicked, this, [this] { runDetached(this, submitSchoolFeedback()); });
     m_save = new FormSave(this, {.errorPrefix = u"Errore durante l'invio: "_s});
     m_save->setBusyLook([button = m_sendButton](bool busy) { button->setBusy(busy); });
