@@ -91,6 +91,14 @@ bool visibleNamed(QWidget* root, const QString& name) {
     return widget && widget->isVisibleTo(root);
 }
 
+// A list in its own scroll area, making `batch` rows at a time.
+SearchableListOptions<Pupil> scrollingPupilOptions(qsizetype batch) {
+    auto options = pupilOptions();
+    options.look.ownScroll = true;
+    options.look.batch = batch;
+    return options;
+}
+
 QList<Pupil> manyPupils(int count) {
     QList<Pupil> all;
     for (int i = 0; i < count; ++i)
@@ -328,9 +336,7 @@ private Q_SLOTS:
     // once it is on screen, not a batch more because its rows were not placed yet when first measured;
     // the rows not made are still found by a search.
     void listMadeApartMakesOnlyWhatItsViewNeeds() {
-        auto options = pupilOptions();
-        options.look.ownScroll = true;
-        options.look.batch = 10;
+        const auto options = scrollingPupilOptions(10);
         QWidget window;
         window.resize(400, 200);
         auto* column = new QVBoxLayout(&window);
@@ -352,9 +358,7 @@ private Q_SLOTS:
     // Lists in tabs not chosen make no rows, not on a reload nor on a search, until their tab is shown:
     // then their first rows come with the tab.
     void listInAHiddenTabMakesRowsOnceShown() {
-        auto options = pupilOptions();
-        options.look.ownScroll = true;
-        options.look.batch = 10;
+        const auto options = scrollingPupilOptions(10);
         QWidget window;
         window.resize(400, 300);
         auto* tabs = new QStackedWidget(&window);
