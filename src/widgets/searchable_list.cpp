@@ -155,7 +155,8 @@ void SearchableListBase::relayout() {
             return sectionRank.value(sectionOf.value(a)) < sectionRank.value(sectionOf.value(b));
         });
     m_order = std::move(order);
-    place(std::max<qsizetype>(m_look.batch, m_limit));
+    // A list on a page nobody sees (a tab not chosen) makes its rows once the page is shown.
+    place(m_limit == 0 && inHiddenPage() ? 0 : std::max<qsizetype>(m_look.batch, m_limit));
     showState(m_entries.isEmpty(), !m_entries.isEmpty() && m_order.isEmpty());
     updateCount();
     // The rows just placed may leave the visible part unfilled.
@@ -284,6 +285,20 @@ void SearchableListBase::growIfNear() {
     m_growing = true;
     extend(m_limit + m_look.batch);
     m_growing = false;
+    QTimer::singleShot(0, this, &SearchableListBase::growIfNear);
+}
+
+bool SearchableListBase::inHiddenPage() const {
+    for (const QWidget* up = this; up && !up->isWindow(); up = up->parentWidget())
+        if (up->isHidden()) return true;
+    return false;
+}
+
+void SearchableListBase::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_limit >= m_order.size()) return;
+    // The first rows of a list whose page was hidden come with the page, as they would have with it shown.
+    if (m_limit == 0) extend(m_look.batch);
     QTimer::singleShot(0, this, &SearchableListBase::growIfNear);
 }
 

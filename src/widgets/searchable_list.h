@@ -23,7 +23,8 @@
 // orders them; a reload keeps the rows whose item did not change (keyboard focus and scroll stay), updates
 // a changed item's row in place through `updateRow` (or makes that one row again) and drops the rows of
 // items that went. Rows are made as they come near the visible part of the scroll area the list sits in
-// (its own with `ownScroll`), so a list of thousands shows at once.
+// (its own with `ownScroll`), so a list of thousands shows at once; a list on a hidden page (a tab not
+// chosen) makes none until the page is shown.
 
 #include "widgets/searchable_list_fwd.h"
 
@@ -119,6 +120,7 @@ protected:
     void resetEntries(QList<Entry> entries, const QSet<QString>& stale);
     void relayout();
     void addChipGroup(const QStringList& labels);
+    void showEvent(QShowEvent* event) override;
 
 private:
     void restartFromTop();
@@ -126,6 +128,7 @@ private:
     void extend(qsizetype limit); // adds rows after those placed, up to `limit`
     void orderTabs(int from);     // Tab follows the rows from this layout index in their order
     void growIfNear();
+    bool inHiddenPage() const; // an ancestor below the window is hidden
     void watchScrollArea();
     void showState(bool nothing, bool noneFound);
     void updateCount();

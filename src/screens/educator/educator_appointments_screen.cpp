@@ -84,24 +84,28 @@ QWidget* EducatorAppointmentsScreen::build(const QList<AppointmentRequest>& requ
     auto* pages = new QStackedWidget(view);
     for (const TabRow& row : tabRows) {
         tabs->addCountTab(row.label);
-        pages->addWidget(requestPage(meetings::requestsOfTab(requests, row.tab),
-                                     row.tab == meetings::RequestTab::pending));
+        addRequestPage(pages, row.tab == meetings::RequestTab::pending);
     }
     column->addWidget(tabs);
     column->addWidget(pages, 1);
     connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
     tabs->setCurrentIndex(m_tab);
     pages->setCurrentIndex(m_tab);
+    // Filled once the tab shown is chosen: the lists of the other tabs make their cards when shown.
+    for (qsizetype i = 0; i < tabRows.size(); ++i)
+        m_lists[i]->setItems(meetings::requestsOfTab(requests, tabRows[i].tab));
     // The tab a person was reading stays chosen when the view is made again.
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) { m_tab = index; });
     return view;
 }
 
-QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>& requests, bool isPending) {
+void EducatorAppointmentsScreen::addRequestPage(QStackedWidget* pages, bool isPending) {
     auto* cards = new SearchableList<AppointmentRequest>(
         {.id = [](const AppointmentRequest& request) { return request.id; },
-         .makeRow = [this, isPending](
-                        const AppointmentRequest& request) { return requestCard(request, isPending); }});
+         .makeRow =
+             [this, isPending](const AppointmentRequest& request) { return requestCard(request, isPending); },
+         // A card is a good part of a screen tall: a screenful or two at a time.
+         .look = {.batch = 10}});
     m_lists.append(cards);
     // The tab's note stands in for the whole scrolling page while the tab has no requests.
     auto* page = new QStackedWidget;
@@ -110,8 +114,7 @@ QWidget* EducatorAppointmentsScreen::requestPage(const QList<AppointmentRequest>
         centredNote(u"Nessun appuntamento in questa sezione."_s, u"emptyTabLabel"_s, TextStyle::bodyLarge));
     connect(cards, &SearchableListBase::resultCountChanged, page,
             [page](qsizetype count) { page->setCurrentIndex(count > 0 ? 0 : 1); });
-    cards->setItems(requests);
-    return page;
+    pages->addWidget(page);
 }
 
 QWidget* EducatorAppointmentsScreen::requestCard(const AppointmentRequest& request, bool isPending) {

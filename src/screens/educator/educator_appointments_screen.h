@@ -16,6 +16,7 @@
 
 class AsyncBody;
 class CountTabBar;
+class QStackedWidget;
 
 class EducatorAppointmentsScreen : public QWidget {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
 private:
     QWidget* build(const QList<AppointmentRequest>& requests, QWidget* shown);
     // One tab's page: its list, or its note while it has no requests.
-    QWidget* requestPage(const QList<AppointmentRequest>& requests, bool isPending);
+    void addRequestPage(QStackedWidget* pages, bool isPending);
     QWidget* requestCard(const AppointmentRequest& request, bool isPending);
     // Writes the change and reloads the list whatever the answer; false (and said) when refused.
     QCoro::Task<bool> writeStatus(AppointmentRequest request, AppointmentStatus status,

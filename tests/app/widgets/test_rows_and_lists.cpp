@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -88,6 +89,14 @@ QStringList shownTitles(QWidget* list) {
 bool visibleNamed(QWidget* root, const QString& name) {
     auto* widget = root->findChild<QWidget*>(name);
     return widget && widget->isVisibleTo(root);
+}
+
+// A list in its own scroll area, making `batch` rows at a time.
+SearchableListOptions<Pupil> scrollingPupilOptions(qsizetype batch) {
+    auto options = pupilOptions();
+    options.look.ownScroll = true;
+    options.look.batch = batch;
+    return options;
 }
 
 QList<Pupil> manyPupils(int count) {
@@ -327,9 +336,7 @@ private Q_SLOTS:
     // once it is on screen, not a batch more because its rows were not placed yet when first measured;
     // the rows not made are still found by a search.
     void listMadeApartMakesOnlyWhatItsViewNeeds() {
-        auto options = pupilOptions();
-        options.look.ownScroll = true;
-        options.look.batch = 10;
+        const auto options = scrollingPupilOptions(10);
         QWidget window;
         window.resize(400, 200);
         auto* column = new QVBoxLayout(&window);
@@ -346,6 +353,37 @@ private Q_SLOTS:
         QCOMPARE(list->madeRowCount(), 10);
         list->setSearchText(u"bambino 1500"_s);
         QCOMPARE(shownTitles(list), QStringList{u"Bambino 1500"_s});
+    }
+
+    // Lists in tabs not chosen make no rows, not on a reload nor on a search, until their tab is shown:
+    // then their first rows come with the tab.
+    void listInAHiddenTabMakesRowsOnceShown() {
+        const auto options = scrollingPupilOptions(10);
+        QWidget window;
+        window.resize(400, 300);
+        auto* tabs = new QStackedWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(tabs);
+        QList<SearchableList<Pupil>*> lists;
+        for (int i = 0; i < 3; ++i) {
+            lists.append(new SearchableList<Pupil>(options));
+            tabs->addWidget(lists.last());
+            lists.last()->setItems(manyPupils(200));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(lists[0]->madeRowCount() > 0);
+        lists[1]->setItems(manyPupils(300));
+        lists[2]->setSearchText(u"bambino 01"_s);
+        QTest::qWait(50);
+        QCOMPARE(lists[1]->madeRowCount(), 0);
+        QCOMPARE(lists[2]->madeRowCount(), 0);
+        QCOMPARE(lists[1]->resultCount(), 300);
+        tabs->setCurrentIndex(2);
+        QVERIFY(lists[2]->madeRowCount() >= 10);
+        QVERIFY(lists[2]->madeRowCount() < 100);
+        QCOMPARE(lists[1]->madeRowCount(), 0);
+        QVERIFY(lists[2]->rowFor(u"100"_s)->isVisible());
+        QCOMPARE(shownTitles(lists[2]).value(0), u"Bambino 0100"_s);
     }
 };
 
