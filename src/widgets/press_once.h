@@ -1,7 +1,7 @@
 #pragma once
 
 // One press, one write, for a button that is no form's save (FormSave guards those): a list's "Approva",
-// a card's "PORTATO", a "Segna come letto". While its action runs the button is disabled and a further
+// a card's "PORTATO". While its action runs the button is disabled and a further
 // press does nothing, even one let through by a page that enables it again meanwhile; the second click of
 // a double click is ignored too (desktop_input), since a write on loopback may answer before it. The
 // button is enabled again when the action ends, failed or not; the action shows its own errors.

@@ -45,12 +45,31 @@ SupabaseDataService::saveSchoolProfile(QString schoolId, SchoolTenant profile,
                                        OpenedColumns opened) const {
     const SupabaseDataService service(*m_client);
     std::optional<QString> logoUrl = currentLogoUrl;
+    std::optional<QString> uploadedPath;
     if (logoFile) {
         // A new name each time: the old address may still be cached by every client that showed it.
         const QString path = schoolId + u'_' + QString::number(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
         logoUrl = co_await service.uploadCompressedImage(profileLogoBucket, path, *logoFile);
+        uploadedPath = path;
     }
-    co_await service.updateSchoolTenant(schoolId, profile.profileUpdate(logoUrl), opened);
+    std::exception_ptr failure;
+    try {
+        co_await service.updateSchoolTenant(schoolId, profile.profileUpdate(logoUrl), opened);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The row does not name the new logo (refused, or changed by someone else meanwhile): its file goes,
+        // and the page keeps the picked one for the next save.
+        if (uploadedPath) {
+            try {
+                co_await service.removeStoredObject(profileLogoBucket, *uploadedPath);
+            } catch (const std::exception& error) {
+                logError(u"Errore durante eliminazione del logo non salvato: "_s, error);
+            }
+        }
+        std::rethrow_exception(failure);
+    }
 
     // Only now that the row names the new logo may the old file go; the set-up wizard's logo lives in
     // another bucket and stays.

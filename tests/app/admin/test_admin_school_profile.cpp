@@ -161,6 +161,32 @@ private Q_SLOTS:
         QCOMPARE(LocalStorageService::value(Preferences::selectedSchoolName), QString());
     }
 
+    // Another administrator changed the school's name after the page opened: the save with a new logo and
+    // a new name writes nothing, says so, and leaves no unsaved logo file behind; the picked logo stays.
+    void conflictingSaveLeavesNoLogoFile() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = open(desk);
+        const int filesBefore = int(objectsIn(u"school_logos"_s).size());
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send(
+            "PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+            {{"apikey", key}, {"authorization", "Bearer " + key}, {"content-type", "application/json"}},
+            R"({"name":"Girasoli e Margherite"})");
+        type(page, u"fiscal_code"_s, u"RSSMRA80A01H501U"_s);
+        type(page, u"name"_s, u"Asilo Girasoli"_s);
+        FilePicker::setNextFileNames({picture(u"terzo.png"_s, Qt::green)});
+        QTest::mouseClick(page->logo(), Qt::LeftButton);
+        QTRY_VERIFY(page->logo()->pickedFile());
+        save(page);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().contains(u"Nel frattempo qualcun altro ha modificato"_s),
+                 qPrintable(desk.messages().first()));
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli e Margherite"_s));
+        QCOMPARE(int(objectsIn(u"school_logos"_s).size()), filesBefore);
+        QVERIFY(page->logo()->pickedFile());
+    }
+
     // The row cannot be read at entry: the reason is shown and the page closes.
     void unreadableRowClosesThePage() {
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
