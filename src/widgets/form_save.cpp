@@ -51,9 +51,7 @@ QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
     if (!self || !m_page) co_return !failure;
     setSaving(false);
     if (failure) {
-        if (options.showFailure)
-            options.showFailure(failure);
-        else if (!options.shownInPlace || !options.shownInPlace(failure))
+        if (!options.shownInPlace || !options.shownInPlace(failure))
             ErrorHandler::showError(m_page, failure, options.errorPrefix);
         co_return false;
     }

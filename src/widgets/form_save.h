@@ -18,7 +18,7 @@
 //   service.write(value); });
 //
 // `write` must not touch the page: it may outlive it. Work on the page after a success goes after run().
-// A page that says its failures in sentences of its own gives `showFailure`.
+// A page that says its failures in sentences of its own says them in `shownInPlace`.
 // A sheet's save button can come from here too: `saveButton` makes the large primary default button,
 // guarded, busy while a save runs, calling `clicked`.
 
@@ -44,11 +44,9 @@ public:
         QString success;
         QString errorPrefix;
         bool popAfter = false;
-        // A failure the page shows in place (under its field) after run(): no snackbar says it again.
+        // Whether the page says this failure itself: in its own sentence, now (sign-in, password), or under
+        // its field after run(). True: no snackbar says it again.
         std::function<bool(std::exception_ptr)> shownInPlace = {};
-        // A page whose failures are sentences of its own (sign-in, password) says them here, in
-        // ErrorHandler's place.
-        std::function<void(std::exception_ptr)> showFailure = {};
     };
 
     FormSave(QWidget* page, const ScreenContext& context, Options options);

@@ -46,8 +46,9 @@ ChangePasswordScreen::ChangePasswordScreen(const ScreenContext& context, QWidget
     m_save = new FormSave(this, context,
                           {.success = u"Password aggiornata con successo!"_s,
                            .popAfter = true,
-                           .showFailure = [this](std::exception_ptr failure) {
+                           .shownInPlace = [this](std::exception_ptr failure) {
                                PasswordChange::showFailure(this, failure, SnackbarKind::Error);
+                               return true;
                            }});
     m_save->setBusyLook([button = m_form->submitButton()](bool busy) { button->setBusy(busy); });
     connect(m_form->submitButton(), &QPushButton::clicked, this,

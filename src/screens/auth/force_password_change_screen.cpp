@@ -47,8 +47,9 @@ ForcePasswordChangeScreen::ForcePasswordChangeScreen(const ScreenContext& contex
 
     scaffold.setBody(scrollingColumn(content, 0, this));
 
-    m_save = new FormSave(this, context, {.showFailure = [this](std::exception_ptr failure) {
+    m_save = new FormSave(this, context, {.shownInPlace = [this](std::exception_ptr failure) {
                               PasswordChange::showFailure(this, failure, SnackbarKind::Info);
+                              return true;
                           }});
     m_save->setBusyLook([button = m_form->submitButton()](bool busy) { button->setBusy(busy); });
     connect(m_form->submitButton(), &QPushButton::clicked, this,

@@ -149,8 +149,10 @@ LoginScreen::LoginScreen(const ScreenContext& context, QWidget* parent)
     sheetLayout->addWidget(scroll);
     column->addWidget(sheet, 1);
 
-    m_save = new FormSave(this, context,
-                          {.showFailure = [this](std::exception_ptr failure) { showRefusal(failure); }});
+    m_save = new FormSave(this, context, {.shownInPlace = [this](std::exception_ptr failure) {
+                              showRefusal(failure);
+                              return true;
+                          }});
     m_save->setBusyLook([button = m_loginButton](bool busy) { button->setBusy(busy); });
 
     loadSavedCredentials();

@@ -63,8 +63,9 @@ public:
 
         FormSave::Options options{.success = u"Salvato!"_s, .errorPrefix = u"Errore: "_s, .popAfter = true};
         if (ownSentence)
-            options.showFailure = [this](std::exception_ptr) {
+            options.shownInPlace = [this](std::exception_ptr) {
                 Snackbar::show(this, u"Contatto non salvato."_s, SnackbarKind::Error);
+                return true;
             };
         saving = new FormSave(this, context, std::move(options));
         saving->guard(fields->widgets());
