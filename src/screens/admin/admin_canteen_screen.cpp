@@ -6,6 +6,7 @@
 #include "screens/admin/canteen_day_summary.h"
 #include "screens/admin/canteen_settings_dialog.h"
 #include "screens/admin/extra_meal_sheet.h"
+#include "services/data/changed_columns_write.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/canteen_providers.h"
@@ -226,6 +227,11 @@ QCoro::Task<> AdminCanteenScreen::openSettings() {
     // Only once the school is known: a deadline written over an unknown one could undo another change.
     if (!tenant.hasValue() || !tenant.value()) co_return;
     QPointer<AdminCanteenScreen> self(this);
+    // The deadline the dialog opens with: another administrator's change since is not overwritten.
+    const OpenedColumns opened(
+        {{u"canteen_booking_deadline"_s, tenant.value()->canteenBookingDeadline
+                                             ? QJsonValue(*tenant.value()->canteenBookingDeadline)
+                                             : QJsonValue(QJsonValue::Null)}});
     auto asking = CanteenSettingsDialog::ask(this, deadlineOf(tenant));
     const std::optional<QTime> chosen = co_await std::move(asking);
     if (!self || !chosen) co_return;
@@ -236,7 +242,7 @@ QCoro::Task<> AdminCanteenScreen::openSettings() {
         if (!school) co_return;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         std::function<void()> reload = [&container] { container.invalidate(currentSchoolTenantProvider); };
-        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values), reload);
+        auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values, opened), reload);
         co_await std::move(updating);
         reload();
     } catch (const std::exception& error) {

@@ -431,6 +431,27 @@ private Q_SLOTS:
         QVERIFY(!sheet->actionButton()->isEnabled());
     }
 
+    // Another administrator set the deadline after this page read the school: "Salva" writes nothing over it
+    // and says so.
+    void deadlineChangedMeanwhileIsNotOverwritten() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        AdminCanteenScreen* page = open(desk);
+        QTRY_VERIFY(desk.container().read(currentSchoolTenantProvider).hasValue());
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send(
+            "PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+            {{"apikey", key}, {"authorization", "Bearer " + key}, {"content-type", "application/json"}},
+            R"({"canteen_booking_deadline":"10:15:00"})");
+        page->menuButton()->entry(u"Impostazioni Mensa"_s)->trigger();
+        CanteenSettingsDialog* dialog = onTop<CanteenSettingsDialog>(desk);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
+                 qPrintable(desk.messages().first()));
+        QCOMPARE(storedRow()[u"canteen_booking_deadline"_s].toString(), u"10:15:00"_s);
+    }
+
     // "Annulla" writes nothing.
     void cancelledSettingsWriteNothing() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
