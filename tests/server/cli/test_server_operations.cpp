@@ -259,9 +259,11 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), made);
         QVERIFY2(removed.contains(u"removed the older backup "_s + written.at(0)), qPrintable(removed));
         QVERIFY2(removed.contains(u"removed the older backup "_s + written.at(1)), qPrintable(removed));
-        QCOMPARE(QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 (QStringList{QFileInfo(written.at(made - 2)).fileName(),
-                              QFileInfo(written.at(made - 1)).fileName()}));
+        // As sets: a listing by name puts a same-second "…-10" before "…-9".
+        const QStringList left = QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(QSet<QString>(left.begin(), left.end()),
+                 (QSet<QString>{QFileInfo(written.at(made - 2)).fileName(),
+                                QFileInfo(written.at(made - 1)).fileName()}));
         served.stop();
 
         for (const QString& copy : written.mid(made - 2)) {
