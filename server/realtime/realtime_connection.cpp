@@ -2,10 +2,12 @@
 
 #include "realtime/change_event.h"
 #include "realtime/realtime_hub.h"
+#include "realtime/websocket_text.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -62,11 +64,12 @@ qint64 bindingIdOf(const QJsonObject& spec, QHash<qint64, QByteArray>& taken) {
 
 } // namespace
 
-RealtimeConnection::RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, PhoenixVsn vsn,
-                                       QByteArray apiKey)
+RealtimeConnection::RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, QTcpSocket* wire,
+                                       PhoenixVsn vsn, QByteArray apiKey)
     : QObject(&hub)
     , m_hub(hub)
     , m_socket(std::move(socket))
+    , m_wire(wire)
     , m_vsn(vsn)
     , m_apiKey(std::move(apiKey)) {
     m_lastSeen.start();
@@ -228,12 +231,13 @@ void RealtimeConnection::deliver(ChangeEvent& event, qint64 nowSecs, const ReadC
     for (auto& channel : m_channels) {
         if (channel.bindings.isEmpty() || channel.token.expired(nowSecs)) continue;
         QByteArray ids;
+        QVarLengthArray<qint64, 4> matched;
         for (const auto& binding : channel.bindings) {
             if (!binding.wants(event.table(), event.typeName(), event.subjectRow())) continue;
-            const QByteArray id = QByteArray::number(binding.id);
-            if (ids.split(',').contains(id)) continue; // the same binding twice in one join
+            if (matched.contains(binding.id)) continue; // the same binding twice in one join
+            matched.append(binding.id);
             if (!ids.isEmpty()) ids += ',';
-            ids += id;
+            ids += QByteArray::number(binding.id);
         }
         if (ids.isEmpty() || !mayRead(channel)) continue;
         send(event.frame(m_vsn, channel.joinRefJson, channel.topicJson, ids));
@@ -275,11 +279,11 @@ void RealtimeConnection::dropChannel(const QString& topic) {
     m_channels.remove(topic);
 }
 
-void RealtimeConnection::send(const QByteArray& frame) {
-    send(QString::fromUtf8(frame));
+void RealtimeConnection::send(const QByteArray& text) {
+    send(WebSocketText(text));
 }
 
-void RealtimeConnection::send(const QString& frame) {
+void RealtimeConnection::send(const WebSocketText& text) {
     if (m_finished || m_socket->state() != QAbstractSocket::ConnectedState) return;
     // Judged on what is still queued from before, so one large frame alone never counts
     // as falling behind.
@@ -291,7 +295,12 @@ void RealtimeConnection::send(const QString& frame) {
         Q_EMIT finished(this);
         return;
     }
-    m_socket->sendTextMessage(frame);
+    if (m_wire) {
+        // Whole frames only, so the websocket's own (pongs, the close) never land inside one.
+        m_wire->write(text.frame());
+    } else {
+        m_socket->sendTextMessage(QString::fromUtf8(text.text()));
+    }
     // Out now rather than at the event loop's next turn: a change reaches its first subscribers while
     // it is still being framed for the others.
     m_socket->flush();

@@ -8,6 +8,7 @@
 #include "test_server.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <map>
@@ -297,6 +298,31 @@ private Q_SLOTS:
         QList<qint64> expected{ids.at(3).at(0), ids.at(3).at(1)};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(matched, expected);
+    }
+
+    // Change frames go to the socket's connection as they are made, beside the frames the websocket
+    // writes itself (pongs): messages of every length form arrive whole and in order.
+    void changesArriveWholeBesideTheSocketsOwnFrames() {
+        PhoenixTestClient client(*m_server, u"2.0.0"_s);
+        QVERIFY(client.waitConnected());
+        QVERIFY(client.joinAndWait(kChatTopic, {PhoenixTestClient::binding(u"chat_messages"_s)},
+                                   m_tokens[u"admin"_s]));
+        QSignalSpy pongs(&client.socket(), &QWebSocket::pong);
+        QStringList written;
+        QStringList contents;
+        for (const int length : {1, 200, 70000, 3, 65000, 66000}) {
+            written.append(nextId(u"sized"_s));
+            contents.append(QString(length, QChar(char16_t(u'a' + written.size()))));
+            client.socket().ping(written.last().toUtf8());
+            m_server->seed(u"chat_messages"_s,
+                           {chatRow(written.last(), u"S1"_s, u"GLOBAL"_s, {}, contents.last())});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordIds(client, kChatTopic), written, 10000);
+        QTRY_COMPARE(pongs.size(), written.size());
+        QStringList received;
+        for (const auto& data : client.changes(kChatTopic))
+            received.append(data.value(u"record"_s).toObject().value(u"content"_s).toString());
+        QCOMPARE(received, contents);
     }
 
     void changeTypesCarryRecordAndKey() {
