@@ -7,8 +7,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSslSocket>
 #include <QVarLengthArray>
 #include <QtEndian>
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +64,23 @@ qint64 bindingIdOf(const QJsonObject& spec, QHash<qint64, QByteArray>& taken) {
         ++id;
     taken.insert(id, text);
     return id;
+}
+
+// Writes `frame` to `wire` now. With nothing queued before it on a plain connection it goes to the kernel
+// straight from the frame shared by every subscriber, with no copy and no signals of the socket's; what the
+// kernel does not take, and every frame of a TLS connection, queues in the socket as usual.
+void writeNow(QTcpSocket& wire, const QByteArray& frame) {
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    if (wire.bytesToWrite() == 0 && !qobject_cast<QSslSocket*>(&wire)) {
+        const ssize_t taken = ::send(static_cast<int>(wire.socketDescriptor()), frame.constData(),
+                                     size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (taken > 0) sent = taken;
+    }
+#endif
+    if (sent == frame.size()) return;
+    wire.write(frame.constData() + sent, frame.size() - sent);
+    wire.flush();
 }
 
 } // namespace
@@ -295,15 +316,15 @@ void RealtimeConnection::send(const WebSocketText& text) {
         Q_EMIT finished(this);
         return;
     }
-    if (m_wire) {
-        // Whole frames only, so the websocket's own (pongs, the close) never land inside one.
-        m_wire->write(text.frame());
-    } else {
-        m_socket->sendTextMessage(QString::fromUtf8(text.text()));
-    }
     // Out now rather than at the event loop's next turn: a change reaches its first subscribers while
     // it is still being framed for the others.
-    m_socket->flush();
+    if (m_wire) {
+        // Whole frames only, so the websocket's own (pongs, the close) never land inside one.
+        writeNow(*m_wire, text.frame());
+    } else {
+        m_socket->sendTextMessage(QString::fromUtf8(text.text()));
+        m_socket->flush();
+    }
 }
 
 } // namespace server
