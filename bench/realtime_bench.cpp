@@ -126,7 +126,7 @@ Percentiles percentiles(std::vector<qint64> nanos) {
 // and the socket would be timed beside the server's work.
 class InsertWriter : public QObject {
 public:
-    InsertWriter(const ServerInfo& info)
+    explicit InsertWriter(const ServerInfo& info)
         : m_head("POST /rest/v1/chat_messages HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
                  info.anonKey.toUtf8() + "\r\nAuthorization: Bearer " + info.adminToken.toUtf8() +
                  "\r\nContent-Type: application/json\r\nPrefer: return=minimal\r\nContent-Length: ") {

@@ -1,7 +1,8 @@
 // Who receives which committed change over a real websocket: the access rules decide per
 // subscriber (own school, another school, another family, educators and fees, anonymous
 // and the demo school), the change types carry their record and key, DELETE follows the
-// deleted row, and a subscriber that stops reading is dropped without holding up writers.
+// deleted row, frames arrive whole beside the websocket's own and through a slow reader's backlog, and a
+// subscriber that stops reading is dropped without holding up writers.
 
 #include "phoenix_test_client.h"
 #include "test_registry.h"
@@ -83,6 +84,40 @@ QByteArray maskedTextFrame(const QByteArray& payload) {
     return frame;
 }
 
+// The texts of the whole server frames (unmasked, final) at the front of `stream`.
+QList<QByteArray> serverTexts(const QByteArray& stream) {
+    QList<QByteArray> texts;
+    qsizetype at = 0;
+    while (stream.size() - at >= 2) {
+        quint64 length = quint8(stream.at(at + 1)) & 0x7F;
+        qsizetype header = 2;
+        if (length >= 126) {
+            const int bytes = length == 126 ? 2 : 8;
+            if (stream.size() - at < 2 + bytes) break;
+            length = 0;
+            for (int i = 0; i < bytes; ++i)
+                length = (length << 8) | quint8(stream.at(at + 2 + i));
+            header += bytes;
+        }
+        if (quint64(stream.size() - at - header) < length) break;
+        texts.append(stream.mid(at + header, qsizetype(length)));
+        at += header + qsizetype(length);
+    }
+    return texts;
+}
+
+QJsonObject chatJoin(const QString& token) {
+    return {
+        {u"topic"_s, kChatTopic},
+        {u"event"_s, u"phx_join"_s},
+        {u"ref"_s, u"1"_s},
+        {u"join_ref"_s, u"1"_s},
+        {u"payload"_s,
+         QJsonObject{{u"config"_s, QJsonObject{{u"postgres_changes"_s,
+                                                QJsonArray{PhoenixTestClient::binding(u"chat_messages"_s)}}}},
+                     {u"access_token"_s, token}}}};
+}
+
 } // namespace
 
 class RealtimeDeliveryTest : public QObject {
@@ -94,6 +129,18 @@ class RealtimeDeliveryTest : public QObject {
     int m_counter = 0;
 
     QString nextId(const QString& prefix) { return u"%1-%2"_s.arg(prefix).arg(++m_counter); }
+
+    // Connects `socket` and asks for the websocket upgrade by hand, for a subscriber that controls its own
+    // reading; false when it cannot connect.
+    bool openWebSocket(QTcpSocket& socket) {
+        socket.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
+        if (!socket.waitForConnected(5000)) return false;
+        const QUrl endpoint = PhoenixTestClient::endpoint(m_server->url(), m_server->anonKey());
+        socket.write("GET " + endpoint.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        return true;
+    }
 
     // A GLOBAL message in every school: once each subscriber has its own, everything sent
     // to it before has arrived (frames of one socket keep their order).
@@ -325,6 +372,53 @@ private Q_SLOTS:
         QCOMPARE(received, contents);
     }
 
+    // A subscriber that stops reading for a while: the frames its connection cannot take at once wait in
+    // the server, the later ones behind them, and all arrive whole and in order once it reads again.
+    void slowReaderGetsEveryChangeWhole() {
+        auto& hub = m_server->backend().realtime();
+        hub.setSettings({.maxPendingBytes = 64 * 1024 * 1024});
+        const int before = int(m_subs.size());
+        QTRY_COMPARE(hub.connectionCount(), before); // sockets of earlier tests are gone
+        QTcpSocket slow;
+        slow.setReadBufferSize(1024);
+        QVERIFY(openWebSocket(slow));
+        QTRY_COMPARE(hub.connectionCount(), before + 1);
+        slow.write(
+            maskedTextFrame(QJsonDocument(chatJoin(m_tokens[u"parent"_s])).toJson(QJsonDocument::Compact)));
+        QTest::qWait(200);
+        QStringList contents;
+        for (int i = 0; i < 120; ++i) {
+            contents.append(QString(64 * 1024 + i, QChar(char16_t(u'A' + i % 26))));
+            m_server->seed(u"chat_messages"_s,
+                           {chatRow(nextId(u"slow"_s), u"S1"_s, u"GLOBAL"_s, {}, contents.last())});
+            QTest::qWait(1);
+        }
+        slow.setReadBufferSize(0);
+        QByteArray stream;
+        QStringList received;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                stream += slow.readAll();
+                const qsizetype head = stream.indexOf("\r\n\r\n");
+                received.clear();
+                for (const QByteArray& text : serverTexts(stream.mid(head + 4))) {
+                    const QJsonObject payload =
+                        QJsonDocument::fromJson(text).object().value(u"payload"_s).toObject();
+                    if (payload.contains(u"data"_s))
+                        received.append(payload.value(u"data"_s)
+                                            .toObject()
+                                            .value(u"record"_s)
+                                            .toObject()
+                                            .value(u"content"_s)
+                                            .toString());
+                }
+                return head >= 0 && received.size() >= contents.size();
+            },
+            10000));
+        QCOMPARE(hub.connectionCount(), before + 1);
+        QVERIFY(received == contents);
+    }
+
     void changeTypesCarryRecordAndKey() {
         // Fresh sockets with filters; the chat channel carries the end-of-test sentinel.
         struct Sub {
@@ -428,23 +522,9 @@ private Q_SLOTS:
         // A subscriber that joins and then never reads again.
         QTcpSocket stalled;
         stalled.setReadBufferSize(1024);
-        stalled.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
-        QVERIFY(stalled.waitForConnected(5000));
-        const QUrl endpoint = PhoenixTestClient::endpoint(m_server->url(), m_server->anonKey());
-        stalled.write("GET " + endpoint.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
-                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QVERIFY(openWebSocket(stalled));
         QTRY_COMPARE(hub.connectionCount(), before + 1);
-        const QJsonObject join{
-            {u"topic"_s, kChatTopic},
-            {u"event"_s, u"phx_join"_s},
-            {u"ref"_s, u"1"_s},
-            {u"join_ref"_s, u"1"_s},
-            {u"payload"_s,
-             QJsonObject{
-                 {u"config"_s, QJsonObject{{u"postgres_changes"_s,
-                                            QJsonArray{PhoenixTestClient::binding(u"chat_messages"_s)}}}}}}};
-        stalled.write(maskedTextFrame(QJsonDocument(join).toJson(QJsonDocument::Compact)));
+        stalled.write(maskedTextFrame(QJsonDocument(chatJoin({})).toJson(QJsonDocument::Compact)));
         QTest::qWait(200);
 
         // Writers go on while its queue grows; past the limit the server lets it go.
