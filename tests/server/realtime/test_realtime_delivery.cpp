@@ -130,15 +130,23 @@ class RealtimeDeliveryTest : public QObject {
 
     QString nextId(const QString& prefix) { return u"%1-%2"_s.arg(prefix).arg(++m_counter); }
 
-    // Connects `socket` and asks for the websocket upgrade by hand, for a subscriber that controls its own
-    // reading; false when it cannot connect.
-    bool openWebSocket(QTcpSocket& socket) {
+    // A subscriber on `socket` that reads only when its test lets it (Qt takes in 1 kB for it at most):
+    // upgraded by hand once the sockets of earlier tests are gone, and joined to the chat channel with
+    // `token` (the anon key when empty). False when it did not become a subscriber.
+    bool subscribeUnread(QTcpSocket& socket, const QString& token) {
+        auto& hub = m_server->backend().realtime();
+        const int before = int(m_subs.size());
+        if (!QTest::qWaitFor([&] { return hub.connectionCount() == before; }, 5000)) return false;
+        socket.setReadBufferSize(1024);
         socket.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
         if (!socket.waitForConnected(5000)) return false;
         const QUrl endpoint = PhoenixTestClient::endpoint(m_server->url(), m_server->anonKey());
         socket.write("GET " + endpoint.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        if (!QTest::qWaitFor([&] { return hub.connectionCount() == before + 1; }, 5000)) return false;
+        socket.write(maskedTextFrame(QJsonDocument(chatJoin(token)).toJson(QJsonDocument::Compact)));
+        QTest::qWait(200);
         return true;
     }
 
@@ -377,15 +385,8 @@ private Q_SLOTS:
     void slowReaderGetsEveryChangeWhole() {
         auto& hub = m_server->backend().realtime();
         hub.setSettings({.maxPendingBytes = 64 * 1024 * 1024});
-        const int before = int(m_subs.size());
-        QTRY_COMPARE(hub.connectionCount(), before); // sockets of earlier tests are gone
         QTcpSocket slow;
-        slow.setReadBufferSize(1024);
-        QVERIFY(openWebSocket(slow));
-        QTRY_COMPARE(hub.connectionCount(), before + 1);
-        slow.write(
-            maskedTextFrame(QJsonDocument(chatJoin(m_tokens[u"parent"_s])).toJson(QJsonDocument::Compact)));
-        QTest::qWait(200);
+        QVERIFY(subscribeUnread(slow, m_tokens[u"parent"_s]));
         QStringList contents;
         for (int i = 0; i < 120; ++i) {
             contents.append(QString(64 * 1024 + i, QChar(char16_t(u'A' + i % 26))));
@@ -415,7 +416,7 @@ private Q_SLOTS:
                 return head >= 0 && received.size() >= contents.size();
             },
             10000));
-        QCOMPARE(hub.connectionCount(), before + 1);
+        QCOMPARE(hub.connectionCount(), int(m_subs.size()) + 1);
         QVERIFY(received == contents);
     }
 
@@ -517,15 +518,10 @@ private Q_SLOTS:
         auto& hub = m_server->backend().realtime();
         hub.setSettings({.maxPendingBytes = 256 * 1024});
         const int before = int(m_subs.size());
-        QTRY_COMPARE(hub.connectionCount(), before); // sockets of earlier tests are gone
 
         // A subscriber that joins and then never reads again.
         QTcpSocket stalled;
-        stalled.setReadBufferSize(1024);
-        QVERIFY(openWebSocket(stalled));
-        QTRY_COMPARE(hub.connectionCount(), before + 1);
-        stalled.write(maskedTextFrame(QJsonDocument(chatJoin({})).toJson(QJsonDocument::Compact)));
-        QTest::qWait(200);
+        QVERIFY(subscribeUnread(stalled, {}));
 
         // Writers go on while its queue grows; past the limit the server lets it go.
         PhoenixTestClient& reader = *m_subs[u"anon"_s];
