@@ -2,15 +2,20 @@
 
 // The anchor realtime delivery is compared with: PostgreSQL's LISTEN/NOTIFY on a throwaway cluster
 // (postgres_anchor.h), its commits not waiting for the disk as the server's do not. A trigger sends each
-// inserted chat message as JSON to every listening connection, as a database that publishes its own changes
-// does; `subscribers` connections listen, and one inserts over the database's protocol. The listeners and the
-// writer run on this thread's event loop and each delivery is parsed as JSON, as the websocket subscribers of
-// the same bench do.
+// inserted chat message to every listening connection, as a database that publishes its own changes does,
+// in the message the server sends its subscribers (the change with its table's columns, in a Phoenix
+// message), built once per change as the server builds it; `subscribers` connections listen, and one
+// inserts over the database's protocol. The listeners and the writer run on this thread's event loop and
+// each delivery is read with readRealtimeMessage, as the websocket subscribers of the same bench are.
 
 #include "postgres_anchor.h"
+#include "realtime/change_event.h"
+#include "realtime_message.h"
+#include "schema/table_schema.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -32,6 +37,7 @@ public:
         m_subscribers = subscribers;
         m_writer = PQconnectdb(m_cluster.conninfo().constData());
         if (PQstatus(m_writer) != CONNECTION_OK) return fail(QStringLiteral("cannot connect the writer"));
+        const QByteArray trigger = notifyingTrigger();
         for (const char* sql :
              {// A commit does not wait for its log to reach the disk, as the server's WAL
               // (synchronous=NORMAL) does not: the two deliver the same durability.
@@ -40,9 +46,7 @@ public:
               "NULL,"
               " content text NOT NULL, scope text NOT NULL, target_id text,"
               " created_at timestamptz NOT NULL DEFAULT now(), read_by jsonb NOT NULL DEFAULT '[]')",
-              "CREATE INDEX ON chat_messages (school_id, created_at)",
-              "CREATE FUNCTION chat_changed() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-              " PERFORM pg_notify('chat_messages', row_to_json(NEW)::text); RETURN NEW; END $$",
+              "CREATE INDEX ON chat_messages (school_id, created_at)", trigger.constData(),
               "CREATE TRIGGER chat_changed AFTER INSERT ON chat_messages FOR EACH ROW EXECUTE FUNCTION "
               "chat_changed()"}) {
             PGresult* result = PQexec(m_writer, sql);
@@ -103,6 +107,24 @@ private:
         int received = 0;
     };
 
+    // The trigger function that notifies each new row as the server's realtime frame of an insert.
+    static QByteArray notifyingTrigger() {
+        QJsonArray columns;
+        for (const auto& column : server::Schema::instance().table(QStringLiteral("chat_messages"))->columns)
+            columns.append(
+                QJsonObject{{QStringLiteral("name"), column.name},
+                            {QStringLiteral("type"), server::ChangeEvent::realtimeTypeName(column.kind)}});
+        return "CREATE FUNCTION chat_changed() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+               " PERFORM pg_notify('chat_messages', json_build_object("
+               "'topic', 'realtime:public:chat_messages:0', 'event', 'postgres_changes', 'payload',"
+               " json_build_object('ids', json_build_array(31415926), 'data', json_build_object("
+               "'schema', TG_TABLE_SCHEMA, 'table', TG_TABLE_NAME, 'commit_timestamp', now(), 'type', TG_OP,"
+               " 'columns', '" +
+               QJsonDocument(columns).toJson(QJsonDocument::Compact) +
+               "'::json, 'errors', NULL, 'record', row_to_json(NEW))), 'ref', NULL)::text);"
+               " RETURN NEW; END $$";
+    }
+
     bool fail(const QString& why) {
         m_why = why;
         return false;
@@ -125,11 +147,7 @@ private:
         PQconsumeInput(listener);
         while (PGnotify* notice = PQnotifies(listener)) {
             const qint64 now = m_clock.nsecsElapsed();
-            const QByteArray id = QJsonDocument::fromJson(QByteArray(notice->extra))
-                                      .object()
-                                      .value(QStringLiteral("id"))
-                                      .toString()
-                                      .toUtf8();
+            const QByteArray id = readRealtimeMessage(QByteArray(notice->extra)).rowId;
             PQfreemem(notice);
             auto it = m_pending.find(id);
             if (it == m_pending.end()) continue;

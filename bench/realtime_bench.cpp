@@ -16,6 +16,7 @@
 #include "app/provisioning.h"
 #include "bench_server.h"
 #include "cli/cli.h"
+#include "realtime_message.h"
 #ifdef PIMBROOK_WITH_POSTGRES
 #include "notify_anchor.h"
 #endif
@@ -33,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrlQuery>
@@ -119,12 +121,59 @@ Percentiles percentiles(std::vector<qint64> nanos) {
     return {at(0.50), at(0.95), double(nanos.back()) / 1e6};
 }
 
-// The subscribers and the writer, all on the main thread.
+// The one-at-a-time inserts, each written at once on one kept-alive connection from this thread, as the
+// anchor's writer sends its own over the database's protocol: a client library's thread between the bench
+// and the socket would be timed beside the server's work.
+class InsertWriter : public QObject {
+public:
+    explicit InsertWriter(const ServerInfo& info)
+        : m_head("POST /rest/v1/chat_messages HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " +
+                 info.anonKey.toUtf8() + "\r\nAuthorization: Bearer " + info.adminToken.toUtf8() +
+                 "\r\nContent-Type: application/json\r\nPrefer: return=minimal\r\nContent-Length: ") {
+        connect(&m_socket, &QTcpSocket::readyRead, this, &InsertWriter::readAnswers);
+        m_socket.connectToHost(QHostAddress::LocalHost, info.port);
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    }
+
+    void post(const QByteArray& body) {
+        ++m_awaiting;
+        m_socket.write(m_head + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        m_socket.flush();
+    }
+    bool idle() const { return m_awaiting == 0; }
+    int failures() const { return m_failures; }
+
+private:
+    void readAnswers() {
+        m_in += m_socket.readAll();
+        for (;;) {
+            const qsizetype end = m_in.indexOf("\r\n\r\n");
+            if (end < 0) return;
+            const QByteArray head = m_in.left(end).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (m_in.size() < end + 4 + length) return;
+            if (!head.startsWith("http/1.1 201")) ++m_failures;
+            m_in.remove(0, end + 4 + length);
+            --m_awaiting;
+        }
+    }
+
+    QByteArray m_head;
+    QTcpSocket m_socket;
+    QByteArray m_in;
+    int m_awaiting = 0;
+    int m_failures = 0;
+};
+
+// The subscribers and the writers, all on the main thread.
 class Bench : public QObject {
 public:
     Bench(const ServerInfo& info, int subscribers)
         : m_info(info)
-        , m_subscribers(subscribers) {
+        , m_subscribers(subscribers)
+        , m_writer(info) {
         m_clock.start();
     }
 
@@ -165,12 +214,15 @@ public:
     bool runSequential(int count) {
         m_latencies.clear();
         for (int i = 0; i < count; ++i) {
-            const QString id = postInsert();
+            const QString id = nextId();
+            m_writer.post(insertBody(id));
             if (!waitUntil([&] { return m_pending.value(id).received == m_subscribers; }, 10000))
                 return false;
+            // The insert's answer comes after its deliveries; the next one waits for it.
+            if (!waitUntil([&] { return m_writer.idle(); }, 10000)) return false;
             m_pending.remove(id);
         }
-        return m_failures == 0;
+        return failures() == 0;
     }
 
     // `inFlight` inserts kept going for `seconds`; returns inserts per second fully delivered.
@@ -194,7 +246,7 @@ public:
     }
 
     const std::vector<qint64>& latencies() const { return m_latencies; }
-    int failures() const { return m_failures; }
+    int failures() const { return m_failures + m_writer.failures(); }
 
 private:
     struct Pending {
@@ -202,45 +254,47 @@ private:
         int received = 0;
     };
 
-    QString postInsert(const std::function<void()>& onReply = {}) {
+    // A new message's id, its sending time taken now.
+    QString nextId() {
         const QString id = u"msg-%1"_s.arg(++m_sequence);
         m_pending.insert(id, Pending{m_clock.nsecsElapsed(), 0});
-        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/rest/v1/chat_messages"_s.arg(m_info.port)));
-        request.setRawHeader("apikey", m_info.anonKey.toUtf8());
-        request.setRawHeader("Authorization", "Bearer " + m_info.adminToken.toUtf8());
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("Prefer", "return=minimal");
+        return id;
+    }
+
+    static QByteArray insertBody(const QString& id) {
         const QJsonObject row{{u"id"_s, id},
                               {u"school_id"_s, kSchool},
                               {u"sender_id"_s, u"member-0"_s},
                               {u"content"_s, u"Domani la scuola apre alle 8:30."_s},
                               {u"scope"_s, u"GLOBAL"_s}};
-        QNetworkReply* reply = m_http.post(request, QJsonDocument(row).toJson(QJsonDocument::Compact));
+        return QJsonDocument(row).toJson(QJsonDocument::Compact);
+    }
+
+    // Through the HTTP client, several at once.
+    void postInsert(const std::function<void()>& onReply) {
+        const QString id = nextId();
+        QNetworkRequest request(QUrl(u"http://127.0.0.1:%1/rest/v1/chat_messages"_s.arg(m_info.port)));
+        request.setRawHeader("apikey", m_info.anonKey.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + m_info.adminToken.toUtf8());
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("Prefer", "return=minimal");
+        QNetworkReply* reply = m_http.post(request, insertBody(id));
         connect(reply, &QNetworkReply::finished, this, [this, reply, onReply] {
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 201) ++m_failures;
             reply->deleteLater();
-            if (onReply) onReply();
+            onReply();
         });
-        return id;
     }
 
     void onFrame(const QString& text) {
         const qint64 now = m_clock.nsecsElapsed();
-        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-        const QString event = frame.value(u"event"_s).toString();
-        if (event == u"system"_s) {
-            if (frame.value(u"payload"_s).toObject().value(u"status"_s) == u"ok"_s) ++m_subscribed;
+        const RealtimeMessage message = readRealtimeMessage(text.toUtf8());
+        if (message.event == u"system"_s) {
+            if (message.status == u"ok"_s) ++m_subscribed;
             return;
         }
-        if (event != u"postgres_changes"_s) return;
-        const QString id = frame.value(u"payload"_s)
-                               .toObject()
-                               .value(u"data"_s)
-                               .toObject()
-                               .value(u"record"_s)
-                               .toObject()
-                               .value(u"id"_s)
-                               .toString();
+        if (message.event != u"postgres_changes"_s) return;
+        const QString id = QString::fromUtf8(message.rowId);
         auto it = m_pending.find(id);
         if (it == m_pending.end()) return;
         m_latencies.push_back(now - it->sentAt);
@@ -253,6 +307,7 @@ private:
     const ServerInfo& m_info;
     int m_subscribers;
     QElapsedTimer m_clock;
+    InsertWriter m_writer;
     QNetworkAccessManager m_http;
     std::vector<std::unique_ptr<QWebSocket>> m_sockets;
     QHash<QString, Pending> m_pending;

@@ -84,12 +84,13 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
     // Realtime on the same port: upgrades go to the hub, and every committed change of the
     // data API (REST, procedures, the key holder) is published to its subscribers.
     m_realtime = std::make_unique<RealtimeHub>(*m_rest, m_jwt);
-    m_writes =
-        std::make_unique<WriteBatch>(m_db, [this](const RowChange& change) { m_realtime->publish(change); });
+    m_writes = std::make_unique<WriteBatch>(m_db, [this](const RowChange& change) { publish(change); });
     m_rest->setChangeSink([this](const RowChange& change) {
-        if (!m_writes->hold(change)) m_realtime->publish(change);
+        if (!m_writes->hold(change)) publish(change);
     });
-    setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket) { m_realtime->accept(std::move(socket)); });
+    setUpgradeHandler([this](std::unique_ptr<QWebSocket> socket, QTcpSocket* wire) {
+        m_realtime->accept(std::move(socket), wire);
+    });
 
     m_diskUpkeep.setInterval(1000);
     connect(&m_diskUpkeep, &QTimer::timeout, this, [this] { m_disk.upkeep(); });
@@ -185,6 +186,13 @@ QString BackendServer::serviceKey() const {
 
 void BackendServer::registerFunction(const QString& name, FunctionHandler handler) {
     m_functions.insert(name, std::move(handler));
+}
+
+void BackendServer::publish(const RowChange& change) {
+    m_realtime->publish(change);
+    // A change sets its subscribers going: the reads it prompts and the writer's next change follow
+    // closely, and find the loop still polling.
+    if (m_http) m_http->keepAwake();
 }
 
 void BackendServer::setUpgradeHandler(HttpFrame::UpgradeHandler handler) {

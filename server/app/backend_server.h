@@ -109,6 +109,8 @@ private:
     qint64 bodyLimit(Service service) const;
     DataSettings dataSettings() const { return {m_settings.maxRows, m_settings.queryLimits}; }
     void syncProfileEmail(const QString& userId, const QString& email);
+    // Sends a committed change to its subscribers.
+    void publish(const RowChange& change);
     // The refusal of a request that needs disk space the disk no longer has.
     std::optional<ApiResponse> refusedForSpace(const Routed& routed) const;
 

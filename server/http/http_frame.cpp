@@ -216,9 +216,11 @@ void HttpFrame::acceptWebSockets() {
     while (m_websockets->hasPendingConnections()) {
         std::unique_ptr<QWebSocket> socket(m_websockets->nextPendingConnection());
         socket->setParent(nullptr);
+        QTcpSocket* wire = nullptr;
         for (auto it = m_upgrading.begin(); it != m_upgrading.end(); ++it) {
             if (it->address == socket->peerAddress() && it->port == socket->peerPort()) {
                 connect(socket.get(), &QObject::destroyed, releaser(it->key));
+                wire = it->socket.data();
                 m_upgrading.erase(it);
                 break;
             }
@@ -227,7 +229,7 @@ void HttpFrame::acceptWebSockets() {
         socket->setMaxAllowedIncomingFrameSize(quint64(m_limits.maxWebSocketMessageBytes));
         socket->setMaxAllowedIncomingMessageSize(quint64(m_limits.maxWebSocketMessageBytes));
         if (m_upgradeHandler)
-            m_upgradeHandler(std::move(socket));
+            m_upgradeHandler(std::move(socket), wire);
         else
             socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("not available"));
     }

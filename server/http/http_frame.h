@@ -58,7 +58,8 @@ public:
         qint64 bodyLimit = 0;
     };
     using Admit = std::function<Admission(const HttpExchange& head)>;
-    using UpgradeHandler = std::function<void(std::unique_ptr<QWebSocket>)>;
+    // The websocket, and the connection it speaks over (null when it could not be told).
+    using UpgradeHandler = std::function<void(std::unique_ptr<QWebSocket> socket, QTcpSocket* wire)>;
     using LogSink = std::function<void(const QString& line)>;
 
     using SyncHandler = std::function<ApiResponse(const HttpExchange&)>;
@@ -84,6 +85,8 @@ public:
     // what the stage holds is dropped on its thread when the frame goes).
     void setLaneStage(const std::function<LaneStage()>& make);
     void setLogSink(LogSink sink) { m_logSink = std::move(sink); }
+    // The handler's thread keeps polling for a moment (its WakeWindow): more work is expected soon.
+    void keepAwake() { m_wakeWindow.keepAwake(); }
     const HttpLimits& limits() const { return m_limits; }
 
     // One log line: method, path with query parameter names only (values may hold keys), status, time.

@@ -94,8 +94,8 @@ const QByteArray& ChangeEvent::dataJson() {
     return m_dataJson;
 }
 
-const QString& ChangeEvent::frame(PhoenixVsn vsn, const QByteArray& joinRefJson, const QByteArray& topicJson,
-                                  const QByteArray& ids) {
+const WebSocketText& ChangeEvent::frame(PhoenixVsn vsn, const QByteArray& joinRefJson,
+                                        const QByteArray& topicJson, const QByteArray& ids) {
     // Form 1.0.0 leaves the join ref out of the frame, so it does not tell shapes apart there.
     QByteArray shape = vsn == PhoenixVsn::V2 ? joinRefJson : QByteArray();
     shape += '\n';
@@ -107,7 +107,7 @@ const QString& ChangeEvent::frame(PhoenixVsn vsn, const QByteArray& joinRefJson,
     const QByteArray payload = "{\"ids\":[" + ids + "],\"data\":" + dataJson() + '}';
     const QByteArray frame = phoenix::encodeRaw(joinRefJson, QByteArrayLiteral("null"), topicJson,
                                                 QByteArrayLiteral("\"postgres_changes\""), payload, vsn);
-    return *m_frames.insert(shape, QString::fromUtf8(frame));
+    return *m_frames.insert(shape, WebSocketText(frame));
 }
 
 } // namespace server

@@ -2,11 +2,12 @@
 
 // A committed row change as subscribers receive it. The `data` object of the
 // postgres_changes payload is the same for every subscriber, so it is serialized once,
-// on first use; a whole frame is made once for each channel shape (form, join ref, topic,
-// binding ids) and shared by every subscriber of that shape.
+// on first use; a whole websocket frame is made once for each channel shape (form, join ref,
+// topic, binding ids) and written as it is to every subscriber of that shape.
 
 #include "core/row_change.h"
 #include "realtime/phoenix_message.h"
+#include "realtime/websocket_text.h"
 #include "schema/table_schema.h"
 
 #include <QByteArray>
@@ -31,10 +32,10 @@ public:
     // The serialized `data` object (schema, table, commit_timestamp, type, columns, record, old_record,
     // errors).
     const QByteArray& dataJson();
-    // The postgres_changes text frame of this change for a channel whose matching bindings are `ids`
+    // The postgres_changes message of this change for a channel whose matching bindings are `ids`
     // (comma-separated JSON numbers).
-    const QString& frame(PhoenixVsn vsn, const QByteArray& joinRefJson, const QByteArray& topicJson,
-                         const QByteArray& ids);
+    const WebSocketText& frame(PhoenixVsn vsn, const QByteArray& joinRefJson, const QByteArray& topicJson,
+                               const QByteArray& ids);
 
     // The PostgreSQL type names of the table's columns, as realtime reports them.
     static QString realtimeTypeName(ColumnKind kind);
@@ -45,7 +46,7 @@ private:
     QString m_typeName;
     QString m_commitTimestamp;
     QByteArray m_dataJson;
-    QHash<QByteArray, QString> m_frames; // by channel shape
+    QHash<QByteArray, WebSocketText> m_frames; // by channel shape
 };
 
 } // namespace server

@@ -2,11 +2,17 @@
 
 #include "realtime/change_event.h"
 #include "realtime/realtime_hub.h"
+#include "realtime/websocket_text.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSslSocket>
+#include <QVarLengthArray>
 #include <QtEndian>
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -60,13 +66,31 @@ qint64 bindingIdOf(const QJsonObject& spec, QHash<qint64, QByteArray>& taken) {
     return id;
 }
 
+// Writes `frame` to `wire` now. With nothing queued before it on a plain connection it goes to the kernel
+// straight from the frame shared by every subscriber, with no copy and no signals of the socket's; what the
+// kernel does not take, and every frame of a TLS connection, queues in the socket as usual.
+void writeNow(QTcpSocket& wire, const QByteArray& frame) {
+    qsizetype sent = 0;
+#ifdef Q_OS_UNIX
+    if (wire.bytesToWrite() == 0 && !qobject_cast<QSslSocket*>(&wire)) {
+        const ssize_t taken = ::send(static_cast<int>(wire.socketDescriptor()), frame.constData(),
+                                     size_t(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (taken > 0) sent = taken;
+    }
+#endif
+    if (sent == frame.size()) return;
+    wire.write(frame.constData() + sent, frame.size() - sent);
+    wire.flush();
+}
+
 } // namespace
 
-RealtimeConnection::RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, PhoenixVsn vsn,
-                                       QByteArray apiKey)
+RealtimeConnection::RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, QTcpSocket* wire,
+                                       PhoenixVsn vsn, QByteArray apiKey)
     : QObject(&hub)
     , m_hub(hub)
     , m_socket(std::move(socket))
+    , m_wire(wire)
     , m_vsn(vsn)
     , m_apiKey(std::move(apiKey)) {
     m_lastSeen.start();
@@ -228,12 +252,13 @@ void RealtimeConnection::deliver(ChangeEvent& event, qint64 nowSecs, const ReadC
     for (auto& channel : m_channels) {
         if (channel.bindings.isEmpty() || channel.token.expired(nowSecs)) continue;
         QByteArray ids;
+        QVarLengthArray<qint64, 4> matched;
         for (const auto& binding : channel.bindings) {
             if (!binding.wants(event.table(), event.typeName(), event.subjectRow())) continue;
-            const QByteArray id = QByteArray::number(binding.id);
-            if (ids.split(',').contains(id)) continue; // the same binding twice in one join
+            if (matched.contains(binding.id)) continue; // the same binding twice in one join
+            matched.append(binding.id);
             if (!ids.isEmpty()) ids += ',';
-            ids += id;
+            ids += QByteArray::number(binding.id);
         }
         if (ids.isEmpty() || !mayRead(channel)) continue;
         send(event.frame(m_vsn, channel.joinRefJson, channel.topicJson, ids));
@@ -275,11 +300,11 @@ void RealtimeConnection::dropChannel(const QString& topic) {
     m_channels.remove(topic);
 }
 
-void RealtimeConnection::send(const QByteArray& frame) {
-    send(QString::fromUtf8(frame));
+void RealtimeConnection::send(const QByteArray& text) {
+    send(WebSocketText(text));
 }
 
-void RealtimeConnection::send(const QString& frame) {
+void RealtimeConnection::send(const WebSocketText& text) {
     if (m_finished || m_socket->state() != QAbstractSocket::ConnectedState) return;
     // Judged on what is still queued from before, so one large frame alone never counts
     // as falling behind.
@@ -291,10 +316,15 @@ void RealtimeConnection::send(const QString& frame) {
         Q_EMIT finished(this);
         return;
     }
-    m_socket->sendTextMessage(frame);
     // Out now rather than at the event loop's next turn: a change reaches its first subscribers while
     // it is still being framed for the others.
-    m_socket->flush();
+    if (m_wire) {
+        // Whole frames only, so the websocket's own (pongs, the close) never land inside one.
+        writeNow(*m_wire, text.frame());
+    } else {
+        m_socket->sendTextMessage(QString::fromUtf8(text.text()));
+        m_socket->flush();
+    }
 }
 
 } // namespace server

@@ -3,7 +3,8 @@
 // One realtime socket: decodes its frames, keeps its channels and answers joins,
 // heartbeats, token updates and leaves; the hub hands it every committed change.
 // Sending never waits: frames queue in the socket, and a subscriber whose queue grows
-// past the hub's limit is dropped.
+// past the hub's limit is dropped. Frames it makes itself go straight to the connection the
+// websocket speaks over (its wire), whole, as the websocket's own do.
 
 #include "realtime/phoenix_message.h"
 #include "realtime/realtime_channel.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <functional>
 #include <memory>
@@ -19,13 +22,16 @@ namespace server {
 
 class ChangeEvent;
 class RealtimeHub;
+class WebSocketText;
 
 class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
     using ReadCheck = std::function<bool(RealtimeChannel&)>;
 
-    RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, PhoenixVsn vsn,
+    // `wire`: the connection `socket` speaks over, or null when unknown (the websocket then frames
+    // each message itself).
+    RealtimeConnection(RealtimeHub& hub, std::unique_ptr<QWebSocket> socket, QTcpSocket* wire, PhoenixVsn vsn,
                        QByteArray apiKey);
     ~RealtimeConnection() override;
 
@@ -51,11 +57,12 @@ private:
     void push(const RealtimeChannel& channel, const QString& event, const QJsonObject& payload);
     void systemError(const RealtimeChannel& channel, const QString& text);
     void dropChannel(const QString& topic); // system error already sent: phx_close and forget
-    void send(const QByteArray& frame);
-    void send(const QString& frame);
+    void send(const QByteArray& text);
+    void send(const WebSocketText& text);
 
     RealtimeHub& m_hub;
     std::unique_ptr<QWebSocket> m_socket;
+    QPointer<QTcpSocket> m_wire; // owned by the websocket
     PhoenixVsn m_vsn;
     QByteArray m_apiKey;
     QHash<QString, RealtimeChannel> m_channels; // by topic

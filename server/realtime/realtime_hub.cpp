@@ -45,7 +45,7 @@ void RealtimeHub::setSettings(const RealtimeSettings& settings) {
     m_housekeeping.start(qMax(10, m_settings.housekeepingMs));
 }
 
-void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket) {
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket, QTcpSocket* wire) {
     const QUrl url = socket->requestUrl();
     const QUrlQuery query(url);
     if (url.path() != kEndpointPath && url.path() != kEndpointPath + u'/') {
@@ -65,7 +65,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket) {
         refuse(std::move(socket), refusal);
         return;
     }
-    auto* connection = new RealtimeConnection(*this, std::move(socket), *vsn, apiKey);
+    auto* connection = new RealtimeConnection(*this, std::move(socket), wire, *vsn, apiKey);
     connect(connection, &RealtimeConnection::finished, this, &RealtimeHub::remove);
     m_connections.append(connection);
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace server {
@@ -35,9 +36,10 @@ public:
     void setSettings(const RealtimeSettings& settings);
     const RealtimeSettings& settings() const { return m_settings; }
 
-    // Takes an upgraded socket; closes it at once (with the reason) unless its path is the
-    // realtime endpoint and its `apikey` URL parameter is one of the server's keys.
-    void accept(std::unique_ptr<QWebSocket> socket);
+    // Takes an upgraded socket (and the connection it speaks over, when known); closes it at once
+    // (with the reason) unless its path is the realtime endpoint and its `apikey` URL parameter is
+    // one of the server's keys.
+    void accept(std::unique_ptr<QWebSocket> socket, QTcpSocket* wire = nullptr);
     // Publishes one committed change (the data API's change sink).
     void publish(const RowChange& change);
     // Closes every socket (the server stops listening).

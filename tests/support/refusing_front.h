@@ -52,8 +52,8 @@ public:
     // (without it, a live list never receives its rows here).
     void passRealtime() {
         TestServer* backend = &m_backend;
-        m_frame.setUpgradeHandler([backend](std::unique_ptr<QWebSocket> socket) {
-            backend->backend().realtime().accept(std::move(socket));
+        m_frame.setUpgradeHandler([backend](std::unique_ptr<QWebSocket> socket, QTcpSocket* wire) {
+            backend->backend().realtime().accept(std::move(socket), wire);
         });
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }

@@ -260,7 +260,7 @@ private Q_SLOTS:
     void websocketUpgradeReachesItsHandler() {
         QStringList seen;
         std::vector<std::unique_ptr<QWebSocket>> accepted;
-        m_server->backend().setUpgradeHandler([&](std::unique_ptr<QWebSocket> socket) {
+        m_server->backend().setUpgradeHandler([&](std::unique_ptr<QWebSocket> socket, QTcpSocket*) {
             seen.append(socket->requestUrl().path());
             accepted.push_back(std::move(socket));
         });

@@ -1,13 +1,15 @@
 // Who receives which committed change over a real websocket: the access rules decide per
 // subscriber (own school, another school, another family, educators and fees, anonymous
 // and the demo school), the change types carry their record and key, DELETE follows the
-// deleted row, and a subscriber that stops reading is dropped without holding up writers.
+// deleted row, frames arrive whole beside the websocket's own and through a slow reader's backlog, and a
+// subscriber that stops reading is dropped without holding up writers.
 
 #include "phoenix_test_client.h"
 #include "test_registry.h"
 #include "test_server.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <map>
@@ -82,6 +84,40 @@ QByteArray maskedTextFrame(const QByteArray& payload) {
     return frame;
 }
 
+// The texts of the whole server frames (unmasked, final) at the front of `stream`.
+QList<QByteArray> serverTexts(const QByteArray& stream) {
+    QList<QByteArray> texts;
+    qsizetype at = 0;
+    while (stream.size() - at >= 2) {
+        quint64 length = quint8(stream.at(at + 1)) & 0x7F;
+        qsizetype header = 2;
+        if (length >= 126) {
+            const int bytes = length == 126 ? 2 : 8;
+            if (stream.size() - at < 2 + bytes) break;
+            length = 0;
+            for (int i = 0; i < bytes; ++i)
+                length = (length << 8) | quint8(stream.at(at + 2 + i));
+            header += bytes;
+        }
+        if (quint64(stream.size() - at - header) < length) break;
+        texts.append(stream.mid(at + header, qsizetype(length)));
+        at += header + qsizetype(length);
+    }
+    return texts;
+}
+
+QJsonObject chatJoin(const QString& token) {
+    return {
+        {u"topic"_s, kChatTopic},
+        {u"event"_s, u"phx_join"_s},
+        {u"ref"_s, u"1"_s},
+        {u"join_ref"_s, u"1"_s},
+        {u"payload"_s,
+         QJsonObject{{u"config"_s, QJsonObject{{u"postgres_changes"_s,
+                                                QJsonArray{PhoenixTestClient::binding(u"chat_messages"_s)}}}},
+                     {u"access_token"_s, token}}}};
+}
+
 } // namespace
 
 class RealtimeDeliveryTest : public QObject {
@@ -93,6 +129,26 @@ class RealtimeDeliveryTest : public QObject {
     int m_counter = 0;
 
     QString nextId(const QString& prefix) { return u"%1-%2"_s.arg(prefix).arg(++m_counter); }
+
+    // A subscriber on `socket` that reads only when its test lets it (Qt takes in 1 kB for it at most):
+    // upgraded by hand once the sockets of earlier tests are gone, and joined to the chat channel with
+    // `token` (the anon key when empty). False when it did not become a subscriber.
+    bool subscribeUnread(QTcpSocket& socket, const QString& token) {
+        auto& hub = m_server->backend().realtime();
+        const int before = int(m_subs.size());
+        if (!QTest::qWaitFor([&] { return hub.connectionCount() == before; }, 5000)) return false;
+        socket.setReadBufferSize(1024);
+        socket.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
+        if (!socket.waitForConnected(5000)) return false;
+        const QUrl endpoint = PhoenixTestClient::endpoint(m_server->url(), m_server->anonKey());
+        socket.write("GET " + endpoint.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        if (!QTest::qWaitFor([&] { return hub.connectionCount() == before + 1; }, 5000)) return false;
+        socket.write(maskedTextFrame(QJsonDocument(chatJoin(token)).toJson(QJsonDocument::Compact)));
+        QTest::qWait(200);
+        return true;
+    }
 
     // A GLOBAL message in every school: once each subscriber has its own, everything sent
     // to it before has arrived (frames of one socket keep their order).
@@ -299,6 +355,71 @@ private Q_SLOTS:
         QCOMPARE(matched, expected);
     }
 
+    // Change frames go to the socket's connection as they are made, beside the frames the websocket
+    // writes itself (pongs): messages of every length form arrive whole and in order.
+    void changesArriveWholeBesideTheSocketsOwnFrames() {
+        PhoenixTestClient client(*m_server, u"2.0.0"_s);
+        QVERIFY(client.waitConnected());
+        QVERIFY(client.joinAndWait(kChatTopic, {PhoenixTestClient::binding(u"chat_messages"_s)},
+                                   m_tokens[u"admin"_s]));
+        QSignalSpy pongs(&client.socket(), &QWebSocket::pong);
+        QStringList written;
+        QStringList contents;
+        for (const int length : {1, 200, 70000, 3, 65000, 66000}) {
+            written.append(nextId(u"sized"_s));
+            contents.append(QString(length, QChar(char16_t(u'a' + written.size()))));
+            client.socket().ping(written.last().toUtf8());
+            m_server->seed(u"chat_messages"_s,
+                           {chatRow(written.last(), u"S1"_s, u"GLOBAL"_s, {}, contents.last())});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordIds(client, kChatTopic), written, 10000);
+        QTRY_COMPARE(pongs.size(), written.size());
+        QStringList received;
+        for (const auto& data : client.changes(kChatTopic))
+            received.append(data.value(u"record"_s).toObject().value(u"content"_s).toString());
+        QCOMPARE(received, contents);
+    }
+
+    // A subscriber that stops reading for a while: the frames its connection cannot take at once wait in
+    // the server, the later ones behind them, and all arrive whole and in order once it reads again.
+    void slowReaderGetsEveryChangeWhole() {
+        auto& hub = m_server->backend().realtime();
+        hub.setSettings({.maxPendingBytes = 64 * 1024 * 1024});
+        QTcpSocket slow;
+        QVERIFY(subscribeUnread(slow, m_tokens[u"parent"_s]));
+        QStringList contents;
+        for (int i = 0; i < 120; ++i) {
+            contents.append(QString(64 * 1024 + i, QChar(char16_t(u'A' + i % 26))));
+            m_server->seed(u"chat_messages"_s,
+                           {chatRow(nextId(u"slow"_s), u"S1"_s, u"GLOBAL"_s, {}, contents.last())});
+            QTest::qWait(1);
+        }
+        slow.setReadBufferSize(0);
+        QByteArray stream;
+        QStringList received;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                stream += slow.readAll();
+                const qsizetype head = stream.indexOf("\r\n\r\n");
+                received.clear();
+                for (const QByteArray& text : serverTexts(stream.mid(head + 4))) {
+                    const QJsonObject payload =
+                        QJsonDocument::fromJson(text).object().value(u"payload"_s).toObject();
+                    if (payload.contains(u"data"_s))
+                        received.append(payload.value(u"data"_s)
+                                            .toObject()
+                                            .value(u"record"_s)
+                                            .toObject()
+                                            .value(u"content"_s)
+                                            .toString());
+                }
+                return head >= 0 && received.size() >= contents.size();
+            },
+            10000));
+        QCOMPARE(hub.connectionCount(), int(m_subs.size()) + 1);
+        QVERIFY(received == contents);
+    }
+
     void changeTypesCarryRecordAndKey() {
         // Fresh sockets with filters; the chat channel carries the end-of-test sentinel.
         struct Sub {
@@ -397,29 +518,10 @@ private Q_SLOTS:
         auto& hub = m_server->backend().realtime();
         hub.setSettings({.maxPendingBytes = 256 * 1024});
         const int before = int(m_subs.size());
-        QTRY_COMPARE(hub.connectionCount(), before); // sockets of earlier tests are gone
 
         // A subscriber that joins and then never reads again.
         QTcpSocket stalled;
-        stalled.setReadBufferSize(1024);
-        stalled.connectToHost(m_server->url().host(), quint16(m_server->url().port()));
-        QVERIFY(stalled.waitForConnected(5000));
-        const QUrl endpoint = PhoenixTestClient::endpoint(m_server->url(), m_server->anonKey());
-        stalled.write("GET " + endpoint.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
-                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-        QTRY_COMPARE(hub.connectionCount(), before + 1);
-        const QJsonObject join{
-            {u"topic"_s, kChatTopic},
-            {u"event"_s, u"phx_join"_s},
-            {u"ref"_s, u"1"_s},
-            {u"join_ref"_s, u"1"_s},
-            {u"payload"_s,
-             QJsonObject{
-                 {u"config"_s, QJsonObject{{u"postgres_changes"_s,
-                                            QJsonArray{PhoenixTestClient::binding(u"chat_messages"_s)}}}}}}};
-        stalled.write(maskedTextFrame(QJsonDocument(join).toJson(QJsonDocument::Compact)));
-        QTest::qWait(200);
+        QVERIFY(subscribeUnread(stalled, {}));
 
         // Writers go on while its queue grows; past the limit the server lets it go.
         PhoenixTestClient& reader = *m_subs[u"anon"_s];
