@@ -32,6 +32,7 @@
 #include "supabase/supabase_client.h"
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
+#include "utils/local_time_zone.h"
 #include "widgets/async_body.h"
 #include "widgets/scroll_area_accessible.h"
 
@@ -60,6 +61,7 @@
 #include <atomic>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace benchschool;
@@ -316,9 +318,10 @@ double nowMs(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// The app's calls and the window's paints, as the clock of one page sees them. A paint counts as showing
-// content when it follows a change (the push, a call sent or answered) or continues, within 50 ms, a
-// paint that did: a caret blinking or an idle animation later shows nothing new.
+// The app's calls, its busy turns and the window's paints, as the clock of one page sees them. A paint
+// counts as showing content when it follows a change (the push, a call sent or answered, a long turn of
+// work) or continues, within 50 ms, a paint that did: a caret blinking or an idle animation later shows
+// nothing new.
 class PageWatch : public QObject {
 public:
     PageWatch(QWidget* window, const QElapsedTimer& clock, double cpuStart)
@@ -326,31 +329,42 @@ public:
         , m_clock(clock)
         , m_cpuStart(cpuStart) {
         m_calls = calls();
+        m_lastLook = {nowMs(m_clock), cpuMillis() - m_cpuStart};
         qApp->installEventFilter(this);
     }
     ~PageWatch() override { qApp->removeEventFilter(this); }
 
-    // Looks at the calls; returns whether any was sent or ended since the last look.
-    bool pollCalls() {
-        const auto now = calls();
-        if (now == m_calls) return false;
-        m_calls = now;
-        m_lastChange = nowMs(m_clock);
-        return true;
+    // Looks at the calls and at the time since the last look; returns whether anything changed. A look
+    // that comes late while the process worked means a turn of the event loop did work (a page building
+    // its rows in one go shows no call and no paint until it ends): a change that began at the last look.
+    bool look() {
+        const Moment now{nowMs(m_clock), cpuMillis() - m_cpuStart};
+        const Moment before = std::exchange(m_lastLook, now);
+        const bool busy = now.ms - before.ms >= kBusyGapMs && now.cpu - before.cpu >= kBusyCpuMs;
+        const auto callsNow = calls();
+        const bool called = callsNow != m_calls;
+        m_calls = callsNow;
+        if (busy)
+            markChange(before.ms);
+        else if (called)
+            markChange();
+        return busy || called;
     }
     bool callsInFlight() const {
         return supabase::HttpTransport::callsSent() != supabase::HttpTransport::callsEnded();
     }
-    double lastChange() const { return m_lastChange; }
-    // The end of the last paint showing content, with the CPU spent until then; the last change when no
-    // paint followed it.
+    // When the last change was seen: the page is quiet once nothing changed for a while after it.
+    double lastSeen() const { return m_seen.ms; }
+    // The end of the last paint showing content, with the CPU spent until then; when no paint followed
+    // the last change, the moment it was seen.
     std::pair<double, double> content() const {
-        if (m_contentMs >= m_lastChange) return {m_contentMs, m_contentCpu};
-        return {m_lastChange, m_lastChangeCpu};
+        if (m_contentMs >= m_followsFrom) return {m_contentMs, m_contentCpu};
+        return {m_seen.ms, m_seen.cpu};
     }
-    void markChange() {
-        m_lastChange = nowMs(m_clock);
-        m_lastChangeCpu = cpuMillis() - m_cpuStart;
+    // A change seen now; paints from `since` on (now when not given) show what it brought.
+    void markChange(double since = -1) {
+        m_seen = {nowMs(m_clock), cpuMillis() - m_cpuStart};
+        m_followsFrom = since < 0 ? m_seen.ms : since;
     }
 
 protected:
@@ -362,7 +376,7 @@ protected:
             // Noted once the window's paint is done, in the next turn of the event loop.
             QTimer::singleShot(0, this, [this, start] {
                 m_paintPending = false;
-                const bool follows = start >= m_lastChange || start - m_contentMs <= 50;
+                const bool follows = start >= m_followsFrom || start - m_contentMs <= 50;
                 if (!follows) return;
                 m_contentMs = nowMs(m_clock);
                 m_contentCpu = cpuMillis() - m_cpuStart;
@@ -372,6 +386,15 @@ protected:
     }
 
 private:
+    struct Moment {
+        double ms = 0;
+        double cpu = 0;
+    };
+    // The settling loop looks every 5 ms; a look 20 ms late with 10 ms of CPU spent is a busy turn, not
+    // the machine's load delaying a timer.
+    static constexpr double kBusyGapMs = 20;
+    static constexpr double kBusyCpuMs = 10;
+
     static std::pair<quint64, quint64> calls() {
         return {supabase::HttpTransport::callsSent(), supabase::HttpTransport::callsEnded()};
     }
@@ -380,8 +403,9 @@ private:
     const QElapsedTimer& m_clock;
     double m_cpuStart;
     std::pair<quint64, quint64> m_calls;
-    double m_lastChange = 0;
-    double m_lastChangeCpu = 0;
+    Moment m_lastLook;
+    Moment m_seen;
+    double m_followsFrom = 0;
     double m_contentMs = -1;
     double m_contentCpu = 0;
     bool m_paintPending = false;
@@ -397,12 +421,12 @@ QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
     for (;;) {
         QWidget* page = router.currentPage();
         const bool here = arrived(page);
-        if (watch.pollCalls() || !here) watch.markChange();
+        if (!watch.look() && !here) watch.markChange();
         const double now = nowMs(clock);
         const auto [contentMs, contentCpu] = watch.content();
         // Looking for a loading body walks the page's widgets, work the page's CPU would carry: only once
         // all else is quiet.
-        if (here && !watch.callsInFlight() && now - std::max(watch.lastChange(), contentMs) >= 300) {
+        if (here && !watch.callsInFlight() && now - std::max(watch.lastSeen(), contentMs) >= 300) {
             if (!anyLoading(page)) co_return std::pair{contentMs, contentCpu};
             watch.markChange();
         }
@@ -576,6 +600,7 @@ QString number(double value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    readLocalTimeZoneOnce();
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
         if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);
