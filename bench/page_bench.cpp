@@ -23,6 +23,7 @@
 #include "bench_reply.h"
 #include "router/router.h"
 #include "school_year.h"
+#include "screens/parent/family_fees_sheet.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
@@ -34,8 +35,10 @@
 #include "tumbleweft_app.h"
 #include "utils/local_time_zone.h"
 #include "widgets/async_body.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/scroll_area_accessible.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
@@ -355,10 +358,10 @@ public:
     }
     // When the last change was seen: the page is quiet once nothing changed for a while after it.
     double lastSeen() const { return m_seen.ms; }
-    // The end of the last paint showing content, with the CPU spent until then; when no paint followed
-    // the last change, the moment it was seen.
+    // The end of the last paint showing content, with the CPU spent until then; the moment the last change
+    // was seen when that is later (no paint followed it, or a busy turn came after the paint).
     std::pair<double, double> content() const {
-        if (m_contentMs >= m_followsFrom) return {m_contentMs, m_contentCpu};
+        if (m_contentMs >= m_seen.ms) return {m_contentMs, m_contentCpu};
         return {m_seen.ms, m_seen.cpu};
     }
     // A change seen now; paints from `since` on (now when not given) show what it brought.
@@ -411,16 +414,17 @@ private:
     bool m_paintPending = false;
 };
 
-// Waits for the page shown to have its content (see the top of this file): `arrived` tells when the
-// router shows the page timed. The time and CPU since `clock`/`cpuStart` of the content's last paint.
+// Waits for the page shown to have its content (see the top of this file): `shown` gives the page or
+// sheet timed once it is there, none before. The time and CPU since `clock`/`cpuStart` of the content's
+// last paint.
 QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
-                                              const std::function<bool(QWidget*)>& arrived,
+                                              const std::function<QWidget*()>& shown,
                                               const QElapsedTimer& clock, double cpuStart) {
     PageWatch watch(window, clock, cpuStart);
     watch.markChange();
     for (;;) {
-        QWidget* page = router.currentPage();
-        const bool here = arrived(page);
+        QWidget* page = shown();
+        const bool here = page != nullptr;
         if (!watch.look() && !here) watch.markChange();
         const double now = nowMs(clock);
         const auto [contentMs, contentCpu] = watch.content();
@@ -457,6 +461,10 @@ struct Target {
     QString name;
     QString location;                               // pushed; empty: `open` is used
     std::function<void(const ScreenContext&)> open; // a page pushed by code, as a hub does
+    // A sheet over the home, opened by the home's button of that name as a person does, and found by
+    // `sheet` in the window once it is there.
+    QString homeButton;
+    std::function<QWidget*(QWidget* window)> sheet;
 };
 
 QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QString& home,
@@ -494,7 +502,9 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     double cpuStart = cpuMillis();
     login->findChild<QPushButton*>(u"loginButton"_s)->click();
     // The home itself: "/admin_onboarding" is not the administrator's home.
-    const auto atHome = [&router, home](QWidget*) { return router.location().section(u'?', 0, 0) == home; };
+    const auto atHome = [&router, home]() -> QWidget* {
+        return router.location().section(u'?', 0, 0) == home ? router.currentPage() : nullptr;
+    };
     const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
     run.homeMb = co_await closedMemory();
     run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
@@ -502,19 +512,38 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
 
     for (const Target& target : targets) {
         QWidget* homePage = router.currentPage();
+        QWidget* window = app.get();
+        QAbstractButton* homeButton =
+            target.homeButton.isEmpty() ? nullptr : homePage->findChild<QAbstractButton*>(target.homeButton);
+        if (!target.homeButton.isEmpty() && !homeButton) {
+            qWarning() << "no button" << target.homeButton << "on the home";
+            continue;
+        }
         clock.restart();
         cpuStart = cpuMillis();
-        if (target.location.isEmpty()) {
+        if (homeButton) {
+            homeButton->click();
+        } else if (target.location.isEmpty()) {
             target.open(ScreenContext(container, router));
         } else {
             auto pushed = router.push(target.location);
             Q_UNUSED(pushed)
         }
-        const auto opened = [homePage](QWidget* page) { return page && page != homePage; };
-        const auto [ms, cpu] = co_await settle(router, app.get(), opened, clock, cpuStart);
-        router.pop();
-        const auto back = [homePage](QWidget* page) { return page == homePage; };
-        co_await settle(router, app.get(), back, clock, cpuMillis());
+        const auto opened = [&]() -> QWidget* {
+            if (target.sheet) return target.sheet(window);
+            QWidget* page = router.currentPage();
+            return page != homePage ? page : nullptr;
+        };
+        const auto [ms, cpu] = co_await settle(router, window, opened, clock, cpuStart);
+        if (QWidget* sheet = target.sheet ? target.sheet(window) : nullptr)
+            ModalOverlay::dismiss(sheet);
+        else
+            router.pop();
+        const auto back = [&]() -> QWidget* {
+            const bool sheetGone = !target.sheet || !target.sheet(window);
+            return sheetGone && router.currentPage() == homePage ? homePage : nullptr;
+        };
+        co_await settle(router, window, back, clock, cpuMillis());
         const double closed = co_await closedMemory();
         run.pages.append({target.name, ms, cpu, closed});
         out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
@@ -531,6 +560,16 @@ Target chatRoom(const QString& name, ChatScope scope, const QString& target) {
     return {name, {}, [scope, target](const ScreenContext& context) {
                 auto task = ChatRoomScreen::push(context, scope, target, u"Chat"_s, false);
                 Q_UNUSED(task)
+            }};
+}
+
+// A sheet the home opens by its button.
+template <typename Sheet> Target sheetOfHome(const QString& name, const QString& button) {
+    // Looked for in the topmost overlay only: a walk of the whole window at every look would weigh on the
+    // CPU it measures.
+    return {name, {}, {}, button, [](QWidget* window) -> QWidget* {
+                ModalOverlay* overlay = ModalOverlay::topmost(window);
+                return overlay ? overlay->findChild<Sheet*>() : nullptr;
             }};
 }
 
@@ -585,11 +624,11 @@ QList<Target> parentPages() {
                                   {u"Storico del bambino"_s, u"/parent/child/child-0000/history"_s},
                                   {u"Presenze"_s, u"/parent/attendance_log"_s},
                                   {u"Calendario"_s, u"/parent/calendar"_s},
-                                  {u"Rette"_s, u"/parent/fees"_s},
                                   {u"Dati di fatturazione"_s, u"/parent/billing"_s},
                                   {u"Famiglia"_s, u"/parent_settings/family"_s},
                                   {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}});
-    return pages << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
+    return pages << sheetOfHome<FamilyFeesSheet>(u"Rette"_s, u"retteTile"_s)
+                 << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
                  << chatRoom(u"Chat dei genitori"_s, ChatScope::classParents, u"class-0"_s);
 }
 
