@@ -29,8 +29,10 @@ private Q_SLOTS:
         const QByteArray before = qgetenv("TZ");
         const bool wasSet = qEnvironmentVariableIsSet("TZ");
         const auto restore = qScopeGuard([&] {
-            if (wasSet) qputenv("TZ", before);
-            else qunsetenv("TZ");
+            if (wasSet)
+                qputenv("TZ", before);
+            else
+                qunsetenv("TZ");
         });
 
         qunsetenv("TZ");
