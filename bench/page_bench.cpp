@@ -23,6 +23,7 @@
 #include "bench_reply.h"
 #include "router/router.h"
 #include "school_year.h"
+#include "screens/parent/family_fees_sheet.h"
 #include "screens/shared/chat/chat_room_screen.h"
 #include "services/platform/local_storage_service.h"
 #include "services/providers/providers.h"
@@ -32,9 +33,12 @@
 #include "supabase/supabase_client.h"
 #include "theme/app_theme.h"
 #include "tumbleweft_app.h"
+#include "utils/local_time_zone.h"
 #include "widgets/async_body.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/scroll_area_accessible.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
@@ -60,6 +64,7 @@
 #include <atomic>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace benchschool;
@@ -316,9 +321,10 @@ double nowMs(const QElapsedTimer& clock) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// The app's calls and the window's paints, as the clock of one page sees them. A paint counts as showing
-// content when it follows a change (the push, a call sent or answered) or continues, within 50 ms, a
-// paint that did: a caret blinking or an idle animation later shows nothing new.
+// The app's calls, its busy turns and the window's paints, as the clock of one page sees them. A paint
+// counts as showing content when it follows a change (the push, a call sent or answered, a long turn of
+// work) or continues, within 50 ms, a paint that did: a caret blinking or an idle animation later shows
+// nothing new.
 class PageWatch : public QObject {
 public:
     PageWatch(QWidget* window, const QElapsedTimer& clock, double cpuStart)
@@ -326,31 +332,42 @@ public:
         , m_clock(clock)
         , m_cpuStart(cpuStart) {
         m_calls = calls();
+        m_lastLook = {nowMs(m_clock), cpuMillis() - m_cpuStart};
         qApp->installEventFilter(this);
     }
     ~PageWatch() override { qApp->removeEventFilter(this); }
 
-    // Looks at the calls; returns whether any was sent or ended since the last look.
-    bool pollCalls() {
-        const auto now = calls();
-        if (now == m_calls) return false;
-        m_calls = now;
-        m_lastChange = nowMs(m_clock);
-        return true;
+    // Looks at the calls and at the time since the last look; returns whether anything changed. A look
+    // that comes late while the process worked means a turn of the event loop did work (a page building
+    // its rows in one go shows no call and no paint until it ends): a change that began at the last look.
+    bool look() {
+        const Moment now{nowMs(m_clock), cpuMillis() - m_cpuStart};
+        const Moment before = std::exchange(m_lastLook, now);
+        const bool busy = now.ms - before.ms >= kBusyGapMs && now.cpu - before.cpu >= kBusyCpuMs;
+        const auto callsNow = calls();
+        const bool called = callsNow != m_calls;
+        m_calls = callsNow;
+        if (busy)
+            markChange(before.ms);
+        else if (called)
+            markChange();
+        return busy || called;
     }
     bool callsInFlight() const {
         return supabase::HttpTransport::callsSent() != supabase::HttpTransport::callsEnded();
     }
-    double lastChange() const { return m_lastChange; }
-    // The end of the last paint showing content, with the CPU spent until then; the last change when no
-    // paint followed it.
+    // When the last change was seen: the page is quiet once nothing changed for a while after it.
+    double lastSeen() const { return m_seen.ms; }
+    // The end of the last paint showing content, with the CPU spent until then; the moment the last change
+    // was seen when that is later (no paint followed it, or a busy turn came after the paint).
     std::pair<double, double> content() const {
-        if (m_contentMs >= m_lastChange) return {m_contentMs, m_contentCpu};
-        return {m_lastChange, m_lastChangeCpu};
+        if (m_contentMs >= m_seen.ms) return {m_contentMs, m_contentCpu};
+        return {m_seen.ms, m_seen.cpu};
     }
-    void markChange() {
-        m_lastChange = nowMs(m_clock);
-        m_lastChangeCpu = cpuMillis() - m_cpuStart;
+    // A change seen now; paints from `since` on (now when not given) show what it brought.
+    void markChange(double since = -1) {
+        m_seen = {nowMs(m_clock), cpuMillis() - m_cpuStart};
+        m_followsFrom = since < 0 ? m_seen.ms : since;
     }
 
 protected:
@@ -362,7 +379,7 @@ protected:
             // Noted once the window's paint is done, in the next turn of the event loop.
             QTimer::singleShot(0, this, [this, start] {
                 m_paintPending = false;
-                const bool follows = start >= m_lastChange || start - m_contentMs <= 50;
+                const bool follows = start >= m_followsFrom || start - m_contentMs <= 50;
                 if (!follows) return;
                 m_contentMs = nowMs(m_clock);
                 m_contentCpu = cpuMillis() - m_cpuStart;
@@ -372,6 +389,15 @@ protected:
     }
 
 private:
+    struct Moment {
+        double ms = 0;
+        double cpu = 0;
+    };
+    // The settling loop looks every 5 ms; a look 20 ms late with 10 ms of CPU spent is a busy turn, not
+    // the machine's load delaying a timer.
+    static constexpr double kBusyGapMs = 20;
+    static constexpr double kBusyCpuMs = 10;
+
     static std::pair<quint64, quint64> calls() {
         return {supabase::HttpTransport::callsSent(), supabase::HttpTransport::callsEnded()};
     }
@@ -380,29 +406,31 @@ private:
     const QElapsedTimer& m_clock;
     double m_cpuStart;
     std::pair<quint64, quint64> m_calls;
-    double m_lastChange = 0;
-    double m_lastChangeCpu = 0;
+    Moment m_lastLook;
+    Moment m_seen;
+    double m_followsFrom = 0;
     double m_contentMs = -1;
     double m_contentCpu = 0;
     bool m_paintPending = false;
 };
 
-// Waits for the page shown to have its content (see the top of this file): `arrived` tells when the
-// router shows the page timed. The time and CPU since `clock`/`cpuStart` of the content's last paint.
+// Waits for the page shown to have its content (see the top of this file): `shown` gives the page or
+// sheet timed once it is there, none before. The time and CPU since `clock`/`cpuStart` of the content's
+// last paint.
 QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
-                                              const std::function<bool(QWidget*)>& arrived,
+                                              const std::function<QWidget*()>& shown,
                                               const QElapsedTimer& clock, double cpuStart) {
     PageWatch watch(window, clock, cpuStart);
     watch.markChange();
     for (;;) {
-        QWidget* page = router.currentPage();
-        const bool here = arrived(page);
-        if (watch.pollCalls() || !here) watch.markChange();
+        QWidget* page = shown();
+        const bool here = page != nullptr;
+        if (!watch.look() && !here) watch.markChange();
         const double now = nowMs(clock);
         const auto [contentMs, contentCpu] = watch.content();
         // Looking for a loading body walks the page's widgets, work the page's CPU would carry: only once
         // all else is quiet.
-        if (here && !watch.callsInFlight() && now - std::max(watch.lastChange(), contentMs) >= 300) {
+        if (here && !watch.callsInFlight() && now - std::max(watch.lastSeen(), contentMs) >= 300) {
             if (!anyLoading(page)) co_return std::pair{contentMs, contentCpu};
             watch.markChange();
         }
@@ -433,6 +461,10 @@ struct Target {
     QString name;
     QString location;                               // pushed; empty: `open` is used
     std::function<void(const ScreenContext&)> open; // a page pushed by code, as a hub does
+    // A sheet over the home, opened by the home's button of that name as a person does, and found by
+    // `sheet` in the window once it is there.
+    QString homeButton;
+    std::function<QWidget*(QWidget* window)> sheet;
 };
 
 QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QString& home,
@@ -470,7 +502,9 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
     double cpuStart = cpuMillis();
     login->findChild<QPushButton*>(u"loginButton"_s)->click();
     // The home itself: "/admin_onboarding" is not the administrator's home.
-    const auto atHome = [&router, home](QWidget*) { return router.location().section(u'?', 0, 0) == home; };
+    const auto atHome = [&router, home]() -> QWidget* {
+        return router.location().section(u'?', 0, 0) == home ? router.currentPage() : nullptr;
+    };
     const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
     run.homeMb = co_await closedMemory();
     run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
@@ -478,19 +512,38 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
 
     for (const Target& target : targets) {
         QWidget* homePage = router.currentPage();
+        QWidget* window = app.get();
+        QAbstractButton* homeButton =
+            target.homeButton.isEmpty() ? nullptr : homePage->findChild<QAbstractButton*>(target.homeButton);
+        if (!target.homeButton.isEmpty() && !homeButton) {
+            qWarning() << "no button" << target.homeButton << "on the home";
+            continue;
+        }
         clock.restart();
         cpuStart = cpuMillis();
-        if (target.location.isEmpty()) {
+        if (homeButton) {
+            homeButton->click();
+        } else if (target.location.isEmpty()) {
             target.open(ScreenContext(container, router));
         } else {
             auto pushed = router.push(target.location);
             Q_UNUSED(pushed)
         }
-        const auto opened = [homePage](QWidget* page) { return page && page != homePage; };
-        const auto [ms, cpu] = co_await settle(router, app.get(), opened, clock, cpuStart);
-        router.pop();
-        const auto back = [homePage](QWidget* page) { return page == homePage; };
-        co_await settle(router, app.get(), back, clock, cpuMillis());
+        const auto opened = [&]() -> QWidget* {
+            if (target.sheet) return target.sheet(window);
+            QWidget* page = router.currentPage();
+            return page != homePage ? page : nullptr;
+        };
+        const auto [ms, cpu] = co_await settle(router, window, opened, clock, cpuStart);
+        if (QWidget* sheet = target.sheet ? target.sheet(window) : nullptr)
+            ModalOverlay::dismiss(sheet);
+        else
+            router.pop();
+        const auto back = [&]() -> QWidget* {
+            const bool sheetGone = !target.sheet || !target.sheet(window);
+            return sheetGone && router.currentPage() == homePage ? homePage : nullptr;
+        };
+        co_await settle(router, window, back, clock, cpuMillis());
         const double closed = co_await closedMemory();
         run.pages.append({target.name, ms, cpu, closed});
         out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
@@ -507,6 +560,16 @@ Target chatRoom(const QString& name, ChatScope scope, const QString& target) {
     return {name, {}, [scope, target](const ScreenContext& context) {
                 auto task = ChatRoomScreen::push(context, scope, target, u"Chat"_s, false);
                 Q_UNUSED(task)
+            }};
+}
+
+// A sheet the home opens by its button.
+template <typename Sheet> Target sheetOfHome(const QString& name, const QString& button) {
+    // Looked for in the topmost overlay only: a walk of the whole window at every look would weigh on the
+    // CPU it measures.
+    return {name, {}, {}, button, [](QWidget* window) -> QWidget* {
+                ModalOverlay* overlay = ModalOverlay::topmost(window);
+                return overlay ? overlay->findChild<Sheet*>() : nullptr;
             }};
 }
 
@@ -561,11 +624,11 @@ QList<Target> parentPages() {
                                   {u"Storico del bambino"_s, u"/parent/child/child-0000/history"_s},
                                   {u"Presenze"_s, u"/parent/attendance_log"_s},
                                   {u"Calendario"_s, u"/parent/calendar"_s},
-                                  {u"Rette"_s, u"/parent/fees"_s},
                                   {u"Dati di fatturazione"_s, u"/parent/billing"_s},
                                   {u"Famiglia"_s, u"/parent_settings/family"_s},
                                   {u"Modifica profilo"_s, u"/parent_settings/edit_profile"_s}});
-    return pages << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
+    return pages << sheetOfHome<FamilyFeesSheet>(u"Rette"_s, u"retteTile"_s)
+                 << chatRoom(u"Chat di famiglia"_s, ChatScope::family, u"child-0000"_s)
                  << chatRoom(u"Chat dei genitori"_s, ChatScope::classParents, u"class-0"_s);
 }
 
@@ -576,6 +639,7 @@ QString number(double value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    readLocalTimeZoneOnce();
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--first-window") == 0) return firstWindow(true, argc, argv);
         if (qstrcmp(argv[i], "--empty-window") == 0) return firstWindow(false, argc, argv);

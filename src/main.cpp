@@ -4,6 +4,7 @@
 #include "tumbleweft_app.h"
 #include "utils/app_logging.h"
 #include "utils/dotenv.h"
+#include "utils/local_time_zone.h"
 #include "widgets/scroll_area_accessible.h"
 #include "widgets/window_placement.h"
 
@@ -44,6 +45,7 @@ int failStart(const QString& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    readLocalTimeZoneOnce();
     QApplication app(argc, argv);
     app_logging::quietDebugOutput();
     QApplication::setApplicationName(u"Pimbrook"_s);

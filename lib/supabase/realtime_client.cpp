@@ -7,7 +7,10 @@
 #include "supabase/tls_trust.h"
 
 #include <QLoggingCategory>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QWebSocket>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,16 @@ Q_LOGGING_CATEGORY(lcRealtime, "pimbrook.supabase.realtime")
 
 // A socket being closed gets this long for the closing handshake before it is dropped.
 constexpr int kCloseGraceMs = 2000;
+
+// Qt's web socket reads the TLS library's default configuration as it is made, a plain connection's too:
+// the first socket would load the library on the interface thread, tens of milliseconds on the first
+// live page. A worker loads it ahead, once per process.
+void loadTlsAhead() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        QThreadPool::globalInstance()->start([] { (void)QSslConfiguration::defaultConfiguration(); });
+    });
+}
 
 } // namespace
 
@@ -39,6 +52,7 @@ RealtimeClient::RealtimeClient(SupabaseClient& client, QObject* parent)
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &RealtimeClient::closeWhenIdle);
     connect(&client.auth(), &AuthClient::accessTokenChanged, this, &RealtimeClient::setAccessToken);
+    loadTlsAhead();
 }
 
 RealtimeClient::~RealtimeClient() {

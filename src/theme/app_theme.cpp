@@ -140,7 +140,6 @@ QString AppTheme::styleSheet() {
     const QString primaryCss = css(primary);
     QString s;
     s += u"QWidget#page, QMainWindow, QDialog { background: %1; }\n"_s.arg(css(background));
-    s += u"QLabel { color: %1; }\n"_s.arg(css(textDark));
     // Raised buttons: the default look of every QPushButton; the others by their "variant" property, with
     // the rules Style::button gives a single button.
     s += Style::buttonRules(u"QPushButton"_s, ButtonVariant::primary);

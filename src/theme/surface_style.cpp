@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -53,6 +54,19 @@ void surface(QWidget* widget, const Surface& surface) {
 }
 
 void textColour(QWidget* label, const QColor& colour) {
+    // Before its first polish a widget's palette is what the style sheet style keeps for it (and gives back
+    // at every later polish): the cheap way. Once polished, a later polish (a reparenting, a style sheet on
+    // an ancestor) would give back the palette it had then: only its own style sheet holds.
+    // Labels only: the application's style sheet gives other widgets (fields, tick boxes) a colour of its
+    // own, which would win over a palette.
+    if (qobject_cast<QLabel*>(label) && !label->testAttribute(Qt::WA_WState_Polished) &&
+        label->styleSheet().isEmpty()) {
+        QPalette palette = label->palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, colour);
+        label->setPalette(palette);
+        return;
+    }
     label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
 }
 

@@ -33,7 +33,8 @@ struct Surface {
 namespace Style {
 
 void surface(QWidget* widget, const Surface& surface);
-// A label's text colour; it wins over the application's `QLabel { color }` rule.
+// A label's text colour: in its palette while it is not yet polished (labels have no colour rule in the
+// application's style sheet), in a style sheet of its own afterwards and for other widgets.
 void textColour(QWidget* label, const QColor& colour);
 // A one-pixel rule in the divider colour across its parent.
 QWidget* dividerLine(QWidget* parent = nullptr);

@@ -189,6 +189,15 @@ ModalOverlay::ModalOverlay(QWidget* anyWidgetInWindow, Options options)
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QPropertyAnimation::finished, this, &ModalOverlay::showBeneathLive);
+}
+
+void ModalOverlay::showBeneathLive() {
+    // From here on the scrim lets the pages beneath show as they change.
+    if (m_beneath.isNull()) return;
+    m_beneath = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
 }
 
 ModalOverlay::~ModalOverlay() {
@@ -206,6 +215,10 @@ void ModalOverlay::setContent(QWidget* content) {
     m_panel->installEventFilter(this);
     if (m_closeButton) m_closeButton->raise();
     relayout();
+    if (m_window && m_window->isVisible() && !isVisible()) {
+        m_beneath = m_window->grab();
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
     show();
     raise();
     // Messages stay readable above any sheet.
@@ -370,6 +383,7 @@ void ModalOverlay::relayout() {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!m_beneath.isNull()) p.drawPixmap(0, 0, m_beneath);
     p.fillRect(rect(), QColor(0, 0, 0, qRound(138 * m_slide)));
 }
 
@@ -414,7 +428,10 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Resize) relayout();
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        showBeneathLive();
+        relayout();
+    }
     if ((watched == m_content || watched == m_panel) && event->type() == QEvent::LayoutRequest) relayout();
     if (watched == m_content && event->type() == QEvent::WindowTitleChange) nameAfterContent();
     return QWidget::eventFilter(watched, event);

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -121,6 +122,7 @@ protected:
 
 private:
     void finish(std::optional<QVariant> value);
+    void showBeneathLive();
     void relayout();
     void focusFirstControl();
     void nameAfterContent();
@@ -135,4 +137,7 @@ private:
     std::shared_ptr<ModalResult> m_result;
     QPropertyAnimation* m_animation = nullptr;
     qreal m_slide = 0;
+    // The window beneath as it was when the overlay opened, shown while the panel slides in: the pages
+    // beneath are not painted again at every step.
+    QPixmap m_beneath;
 };

@@ -1,6 +1,7 @@
 #include "widgets/themed_label.h"
 
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 
 #include <QHash>
 #include <QLabel>
@@ -138,7 +139,7 @@ private:
 QLabel* dressed(QLabel* label, const QFont& font, const QColor& colour) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    label->setStyleSheet(u"color: %1;"_s.arg(AppTheme::css(colour)));
+    Style::textColour(label, colour);
     return label;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The usual caption or heading: a label in a given font and text colour. The colour goes in the
-// label's own style sheet so that it wins over the application-wide `QLabel { color }` rule.
+// The usual caption or heading: a label in a given font and text colour. The colour goes in the label's
+// palette (`Style::textColour`): a style sheet of its own would cost every label a style of its own.
 
 #include "theme/text_style.h"
 

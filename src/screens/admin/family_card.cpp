@@ -183,12 +183,20 @@ QWidget* familyBody(const familyRegister::Family& family, const QList<SchoolClas
     return body;
 }
 
+QString parentsCount(const familyRegister::Family& family) {
+    return QString::number(family.parents.size()) + u" Genitori"_s;
+}
+
+QString delegatesCount(const familyRegister::Family& family) {
+    return QString::number(family.delegates.size()) + u" Delegati"_s;
+}
+
 QWidget* countBadges(const familyRegister::Family& family) {
     auto* badges = new QWidget;
     auto* row = rowLayout(badges, 8, {0, 4, 0, 0});
-    QLabel* parents = badge(QString::number(family.parents.size()) + u" Genitori"_s, Palette::blue500);
+    QLabel* parents = badge(parentsCount(family), Palette::blue500);
     parents->setObjectName(u"parentsCountBadge"_s);
-    QLabel* delegates = badge(QString::number(family.delegates.size()) + u" Delegati"_s, Palette::purple500);
+    QLabel* delegates = badge(delegatesCount(family), Palette::purple500);
     delegates->setObjectName(u"delegatesCountBadge"_s);
     row->addWidget(parents);
     row->addWidget(delegates);
@@ -196,13 +204,27 @@ QWidget* countBadges(const familyRegister::Family& family) {
     return badges;
 }
 
+// A card shown again (new lists, the classes coming after the families) keeps its badges and changes
+// their counts: making them again is most of what redoing a screenful of cards costs.
+void showCounts(ExpansionCard* card, const familyRegister::Family& family) {
+    auto* parents = card->findChild<QLabel*>(u"parentsCountBadge"_s);
+    auto* delegates = card->findChild<QLabel*>(u"delegatesCountBadge"_s);
+    if (!parents || !delegates) {
+        card->setBelowSubtitle(countBadges(family));
+        return;
+    }
+    parents->setText(parentsCount(family));
+    delegates->setText(delegatesCount(family));
+}
+
 } // namespace
 
 void showFamily(ExpansionCard* card, const familyRegister::Family& family, const QList<SchoolClass>& classes,
                 const FamilyCardActions& actions) {
     card->setTitle(familyRegister::familyTitle(family));
+    showCounts(card, family);
+    // After the counts: the subtitle and the badges make the header's spoken description.
     card->setSubtitle(familyRegister::childrenLine(family));
-    card->setBelowSubtitle(countBadges(family));
     card->setBodyMaker([family, classes, actions] { return familyBody(family, classes, actions); });
 }
 

@@ -62,7 +62,8 @@ QString familyNames(const familyRegister::Family& family) {
 }
 
 SearchableListLook look(const QString& emptyLine) {
-    SearchableListLook look{.spacing = 12};
+    // A closed family card is about an eighth of a window: the first screen and the next.
+    SearchableListLook look{.spacing = 12, .batch = 15};
     if (!emptyLine.isEmpty()) {
         look.empty = [emptyLine] { return emptyText(emptyLine); };
         look.noResults = look.empty;

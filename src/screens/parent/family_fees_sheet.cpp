@@ -93,10 +93,13 @@ QWidget* FamilyFeesSheet::build(const QList<SchoolFee>& schoolFees, QWidget* sho
     if (keepList(m_list, shown, fees)) return shown;
     m_list = new SearchableList<SchoolFee>({.id = [](const SchoolFee& fee) { return fee.id; },
                                             .makeRow = [this](const SchoolFee& fee) { return card(fee); },
-                                            .look = {.empty = [] {
-                                                return centredNote(u"Nessuna retta da pagare."_s,
-                                                                   u"noFeesLabel"_s, TextStyle::bodyLarge);
-                                            }}});
+                                            // A card with its transfer details is half the sheet tall:
+                                            // four make the first screen and the next.
+                                            .look = {.batch = 4, .empty = [] {
+                                                         return centredNote(u"Nessuna retta da pagare."_s,
+                                                                            u"noFeesLabel"_s,
+                                                                            TextStyle::bodyLarge);
+                                                     }}});
     m_list->setItems(fees);
     return familySheetList(u"feeCards"_s, m_list, m_older->button());
 }

@@ -214,9 +214,24 @@ private Q_SLOTS:
         QCOMPARE(neri->subtitleLabel()->text(), u"Bambino: Teodoro"_s);
         QVERIFY(verdiMenu);
         QVERIFY(verdi->isExpanded());
+
+        // The delegate no longer collects Teo: the card's badges count again, the same badges, and the
+        // header says the new count.
+        const QPointer<QLabel> delegates = neri->findChild<QLabel*>(u"delegatesCountBadge"_s);
         m_server->seed(u"children"_s, QJsonArray{QJsonObject{{u"id"_s, u"k_teo"_s},
                                                              {u"school_id"_s, schoolId()},
-                                                             {u"first_name"_s, u"Teo"_s}}});
+                                                             {u"guardian_ids"_s, QJsonArray{m_neri.id}}}});
+        desk.container().invalidate(supabaseChildrenProvider);
+        QTRY_COMPARE(texts(neri, u"delegatesCountBadge"_s), QStringList{u"0 Delegati"_s});
+        QCOMPARE(neri->findChild<QLabel*>(u"delegatesCountBadge"_s), delegates.data());
+        QCOMPARE(texts(neri, u"parentsCountBadge"_s), QStringList{u"1 Genitori"_s});
+        QVERIFY2(neri->headerButton()->accessibleDescription().endsWith(u"1 Genitori, 0 Delegati"_s),
+                 qPrintable(neri->headerButton()->accessibleDescription()));
+        m_server->seed(u"children"_s,
+                       QJsonArray{QJsonObject{{u"id"_s, u"k_teo"_s},
+                                              {u"school_id"_s, schoolId()},
+                                              {u"first_name"_s, u"Teo"_s},
+                                              {u"guardian_ids"_s, QJsonArray{m_neri.id, m_pia.id}}}});
     }
 
     // Five hundred families: only the cards near the visible part are made, and the duplicates tab finds

@@ -117,6 +117,33 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<QVariant>());
     }
 
+    // While the panel slides in the page beneath is shown as it was; once it is up, the page beneath shows
+    // through the scrim as it changes.
+    void pageBeneathShowsLiveOnceTheSheetIsUp() {
+        auto* page = new QWidget(m_window.get());
+        page->setGeometry(m_window->rect());
+        page->setAutoFillBackground(true);
+        const auto paint = [page](QColor colour) {
+            QPalette palette = page->palette();
+            palette.setColor(QPalette::Window, colour);
+            page->setPalette(palette);
+        };
+        paint(Qt::white);
+        page->show();
+        auto task = AppUI::showModalBottomSheet(page, answerSheet);
+        ModalOverlay* sheet = openOverlay();
+        QVERIFY(sheet);
+        const QPoint beside(10, 10); // above the panel, under the scrim
+        const auto shownThere = [&] { return m_window->grab().toImage().pixelColor(beside); };
+        QTRY_COMPARE(sheet->slideProgress(), 1.0);
+        const QColor whiteUnderScrim = shownThere();
+        paint(Qt::blue);
+        QTRY_VERIFY(shownThere() != whiteUnderScrim);
+        QVERIFY(shownThere().blue() > shownThere().red());
+        sheet->dismiss();
+        QCoro::waitFor(std::move(task));
+    }
+
     void clickInsidePanelKeepsSheetOpen() {
         auto task = AppUI::showModalBottomSheet(m_window.get(), answerSheet);
         ModalOverlay* sheet = openOverlay();

@@ -1,5 +1,6 @@
 #include "test_registry.h"
 #include "theme/app_theme.h"
+#include "theme/surface_style.h"
 #include "widgets/themed_label.h"
 
 #include <QLabel>
@@ -49,6 +50,47 @@ private Q_SLOTS:
         QCOMPARE(label->font().weight(), font.weight());
         QCOMPARE(label->wordWrap(), wrap);
         QCOMPARE(label->palette().color(label->foregroundRole()).rgba(), colour.rgba());
+    }
+
+    // A colour kept in the palette must survive what polishes a label again (a new parent, a style sheet
+    // on an ancestor), whether it was given as the label was made or once it was on screen.
+    void colourOutlivesAnotherPolish_data() {
+        QTest::addColumn<bool>("colouredOnScreen");
+        QTest::addColumn<bool>("byStyleSheetAbove");
+        QTest::newRow("made coloured, moved") << false << false;
+        QTest::newRow("made coloured, style sheet above") << false << true;
+        QTest::newRow("coloured on screen, moved") << true << false;
+        QTest::newRow("coloured on screen, style sheet above") << true << true;
+    }
+    void colourOutlivesAnotherPolish() {
+        QFETCH(bool, colouredOnScreen);
+        QFETCH(bool, byStyleSheetAbove);
+        QWidget window;
+        window.setStyleSheet(AppTheme::styleSheet());
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QWidget;
+        auto* second = new QWidget;
+        layout->addWidget(first);
+        layout->addWidget(second);
+        const QColor colour = AppTheme::color(Palette::teal700);
+        QLabel* label = themedLabel(u"Classe: Girasoli"_s, AppTheme::font(TextStyle::body),
+                                    colouredOnScreen ? AppTheme::color(AppTheme::textGrey) : colour, first);
+        new QVBoxLayout(first);
+        first->layout()->addWidget(label);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (colouredOnScreen) Style::textColour(label, colour);
+        QCOMPARE(label->palette().color(label->foregroundRole()), colour);
+
+        if (byStyleSheetAbove) {
+            Style::surface(first, {.background = Qt::white, .radius = 8});
+        } else {
+            new QVBoxLayout(second);
+            second->layout()->addWidget(label);
+            label->show();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(label->palette().color(label->foregroundRole()), colour);
     }
 };
 

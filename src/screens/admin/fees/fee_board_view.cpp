@@ -45,7 +45,9 @@ SearchableList<FeeItem>* feeList(Tab tab, std::function<QWidget*(const FeeItem&)
         {.id = [](const FeeItem& item) { return item.fee.id; },
          .searchKey = [tab](const FeeItem& item) { return searchText(item, tab); },
          .makeRow = std::move(makeRow),
-         .look = {.empty =
+         // A fee card holds several lines and a button: fifteen make the first screen and the next.
+         .look = {.batch = 15,
+                  .empty =
                       [emptyLine] {
                           return centredNote(emptyLine, u"emptyFeesLabel"_s, TextStyle::bodyLarge);
                       },
