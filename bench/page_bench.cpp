@@ -7,14 +7,14 @@
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
 //                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load N]
-//                   [--openings 3]
+//                   [--openings 1]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
 //   --load N     a second process keeps N cores busy all along (the machine under load; 8 on eight cores)
-//   --openings N each page is opened N times in a row and the median reported (a single opening of a page
-//                of 20-100 ms moves by a fifth from run to run with what else the machine does)
+//   --openings N each page is opened N times in a row and the median reported: steadier, but from the second
+//                opening on a page finds the data it read kept by the app, so the median is of warm openings
 //
 // "Content": the page is on screen, none of its bodies is loading, every call it sent has its answer and
 // the window has painted what the last answer brought; the time (and the CPU of the whole process, its
@@ -682,7 +682,7 @@ int main(int argc, char** argv) {
          {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
          {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s},
          {u"load"_s, u"a second process keeps this many cores busy meanwhile"_s, u"n"_s, u"0"_s},
-         {u"openings"_s, u"times each page is opened (its median is reported)"_s, u"n"_s, u"3"_s}});
+         {u"openings"_s, u"times each page is opened (its median is reported)"_s, u"n"_s, u"1"_s}});
     parser.process(app);
     try {
         AppTheme::install(app);
