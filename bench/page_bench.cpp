@@ -7,11 +7,14 @@
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
 //                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load N]
+//                   [--openings 1]
 //   --data DIR   keep the seeded folder there and reuse it on the next run (seeding takes minutes)
 //   --role       only that role's pages
 //   --page NAME  only the pages of that name (repeatable), e.g. to profile one page
 //   --starts N   start the app N times for the first-window figure (0: not measured)
 //   --load N     a second process keeps N cores busy all along (the machine under load; 8 on eight cores)
+//   --openings N each page is opened N times in a row and the median reported: steadier, but from the second
+//                opening on a page finds the data it read kept by the app, so the median is of warm openings
 //
 // "Content": the page is on screen, none of its bodies is loading, every call it sent has its answer and
 // the window has painted what the last answer brought; the time (and the CPU of the whole process, its
@@ -143,6 +146,11 @@ int firstWindow(bool application, int argc, char** argv) {
     return 0;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 // Medians of starts of one kind: to the first frame, and to the end of the process (its teardown included).
 struct StartTimes {
     double toFirstFrame = -1;
@@ -165,10 +173,6 @@ StartTimes medianStart(const QString& mode, int starts) {
                                      child.readAllStandardError().toStdString());
         whole.push_back(double(clock.elapsed()));
     }
-    const auto median = [](std::vector<double>& times) {
-        std::sort(times.begin(), times.end());
-        return times.at(times.size() / 2);
-    };
     return {median(toFrame), median(whole)};
 }
 
@@ -468,7 +472,7 @@ struct Target {
 };
 
 QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QString& home,
-                             const QList<Target>& targets, const ServerProcess& server,
+                             const QList<Target>& targets, int openings, const ServerProcess& server,
                              const QString& anonKey) {
     RoleRun run{role};
     TumbleweftApp::Options options;
@@ -519,32 +523,40 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
             qWarning() << "no button" << target.homeButton << "on the home";
             continue;
         }
-        clock.restart();
-        cpuStart = cpuMillis();
-        if (homeButton) {
-            homeButton->click();
-        } else if (target.location.isEmpty()) {
-            target.open(ScreenContext(container, router));
-        } else {
-            auto pushed = router.push(target.location);
-            Q_UNUSED(pushed)
+        std::vector<double> times, cpus;
+        double closed = 0;
+        for (int turn = 0; turn < openings; ++turn) {
+            clock.restart();
+            cpuStart = cpuMillis();
+            if (homeButton) {
+                homeButton->click();
+            } else if (target.location.isEmpty()) {
+                target.open(ScreenContext(container, router));
+            } else {
+                auto pushed = router.push(target.location);
+                Q_UNUSED(pushed)
+            }
+            const auto opened = [&]() -> QWidget* {
+                if (target.sheet) return target.sheet(window);
+                QWidget* page = router.currentPage();
+                return page != homePage ? page : nullptr;
+            };
+            const auto [ms, cpu] = co_await settle(router, window, opened, clock, cpuStart);
+            if (QWidget* sheet = target.sheet ? target.sheet(window) : nullptr)
+                ModalOverlay::dismiss(sheet);
+            else
+                router.pop();
+            const auto back = [&]() -> QWidget* {
+                const bool sheetGone = !target.sheet || !target.sheet(window);
+                return sheetGone && router.currentPage() == homePage ? homePage : nullptr;
+            };
+            co_await settle(router, window, back, clock, cpuMillis());
+            closed = co_await closedMemory();
+            times.push_back(ms);
+            cpus.push_back(cpu);
         }
-        const auto opened = [&]() -> QWidget* {
-            if (target.sheet) return target.sheet(window);
-            QWidget* page = router.currentPage();
-            return page != homePage ? page : nullptr;
-        };
-        const auto [ms, cpu] = co_await settle(router, window, opened, clock, cpuStart);
-        if (QWidget* sheet = target.sheet ? target.sheet(window) : nullptr)
-            ModalOverlay::dismiss(sheet);
-        else
-            router.pop();
-        const auto back = [&]() -> QWidget* {
-            const bool sheetGone = !target.sheet || !target.sheet(window);
-            return sheetGone && router.currentPage() == homePage ? homePage : nullptr;
-        };
-        co_await settle(router, window, back, clock, cpuMillis());
-        const double closed = co_await closedMemory();
+        const double ms = median(times);
+        const double cpu = median(cpus);
         run.pages.append({target.name, ms, cpu, closed});
         out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
             << " MB after close" << Qt::endl;
@@ -669,7 +681,8 @@ int main(int argc, char** argv) {
          {u"role"_s, u"only this role"_s, u"role"_s},
          {u"page"_s, u"only the pages of this name (repeatable)"_s, u"name"_s},
          {u"starts"_s, u"app starts for the first-window figure"_s, u"n"_s, u"7"_s},
-         {u"load"_s, u"a second process keeps this many cores busy meanwhile"_s, u"n"_s, u"0"_s}});
+         {u"load"_s, u"a second process keeps this many cores busy meanwhile"_s, u"n"_s, u"0"_s},
+         {u"openings"_s, u"times each page is opened (its median is reported)"_s, u"n"_s, u"1"_s}});
     parser.process(app);
     try {
         AppTheme::install(app);
@@ -729,6 +742,7 @@ int main(int argc, char** argv) {
             out << "under load: a second process keeps " << loadCores << " cores busy" << Qt::endl;
         }
         const QString only = parser.value(u"role"_s);
+        const int openings = std::max(1, parser.value(u"openings"_s).toInt());
         const QStringList onlyPages = parser.values(u"page"_s);
         QList<RoleRun> runs;
         const auto runOne = [&](const QString& role, const QString& email, const QString& home,
@@ -737,7 +751,7 @@ int main(int argc, char** argv) {
             if (!onlyPages.isEmpty())
                 targets.removeIf([&](const Target& target) { return !onlyPages.contains(target.name); });
             out << role << Qt::endl;
-            runs.append(QCoro::waitFor(runRole(role, email, home, targets, server, anonKey)));
+            runs.append(QCoro::waitFor(runRole(role, email, home, targets, openings, server, anonKey)));
         };
         runOne(u"admin"_s, u"admin@bench.it"_s, u"/admin"_s, adminPages());
         runOne(u"educator"_s, u"educatrice0@bench.it"_s, u"/educator"_s, educatorPages());
