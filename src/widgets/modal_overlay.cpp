@@ -78,8 +78,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (m_fill.alpha() == 0) return;
         QPainter p(this);
+        // While it slides in over the overlay's picture, the panel is opaque and paints what shows at its
+        // corners itself: Qt then moves its pixels instead of painting its content again at every step.
+        if (auto* overlay = static_cast<ModalOverlay*>(parentWidget()); overlay->isSliding()) {
+            p.translate(-pos());
+            overlay->paintBeneath(p, geometry());
+            p.translate(pos());
+        }
+        if (m_fill.alpha() == 0) return;
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF r = rect();
@@ -197,7 +204,17 @@ void ModalOverlay::showBeneathLive() {
     if (m_beneath.isNull()) return;
     m_beneath = QPixmap();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_panel->setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
+}
+
+void ModalOverlay::paintBeneath(QPainter& painter, const QRect& area) const {
+    if (!m_beneath.isNull()) {
+        const qreal ratio = m_beneath.devicePixelRatio();
+        painter.drawPixmap(QRectF(area), m_beneath,
+                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+    painter.fillRect(area, QColor(0, 0, 0, qRound(138 * m_slide)));
 }
 
 ModalOverlay::~ModalOverlay() {
@@ -218,6 +235,7 @@ void ModalOverlay::setContent(QWidget* content) {
     if (m_window && m_window->isVisible() && !isVisible()) {
         m_beneath = m_window->grab();
         setAttribute(Qt::WA_OpaquePaintEvent, true);
+        m_panel->setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
     show();
     raise();
@@ -344,7 +362,15 @@ ModalOverlay* ModalOverlay::topmost(QWidget* anyWidgetInWindow) {
 void ModalOverlay::setSlideProgress(qreal progress) {
     m_slide = progress;
     relayout();
-    update();
+    if (!isSliding()) {
+        update();
+        return;
+    }
+    // The scrim around the panel darkens; the panel's own pixels move with it, only its corners change.
+    update(QRegion(rect()) - m_panel->geometry());
+    constexpr int cornerBand = 32; // the largest corner radius, with room for its antialiasing
+    m_panel->update(QRect(0, 0, m_panel->width(), cornerBand));
+    m_panel->update(QRect(0, m_panel->height() - cornerBand, m_panel->width(), cornerBand));
 }
 
 int ModalOverlay::panelHeight(int width) const {
@@ -381,10 +407,9 @@ void ModalOverlay::relayout() {
     }
 }
 
-void ModalOverlay::paintEvent(QPaintEvent*) {
+void ModalOverlay::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    if (!m_beneath.isNull()) p.drawPixmap(0, 0, m_beneath);
-    p.fillRect(rect(), QColor(0, 0, 0, qRound(138 * m_slide)));
+    paintBeneath(p, event->rect());
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {

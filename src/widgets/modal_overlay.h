@@ -21,6 +21,7 @@
 
 class QAbstractButton;
 class QPropertyAnimation;
+class QPainter;
 class QPushButton;
 class QToolButton;
 
@@ -107,6 +108,10 @@ public:
     void escape();
 
     qreal slideProgress() const { return m_slide; }
+    // The panel is sliding in over a picture of the window (see m_beneath).
+    bool isSliding() const { return !m_beneath.isNull(); }
+    // What shows beneath the panel in `area` (the overlay's coordinates): the window and the scrim.
+    void paintBeneath(QPainter& painter, const QRect& area) const;
     void setSlideProgress(qreal progress);
 
 Q_SIGNALS:

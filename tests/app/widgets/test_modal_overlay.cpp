@@ -1,13 +1,16 @@
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 
+#include <QBackingStore>
 #include <QCoroTask>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qpa/qplatformbackingstore.h>
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +143,41 @@ private Q_SLOTS:
         paint(Qt::blue);
         QTRY_VERIFY(shownThere() != whiteUnderScrim);
         QVERIFY(shownThere().blue() > shownThere().red());
+        sheet->dismiss();
+        QCoro::waitFor(std::move(task));
+    }
+
+    // While the panel slides in, Qt moves its pixels instead of painting it again: what the window shows (its
+    // backing store) must be what painting it all afresh gives, the panel's content where the panel is now
+    // and the scrim around it at its present darkness.
+    void slidingPanelShowsWhatAFreshPaintShows_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("bottom sheet") << false;
+        QTest::newRow("dialog") << true;
+    }
+    void slidingPanelShowsWhatAFreshPaintShows() {
+        QFETCH(bool, dialog);
+        auto* page = new QWidget(m_window.get());
+        page->setGeometry(m_window->rect());
+        auto* layout = new QVBoxLayout(page);
+        for (int i = 0; i < 12; ++i)
+            layout->addWidget(new QLabel(u"Riga %1 della pagina sotto"_s.arg(i), page));
+        page->show();
+        auto task =
+            dialog ? AppUI::showDialog(page, answerSheet) : AppUI::showModalBottomSheet(page, answerSheet);
+        ModalOverlay* sheet = openOverlay();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isSliding());
+        sheet->findChild<QPropertyAnimation*>()->stop();
+        for (const qreal progress : {0.2, 0.45, 0.7, 0.9}) {
+            sheet->setProperty("slideProgress", progress);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            const QImage shown =
+                m_window->backingStore()->handle()->toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.copy(m_window->rect()), fresh);
+        }
         sheet->dismiss();
         QCoro::waitFor(std::move(task));
     }
