@@ -1,9 +1,10 @@
 // Every page of the administrator, the educator and the parent, opened in the application itself against a
 // server process on a school of 500 families and a year of data (seeded with the server's own `seed`
-// command, see school_year.h, plus a year of chat): for each page the time from the push to its content
-// and the interface thread's CPU meanwhile, and the memory once it is closed again; then the memory of
-// each app after every page and back home, and the first window against an empty Qt window. A program to
-// run by hand from a Release build, not a test.
+// command, see school_year.h, plus a year of chat): for each page the time from the push to its content,
+// the CPU of the process meanwhile and the work it paid for (calls answered, window paints, page faults),
+// and the memory once it is closed again; then the memory of each app after every page and back home,
+// and the first window against an empty Qt window. A program to run by hand from a Release build, not a
+// test.
 //
 // Usage: page_bench [--server PATH] [--data DIR] [--children 500] [--events 1000000] [--chats 50000]
 //                   [--role admin|educator|parent|delegate] [--page NAME]... [--starts 7] [--load N]
@@ -79,11 +80,20 @@ QTextStream out(stdout);
 const QString kDelegateId = u"0d5e1e9a-7c2b-4f3e-9a41-6b8d2c0f1a00"_s;
 const QString kDelegateEmail = u"delegata0@bench.it"_s;
 
-double cpuMillis() {
+// What the process has spent so far: CPU (its pooled threads included), window paints and page faults (a
+// page of memory mapped afresh; on a shared machine each costs from a few to tens of microseconds).
+struct Spent {
+    double cpuMs = 0;
+    long faults = 0;
+    Spent operator-(const Spent& start) const { return {cpuMs - start.cpuMs, faults - start.faults}; }
+};
+
+Spent spentNow() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0,
+            usage.ru_minflt + usage.ru_majflt};
 }
 
 // Resident memory of this process, in MB.
@@ -147,6 +157,15 @@ int firstWindow(bool application, int argc, char** argv) {
 }
 
 double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+template <typename Figure, typename Field>
+Field medianOf(const std::vector<Figure>& figures, Field Figure::*field) {
+    std::vector<Field> values;
+    for (const Figure& figure : figures)
+        values.push_back(figure.*field);
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
@@ -300,10 +319,26 @@ void seedChats(const YearOfData& year, int messages, const QString& exe, const Q
 
 // ---- One role's pages ---------------------------------------------------------------------------------
 
+// Until a page's content: the time, the CPU, and the work the CPU paid for (calls answered, window
+// paints, page faults), which is the same from one run to the next where the CPU time is not.
+struct Content {
+    double ms = -1;
+    double cpuMs = -1;
+    int answers = 0;
+    int paints = 0;
+    long faults = 0;
+};
+
+// Each figure's median over openings.
+Content medianOf(const std::vector<Content>& openings) {
+    return {medianOf(openings, &Content::ms), medianOf(openings, &Content::cpuMs),
+            medianOf(openings, &Content::answers), medianOf(openings, &Content::paints),
+            medianOf(openings, &Content::faults)};
+}
+
 struct PageFigure {
     QString page;
-    double toContentMs = 0;
-    double cpuMs = 0;
+    Content content;
     double closedMb = 0;
 };
 
@@ -331,12 +366,13 @@ double nowMs(const QElapsedTimer& clock) {
 // nothing new.
 class PageWatch : public QObject {
 public:
-    PageWatch(QWidget* window, const QElapsedTimer& clock, double cpuStart)
+    PageWatch(QWidget* window, const QElapsedTimer& clock, Spent start)
         : m_window(window)
         , m_clock(clock)
-        , m_cpuStart(cpuStart) {
+        , m_start(start)
+        , m_answersBefore(supabase::HttpTransport::callsEnded()) {
         m_calls = calls();
-        m_lastLook = {nowMs(m_clock), cpuMillis() - m_cpuStart};
+        m_lastLook = now();
         qApp->installEventFilter(this);
     }
     ~PageWatch() override { qApp->removeEventFilter(this); }
@@ -345,9 +381,9 @@ public:
     // that comes late while the process worked means a turn of the event loop did work (a page building
     // its rows in one go shows no call and no paint until it ends): a change that began at the last look.
     bool look() {
-        const Moment now{nowMs(m_clock), cpuMillis() - m_cpuStart};
-        const Moment before = std::exchange(m_lastLook, now);
-        const bool busy = now.ms - before.ms >= kBusyGapMs && now.cpu - before.cpu >= kBusyCpuMs;
+        const Content at = now();
+        const Content before = std::exchange(m_lastLook, at);
+        const bool busy = at.ms - before.ms >= kBusyGapMs && at.cpuMs - before.cpuMs >= kBusyCpuMs;
         const auto callsNow = calls();
         const bool called = callsNow != m_calls;
         m_calls = callsNow;
@@ -362,15 +398,12 @@ public:
     }
     // When the last change was seen: the page is quiet once nothing changed for a while after it.
     double lastSeen() const { return m_seen.ms; }
-    // The end of the last paint showing content, with the CPU spent until then; the moment the last change
-    // was seen when that is later (no paint followed it, or a busy turn came after the paint).
-    std::pair<double, double> content() const {
-        if (m_contentMs >= m_seen.ms) return {m_contentMs, m_contentCpu};
-        return {m_seen.ms, m_seen.cpu};
-    }
+    // The end of the last paint showing content, with what was spent until then; the moment the last
+    // change was seen when that is later (no paint followed it, or a busy turn came after the paint).
+    Content content() const { return m_content.ms >= m_seen.ms ? m_content : m_seen; }
     // A change seen now; paints from `since` on (now when not given) show what it brought.
     void markChange(double since = -1) {
-        m_seen = {nowMs(m_clock), cpuMillis() - m_cpuStart};
+        m_seen = now();
         m_followsFrom = since < 0 ? m_seen.ms : since;
     }
 
@@ -379,24 +412,19 @@ protected:
         if (event->type() == QEvent::Paint && !m_paintPending && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == m_window) {
             m_paintPending = true;
+            ++m_paints;
             const double start = nowMs(m_clock);
             // Noted once the window's paint is done, in the next turn of the event loop.
             QTimer::singleShot(0, this, [this, start] {
                 m_paintPending = false;
-                const bool follows = start >= m_followsFrom || start - m_contentMs <= 50;
-                if (!follows) return;
-                m_contentMs = nowMs(m_clock);
-                m_contentCpu = cpuMillis() - m_cpuStart;
+                const bool follows = start >= m_followsFrom || start - m_content.ms <= 50;
+                if (follows) m_content = now();
             });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    struct Moment {
-        double ms = 0;
-        double cpu = 0;
-    };
     // The settling loop looks every 5 ms; a look 20 ms late with 10 ms of CPU spent is a busy turn, not
     // the machine's load delaying a timer.
     static constexpr double kBusyGapMs = 20;
@@ -405,37 +433,42 @@ private:
     static std::pair<quint64, quint64> calls() {
         return {supabase::HttpTransport::callsSent(), supabase::HttpTransport::callsEnded()};
     }
+    Content now() const {
+        const Spent spent = spentNow() - m_start;
+        return {nowMs(m_clock), spent.cpuMs, int(supabase::HttpTransport::callsEnded() - m_answersBefore),
+                m_paints, spent.faults};
+    }
 
     QWidget* m_window;
     const QElapsedTimer& m_clock;
-    double m_cpuStart;
+    Spent m_start;
+    quint64 m_answersBefore;
     std::pair<quint64, quint64> m_calls;
-    Moment m_lastLook;
-    Moment m_seen;
+    Content m_lastLook;
+    Content m_seen;
+    Content m_content;
     double m_followsFrom = 0;
-    double m_contentMs = -1;
-    double m_contentCpu = 0;
+    int m_paints = 0;
     bool m_paintPending = false;
 };
 
 // Waits for the page shown to have its content (see the top of this file): `shown` gives the page or
-// sheet timed once it is there, none before. The time and CPU since `clock`/`cpuStart` of the content's
+// sheet timed once it is there, none before. What was spent since `clock`/`start` until the content's
 // last paint.
-QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
-                                              const std::function<QWidget*()>& shown,
-                                              const QElapsedTimer& clock, double cpuStart) {
-    PageWatch watch(window, clock, cpuStart);
+QCoro::Task<Content> settle(Router& router, QWidget* window, const std::function<QWidget*()>& shown,
+                            const QElapsedTimer& clock, Spent start) {
+    PageWatch watch(window, clock, start);
     watch.markChange();
     for (;;) {
         QWidget* page = shown();
         const bool here = page != nullptr;
         if (!watch.look() && !here) watch.markChange();
         const double now = nowMs(clock);
-        const auto [contentMs, contentCpu] = watch.content();
+        const Content content = watch.content();
         // Looking for a loading body walks the page's widgets, work the page's CPU would carry: only once
         // all else is quiet.
-        if (here && !watch.callsInFlight() && now - std::max(watch.lastSeen(), contentMs) >= 300) {
-            if (!anyLoading(page)) co_return std::pair{contentMs, contentCpu};
+        if (here && !watch.callsInFlight() && now - std::max(watch.lastSeen(), content.ms) >= 300) {
+            if (!anyLoading(page)) co_return content;
             watch.markChange();
         }
         if (now > 60'000) {
@@ -445,7 +478,7 @@ QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
                 for (const AsyncBody* body : page->findChildren<AsyncBody*>())
                     if (body->isVisibleTo(page) && body->state() == AsyncBody::State::loading)
                         qWarning() << "  loading body" << body << body->parentWidget();
-            co_return std::pair{-1.0, -1.0};
+            co_return Content{};
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
@@ -453,7 +486,7 @@ QCoro::Task<std::pair<double, double>> settle(Router& router, QWidget* window,
 
 QCoro::Task<double> closedMemory() {
     // What the page left for deletion goes in the next turns of the event loop, and the application
-    // returns freed memory once the navigation has been still for a second.
+    // returns freed memory, when it is much, once the navigation has been still for a second.
     for (int i = 0; i < 30; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
@@ -503,16 +536,17 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
 
     QElapsedTimer clock;
     clock.start();
-    double cpuStart = cpuMillis();
+    Spent start = spentNow();
     login->findChild<QPushButton*>(u"loginButton"_s)->click();
     // The home itself: "/admin_onboarding" is not the administrator's home.
     const auto atHome = [&router, home]() -> QWidget* {
         return router.location().section(u'?', 0, 0) == home ? router.currentPage() : nullptr;
     };
-    const auto [signInMs, signInCpu] = co_await settle(router, app.get(), atHome, clock, cpuStart);
+    const Content signIn = co_await settle(router, app.get(), atHome, clock, start);
     run.homeMb = co_await closedMemory();
-    run.pages.append({u"Accesso → home"_s, signInMs, signInCpu, run.homeMb});
-    out << "  " << role << " sign-in to home: " << signInMs << " ms, CPU " << signInCpu << " ms" << Qt::endl;
+    run.pages.append({u"Accesso → home"_s, signIn, run.homeMb});
+    out << "  " << role << " sign-in to home: " << signIn.ms << " ms, CPU " << signIn.cpuMs << " ms"
+        << Qt::endl;
 
     for (const Target& target : targets) {
         QWidget* homePage = router.currentPage();
@@ -523,11 +557,11 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
             qWarning() << "no button" << target.homeButton << "on the home";
             continue;
         }
-        std::vector<double> times, cpus;
+        std::vector<Content> seen;
         double closed = 0;
         for (int turn = 0; turn < openings; ++turn) {
             clock.restart();
-            cpuStart = cpuMillis();
+            start = spentNow();
             if (homeButton) {
                 homeButton->click();
             } else if (target.location.isEmpty()) {
@@ -541,7 +575,7 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
                 QWidget* page = router.currentPage();
                 return page != homePage ? page : nullptr;
             };
-            const auto [ms, cpu] = co_await settle(router, window, opened, clock, cpuStart);
+            const Content content = co_await settle(router, window, opened, clock, start);
             if (QWidget* sheet = target.sheet ? target.sheet(window) : nullptr)
                 ModalOverlay::dismiss(sheet);
             else
@@ -550,16 +584,14 @@ QCoro::Task<RoleRun> runRole(const QString& role, const QString& email, const QS
                 const bool sheetGone = !target.sheet || !target.sheet(window);
                 return sheetGone && router.currentPage() == homePage ? homePage : nullptr;
             };
-            co_await settle(router, window, back, clock, cpuMillis());
+            co_await settle(router, window, back, clock, spentNow());
             closed = co_await closedMemory();
-            times.push_back(ms);
-            cpus.push_back(cpu);
+            seen.push_back(content);
         }
-        const double ms = median(times);
-        const double cpu = median(cpus);
-        run.pages.append({target.name, ms, cpu, closed});
-        out << "  " << role << " " << target.name << ": " << ms << " ms, CPU " << cpu << " ms, " << closed
-            << " MB after close" << Qt::endl;
+        const Content content = medianOf(seen);
+        run.pages.append({target.name, content, closed});
+        out << "  " << role << " " << target.name << ": " << content.ms << " ms, CPU " << content.cpuMs
+            << " ms, " << closed << " MB after close" << Qt::endl;
     }
     run.afterAllMb = co_await closedMemory();
     app.reset();
@@ -759,12 +791,14 @@ int main(int argc, char** argv) {
         // The delegate's home is the one page a delegate has (the scanner wants a camera).
         runOne(u"delegate"_s, kDelegateEmail, u"/delegate"_s, {});
 
-        out << "\n| role | page | push to content (ms) | CPU (ms) | memory after close (MB) |\n"
-               "|---|---|---:|---:|---:|\n";
+        out << "\n| role | page | push to content (ms) | CPU (ms) | answers | paints | page faults | memory "
+               "after close (MB) |\n|---|---|---:|---:|---:|---:|---:|---:|\n";
         for (const RoleRun& run : runs) {
             for (const PageFigure& page : run.pages)
-                out << "| " << run.role << " | " << page.page << " | " << number(page.toContentMs) << " | "
-                    << number(page.cpuMs) << " | " << number(page.closedMb) << " |\n";
+                out << "| " << run.role << " | " << page.page << " | " << number(page.content.ms) << " | "
+                    << number(page.content.cpuMs) << " | " << page.content.answers << " | "
+                    << page.content.paints << " | " << page.content.faults << " | " << number(page.closedMb)
+                    << " |\n";
         }
         out << "\n| role | home (MB) | after every page and back home (MB) |\n|---|---:|---:|\n";
         for (const RoleRun& run : runs)

@@ -6,6 +6,7 @@
 #include "services/providers/school_data_refresh.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
+#include "utils/freed_memory.h"
 #include "widgets/desktop_input.h"
 #include "widgets/page_bar.h"
 #include "widgets/window_placement.h"
@@ -14,23 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The allocator keeps what a closed page freed for the process's next allocations; handing the free
-// pages back lets the system see the memory return once the page has gone.
-void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     : QWidget(parent)
@@ -54,12 +39,12 @@ TumbleweftApp::TumbleweftApp(Options options, QWidget* parent)
     // A chat room or gallery pushed (or popped) without a location of its own changes the page alone.
     connect(m_router.get(), &Router::currentPageChanged, this,
             [this] { QTimer::singleShot(0, this, &TumbleweftApp::followPageTitle); });
-    // A page that closed is deleted in the next turns of the event loop; its memory is returned once the
-    // navigation has been still for a moment.
+    // A page that closed is deleted in the next turns of the event loop; once the navigation has been
+    // still for a moment, its memory is returned if it was much (see returnFreedMemory).
     m_memoryTrim = new QTimer(this);
     m_memoryTrim->setSingleShot(true);
     m_memoryTrim->setInterval(1000);
-    connect(m_memoryTrim, &QTimer::timeout, this, &returnFreedMemory);
+    connect(m_memoryTrim, &QTimer::timeout, this, [] { returnFreedMemory(); });
     connect(m_router.get(), &Router::locationChanged, m_memoryTrim, qOverload<>(&QTimer::start));
 
     // Runs whatever page is shown and whether or not anyone is signed in; the first tick comes one
