@@ -156,18 +156,18 @@ int firstWindow(bool application, int argc, char** argv) {
     return 0;
 }
 
-double median(std::vector<double> values) {
+template <typename Value> Value median(std::vector<Value> values) {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
 
+// The median of one field of several figures.
 template <typename Figure, typename Field>
 Field medianOf(const std::vector<Figure>& figures, Field Figure::*field) {
     std::vector<Field> values;
     for (const Figure& figure : figures)
         values.push_back(figure.*field);
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return median(std::move(values));
 }
 
 // Medians of starts of one kind: to the first frame, and to the end of the process (its teardown included).
