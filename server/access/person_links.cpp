@@ -20,19 +20,19 @@ void deleteWhere(RowStore& store, const QString& name, const SqlFragment& where)
         store.remove(t, row);
 }
 
-// The first remaining guardian who still has a profile, parents before delegates.
-QString pickNewParent(AccessPolicy& access, const QJsonArray& guardians) {
+} // namespace
+
+QString nextHead(AccessPolicy& access, const QJsonArray& guardians, const QString& school) {
     QString fallback;
     for (const auto& g : guardians) {
         const auto p = access.profileById(g.toString());
-        if (!p) continue;
-        if (p->value(u"role"_s).toString() == u"PARENT"_s) return g.toString();
-        if (fallback.isEmpty()) fallback = g.toString();
+        if (!p || p->value(u"school_id"_s).toString() != school) continue;
+        const QString role = p->value(u"role"_s).toString();
+        if (role == u"PARENT"_s) return g.toString();
+        if (role == u"DELEGATE"_s && fallback.isEmpty()) fallback = g.toString();
     }
     return fallback;
 }
-
-} // namespace
 
 void unlinkFromChildren(RowStore& store, AccessPolicy& access, const QString& personId, const QString& school,
                         Orphans orphans) {
@@ -48,7 +48,7 @@ void unlinkFromChildren(RowStore& store, AccessPolicy& access, const QString& pe
             if (g.toString() != personId) guardians.append(g);
         QJsonObject changed = child;
         if (child.value(u"parent_id"_s).toString() == personId) {
-            const QString next = pickNewParent(access, guardians);
+            const QString next = nextHead(access, guardians, school);
             if (next.isEmpty() && orphans == Orphans::DeleteWithRows) {
                 deleteChildWithRows(store, child);
                 continue;
@@ -61,7 +61,7 @@ void unlinkFromChildren(RowStore& store, AccessPolicy& access, const QString& pe
 }
 
 // The child's rows of its own school only: a row of another school naming the same id is that school's.
-void deleteChildWithRows(RowStore& store, const QJsonObject& child) {
+void deleteChildRows(RowStore& store, const QJsonObject& child) {
     const QString id = child.value(u"id"_s).toString();
     const QString school = child.value(u"school_id"_s).toString();
     for (const auto& name : {u"daily_events"_s, u"locker_notes"_s, u"lunch_bookings"_s, u"school_fees"_s,
@@ -69,6 +69,10 @@ void deleteChildWithRows(RowStore& store, const QJsonObject& child) {
         deleteWhere(store, name, {u"\"child_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
     deleteWhere(store, u"chat_messages"_s,
                 {u"\"scope\" = 'FAMILY' AND \"target_id\" = ? AND \"school_id\" = ?"_s, {id, school}});
+}
+
+void deleteChildWithRows(RowStore& store, const QJsonObject& child) {
+    deleteChildRows(store, child);
     store.remove(table(u"children"_s), child);
 }
 

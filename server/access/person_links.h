@@ -9,6 +9,7 @@
 #include "core/account_directory.h"
 #include "rest/row_store.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -20,9 +21,15 @@ enum class Orphans { DeleteWithRows, KeepWithoutParent };
 // The person out of every child of `school` that names them.
 void unlinkFromChildren(RowStore& store, AccessPolicy& access, const QString& personId, const QString& school,
                         Orphans orphans);
-// The child's rows of its own school (diary, notes, bookings, fees, automations, therapy, family chat),
-// then the child.
+// The rows naming the child in its own school (diary, notes, bookings, fees, automations, therapy,
+// family chat). Requests and submissions name the child only by its name, as the family wrote it, and
+// stay with the family.
+void deleteChildRows(RowStore& store, const QJsonObject& child);
+// The child's rows, then the child.
 void deleteChildWithRows(RowStore& store, const QJsonObject& child);
+// The guardian of `guardians` to head a child of `school`: the first one who still has a parent or
+// delegate profile there, parents before delegates; "" when there is none.
+QString nextHead(AccessPolicy& access, const QJsonArray& guardians, const QString& school);
 // The person's class links and account; the profile too unless it is already gone.
 void removePerson(RowStore& store, AccountDirectory& accounts, const QString& personId);
 

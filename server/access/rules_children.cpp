@@ -2,6 +2,7 @@
 // fees.
 
 #include "access/access_policy.h"
+#include "access/person_links.h"
 #include "access/table_rules.h"
 #include "schema/value_codec.h"
 
@@ -130,6 +131,10 @@ TableRules children() {
                a.isFamilyProfileOfSchool(row.value(u"parent_id"_s));
     };
     r.remove = [](AccessPolicy& a, const QJsonObject&) { return a.isAdmin(); };
+    // A child deleted leaves no row naming it: its diary, notes, bookings, fees and family chat go with it.
+    r.afterDelete = [](RowStore& store, AccessPolicy&, AccountDirectory&, const QJsonObject& row) {
+        personLinks::deleteChildRows(store, row);
+    };
     r.references = {{u"assigned_class_id"_s, u"school_classes"_s},
                     {u"parent_id"_s, u"profiles"_s},
                     {u"guardian_ids"_s, u"profiles"_s}};

@@ -1,6 +1,8 @@
 #include "procedures/item_procedures.h"
 
+#include "access/person_links.h"
 #include "access/school_clock.h"
+#include "access/table_rules.h"
 #include "rest/api_error.h"
 #include "schema/row_validator.h"
 #include "schema/table_schema.h"
@@ -76,18 +78,29 @@ ApiResponse ItemProcedures::call(const QString& name, const QJsonObject& args) {
     }
     const QString guardian = textArgument(args, u"p_guardian_id"_s);
     const bool adding = name == addGuardian;
-    return changeList(u"children"_s, textArgument(args, u"p_child_id"_s), u"guardian_ids"_s,
-                      [&guardian, adding](QJsonArray current) {
-                          QJsonArray out;
-                          for (const auto& item : current)
-                              if (item.toString() != guardian) out.append(item);
-                          if (adding) out.append(guardian);
-                          return out;
-                      });
+    // A child whose head left (their account deleted) gets one again from its guardians: left without,
+    // it would be grouped with every other child without a head, as one family.
+    const auto headed = [this](QJsonObject& child) {
+        if (!rowText(child, u"parent_id"_s).isEmpty()) return;
+        const QString head = personLinks::nextHead(m_access, child.value(u"guardian_ids"_s).toArray(),
+                                                   rowText(child, u"school_id"_s));
+        if (!head.isEmpty()) child.insert(u"parent_id"_s, head);
+    };
+    return changeList(
+        u"children"_s, textArgument(args, u"p_child_id"_s), u"guardian_ids"_s,
+        [&guardian, adding](QJsonArray current) {
+            QJsonArray out;
+            for (const auto& item : current)
+                if (item.toString() != guardian) out.append(item);
+            if (adding) out.append(guardian);
+            return out;
+        },
+        adding ? std::function<void(QJsonObject&)>(headed) : std::function<void(QJsonObject&)>());
 }
 
 ApiResponse ItemProcedures::changeList(const QString& tableName, const QString& id, const QString& column,
-                                       const std::function<QJsonArray(QJsonArray)>& change) {
+                                       const std::function<QJsonArray(QJsonArray)>& change,
+                                       const std::function<void(QJsonObject&)>& follow) {
     const TableDef& table = *Schema::instance().table(tableName);
     const auto rows = m_store.select(table, {u"\"id\" = ?"_s, {id}});
     if (rows.isEmpty()) return ApiResponse::json(200, QJsonArray());
@@ -104,6 +117,7 @@ ApiResponse ItemProcedures::changeList(const QString& tableName, const QString& 
     case AccessPolicy::UpdateVerdict::Allowed:
         break;
     }
+    if (follow) follow(row);
     RowValidator::checkRow(table, row);
     if (row != old) m_store.update(table, old, row);
     return ApiResponse::json(200, QJsonArray{m_access.readableRow(tableName, row)});

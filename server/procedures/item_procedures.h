@@ -2,7 +2,8 @@
 
 // Procedures that change one item of a row at once, so that two people editing the same row never undo
 // each other's change: a list column gains or loses one item on its current value (a child's guardians,
-// an entry's photos), and a fee takes its invoice number only once. Each runs inside the request's
+// an entry's photos), and a fee takes its invoice number only once. A child without a head that gains a
+// guardian is headed by its guardians' first parent (else delegate), so it is a family of its own again. Each runs inside the request's
 // transaction and judges its row with the caller's access rules, as an update of the row would be. An
 // educator's class links are replaced the same way, as one set.
 
@@ -34,8 +35,11 @@ public:
     ApiResponse call(const QString& name, const QJsonObject& args);
 
 private:
+    // `follow`, when set, makes what the change brings with it (a child gaining its head) once the
+    // change itself was judged.
     ApiResponse changeList(const QString& table, const QString& id, const QString& column,
-                           const std::function<QJsonArray(QJsonArray)>& change);
+                           const std::function<QJsonArray(QJsonArray)>& change,
+                           const std::function<void(QJsonObject&)>& follow = {});
     ApiResponse numberFee(const QString& feeId);
     ApiResponse setEducatorClasses(const QString& educatorId, const QStringList& classIds);
 

@@ -547,6 +547,111 @@ private Q_SLOTS:
         QCOMPARE(idsOf(u"profiles"_s).contains(target), target != u"nobody"_s && !gone);
         QCOMPARE(f->accounts.deleted, gone ? QStringList{target} : QStringList{});
     }
+
+    // A guardian linked to a child whose head is gone heads it again, parents before delegates and only
+    // someone of the school; a child with a head keeps its own.
+    void linkedGuardianHeadsAChildWithoutHead_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QJsonValue>("head");
+        QTest::addColumn<QJsonArray>("guardians");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("expected");
+        const QJsonValue none(QJsonValue::Null);
+        QTest::newRow("office links a parent") << u"a1"_s << none << QJsonArray() << u"p2"_s << u"p2"_s;
+        QTest::newRow("office links a delegate, none else")
+            << u"a1"_s << none << QJsonArray{u"gone"_s} << u"d1"_s << u"d1"_s;
+        QTest::newRow("a parent already listed comes first")
+            << u"a1"_s << none << QJsonArray{u"d1"_s, u"p2"_s} << u"p1"_s << u"p2"_s;
+        QTest::newRow("someone of another school never heads")
+            << u"a1"_s << none << QJsonArray{u"q9"_s} << u"d1"_s << u"d1"_s;
+        // A parent may not write the head; the procedure does it for them.
+        QTest::newRow("a guardian parent links a delegate")
+            << u"p1"_s << none << QJsonArray{u"p1"_s} << u"d1"_s << u"p1"_s;
+        QTest::newRow("a head is kept") << u"a1"_s << QJsonValue(u"p1"_s) << QJsonArray() << u"p2"_s << u"p1"_s;
+    }
+    void linkedGuardianHeadsAChildWithoutHead() {
+        QFETCH(QString, caller);
+        QFETCH(QJsonValue, head);
+        QFETCH(QJsonArray, guardians);
+        QFETCH(QString, added);
+        QFETCH(QString, expected);
+        f->seed(u"profiles"_s, {person(u"q9"_s, u"S2"_s, u"PARENT"_s)});
+        f->seed(u"children"_s, {QJsonObject{{u"id"_s, u"h1"_s},
+                                            {u"school_id"_s, u"S1"_s},
+                                            {u"parent_id"_s, head},
+                                            {u"guardian_ids"_s, guardians}}});
+        const Reply r = rpc(caller, u"add_child_guardian"_s,
+                            "{\"p_child_id\":\"h1\",\"p_guardian_id\":\"" + added.toUtf8() + "\"}");
+        QCOMPARE(r.status, 200);
+        const QJsonObject child = f->rows(u"children"_s, "id=eq.h1").first().toObject();
+        QCOMPARE(child.value(u"parent_id"_s).toString(), expected);
+        QVERIFY(child.value(u"guardian_ids"_s).toArray().contains(added));
+        // The answer is the row as stored.
+        QCOMPARE(r.rows().first().toObject().value(u"parent_id"_s).toString(), expected);
+
+        // Taking the guardian off again leaves the head where it is.
+        QCOMPARE(rpc(u"a1"_s, u"remove_child_guardian"_s,
+                     "{\"p_child_id\":\"h1\",\"p_guardian_id\":\"" + added.toUtf8() + "\"}")
+                     .status,
+                 200);
+        QCOMPARE(f->rows(u"children"_s, "id=eq.h1").first().toObject().value(u"parent_id"_s).toString(),
+                 expected);
+    }
+
+    // A child deleted takes every row naming it along; the rows of the other children, the family's
+    // requests (which name the child only by name) and everything of another school stay. A delete the
+    // rules skip takes nothing.
+    void deletedChildLeavesNoRowNamingIt() {
+        f->seed(u"locker_notes"_s, {QJsonObject{{u"id"_s, u"n1"_s},
+                                                {u"school_id"_s, u"S1"_s},
+                                                {u"child_id"_s, u"c1"_s},
+                                                {u"educator_id"_s, u"e1"_s},
+                                                {u"note"_s, u"Cambio"_s},
+                                                {u"date_added"_s, u"2025-03-04T09:00:00"_s},
+                                                {u"is_resolved"_s, true}}});
+        f->seed(u"school_fee_templates"_s, {QJsonObject{{u"id"_s, u"tp1"_s},
+                                                        {u"school_id"_s, u"S1"_s},
+                                                        {u"name"_s, u"Retta"_s},
+                                                        {u"description"_s, u"Retta"_s},
+                                                        {u"amount"_s, 100}}});
+        const auto automation = [](const QString& id, const QString& child) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, u"S1"_s},
+                               {u"child_id"_s, child},
+                               {u"template_id"_s, u"tp1"_s}};
+        };
+        f->seed(u"school_fee_automations"_s, {automation(u"au1"_s, u"c1"_s), automation(u"au2"_s, u"c2"_s)});
+        const QStringList tables{u"daily_events"_s,  u"locker_notes"_s,           u"lunch_bookings"_s,
+                                 u"school_fees"_s,   u"school_fee_automations"_s, u"therapy_appointments"_s};
+        const auto naming = [&](const QString& child) {
+            QStringList found;
+            for (const QString& table : tables)
+                for (const auto& row : f->rows(table, "child_id=eq." + child.toUtf8()))
+                    found.append(table + u'/' + row.toObject().value(u"id"_s).toString());
+            for (const auto& row : f->rows(u"chat_messages"_s, "scope=eq.FAMILY&target_id=eq." + child.toUtf8()))
+                found.append(u"chat_messages/"_s + row.toObject().value(u"id"_s).toString());
+            return found;
+        };
+        const QStringList ofC2 = naming(u"c2"_s);
+        QCOMPARE(naming(u"c1"_s).size(), 8); // ev1, n1, l1, f1, f3, au1, t1, m4
+        f->changes.clear();
+
+        QCOMPARE(f->del(user(u"p1"_s), u"children"_s, "id=eq.c1").status, 204);
+        QCOMPARE(naming(u"c1"_s).size(), 8);
+        QVERIFY(f->changes.isEmpty());
+
+        QCOMPARE(f->del(user(u"a1"_s), u"children"_s, "id=eq.c1").status, 204);
+        QVERIFY(!idsOf(u"children"_s).contains(u"c1"_s));
+        QCOMPARE(naming(u"c1"_s), QStringList());
+        QCOMPARE(naming(u"c2"_s), ofC2);
+        QCOMPARE(idsOf(u"appointment_requests"_s), (QStringList{u"r1"_s, u"r2"_s}));
+        QVERIFY(idsOf(u"daily_events"_s).contains(u"evx"_s));
+        // Every row that went is told to realtime subscribers.
+        QSet<QString> told;
+        for (const auto& change : f->changes)
+            if (change.type == server::RowChange::Type::Delete) told.insert(change.table);
+        QCOMPARE(told, (QSet<QString>{u"children"_s, u"chat_messages"_s} + QSet<QString>(tables.begin(), tables.end())));
+    }
 };
 
 PIMBROOK_TEST_CLASS(ProceduresTest)
