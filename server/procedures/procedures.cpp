@@ -2,6 +2,7 @@
 
 #include "access/person_links.h"
 #include "access/school_clock.h"
+#include "procedures/diary_procedures.h"
 #include "procedures/item_procedures.h"
 #include "rest/api_error.h"
 #include "schema/chat_unread_tally.h"
@@ -65,6 +66,8 @@ ApiResponse Procedures::call(const QString& name, const QJsonObject& args) {
     std::sort(given.begin(), given.end());
     if (ItemProcedures::signatures().value(name) == given && !given.isEmpty())
         return ItemProcedures(m_store, m_access).call(name, args);
+    if (DiaryProcedures::signatures().value(name) == given && !given.isEmpty())
+        return DiaryProcedures(m_store, m_access).call(name, args);
     const auto it = signatures.find(name);
     if (it == signatures.end() || it.value() != given) {
         const QString shown = given.isEmpty() ? u"public.%1 without parameters"_s.arg(name)
