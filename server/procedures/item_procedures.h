@@ -3,9 +3,9 @@
 // Procedures that change one item of a row at once, so that two people editing the same row never undo
 // each other's change: a list column gains or loses one item on its current value (a child's guardians,
 // an entry's photos), and a fee takes its invoice number only once. A child without a head that gains a
-// guardian is headed by its guardians' first parent (else delegate), so it is a family of its own again. Each runs inside the request's
-// transaction and judges its row with the caller's access rules, as an update of the row would be. An
-// educator's class links are replaced the same way, as one set.
+// guardian is headed by its guardians' first parent (else delegate), so it is a family of its own again. Each
+// runs inside the request's transaction and judges its row with the caller's access rules, as an update of
+// the row would be. An educator's class links are replaced the same way, as one set.
 
 #include "access/access_policy.h"
 #include "core/api_types.h"
