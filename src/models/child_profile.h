@@ -65,6 +65,13 @@ struct ChildProfile {
         return parentId == userId || guardianIds.contains(userId);
     }
 
+    // The id the office groups the child's family by: its head's, else (a head whose account went) its
+    // first guardian's; "" for a child no adult is linked to.
+    QString familyKey() const {
+        if (!parentId.isEmpty()) return parentId;
+        return guardianIds.isEmpty() ? QString() : guardianIds.first();
+    }
+
     bool operator==(const ChildProfile&) const = default;
 };
 

@@ -188,6 +188,9 @@ QCoro::Task<> AdminParentsScreen::deleteAccount(AppUser account) {
         const SupabaseDataService data = container.read(supabaseDataServiceProvider);
         co_await data.deleteParent(id);
         container.invalidate(supabaseParentsProvider);
+        // The server took the person out of every child (a child they headed passed to another guardian):
+        // the cards follow the children as they are now.
+        container.invalidate(supabaseChildrenProvider);
     };
     auto deleting = confirmedWrite(this, std::move(question), std::move(write), u"Utente eliminato"_s);
     co_await std::move(deleting);
@@ -235,14 +238,20 @@ QCoro::Task<> AdminParentsScreen::deleteFamily(familyRegister::Family family, QP
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     try {
+        // Each child only while it is still headed as the card showed it: one associated to another family
+        // since then is that family's and stays.
         for (const ChildProfile& child : family.children)
-            co_await data.deleteChild(child.id);
+            co_await data.deleteChildOfFamily(child.id, child.parentId);
         // Judged by the server as it deletes: an account a child elsewhere names, even one linked since
         // this card was drawn, stays.
         const QList<AppUser> accounts = family.parents + family.delegates;
         for (const AppUser& account : accounts)
             co_await data.deleteAccountIfUnlinked(account.id);
     } catch (const std::exception& error) {
+        if (isChangedMeanwhile(error)) {
+            container.invalidate(supabaseParentsProvider);
+            container.invalidate(supabaseChildrenProvider);
+        }
         if (self) ErrorHandler::showError(sheet ? sheet.data() : static_cast<QWidget*>(self.data()), error);
         co_return;
     }

@@ -80,10 +80,11 @@ QWidget* AssignToFamilyDialog::build(const QList<ChildProfile>& children, QWidge
     QList<Family> families;
     QHash<QString, qsizetype> indexOf;
     for (const ChildProfile& child : children) {
-        auto at = indexOf.constFind(child.parentId);
+        const QString key = child.familyKey();
+        auto at = indexOf.constFind(key);
         if (at == indexOf.cend()) {
-            at = indexOf.insert(child.parentId, families.size());
-            families.append({child.parentId, {}});
+            at = indexOf.insert(key, families.size());
+            families.append({key, {}});
         }
         families[*at].children.append(child);
     }

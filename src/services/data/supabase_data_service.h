@@ -214,6 +214,9 @@ public:
     QCoro::Task<> changeChildGuardian(QString childId, QString guardianId, bool link) const;
     // Deleting a child already gone is no error.
     QCoro::Task<> deleteChild(QString childId) const;
+    // The same, only while the child is still headed by `parentId` ("" = by nobody), as a family card
+    // showed it: a child associated to another family meanwhile stays (StaleWriteError).
+    QCoro::Task<> deleteChildOfFamily(QString childId, QString parentId) const;
 
     // ---- Diary: events and their photos and videos (supabase_data_service_diary.cpp) ----
 

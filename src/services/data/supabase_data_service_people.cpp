@@ -280,3 +280,14 @@ QCoro::Task<> SupabaseDataService::deleteChild(QString childId) const {
     supabase::SupabaseClient& client = *m_client;
     co_await guardedWrite(client.from(u"children"_s).remove().eq(u"id"_s, childId), NoRow::Fine);
 }
+
+QCoro::Task<> SupabaseDataService::deleteChildOfFamily(QString childId, QString parentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto write = client.from(u"children"_s).remove().eq(u"id"_s, childId);
+    if (parentId.isEmpty())
+        write.is(u"parent_id"_s, QVariant());
+    else
+        write.eq(u"parent_id"_s, parentId);
+    auto row = client.from(u"children"_s).select(u"id"_s).eq(u"id"_s, childId);
+    co_await guardedStateDelete(std::move(write), std::move(row));
+}

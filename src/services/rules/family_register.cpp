@@ -36,7 +36,7 @@ Family familyIndexed(const QList<ChildProfile>& children, const QList<AppUser>& 
                      const QHash<QString, qsizetype>& positionOf) {
     Family family;
     family.children = children;
-    if (!children.isEmpty()) family.parentId = children.first().parentId;
+    if (!children.isEmpty()) family.parentId = children.first().familyKey();
     QSet<qsizetype> members;
     const auto take = [&](const QString& id) {
         const auto at = positionOf.constFind(id);
@@ -80,8 +80,9 @@ QList<Family> familiesOf(const QList<ChildProfile>& children, const QList<AppUse
     QStringList order;
     QHash<QString, QList<ChildProfile>> byParent;
     for (const ChildProfile& child : children) {
-        if (!byParent.contains(child.parentId)) order.append(child.parentId);
-        byParent[child.parentId].append(child);
+        const QString key = child.familyKey();
+        if (!byParent.contains(key)) order.append(key);
+        byParent[key].append(child);
     }
     const QHash<QString, qsizetype> positionOf = positions(accounts);
     QList<Family> families;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The administrator's families: there is no family row, a family is derived from the children each
-// time. The children sharing one parent id form a family (every child without one forms one family
-// too); its members are the accounts named as that parent or among its children's guardians. Beside the
+// time. The children sharing one family key (their head, else their first guardian) form a family; the
+// children no adult is linked to form one family too. Its members are the accounts named as the
+// children's parent or among their guardians. Beside the
 // families, the accounts linked to no child and the likely duplicates, and the texts of the cards.
 
 #include "models/app_user.h"
@@ -16,7 +17,7 @@
 namespace familyRegister {
 
 struct Family {
-    QString parentId; // "" for the children without a parent
+    QString parentId; // the children's family key: "" for the children no adult is linked to
     QList<ChildProfile> children;
     QList<AppUser> parents;   // members of role parent, in accounts order
     QList<AppUser> delegates; // members of role delegate, in accounts order

@@ -61,7 +61,7 @@ bool childMatches(const ChildProfile& child, const AppUser* parent, const QStrin
 
 const AppUser* parentOf(const ChildProfile& child, const QList<AppUser>& parents) {
     for (const AppUser& parent : parents)
-        if (parent.id == child.parentId) return &parent;
+        if (parent.id == child.familyKey()) return &parent;
     return nullptr;
 }
 
@@ -69,11 +69,12 @@ QList<Family> familiesOf(const QList<ChildProfile>& children, const QList<AppUse
     QList<Family> families;
     QHash<QString, qsizetype> index;
     for (const ChildProfile& child : children) {
-        auto found = index.constFind(child.parentId);
+        const QString key = child.familyKey();
+        auto found = index.constFind(key);
         if (found == index.cend()) {
             const AppUser* parent = parentOf(child, parents);
-            families.append({child.parentId, parent ? parent->lastName : child.childInfo.lastName, {}});
-            found = index.insert(child.parentId, families.size() - 1);
+            families.append({key, parent ? parent->lastName : child.childInfo.lastName, {}});
+            found = index.insert(key, families.size() - 1);
         }
         families[*found].children.append(child);
     }

@@ -38,13 +38,13 @@ QString searchTerm(const QString& typed);
 // empty term matches every child. `parent` may be null (not among the loaded accounts).
 bool childMatches(const ChildProfile& child, const AppUser* parent, const QString& term);
 
-// The account whose id is the child's parent id, or null.
+// The account whose id is the child's family key (its head, else its first guardian), or null.
 const AppUser* parentOf(const ChildProfile& child, const QList<AppUser>& parents);
 
-// The children sharing one parent id, in the order of their first child; the name is the parent's last
-// name, or the first child's own when the parent is not among the accounts.
+// The children sharing one family key (ChildProfile::familyKey), in the order of their first child; the
+// name is the parent's last name, or the first child's own when the parent is not among the accounts.
 struct Family {
-    QString parentId;
+    QString parentId; // the family key
     QString name;
     QList<ChildProfile> children;
     bool operator==(const Family&) const = default;

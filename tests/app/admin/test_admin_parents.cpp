@@ -14,6 +14,7 @@
 #include "screens/admin/reset_password_dialog.h"
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "services/data/guarded_write.h"
+#include "services/data/supabase_data_service.h"
 #include "services/providers/people_providers.h"
 #include "settle.h"
 #include "state/provider_container.h"
@@ -95,6 +96,14 @@ class AdminParentsTest : public AdminScreenTest {
         QPushButton* button = nullptr;
         QTRY_VERIFY((button = shownButton(desk.window(), u"confirmDialogConfirmButton"_s)));
         button->click();
+    }
+
+    // "Elimina Nucleo Familiare" on the card `title`, confirmed, until the page says it is done.
+    void deleteFamilyCard(testsupport::ScreenHarness& desk, QWidget* page, const QString& title) {
+        QTRY_VERIFY(card(page, title));
+        shownButton(card(page, title), u"deleteFamilyButton"_s)->click();
+        confirm(desk);
+        QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
     }
 
     // The Verdi family: Giulia (head), her partner Paolo, the delegate Nonna Pia (also a guardian of the
@@ -582,6 +591,127 @@ private Q_SLOTS:
         QVERIFY(!rowOf(*m_server, u"profiles"_s, m_neri.id).isEmpty());
     }
 
+    // The administrator links `name` to the child `childName` through "Associa a Famiglia".
+    void associate(testsupport::ScreenHarness& desk, QWidget* page, const QString& name,
+                   const QString& childName) {
+        QTRY_VERIFY(named<MenuButton>(page, u"Azioni per "_s + name));
+        QVERIFY(chooseFromMenu(page, u"Azioni per "_s + name, u"Associa a Famiglia"_s));
+        AssignToFamilyDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AssignToFamilyDialog*>()));
+        QCheckBox* box = nullptr;
+        QTRY_VERIFY([&] {
+            for (QCheckBox* each : dialog->findChildren<QCheckBox*>(u"childCheckBox"_s))
+                if (each->text() == childName) box = each;
+            return box != nullptr;
+        }());
+        box->click();
+        dialog->confirmButton()->click();
+        QTRY_VERIFY(!desk.window()->findChild<AssignToFamilyDialog*>());
+    }
+    void seedDiary(const QString& id, const QString& childId) {
+        m_server->seed(u"daily_events"_s, QJsonArray{QJsonObject{{u"id"_s, id},
+                                                                 {u"school_id"_s, schoolId()},
+                                                                 {u"child_id"_s, childId},
+                                                                 {u"title"_s, u"Pranzo"_s},
+                                                                 {u"description"_s, u"Tutto"_s},
+                                                                 {u"author_id"_s, m_school->admin.id},
+                                                                 {u"date"_s, u"2025-03-04T12:00:00"_s},
+                                                                 {u"type"_s, u"meal"_s}}});
+    }
+
+    // Two families each lose their only parent ("Elimina Account") and are each given a new one
+    // ("Associa a Famiglia"): two cards, each named after its own parent, and deleting one leaves every
+    // row of the other (child, account and its sign-in, diary) in place, and no row naming its own child.
+    void familiesThatLostTheirParentStayApart() {
+        const auto anna = person(u"PARENT"_s, u"anna@ferri.it"_s, u"Anna"_s, u"Ferri"_s);
+        const auto paolo = person(u"PARENT"_s, u"paolo@ferri.it"_s, u"Paolo"_s, u"Ferri"_s);
+        const auto piero = person(u"PARENT"_s, u"piero@moro.it"_s, u"Piero"_s, u"Moro"_s);
+        const auto teresa = person(u"PARENT"_s, u"teresa@gallo.it"_s, u"Teresa"_s, u"Gallo"_s);
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_giulia"_s, anna.id, {anna.id}, u"Giulia"_s, u"Ferri"_s),
+                                  kid(u"k_pia"_s, piero.id, {piero.id}, u"Pia"_s, u"Moro"_s)});
+        seedDiary(u"giulia_pranzo"_s, u"k_giulia"_s);
+        seedDiary(u"pia_pranzo"_s, u"k_pia"_s);
+
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        for (const QStringList& gone : {QStringList{u"Famiglia Ferri"_s, u"Anna Ferri"_s, anna.id},
+                                        QStringList{u"Famiglia Moro"_s, u"Piero Moro"_s, piero.id}}) {
+            const QString family = gone.at(0);
+            const QString menu = u"Azioni per "_s + gone.at(1);
+            QTRY_VERIFY(card(page, family) && named<MenuButton>(card(page, family), menu));
+            QVERIFY(chooseFromMenu(card(page, family), menu, u"Elimina Account"_s));
+            confirm(desk);
+            QTRY_VERIFY(rowOf(*m_server, u"profiles"_s, gone.at(2)).isEmpty());
+            QTRY_VERIFY(!named<MenuButton>(page, menu));
+        }
+        // Each child is left without a head, as the office's deletion keeps a child no guardian can head.
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_giulia"_s).value(u"parent_id"_s).isNull());
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_pia"_s).value(u"parent_id"_s).isNull());
+        page->tabBar()->setCurrentIndex(1);
+        associate(desk, page, u"Paolo Ferri"_s, u"Giulia Ferri"_s);
+        associate(desk, page, u"Teresa Gallo"_s, u"Pia Moro"_s);
+        QCOMPARE(rowOf(*m_server, u"children"_s, u"k_giulia"_s).value(u"parent_id"_s).toString(), paolo.id);
+        QCOMPARE(rowOf(*m_server, u"children"_s, u"k_pia"_s).value(u"parent_id"_s).toString(), teresa.id);
+
+        page->tabBar()->setCurrentIndex(0);
+        QTRY_VERIFY(card(page, u"Famiglia Gallo"_s) &&
+                    texts(card(page, u"Famiglia Gallo"_s), u"accountNameLabel"_s).size() == 1);
+        QCOMPARE(card(page, u"Famiglia Gallo"_s)->subtitleLabel()->text(), u"Bambino: Pia"_s);
+        QCOMPARE(texts(card(page, u"Famiglia Gallo"_s), u"accountNameLabel"_s),
+                 QStringList{u"Teresa Gallo"_s});
+        QTRY_VERIFY(card(page, u"Famiglia Ferri"_s) &&
+                    card(page, u"Famiglia Ferri"_s)->subtitleLabel()->text() == u"Bambino: Giulia"_s);
+        QCOMPARE(texts(card(page, u"Famiglia Ferri"_s), u"accountNameLabel"_s),
+                 QStringList{u"Paolo Ferri"_s});
+        QCOMPARE(texts(card(page, u"Famiglia Ferri"_s), u"headBadge"_s).size(), 1);
+        page->searchField()->setText(u"gallo"_s);
+        QTRY_COMPARE(cardTitles(page), QStringList{u"Famiglia Gallo"_s});
+        page->searchField()->setText(QString());
+
+        deleteFamilyCard(desk, page, u"Famiglia Ferri"_s);
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_giulia"_s).isEmpty());
+        QVERIFY(rowOf(*m_server, u"profiles"_s, paolo.id).isEmpty());
+        QVERIFY(rowOf(*m_server, u"daily_events"_s, u"giulia_pranzo"_s).isEmpty());
+        QCOMPARE(rowOf(*m_server, u"children"_s, u"k_pia"_s).value(u"parent_id"_s).toString(), teresa.id);
+        QVERIFY(!rowOf(*m_server, u"profiles"_s, teresa.id).isEmpty());
+        QVERIFY(!rowOf(*m_server, u"daily_events"_s, u"pia_pranzo"_s).isEmpty());
+        QVERIFY(m_server->backend().accounts().checkCredentials(teresa.email, teresa.password));
+        QVERIFY(!m_server->backend().accounts().checkCredentials(paolo.email, paolo.password));
+        QTRY_VERIFY(!cardTitles(page).contains(u"Famiglia Ferri"_s));
+        QVERIFY(cardTitles(page).contains(u"Famiglia Gallo"_s));
+    }
+
+    // The card of the children no adult is linked to: a child associated to a family after the card was
+    // drawn is that family's now, and the card's deletion leaves it, with its new parent, and says so.
+    void familyDeletionLeavesAChildAssociatedMeanwhile() {
+        const auto ivo = person(u"PARENT"_s, u"ivo@sala.it"_s, u"Ivo"_s, u"Sala"_s);
+        QJsonObject dario = kid(u"k_solo1"_s, QString(), {}, u"Dario"_s, u"Sala"_s);
+        QJsonObject emma = kid(u"k_solo2"_s, QString(), {}, u"Emma"_s, u"Sala"_s);
+        dario.insert(u"parent_id"_s, QJsonValue::Null);
+        emma.insert(u"parent_id"_s, QJsonValue::Null);
+        m_server->seed(u"children"_s, QJsonArray{dario, emma});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        ExpansionCard* orphans = nullptr;
+        QTRY_VERIFY((orphans = card(page, u"Famiglia Sala"_s)) &&
+                    orphans->subtitleLabel()->text() == u"Bambini: Dario, Emma"_s);
+        // Another administrator associates Ivo to Emma.
+        auto other = testsupport::clientFor(*m_server, m_school->admin);
+        testsupport::await(SupabaseDataService(*other).changeChildGuardian(u"k_solo2"_s, ivo.id, true));
+
+        shownButton(orphans, u"deleteFamilyButton"_s)->click();
+        confirm(desk);
+        QTRY_VERIFY(desk.messages().contains(StaleWriteError::message()));
+        QVERIFY(!desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
+        QVERIFY(rowOf(*m_server, u"children"_s, u"k_solo1"_s).isEmpty());
+        QCOMPARE(rowOf(*m_server, u"children"_s, u"k_solo2"_s).value(u"parent_id"_s).toString(), ivo.id);
+        QVERIFY(!rowOf(*m_server, u"profiles"_s, ivo.id).isEmpty());
+        QTRY_VERIFY(card(page, u"Famiglia Sala"_s) &&
+                    card(page, u"Famiglia Sala"_s)->subtitleLabel()->text() == u"Bambino: Emma"_s);
+        QCOMPARE(texts(card(page, u"Famiglia Sala"_s), u"accountNameLabel"_s), QStringList{u"Ivo Sala"_s});
+    }
+
     // Last: it deletes the Verdi family. The delegate stays: the Neri child still names her.
     // The family's delegate became a guardian of another family's child after the page was drawn: the
     // deletion, judged by the server as it deletes, keeps that account and the other child's link.
@@ -598,9 +728,7 @@ private Q_SLOTS:
         linked.insert(u"guardian_ids"_s, QJsonArray{m_neri.id, m_pia.id, dora.id});
         m_server->seed(u"children"_s, QJsonArray{linked});
 
-        shownButton(card(page, u"Famiglia Conti"_s), u"deleteFamilyButton"_s)->click();
-        confirm(desk);
-        QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
+        deleteFamilyCard(desk, page, u"Famiglia Conti"_s);
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_conti"_s).isEmpty());
         QVERIFY(rowOf(*m_server, u"profiles"_s, carlo.id).isEmpty());
         QVERIFY(!rowOf(*m_server, u"profiles"_s, dora.id).isEmpty());
@@ -613,10 +741,7 @@ private Q_SLOTS:
     void familyDeletionKeepsGuardianOfAnotherFamily() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
-        QTRY_VERIFY(card(page, u"Famiglia Verdi"_s));
-        shownButton(card(page, u"Famiglia Verdi"_s), u"deleteFamilyButton"_s)->click();
-        confirm(desk);
-        QTRY_VERIFY(desk.messages().contains(u"Nucleo familiare eliminato con successo."_s));
+        deleteFamilyCard(desk, page, u"Famiglia Verdi"_s);
         QVERIFY(rowOf(*m_server, u"children"_s, u"k_lia"_s).isEmpty());
         QVERIFY(rowOf(*m_server, u"profiles"_s, m_giulia.id).isEmpty());
         QVERIFY(rowOf(*m_server, u"profiles"_s, m_paolo.id).isEmpty());

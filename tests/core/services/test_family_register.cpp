@@ -85,9 +85,11 @@ private Q_SLOTS:
             << QStringList{u"c1|p2,p1|d1|p1"_s} << QString();
         QTest::newRow("a delegate named as parent heads nothing")
             << QStringList{u"c1:d1"_s} << QStringList{u"d1:D"_s} << QStringList{u"c1||d1|-"_s} << QString();
-        QTest::newRow("children without parent form one family")
-            << QStringList{u"c1::"_s, u"c2:p1"_s, u"c3::g1"_s} << QStringList{u"p1:P"_s, u"g1:P"_s}
-            << QStringList{u"c1,c3|g1||-"_s, u"c2|p1||p1"_s} << QString();
+        // A child whose head is gone but who has guardians is theirs: never grouped with other families.
+        QTest::newRow("children no adult is linked to form one family")
+            << QStringList{u"c1::"_s, u"c2:p1"_s, u"c3::g1"_s, u"c4::"_s, u"c5::p1"_s}
+            << QStringList{u"p1:P"_s, u"g1:P"_s}
+            << QStringList{u"c1,c4|||-"_s, u"c2,c5|p1||p1"_s, u"c3|g1||-"_s} << QString();
         QTest::newRow("deleted parent: family stays, ids of nobody add nothing")
             << QStringList{u"c1:gone:gone,ghost"_s} << QStringList{u"p1:P"_s} << QStringList{u"c1|||-"_s}
             << u"p1"_s;

@@ -140,13 +140,19 @@ private Q_SLOTS:
     }
 
     // Grouped by parent id in the order of each family's first child; named after the parent, else after
-    // the first child; two parents sharing a last name stay two families.
+    // the first child; two parents sharing a last name stay two families. A child whose head is gone
+    // belongs to its first guardian's family; only children no adult is linked to share one.
     void families() {
+        ChildProfile headless = billedChild(u"c6"_s, QString(), u"Sara"_s, u"Bianchi"_s);
+        headless.guardianIds = {u"p2"_s};
         const QList<ChildProfile> children{billedChild(u"c1"_s, u"p1"_s, u"Anna"_s, u"Rossi"_s),
                                            billedChild(u"c2"_s, u"p2"_s, u"Luca"_s, u"Bianchi"_s),
                                            billedChild(u"c3"_s, u"p1"_s, u"Marco"_s, u"Rossi"_s),
                                            billedChild(u"c4"_s, u"p3"_s, u"Zoe"_s, u"Neri"_s),
-                                           billedChild(u"c5"_s, u"gone"_s, u"Ugo"_s, u"Verdi"_s)};
+                                           billedChild(u"c5"_s, u"gone"_s, u"Ugo"_s, u"Verdi"_s),
+                                           billedChild(u"c7"_s, QString(), u"Ivo"_s, u"Gallo"_s),
+                                           headless,
+                                           billedChild(u"c8"_s, QString(), u"Eva"_s, u"Moro"_s)};
         const QList<AppUser> parents{account(u"p1"_s, u"Rossi"_s), account(u"p2"_s, u"Esposito"_s),
                                      account(u"p3"_s, u"Rossi"_s)};
         const QList<feeIssuing::Family> families = feeIssuing::familiesOf(children, parents);
@@ -157,8 +163,9 @@ private Q_SLOTS:
                 ids.append(c.id);
             shown.append(feeIssuing::familyTitle(f.name) + u':' + ids.join(u','));
         }
-        QCOMPARE(shown, (QStringList{u"Famiglia Rossi:c1,c3"_s, u"Famiglia Esposito:c2"_s,
-                                     u"Famiglia Rossi:c4"_s, u"Famiglia Verdi:c5"_s}));
+        QCOMPARE(shown,
+                 (QStringList{u"Famiglia Rossi:c1,c3"_s, u"Famiglia Esposito:c2,c6"_s, u"Famiglia Rossi:c4"_s,
+                              u"Famiglia Verdi:c5"_s, u"Famiglia Gallo:c7,c8"_s}));
     }
 
     void search_data() {
