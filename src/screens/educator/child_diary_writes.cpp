@@ -1,5 +1,6 @@
 #include "screens/educator/child_diary_writes.h"
 
+#include "services/data/guarded_write.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -43,25 +44,58 @@ bool isShown(const QPointer<QWidget>& page) {
     return page && page->isVisible();
 }
 
-QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry) {
+QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry, Pairing pairing) {
     state::ProviderContainer& container = context.container();
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
     if (!school) co_return false;
     entry.authorId = school->profileId;
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    co_await data.insertDailyEvent(school->schoolId, entry);
+    // Each call made into a local before it is awaited (GCC 12 and temporaries of a co_await expression).
+    const QString schoolId = school->schoolId;
+    QCoro::Task<> writing = pairing.kind == Pairing::Kind::closes
+                                ? data.closeDailyEvent(schoolId, pairing.id.value_or(QString()), entry)
+                            : pairing.kind == Pairing::Kind::follows
+                                ? data.insertDailyEventAfter(schoolId, pairing.id, entry)
+                                : data.insertDailyEvent(schoolId, entry);
+    co_await std::move(writing);
     co_return true;
 }
 
-QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry) {
+namespace {
+
+enum class Stored { yes, no, pairedMeanwhile };
+
+QCoro::Task<Stored> insertTelling(ScreenContext context, QPointer<QWidget> page, DailyEvent entry,
+                                  Pairing pairing) {
+    std::exception_ptr refusal;
+    bool paired = false;
     try {
-        auto inserting = insertAsSignedInUser(context, entry);
-        if (co_await std::move(inserting)) co_return true;
+        auto inserting = insertAsSignedInUser(context, entry, pairing);
+        if (co_await std::move(inserting)) co_return Stored::yes;
         showNoProfile(page);
+        co_return Stored::no;
+    } catch (const std::exception& error) {
+        refusal = std::current_exception();
+        paired = pairing.kind != Pairing::Kind::none && isChangedMeanwhile(error);
     } catch (...) {
-        ErrorHandler::showError(page, std::current_exception());
+        refusal = std::current_exception();
     }
-    co_return false;
+    if (!paired) {
+        ErrorHandler::showError(page, refusal);
+        co_return Stored::no;
+    }
+    // Recorded meanwhile on another PC: the diary shows it once reloaded.
+    context.container().invalidate(supabaseDailyEventsProvider(entry.childId));
+    if (isShown(page)) Snackbar::show(page, pairing.refused, SnackbarKind::Error);
+    co_return Stored::pairedMeanwhile;
+}
+
+} // namespace
+
+QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry,
+                                  Pairing pairing) {
+    auto inserting = insertTelling(context, page, entry, pairing);
+    co_return co_await std::move(inserting) == Stored::yes;
 }
 
 void showRecorded(QWidget* page, EventType kind, const QString& description) {
@@ -73,47 +107,48 @@ void showRecorded(QWidget* page, EventType kind, const QString& description) {
 }
 
 QCoro::Task<bool> addCustomEvent(ScreenContext context, QPointer<QWidget> page, QString childId,
-                                 EventType kind, QString title, QString description,
-                                 QPointer<QWidget> sheet) {
+                                 EventType kind, QString title, QString description, QPointer<QWidget> sheet,
+                                 Pairing pairing) {
     const DailyEvent entry = diaryEntry::newEntry(kind, title, description, childId, QString(), Clock::now());
-    auto inserting = insertReporting(context, page, entry);
-    if (!co_await std::move(inserting)) co_return false;
+    auto inserting = insertTelling(context, page, entry, pairing);
+    const Stored stored = co_await std::move(inserting);
+    // Recorded meanwhile elsewhere, the sheet closes too: a second press would be decided on a diary
+    // the user has not seen yet.
+    if (stored == Stored::pairedMeanwhile) closeSheet(sheet);
+    if (stored != Stored::yes) co_return false;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     closeSheet(sheet);
     if (isShown(page)) showRecorded(page, kind, description);
     co_return true;
 }
 
+NapSeen napSeen(ScreenContext context, QString childId) {
+    const QList<DailyEvent> diary = loadedDiary(context.container(), childId);
+    const QDate today = Clock::today();
+    return {diaryEntry::todaysNapStart(diary, today),
+            diaryEntry::newestOfKind(diary, EventType::sleep, today)};
+}
+
 QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QString childId, QTime end,
-                           QPointer<QWidget> sheet) {
-    state::ProviderContainer& container = context.container();
-    const std::optional<DailyEvent> start =
-        diaryEntry::todaysNapStart(loadedDiary(container, childId), Clock::today());
-    if (!start) {
+                           NapSeen seen, QPointer<QWidget> sheet) {
+    if (!seen.start) {
         // Arguments built before the await (GCC 12 and temporaries of a co_await expression).
         const QString wokeUp = diaryEntry::wokeUpDescription(end);
-        auto writing = addCustomEvent(context, page, childId, EventType::sleep, u"Ninna"_s, wokeUp, sheet);
+        const Pairing after{Pairing::Kind::follows, seen.newestSleep,
+                            u"La ninna è stata registrata nel frattempo da un altro dispositivo: il diario è "
+                            u"stato aggiornato."_s};
+        auto writing =
+            addCustomEvent(context, page, childId, EventType::sleep, u"Ninna"_s, wokeUp, sheet, after);
         co_await std::move(writing);
         co_return;
     }
-    const QString description = diaryEntry::napEndDescription(diaryEntry::napStartText(*start), end);
-    const DailyEvent paired =
-        diaryEntry::newEntry(EventType::sleep, u"Ninna"_s, description, childId, QString(), Clock::now());
-    auto inserting = insertReporting(context, page, paired);
-    if (!co_await std::move(inserting)) co_return;
-    std::exception_ptr startKept;
-    try {
-        const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-        auto deleting = data.deleteDailyEvent(start->id);
-        co_await std::move(deleting);
-    } catch (...) {
-        startKept = std::current_exception();
-    }
-    container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
-    closeSheet(sheet);
-    if (!isShown(page)) co_return;
-    showRecorded(page, EventType::sleep, description);
-    if (startKept) ErrorHandler::showError(page, startKept, u"L'inizio della ninna è rimasto nel diario: "_s);
+    const QString description = diaryEntry::napEndDescription(diaryEntry::napStartText(*seen.start), end);
+    const Pairing closing{
+        Pairing::Kind::closes, seen.start->id,
+        u"La ninna era già stata chiusa da un altro dispositivo: il diario è stato aggiornato."_s};
+    auto writing =
+        addCustomEvent(context, page, childId, EventType::sleep, u"Ninna"_s, description, sheet, closing);
+    co_await std::move(writing);
 }
 
 QCoro::Task<> applyMealPhasesEvent(ScreenContext context, QPointer<QWidget> page, QString childId,

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTime>
+#include <optional>
 
 class QWidget;
 
@@ -26,12 +27,25 @@ void showNoProfile(QWidget* page);
 // True while the write may report on `page`.
 bool isShown(const QPointer<QWidget>& page);
 
-// Inserts `entry` with the signed-in user as its author, in their school. False, with nothing written,
-// when nobody is signed in; throws what the backend says.
-QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry);
+// What a new entry pairs with, as the page showed the child's diary when the user pressed: the start it
+// closes, or the newest entry of its kind it follows (none: there was none that day). The server stores
+// the entry only while that still holds, so two PCs recording the same moment store it once; the other
+// one says `refused` and reloads the diary.
+struct Pairing {
+    enum class Kind { none, closes, follows };
+    Kind kind = Kind::none;
+    std::optional<QString> id;
+    QString refused;
+};
 
-// The same, saying on `page` why nothing was written (nobody signed in, or the backend's refusal).
-QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry);
+// Inserts `entry` with the signed-in user as its author, in their school, as `pairing` says. False, with
+// nothing written, when nobody is signed in; throws what the backend says.
+QCoro::Task<bool> insertAsSignedInUser(ScreenContext context, DailyEvent entry, Pairing pairing = {});
+
+// The same, saying on `page` why nothing was written (nobody signed in, the pairing gone, or the
+// backend's refusal).
+QCoro::Task<bool> insertReporting(ScreenContext context, QPointer<QWidget> page, DailyEvent entry,
+                                  Pairing pairing = {});
 
 // "Registrato: <description>!" in the kind's colour with its emoji, for 2 seconds.
 void showRecorded(QWidget* page, EventType kind, const QString& description);
@@ -41,13 +55,21 @@ void showRecorded(QWidget* page, EventType kind, const QString& description);
 // signed in: a red message, and the sheet stays open. True when stored.
 QCoro::Task<bool> addCustomEvent(ScreenContext context, QPointer<QWidget> page, QString childId,
                                  EventType kind, QString title, QString description,
-                                 QPointer<QWidget> sheet = {});
+                                 QPointer<QWidget> sheet = {}, Pairing pairing = {});
 
-// The end of a nap at `end`: paired with today's start in the child's diary as loaded now, or "Sveglio/a
-// alle …" without one. The paired entry is written before the start goes, so a refused write loses
-// nothing; a start that cannot be deleted stays and is reported.
+// The child's nap as the page shows it now: today's start still open, and the newest sleep entry of
+// today (what a wake-up without a start follows).
+struct NapSeen {
+    std::optional<DailyEvent> start;
+    std::optional<QString> newestSleep;
+};
+NapSeen napSeen(ScreenContext context, QString childId);
+
+// The end of a nap at `end`: paired with the start `seen` (the entry replaces it in one server step), or
+// "Sveglio/a alle …" without one. A start closed meanwhile on another PC, or a sleep entry recorded there
+// since, writes nothing: the page says so and the diary reloads.
 QCoro::Task<> recordNapEnd(ScreenContext context, QPointer<QWidget> page, QString childId, QTime end,
-                           QPointer<QWidget> sheet = {});
+                           NapSeen seen, QPointer<QWidget> sheet = {});
 
 // The meal of the chosen phases (nothing chosen: nothing written, nothing said). Stored: every diary list
 // reloads (the school's too) and the page says "Pasto registrato con successo.".

@@ -39,8 +39,14 @@ QCoro::Task<> recordPresence(ScreenContext context, QPointer<QWidget> page, QStr
     // Decided on the list as it is now: an entry written elsewhere counts once the list has reloaded.
     const auto diary = context.container().read(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     const QList<DailyEvent> entries = diary.hasValue() ? diary.value() : QList<DailyEvent>{};
-    const bool present = presence::isPresent(entries, childId, Clock::today());
+    const std::optional<DailyEvent> newest = presence::newestPresenceEntry(entries, childId, Clock::today());
+    const bool present = newest && presence::titleMeansEntry(newest->title);
     const Question question = questionFor(present);
+    // Stored only while that entry is still the child's newest: the same movement recorded meanwhile on
+    // another PC is not written twice.
+    const diary_writes::Pairing after{
+        diary_writes::Pairing::Kind::follows, newest ? std::optional<QString>(newest->id) : std::nullopt,
+        u"La presenza è stata registrata nel frattempo da un altro dispositivo: il diario è stato aggiornato."_s};
 
     auto asking = AppUI::showConfirmDialog(page, {.title = question.title,
                                                   .text = question.text,
@@ -54,7 +60,7 @@ QCoro::Task<> recordPresence(ScreenContext context, QPointer<QWidget> page, QStr
     const DailyEvent entry =
         diaryEntry::newEntry(EventType::presence, diaryEntry::presenceTitle(!present),
                              diaryEntry::presenceDescription(), childId, QString(), Clock::now());
-    auto inserting = diary_writes::insertReporting(context, page, entry);
+    auto inserting = diary_writes::insertReporting(context, page, entry, after);
     if (!co_await std::move(inserting)) co_return;
     context.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     if (diary_writes::isShown(page)) Snackbar::show(page, movement + u" registrato con successo!"_s);

@@ -46,6 +46,8 @@ QCoro::Task<> SleepSheet::record(bool start) {
     const QPointer<QWidget> page = m_page;
     const QString childId = m_childId;
     QPointer<ProgressButton> button = start ? m_start : m_end;
+    // The nap as the page showed it at the press: the end closes that start, or follows that diary.
+    const diary_writes::NapSeen seen = diary_writes::napSeen(context, childId);
 
     auto picking = TimePicker::pick(this, Clock::now().time());
     const std::optional<QTime> picked = co_await std::move(picking);
@@ -58,7 +60,7 @@ QCoro::Task<> SleepSheet::record(bool start) {
                                                     description, sheet);
         co_await std::move(writing);
     } else {
-        auto writing = diary_writes::recordNapEnd(context, page, childId, *picked, sheet);
+        auto writing = diary_writes::recordNapEnd(context, page, childId, *picked, seen, sheet);
         co_await std::move(writing);
     }
     if (button) button->setBusy(false);

@@ -233,6 +233,14 @@ public:
     QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
+    // The entry that closes `startId` (a nap's end), stored and the start deleted in one server step,
+    // only while the start is still there: closed meanwhile on another PC, it throws the backend's
+    // "changed meanwhile" refusal (isChangedMeanwhile) and nothing is written.
+    QCoro::Task<> closeDailyEvent(QString schoolId, QString startId, DailyEvent event) const;
+    // The entry, stored only while the newest entry of its child and type on its day is still `afterId`
+    // (none: there is none yet), as the page saw it; otherwise the same refusal.
+    QCoro::Task<> insertDailyEventAfter(QString schoolId, std::optional<QString> afterId,
+                                        DailyEvent event) const;
     // Appends the assets in order to the event's attachment list as the server holds it (one atomic
     // step, so two appends at once keep both); an event gone throws StaleWriteError.
     QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;

@@ -89,6 +89,21 @@ QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
 }
 
+QCoro::Task<> SupabaseDataService::closeDailyEvent(QString schoolId, QString startId,
+                                                   DailyEvent event) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject arguments{{u"p_start_id"_s, startId}, {u"p_event"_s, event.toInsertJson(schoolId)}};
+    co_await client.rpc(u"close_daily_event"_s, arguments);
+}
+
+QCoro::Task<> SupabaseDataService::insertDailyEventAfter(QString schoolId, std::optional<QString> afterId,
+                                                         DailyEvent event) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject arguments{{u"p_after"_s, afterId ? QJsonValue(*afterId) : QJsonValue()},
+                                {u"p_event"_s, event.toInsertJson(schoolId)}};
+    co_await client.rpc(u"add_daily_event_after"_s, arguments);
+}
+
 QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const {
     supabase::SupabaseClient& client = *m_client;
     QJsonArray added;

@@ -181,6 +181,16 @@ std::optional<DailyEvent> todaysNapStart(const QList<DailyEvent>& entries, QDate
     return *newest;
 }
 
+std::optional<QString> newestOfKind(const QList<DailyEvent>& entries, EventType kind, QDate day) {
+    const DailyEvent* newest = nullptr;
+    for (const DailyEvent& entry : entries) {
+        if (entry.type != kind || entry.date.toLocalTime().date() != day) continue;
+        if (!newest || entry.date > newest->date) newest = &entry;
+    }
+    if (!newest) return std::nullopt;
+    return newest->id;
+}
+
 QString bathroomDescription(const QString& quantity, const QString& type) {
     return u"Fatta (Quantità: "_s + quantity + u", Tipologia: "_s + type + u")"_s;
 }

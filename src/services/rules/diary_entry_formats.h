@@ -75,6 +75,9 @@ QString napStartText(const DailyEvent& startEntry);
 // Today's nap still running: the newest sleep entry dated `today` (local day) whose description begins
 // with "Iniziata alle"; of two at the same moment the one listed first.
 std::optional<DailyEvent> todaysNapStart(const QList<DailyEvent>& entries, QDate today);
+// The id of the newest entry of `kind` dated `day` (local day), none when there is none: what a new
+// entry of that kind follows, as the page shows the diary.
+std::optional<QString> newestOfKind(const QList<DailyEvent>& entries, EventType kind, QDate day);
 
 // "Fatta (Quantità: Normale, Tipologia: Regolare)".
 QString bathroomDescription(const QString& quantity, const QString& type);

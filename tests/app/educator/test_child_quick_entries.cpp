@@ -112,6 +112,11 @@ class ChildQuickEntriesTest : public testsupport::ServerTest {
             found.append(entry.description);
         return found;
     }
+    bool diaryLoaded(testsupport::ScreenHarness& desk) {
+        return desk.container()
+            .read(supabaseDailyEventsProvider(std::optional<QString>(m_school->anna)))
+            .hasValue();
+    }
     SleepSheet* openSleepSheet(testsupport::ScreenHarness& desk, QWidget* page) {
         tap(page, u"sleepNeedsCard"_s);
         return desk.window()->findChild<SleepSheet*>();
@@ -242,30 +247,14 @@ private Q_SLOTS:
                                                         u"Iniziata alle 08:00"_s, u"Iniziata alle 11:00"_s}));
     }
 
-    // The paired entry goes in before the start goes out: a refused insert keeps the start and the sheet;
-    // a refused delete keeps the start beside the new entry, and says so.
-    void aRefusedNapEndLosesNothing_data() {
-        QTest::addColumn<QByteArray>("refused");
-        QTest::addColumn<QStringList>("left");
-        QTest::addColumn<bool>("sheetOpen");
-        QTest::addColumn<QString>("said");
-        const QString refusal = ErrorHandler::getMessage(
-            supabase::PostgrestError(400, u"PGRST200"_s, u"refused by the test front"_s));
-        QTest::newRow("insert refused")
-            << QByteArray("POST") << QStringList{u"Iniziata alle 09:30"_s} << true << refusal;
-        QTest::newRow("delete refused")
-            << QByteArray("DELETE")
-            << QStringList{u"Dalle 09:30 alle 11:00 (Durata: 1 ore e 30 min)"_s, u"Iniziata alle 09:30"_s}
-            << false << u"L'inizio della ninna è rimasto nel diario: "_s + refusal;
-    }
+    // The end and the start's removal are one server step: a refused end keeps the start and the sheet,
+    // ready for another try.
     void aRefusedNapEndLosesNothing() {
-        QFETCH(QByteArray, refused);
-        QFETCH(QStringList, left);
-        QFETCH(bool, sheetOpen);
-        QFETCH(QString, said);
+        const QString said = ErrorHandler::getMessage(
+            supabase::PostgrestError(400, u"PGRST200"_s, u"refused by the test front"_s));
         seedSleep(u"start"_s, m_morning.addSecs(-1800), u"Iniziata alle 09:30"_s);
-        testsupport::RefusingFront front(*m_server, [refused](const server::HttpExchange& e) {
-            return e.method == refused && e.path.endsWith(u"/daily_events"_s);
+        testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
+            return e.path.endsWith(u"/rpc/close_daily_event"_s);
         });
         testsupport::ScreenHarness desk(front.client(m_school->educator));
         QWidget* page = openPage(desk);
@@ -275,9 +264,56 @@ private Q_SLOTS:
         answerPicker(desk.window(), QTime(11, 0), QTime(10, 0));
         QTRY_VERIFY(snackbarSaying(desk.window(), said));
         QCOMPARE(snackbarSaying(desk.window(), said)->kind(), SnackbarKind::Error);
-        QCOMPARE(onServer(u"sleep"_s), left);
-        QCOMPARE(desk.window()->findChild<SleepSheet*>() != nullptr, sheetOpen);
-        if (sheetOpen) QTRY_VERIFY(sheet->endButton()->isEnabled()); // ready for another try
+        QCOMPARE(onServer(u"sleep"_s), QStringList{u"Iniziata alle 09:30"_s});
+        QVERIFY(desk.window()->findChild<SleepSheet*>());
+        QTRY_VERIFY(sheet->endButton()->isEnabled());
+    }
+
+    // Two PCs on Anna's page press "Fine" on the same nap and answer a few seconds apart: one entry is
+    // stored; the second PC is told, its sheet closes and its diary reloads. Its press was decided on the
+    // diary it showed then, even if the list reloaded before the time was picked. Without a start (the
+    // wake-up), likewise.
+    void twoPcsCloseOneNap_data() {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nap end") << true << diaryEntry::napEndDescription(u"09:00"_s, QTime(11, 0))
+                                 << u"La ninna era già stata chiusa da un altro dispositivo: il diario è "
+                                    u"stato aggiornato."_s;
+        QTest::newRow("wake-up") << false << u"Sveglio/a alle 11:00"_s
+                                 << u"La ninna è stata registrata nel frattempo da un altro dispositivo: il "
+                                    u"diario è stato aggiornato."_s;
+    }
+    void twoPcsCloseOneNap() {
+        QFETCH(bool, started);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        if (started) seedSleep(u"start"_s, m_morning.addSecs(-3600), u"Iniziata alle 09:00"_s);
+        testsupport::ScreenHarness first(*m_server, m_school->educator);
+        testsupport::ScreenHarness second(*m_server, m_school->admin);
+        QWidget* firstPage = openPage(first);
+        QWidget* secondPage = openPage(second);
+        const QStringList shown = started ? QStringList{u"Iniziata alle 09:00"_s} : QStringList();
+        QTRY_VERIFY(diaryLoaded(first) && diaryLoaded(second));
+        QCOMPARE(loadedDiary(first), shown);
+        QCOMPARE(loadedDiary(second), shown);
+        QTest::mouseClick(openSleepSheet(first, firstPage)->endButton(), Qt::LeftButton);
+        QTest::mouseClick(openSleepSheet(second, secondPage)->endButton(), Qt::LeftButton);
+
+        answerPicker(first.window(), QTime(11, 0));
+        QTRY_COMPARE(onServer(u"sleep"_s), QStringList{stored});
+        // The second list reloads before its time is picked: the press still closes what it showed.
+        Clock::advance(9 * 1000);
+        second.container().invalidate(supabaseDailyEventsProvider(std::optional<QString>(m_school->anna)));
+        QTRY_COMPARE(loadedDiary(second), QStringList{stored});
+        answerPicker(second.window(), QTime(11, 5));
+
+        QTRY_VERIFY(snackbarSaying(second.window(), said));
+        QCOMPARE(snackbarSaying(second.window(), said)->kind(), SnackbarKind::Error);
+        QTRY_VERIFY(!second.window()->findChild<SleepSheet*>());
+        testsupport::settle(*m_server);
+        QCOMPARE(onServer(u"sleep"_s), QStringList{stored});
+        QCOMPARE(loadedDiary(second), QStringList{stored});
     }
 
     void bathroomWithTheFirstChoices() {
@@ -389,6 +425,38 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s), Qt::LeftButton);
         QTRY_COMPARE(onServer(u"presence"_s, u"title"_s).first(), u"Uscita registrata (Manuale)"_s);
         QTRY_VERIFY(desk.messages().contains(u"Uscita registrato con successo!"_s));
+    }
+
+    // Anna is in; two PCs ask for her exit and both confirm: one exit is stored, the second PC is told
+    // and its diary reloads.
+    void twoPcsRecordOneExit() {
+        m_server->seed(
+            u"daily_events"_s,
+            QJsonArray{presenceRow(u"in"_s, m_school->schoolId, m_school->anna, m_morning.addSecs(-3600),
+                                   u"Ingresso registrato (Manuale)"_s, m_school->educator.id)});
+        testsupport::ScreenHarness first(*m_server, m_school->educator);
+        testsupport::ScreenHarness second(*m_server, m_school->admin);
+        QWidget* firstPage = openPage(first);
+        QWidget* secondPage = openPage(second);
+        QTRY_VERIFY(diaryLoaded(first) && diaryLoaded(second));
+        QCOMPARE(loadedDiary(second).size(), 1);
+        askAndRecordPresence(first.context(), firstPage, m_school->anna);
+        askAndRecordPresence(second.context(), secondPage, m_school->anna);
+        for (testsupport::ScreenHarness* desk : {&first, &second}) {
+            ModalOverlay* dialog = AppUI::topmostOverlay(desk->window());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitleLabel"_s)->text(), u"Registra Uscita"_s);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!desk->messages().isEmpty());
+            Clock::advance(1000);
+        }
+        QCOMPARE(first.messages(), QStringList{u"Uscita registrato con successo!"_s});
+        QCOMPARE(second.messages(), QStringList{u"La presenza è stata registrata nel frattempo da un altro "
+                                                u"dispositivo: il diario è stato aggiornato."_s});
+        QCOMPARE(onServer(u"presence"_s, u"title"_s),
+                 (QStringList{u"Uscita registrata (Manuale)"_s, u"Ingresso registrato (Manuale)"_s}));
+        QTRY_COMPARE(loadedDiary(second).size(), 2);
     }
 };
 
