@@ -567,7 +567,8 @@ private Q_SLOTS:
         // A parent may not write the head; the procedure does it for them.
         QTest::newRow("a guardian parent links a delegate")
             << u"p1"_s << none << QJsonArray{u"p1"_s} << u"d1"_s << u"p1"_s;
-        QTest::newRow("a head is kept") << u"a1"_s << QJsonValue(u"p1"_s) << QJsonArray() << u"p2"_s << u"p1"_s;
+        QTest::newRow("a head is kept")
+            << u"a1"_s << QJsonValue(u"p1"_s) << QJsonArray() << u"p2"_s << u"p1"_s;
     }
     void linkedGuardianHeadsAChildWithoutHead() {
         QFETCH(QString, caller);
@@ -621,14 +622,15 @@ private Q_SLOTS:
                                {u"template_id"_s, u"tp1"_s}};
         };
         f->seed(u"school_fee_automations"_s, {automation(u"au1"_s, u"c1"_s), automation(u"au2"_s, u"c2"_s)});
-        const QStringList tables{u"daily_events"_s,  u"locker_notes"_s,           u"lunch_bookings"_s,
-                                 u"school_fees"_s,   u"school_fee_automations"_s, u"therapy_appointments"_s};
+        const QStringList tables{u"daily_events"_s, u"locker_notes"_s,           u"lunch_bookings"_s,
+                                 u"school_fees"_s,  u"school_fee_automations"_s, u"therapy_appointments"_s};
         const auto naming = [&](const QString& child) {
             QStringList found;
             for (const QString& table : tables)
                 for (const auto& row : f->rows(table, "child_id=eq." + child.toUtf8()))
                     found.append(table + u'/' + row.toObject().value(u"id"_s).toString());
-            for (const auto& row : f->rows(u"chat_messages"_s, "scope=eq.FAMILY&target_id=eq." + child.toUtf8()))
+            for (const auto& row :
+                 f->rows(u"chat_messages"_s, "scope=eq.FAMILY&target_id=eq." + child.toUtf8()))
                 found.append(u"chat_messages/"_s + row.toObject().value(u"id"_s).toString());
             return found;
         };
@@ -650,7 +652,8 @@ private Q_SLOTS:
         QSet<QString> told;
         for (const auto& change : f->changes)
             if (change.type == server::RowChange::Type::Delete) told.insert(change.table);
-        QCOMPARE(told, (QSet<QString>{u"children"_s, u"chat_messages"_s} + QSet<QString>(tables.begin(), tables.end())));
+        QCOMPARE(told, (QSet<QString>{u"children"_s, u"chat_messages"_s} +
+                        QSet<QString>(tables.begin(), tables.end())));
     }
 };
 
