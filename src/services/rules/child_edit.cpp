@@ -44,6 +44,15 @@ QJsonObject openedColumns(const ChildProfile& child) {
     return columns;
 }
 
+QJsonObject untouchedColumns(const ChildProfile& child) {
+    const ChildInfo& info = child.childInfo;
+    return editedColumns(child, {.parentId = child.parentId,
+                                 .firstName = info.firstName,
+                                 .lastName = info.lastName,
+                                 .notes = notesForField(info.allergiesAndNotes),
+                                 .requiresTherapy = info.requiresTherapy});
+}
+
 QJsonObject editedColumns(const ChildProfile& child, const Edit& edit) {
     const ChildProfile edited = editedChild(child, edit);
     const QJsonObject all = edited.toUpdateJson();
