@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -62,14 +63,36 @@ QCoro::Task<> updateOrOffer(QCoro::Task<> update, std::shared_ptr<bool> gone, QS
 
 namespace {
 
-// A text longer than this is compared once read back, not sent as a filter: past a few kilobytes of
-// address a server refuses the request (a note of 20,000 characters would never be saved again).
-constexpr qsizetype kLongestFilterBytes = 1024;
+// How much of the address the guards may take: past 16 KiB of query string a server refuses the request
+// (a note of 20,000 characters would never be saved again). Texts that do not fit are compared once read
+// back instead, the longest first.
+constexpr qsizetype kFilterBudgetBytes = 6 * 1024;
 
-bool filtersBy(Kind kind, const QJsonValue& opened) {
-    if (kind == Kind::Items || kind == Kind::List || kind == Kind::Days) return false;
-    if (opened.isArray() || opened.isObject()) return false;
-    return !opened.isString() || opened.toString().toUtf8().size() <= kLongestFilterBytes;
+// The changed columns whose opening value guards the update as a filter: no list or map, and texts only
+// while they fit the budget, shortest first (a character may take nine bytes once percent-encoded).
+QSet<QString> filterColumns(const QString& table, const QJsonObject& changed, const QJsonObject& guards) {
+    QList<std::pair<qsizetype, QString>> texts;
+    QSet<QString> filters;
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        if (!guards.contains(it.key())) continue;
+        const Kind kind = changedColumns::kindOf(table, it.key());
+        const QJsonValue opened = guards.value(it.key());
+        if (kind == Kind::Items || kind == Kind::List || kind == Kind::Days || opened.isArray() ||
+            opened.isObject())
+            continue;
+        if (opened.isString())
+            texts.append({opened.toString().toUtf8().size() * 3 + it.key().size(), it.key()});
+        else
+            filters.insert(it.key());
+    }
+    std::ranges::sort(texts);
+    qsizetype used = 0;
+    for (const auto& [size, column] : texts) {
+        if (used + size > kFilterBudgetBytes) break;
+        used += size;
+        filters.insert(column);
+    }
+    return filters;
 }
 
 // The opening value as a filter. A form shows an empty text for none and "off" for an unset flag, so an
@@ -174,11 +197,8 @@ QCoro::Task<bool> updateIfStill(supabase::QueryBuilder table, const QString& idC
     supabase::QueryBuilder write = table;
     write.update(changed);
     write.eq(idColumn, id);
-    for (auto it = changed.begin(); it != changed.end(); ++it) {
-        const Kind kind = changedColumns::kindOf(table.table(), it.key());
-        if (guards.contains(it.key()) && filtersBy(kind, guards.value(it.key())))
-            guardColumn(write, kind, it.key(), guards.value(it.key()));
-    }
+    for (const QString& column : filterColumns(table.table(), changed, guards))
+        guardColumn(write, changedColumns::kindOf(table.table(), column), column, guards.value(column));
     write.select();
     co_return !(co_await write.execute()).toArray().isEmpty();
 }
@@ -197,9 +217,9 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
     read.select(mine.keys().join(u','));
     read.eq(idColumn, id);
     // What cannot be a filter is read first and compared here.
-    const bool readFirst = std::ranges::any_of(changed.keys(), [&](const QString& column) {
-        return before.contains(column) &&
-               !filtersBy(changedColumns::kindOf(tableName, column), before.value(column));
+    const QSet<QString> filters = filterColumns(tableName, mine, before);
+    const bool readFirst = std::ranges::any_of(mine.keys(), [&](const QString& column) {
+        return before.contains(column) && !filters.contains(column);
     });
     if (readFirst) {
         const std::optional<QJsonObject> now = co_await readNow(read);
