@@ -80,9 +80,9 @@ QCoro::Task<> updateOrOffer(QCoro::Task<> update, std::shared_ptr<bool> gone, QS
 // Sends `edited`'s changes since `opened` as one update of the row whose `idColumn` is `id` on `table`'s
 // builder, each changed column filtered by its opening value; nothing changed sends nothing. A column
 // whose opening value is a list, a map or a text too long for the address (what a server reads of it is
-// bounded) is no filter: the row is read first and compared here. Answers the columns written (empty when none),
-// and moves `opened` on to them. No row back: the row gone throws RowGoneError; a changed column another
-// person changed throws EditConflictError (and `opened` takes its current value); a row the rules refuse
-// throws RefusedWriteError.
+// bounded) is no filter: the row is read first and compared here. Answers the columns written (empty when
+// none), and moves `opened` on to them. No row back: the row gone throws RowGoneError; a changed column
+// another person changed throws EditConflictError (and `opened` takes its current value); a row the rules
+// refuse throws RefusedWriteError.
 QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QString idColumn, QString id,
                                              OpenedColumns opened, QJsonObject edited);
