@@ -29,6 +29,8 @@ class QueryBuilder {
 public:
     QueryBuilder(SupabaseClient* client, QString table);
 
+    const QString& table() const { return m_table; }
+
     // Columns to return (blanks outside quotes are dropped). On a write it also asks for the
     // written rows back.
     QueryBuilder& select(const QString& columns = QStringLiteral("*"));

@@ -227,29 +227,26 @@ QCoro::Task<> AdminCanteenScreen::openSettings() {
     // Only once the school is known: a deadline written over an unknown one could undo another change.
     if (!tenant.hasValue() || !tenant.value()) co_return;
     QPointer<AdminCanteenScreen> self(this);
-    // The deadline the dialog opens with: another administrator's change since is not overwritten.
+    // The deadline the dialog opens with, kept while it is open: another administrator's change since is
+    // not overwritten, and after a conflict the next "Salva" replaces it knowingly.
     const OpenedColumns opened(
         {{u"canteen_booking_deadline"_s, tenant.value()->canteenBookingDeadline
                                              ? QJsonValue(*tenant.value()->canteenBookingDeadline)
                                              : QJsonValue(QJsonValue::Null)}});
-    auto asking = CanteenSettingsDialog::ask(this, deadlineOf(tenant));
-    const std::optional<QTime> chosen = co_await std::move(asking);
-    if (!self || !chosen) co_return;
-    const QJsonObject values{
-        {u"canteen_booking_deadline"_s, BookingDeadline::fromTime(*chosen).storedText()}};
-    try {
+    CanteenSettingsDialog::Save save = [&container, opened](QTime chosen) -> QCoro::Task<> {
+        const QJsonObject values{
+            {u"canteen_booking_deadline"_s, BookingDeadline::fromTime(chosen).storedText()}};
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!school) co_return;
+        if (!school) throw std::runtime_error("Utente non trovato");
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         std::function<void()> reload = [&container] { container.invalidate(currentSchoolTenantProvider); };
         auto updating = reloadOnStale(service.updateSchoolTenant(school->schoolId, values, opened), reload);
         co_await std::move(updating);
         reload();
-    } catch (const std::exception& error) {
-        if (self && self->isVisible()) ErrorHandler::showError(self, error);
-        co_return;
-    }
-    if (self && self->isVisible())
+    };
+    auto asking = CanteenSettingsDialog::ask(this, deadlineOf(tenant), std::move(save));
+    const bool saved = co_await std::move(asking);
+    if (saved && self && self->isVisible())
         Snackbar::show(self, u"Impostazioni salvate con successo!"_s, SnackbarKind::Success);
 }
 

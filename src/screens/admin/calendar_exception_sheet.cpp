@@ -106,6 +106,9 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
     , m_written(std::move(written)) {
     setObjectName(u"CalendarExceptionSheet"_s);
     if (m_run) {
+        // Compared with the run's first row, the one an edit writes.
+        m_opened =
+            OpenedColumns((m_run->members.isEmpty() ? m_run->entry : m_run->members.constFirst()).toJson());
         const SchoolCalendarEvent& entry = m_run->entry;
         m_date = entry.date.date();
         if (entry.endDate) m_endDate = entry.endDate->date();
@@ -230,6 +233,8 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     const QPointer<QWidget> page = m_page;
     const std::optional<calendarView::CalendarRun> run = m_run;
     const std::function<void()> written = m_written;
+    const OpenedColumns opened = m_opened;
+    auto gone = std::make_shared<bool>(false);
     SchoolCalendarEvent event = working();
     event.description = event.description.trimmed();
 
@@ -244,10 +249,16 @@ QCoro::Task<> CalendarExceptionSheet::save() {
             if (run) {
                 const calendarView::RunEdit edit = calendarView::planRunEdit(*run, event);
                 // A first day gone meanwhile throws here: the run's other days are not touched.
-                // Compared with its first row as the sheet opened with it.
-                const SchoolCalendarEvent& first =
-                    run->members.isEmpty() ? run->entry : run->members.constFirst();
-                co_await service.updateCalendarEvent(edit.update, OpenedColumns(first.toJson()));
+                auto updating = service.updateCalendarEvent(edit.update, opened);
+                // A single day gone can be saved again as new; a run's other days stay, so a new row
+                // would lie over them: the list is read again instead.
+                if (run->members.size() > 1)
+                    co_await std::move(updating);
+                else
+                    co_await updateOrOffer(
+                        std::move(updating), gone,
+                        u"Questa eccezione è stata eliminata nel frattempo da qualcun altro: premi di nuovo "
+                        "«SALVA ECCEZIONI» per salvarla come nuova, o chiudi."_s);
                 wrote = true;
                 for (const QString& id : edit.removedIds)
                     co_await service.deleteCalendarEvent(id);
@@ -269,6 +280,8 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     if (wrote && written) written();
     // A sheet closed meanwhile hears nothing more: the list shows what was written.
     if (!self) co_return;
+    // What is typed stays: the next press saves it as a new exception.
+    if (*gone) m_run.reset();
     if (failure) {
         ErrorHandler::showError(self, failure);
         co_return;

@@ -7,6 +7,7 @@
 // its input; `written` runs after any write, also when the sheet was closed meanwhile.
 
 #include "models/school_calendar_event.h"
+#include "services/data/changed_columns_write.h"
 #include "services/rules/group_consecutive_events.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
@@ -73,6 +74,8 @@ private:
     QPointer<QWidget> m_page;
     std::optional<calendarView::CalendarRun> m_run;
     std::function<void()> m_written;
+    // The run's first row as the sheet opened with it, kept while it is open (moved on by a conflict).
+    OpenedColumns m_opened;
 
     QDate m_date;
     std::optional<QDate> m_endDate;

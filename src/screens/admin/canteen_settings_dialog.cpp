@@ -3,8 +3,10 @@
 #include "screens/admin/booking_deadline_button.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
+#include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/themed_label.h"
 
@@ -15,8 +17,9 @@
 
 using namespace Qt::StringLiterals;
 
-CanteenSettingsDialog::CanteenSettingsDialog(const BookingDeadline& stored, QWidget* parent)
-    : QWidget(parent) {
+CanteenSettingsDialog::CanteenSettingsDialog(const BookingDeadline& stored, Save save, QWidget* parent)
+    : QWidget(parent)
+    , m_write(std::move(save)) {
     setObjectName(u"CanteenSettingsDialog"_s);
     QVBoxLayout* column = dialogColumn(this, MaterialIcons::settings, AppTheme::color(Palette::orange500),
                                        u"Impostazioni Mensa"_s);
@@ -44,16 +47,40 @@ CanteenSettingsDialog::CanteenSettingsDialog(const BookingDeadline& stored, QWid
         column, m_cancel, m_save,
         {.colour = AppTheme::color(Palette::orange500), .cancelColour = AppTheme::color(AppTheme::textGrey)});
     connect(m_cancel, &QPushButton::clicked, this, [this] { ModalOverlay::dismiss(this); });
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { ModalOverlay::closeWith(this, QVariant::fromValue(chosen())); });
+    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, saveChosen()); });
 }
 
-QCoro::Task<std::optional<QTime>> CanteenSettingsDialog::ask(QWidget* page, BookingDeadline stored) {
-    AppUI::Builder build = [stored](ModalOverlay&) -> QWidget* { return new CanteenSettingsDialog(stored); };
+QCoro::Task<bool> CanteenSettingsDialog::ask(QWidget* page, BookingDeadline stored, Save save) {
+    AppUI::Builder build = [stored, save](ModalOverlay&) -> QWidget* {
+        return new CanteenSettingsDialog(stored, save);
+    };
     auto asking = AppUI::showDialog(page, std::move(build));
     const std::optional<QVariant> answer = co_await std::move(asking);
-    if (!answer || answer->metaType() != QMetaType::fromType<QTime>()) co_return std::nullopt;
-    co_return answer->value<QTime>();
+    co_return answer && answer->toBool();
+}
+
+QCoro::Task<> CanteenSettingsDialog::saveChosen() {
+    if (!m_save->isEnabled()) co_return;
+    QPointer<CanteenSettingsDialog> self(this);
+    // The write's own copy: the dialog may be gone before it answers.
+    const Save write = m_write;
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    std::exception_ptr failure;
+    try {
+        auto writing = write(chosen());
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (failure) {
+        ErrorHandler::showError(this, failure);
+        co_return;
+    }
+    ModalOverlay::closeWith(this, true);
 }
 
 QTime CanteenSettingsDialog::chosen() const {

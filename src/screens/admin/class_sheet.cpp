@@ -28,7 +28,8 @@ using namespace Qt::StringLiterals;
 ClassSheet::ClassSheet(const ScreenContext& context, std::optional<SchoolClass> editing, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_editing(std::move(editing)) {
+    , m_editing(std::move(editing))
+    , m_opened(m_editing ? OpenedColumns(m_editing->toUpdateJson()) : OpenedColumns()) {
     setObjectName(u"ClassSheet"_s);
     SheetScaffold scaffold(this, m_editing ? u"Modifica Classe"_s : u"Nuova Classe"_s, QString(),
                            {.spacing = 16, .scrolls = true});
@@ -102,18 +103,29 @@ QCoro::Task<> ClassSheet::save() {
 
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const bool isNew = !m_editing;
-    const OpenedColumns opened = m_editing ? OpenedColumns(m_editing->toUpdateJson()) : OpenedColumns();
-    std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, opened, &container]() -> QCoro::Task<> {
+    const OpenedColumns opened = m_opened;
+    auto gone = std::make_shared<bool>(false);
+    std::function<QCoro::Task<>()> write = [data, schoolClass, isNew, opened, gone,
+                                            &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseClassesProvider); };
         if (isNew) {
             co_await data.addClass(schoolClass, schoolClass.schoolId);
         } else {
             auto updating = reloadOnStale(data.updateClass(schoolClass, opened), reload);
-            co_await std::move(updating);
+            co_await updateOrOffer(std::move(updating), gone,
+                                   u"La classe è stata eliminata nel frattempo da qualcun altro: premi «Crea "
+                                   "Classe» per crearla di nuovo con questi dati, o chiudi."_s);
         }
         reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
-    if (saved && self) ModalOverlay::closeWith(this, true);
+    if (!self) co_return;
+    if (*gone) {
+        // What is typed stays: the next press makes it a new class.
+        m_editing.reset();
+        m_save->setText(u"Crea Classe"_s);
+        showAppearance();
+    }
+    if (saved) ModalOverlay::closeWith(this, true);
 }

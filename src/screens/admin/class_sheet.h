@@ -6,6 +6,7 @@
 // shown and the sheet stays open with its input.
 
 #include "models/school_class.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
@@ -41,6 +42,8 @@ private:
 
     ScreenContext m_context;
     std::optional<SchoolClass> m_editing;
+    // The class as the sheet opened with it, kept while it is open (moved on by a conflict).
+    OpenedColumns m_opened;
     TextField* m_name = nullptr;
     ClassAppearancePicker* m_picker = nullptr;
     ProgressButton* m_save = nullptr;

@@ -21,7 +21,9 @@
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,7 +79,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
         body);
     column->addWidget(m_parents);
 
-    m_opened = OpenedColumns(childEdit::openedColumns(child));
+    m_opened = OpenedColumns(childEdit::openedColumns(child), childEdit::untouchedColumns(child));
     m_fields = std::make_unique<FormFields<ChildTexts>>(childFieldTable(), body);
     m_fields->setValue({child.childInfo.firstName, child.childInfo.lastName,
                         childEdit::notesForField(child.childInfo.allergiesAndNotes),
@@ -192,13 +194,26 @@ QCoro::Task<> EditChildDialog::save() {
     state::ProviderContainer& container = m_context.container();
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const OpenedColumns opened = m_opened;
-    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, &container]() -> QCoro::Task<> {
+    // A child deleted meanwhile cannot be saved again: said once, the editor closes and the notes typed
+    // are kept on the clipboard.
+    const QString typedNotes = texts.notes.trimmed();
+    const QString goneText =
+        u"Il bambino è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s +
+        (typedNotes.isEmpty() ? u"."_s : u" e le note scritte sono state copiate negli appunti."_s);
+    auto gone = std::make_shared<bool>(false);
+    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, gone, goneText,
+                                            &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
         auto saving = reloadOnStale(data.updateChildColumns(childId, columns, opened), reload);
-        co_await std::move(saving);
+        co_await updateOrOffer(std::move(saving), gone, goneText);
         reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
-    if (saved && self) ModalOverlay::closeWith(this, true);
+    if (!self) co_return;
+    if (*gone) {
+        if (!typedNotes.isEmpty()) QGuiApplication::clipboard()->setText(typedNotes);
+        ModalOverlay::dismiss(this);
+    }
+    if (saved) ModalOverlay::closeWith(this, true);
 }

@@ -190,10 +190,11 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
     QPointer<MenuPlanBottomSheet> self(this);
     state::ProviderContainer& container = m_context.container();
     const bool isNew = !m_editing;
-    const OpenedColumns opened = m_editing ? OpenedColumns(m_editing->toJson()) : OpenedColumns();
+    const OpenedColumns opened = m_opened;
     // Nobody signed in: nothing is written and the sheet stays open, silently.
     auto wrote = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> write = [&container, plan, isNew, wrote, opened]() -> QCoro::Task<> {
+    auto gone = std::make_shared<bool>(false);
+    std::function<QCoro::Task<>()> write = [&container, plan, isNew, wrote, gone, opened]() -> QCoro::Task<> {
         MenuPlan stored = plan;
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) co_return;
@@ -204,14 +205,20 @@ QCoro::Task<> MenuPlanBottomSheet::save() {
         } else {
             std::function<void()> reload = [&container] { container.invalidate(supabaseMenuPlansProvider); };
             auto updating = reloadOnStale(data.updateMenuPlan(stored, opened), reload);
-            co_await std::move(updating);
+            co_await updateOrOffer(
+                std::move(updating), gone,
+                u"Questo piano menu è stato eliminato nel frattempo da qualcun altro: premi "
+                "di nuovo «SALVA PIANO MENU» per salvarlo come nuovo piano, o chiudi."_s);
         }
         *wrote = true;
         container.invalidate(supabaseMenuPlansProvider);
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
-    if (!self || !saved || !*wrote) co_return;
+    if (!self) co_return;
+    // What is typed stays: the next press saves it as a new plan.
+    if (*gone) m_editing.reset();
+    if (!saved || !*wrote) co_return;
     const QPointer<QWidget> window = this->window();
     ModalOverlay::closeWith(this, true);
     if (window) Snackbar::show(window, u"Piano menu salvato con successo!"_s, SnackbarKind::Success);

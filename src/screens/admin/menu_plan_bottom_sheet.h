@@ -7,6 +7,7 @@
 // end that is not before its start. A refused write is reported and the sheet stays open with its input.
 
 #include "models/menu_plan.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/form_fields.h"
 #include "widgets/screen_context.h"
@@ -59,6 +60,8 @@ private:
 
     ScreenContext m_context;
     std::optional<MenuPlan> m_editing;
+    // The plan as the sheet opened with it, kept while it is open (moved on by a conflict).
+    OpenedColumns m_opened;
     QString m_newId;
     QDate m_start;
     QDate m_end;

@@ -10,6 +10,10 @@
 // A column another person changed too makes the write send nothing and throw EditConflictError, which
 // names the fields and what they hold now; the form's opening takes those values, so saving again
 // replaces them knowingly. Only what the person changed counts: the others' edits of other columns stay.
+// A map of weekdays changes by day: the days the person edited are written onto the row's current map.
+// Values are compared by their column's type (changedColumns::kindOf). A form whose fields show some
+// stored values another way ("Nessuna" as an empty field) also gives what it writes when nothing is
+// touched, so a field left as it was shown is never sent.
 
 #include "services/data/guarded_write.h"
 #include "supabase/query_builder.h"
@@ -26,21 +30,32 @@ public:
     // Nothing known: every column given counts as changed and is written unguarded (a new row).
     OpenedColumns();
     explicit OpenedColumns(QJsonObject columns);
+    // `untouched`: the form's own values of its fields as they opened (what a save would write if the
+    // person touched nothing); a column whose edited value is still that one is left out.
+    OpenedColumns(QJsonObject columns, QJsonObject untouched);
 
-    QJsonObject values() const { return *m_values; }
-    // The columns of `edited` that differ from the opening.
-    QJsonObject changes(const QJsonObject& edited) const;
-    // The row holds `columns` now (written by this form, or found by a conflict).
+    QJsonObject values() const { return m_state->values; }
+    // The columns of `edited` that differ from the opening, as `table` types them; never a field the
+    // person left as it was shown.
+    QJsonObject changes(const QString& table, const QJsonObject& edited) const;
+    // The row holds `columns` now, found by a conflict: the next save replaces them knowingly.
     void advance(const QJsonObject& columns) const;
+    // This form wrote `columns`: the row and the form's fields both hold them.
+    void wrote(const QJsonObject& columns) const;
 
 private:
-    std::shared_ptr<QJsonObject> m_values;
+    struct State {
+        QJsonObject values;
+        QJsonObject untouched;
+    };
+    std::shared_ptr<State> m_state;
 };
 
 // Others changed, since the form opened, a column this save changes too. Nothing was written.
 class EditConflictError : public StaleWriteError {
 public:
-    explicit EditConflictError(QJsonObject current);
+    // `current`: the columns of `table` as the row holds them now (of a map of days, the days).
+    EditConflictError(const QString& table, QJsonObject current);
     // The conflicting columns as the row holds them now.
     const QJsonObject& current() const { return m_current; }
 
@@ -48,10 +63,26 @@ private:
     QJsonObject m_current;
 };
 
+// The row a form edits is gone (deleted meanwhile, or out of reach). Nothing was written; it reads as
+// any stale write unless the form says what it offers now (updateOrOffer).
+class RowGoneError : public StaleWriteError {
+public:
+    RowGoneError();
+    // The same, with a sentence that also says what the form offers now.
+    explicit RowGoneError(const QString& text);
+};
+
+// A form's update, whose row may have been deleted meanwhile: then `gone` is set and the RowGoneError
+// thrown on says `offer` (what the next press does, e.g. save what is typed as a new row), so the
+// person reads it once and the form can act on it instead of refusing every press the same way.
+QCoro::Task<> updateOrOffer(QCoro::Task<> update, std::shared_ptr<bool> gone, QString offer);
+
 // Sends `edited`'s changes since `opened` as one update of the row whose `idColumn` is `id` on `table`'s
-// builder, each changed column filtered by its opening value; nothing changed sends nothing. Answers the
-// columns written (empty when none), and moves `opened` on to them. No row back: the row gone (or moved out
-// of reach) throws StaleWriteError; a changed column another person changed throws EditConflictError (and
-// `opened` takes its current value); a row the rules refuse throws RefusedWriteError.
+// builder, each changed column filtered by its opening value; nothing changed sends nothing. A column
+// whose opening value is a list, a map or a text too long for the address (what a server reads of it is
+// bounded) is no filter: the row is read first and compared here. Answers the columns written (empty when
+// none), and moves `opened` on to them. No row back: the row gone throws RowGoneError; a changed column
+// another person changed throws EditConflictError (and `opened` takes its current value); a row the rules
+// refuse throws RefusedWriteError.
 QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QString idColumn, QString id,
                                              OpenedColumns opened, QJsonObject edited);

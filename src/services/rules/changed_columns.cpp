@@ -1,5 +1,7 @@
 #include "services/rules/changed_columns.h"
 
+#include "utils/italian_date.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -14,85 +16,226 @@ namespace changedColumns {
 
 namespace {
 
-std::optional<QDateTime> moment(const QJsonValue& value) {
-    if (!value.isString()) return std::nullopt;
+// The typed columns of the tables written with compare-and-set, as the backend's schema declares them.
+const QHash<QString, Kind>& kinds() {
+    static const QHash<QString, Kind> table{
+        {u"profiles.is_approved"_s, Kind::Flag},
+        {u"profiles.requires_password_change"_s, Kind::Flag},
+        {u"profiles.created_at"_s, Kind::Moment},
+        {u"school_tenants.stripe_connected"_s, Kind::Flag},
+        {u"school_tenants.stripe_onboarding_completed"_s, Kind::Flag},
+        {u"school_tenants.payments_enabled"_s, Kind::Flag},
+        {u"school_tenants.payouts_enabled"_s, Kind::Flag},
+        {u"school_tenants.is_setup_completed"_s, Kind::Flag},
+        {u"school_tenants.canteen_enabled"_s, Kind::Flag},
+        {u"school_tenants.canteen_booking_deadline"_s, Kind::ClockTime},
+        {u"school_tenants.weekly_schedule"_s, Kind::Days},
+        {u"school_classes.color"_s, Kind::Number},
+        {u"school_classes.icon_code"_s, Kind::Number},
+        {u"children.guardian_ids"_s, Kind::Items},
+        {u"children.date_of_birth"_s, Kind::Day},
+        {u"children.registration_date"_s, Kind::Moment},
+        {u"children.requires_therapy"_s, Kind::Flag},
+        {u"canteen_menu_plans.valid_from"_s, Kind::Day},
+        {u"canteen_menu_plans.valid_until"_s, Kind::Day},
+        {u"canteen_menu_plans.weekly_schedule"_s, Kind::Days},
+        {u"school_fee_templates.amount"_s, Kind::Number},
+        {u"school_fee_templates.issue_day_of_month"_s, Kind::Number},
+        {u"school_fee_templates.due_day_of_month"_s, Kind::Number},
+        {u"school_calendar.date"_s, Kind::Day},
+        {u"school_calendar.end_date"_s, Kind::Day},
+        {u"school_calendar.start_time"_s, Kind::ClockTime},
+        {u"school_calendar.end_time"_s, Kind::ClockTime},
+        {u"school_calendar.is_offsite"_s, Kind::Flag},
+    };
+    return table;
+}
+
+// The entries of one day in a map of days: the standard week's and the menu plan's.
+Kind dayEntryKind(const QString& key) {
+    if (key == u"is_open"_s || key == u"hasBread"_s) return Kind::Flag;
+    if (key == u"start_time"_s || key == u"end_time"_s) return Kind::ClockTime;
+    return Kind::Text;
+}
+
+bool none(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined();
+}
+
+// None or an empty text: an empty field.
+bool empty(const QJsonValue& value) {
+    return none(value) || value == QJsonValue(QString());
+}
+
+std::optional<QDate> day(const QJsonValue& value) {
     const QString text = value.toString();
-    // Only texts that are dates: a name never reads as one.
-    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-') return std::nullopt;
+    if (text.size() < 10 || (text.size() > 10 && text.at(10) != u'T' && text.at(10) != u' '))
+        return std::nullopt;
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QDateTime> moment(const QJsonValue& value) {
+    const QString text = value.toString();
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) parsed = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
+    if (!parsed.isValid() && text.size() == 10)
+        parsed = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
     if (!parsed.isValid()) return std::nullopt;
     // A moment without a zone is the backend's (UTC).
     if (parsed.timeSpec() == Qt::LocalTime) parsed.setTimeZone(QTimeZone::utc());
     return parsed;
 }
 
-// None, an empty text and an unset flag: what a form shows as an empty field or a switch off.
-bool blank(const QJsonValue& value) {
-    if (value.isObject()) {
-        // A map of nothing but empty values (a closed day as a record writes it) is a missing one.
-        const QJsonObject map = value.toObject();
-        return std::ranges::all_of(map, [](const QJsonValueConstRef entry) { return blank(entry); });
-    }
-    return value.isNull() || value.isUndefined() || value == QJsonValue(QString()) ||
-           value == QJsonValue(false);
+std::optional<QTime> clockTime(const QJsonValue& value) {
+    const QString text = value.toString();
+    for (const QString& format : {u"HH:mm"_s, u"HH:mm:ss"_s, u"HH:mm:ss.zzz"_s})
+        if (const QTime time = QTime::fromString(text, format); time.isValid()) return time;
+    return std::nullopt;
 }
 
-QString shown(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return u"vuoto"_s;
-    case QJsonValue::Bool:
+// Texts read as `parse` reads them, or equal as texts when either is not of that type.
+template <typename Parse> bool sameParsed(const QJsonValue& a, const QJsonValue& b, Parse parse) {
+    if (empty(a) || empty(b)) return empty(a) && empty(b);
+    const auto first = parse(a);
+    const auto second = parse(b);
+    if (first && second) return *first == *second;
+    return a == b;
+}
+
+QJsonArray listOf(const QJsonValue& value) {
+    return value.toArray();
+}
+
+QStringList sortedItems(const QJsonValue& value) {
+    QStringList items;
+    for (const QJsonValue item : listOf(value))
+        items.append(item.isString() ? item.toString()
+                                     : QString::fromUtf8(QJsonDocument(QJsonArray{item}).toJson()));
+    items.sort();
+    return items;
+}
+
+bool sameDay(const QJsonValue& a, const QJsonValue& b) {
+    const QJsonObject first = a.toObject();
+    const QJsonObject second = b.toObject();
+    if (!none(a) && !a.isObject()) return a == b;
+    if (!none(b) && !b.isObject()) return false;
+    // A key the record writes with its empty default ("hasBread": false) is the stored day's missing one.
+    for (const QString& key : first.keys() + second.keys())
+        if (!sameValue(dayEntryKind(key), first.value(key), second.value(key))) return false;
+    return true;
+}
+
+QString cut(const QString& text) {
+    constexpr qsizetype kShownLength = 200;
+    return text.size() <= kShownLength ? text : text.left(kShownLength) + u'…';
+}
+
+QString shown(Kind kind, const QJsonValue& value) {
+    if (empty(value)) return u"vuoto"_s;
+    switch (kind) {
+    case Kind::Day:
+        if (const auto when = day(value)) return when->toString(u"dd/MM/yyyy"_s);
+        break;
+    case Kind::Moment:
+        if (const auto when = moment(value)) return when->toLocalTime().toString(u"dd/MM/yyyy HH:mm"_s);
+        break;
+    case Kind::ClockTime:
+        if (const auto when = clockTime(value)) return when->toString(u"HH:mm"_s);
+        break;
+    case Kind::Flag:
         return value.toBool() ? u"sì"_s : u"no"_s;
-    case QJsonValue::Double:
-        return QString::number(value.toDouble());
-    case QJsonValue::String: {
-        if (const auto when = moment(value); when && value.toString().size() <= 10)
-            return when->date().toString(u"dd/MM/yyyy"_s);
-        if (const auto when = moment(value)) return when->toString(u"dd/MM/yyyy"_s);
-        const QString text = value.toString();
-        return text.isEmpty() ? u"vuoto"_s : u"«"_s + text + u"»"_s;
-    }
-    case QJsonValue::Array:
-    case QJsonValue::Object:
+    case Kind::Items:
+    case Kind::List:
+    case Kind::Days:
         return u"un valore diverso"_s;
+    case Kind::Text:
+    case Kind::Number:
+        break;
     }
-    return QString();
+    if (value.isDouble()) return QString::number(value.toDouble());
+    if (value.isBool()) return value.toBool() ? u"sì"_s : u"no"_s;
+    if (value.isString()) return u"«"_s + cut(value.toString()) + u"»"_s;
+    return u"un valore diverso"_s;
+}
+
+// One day of a map as its page shows it: the standard week's hours, or the menu's dishes.
+QString shownDay(const QJsonValue& value) {
+    const QJsonObject day = value.toObject();
+    if (day.contains(u"is_open"_s)) {
+        if (!day.value(u"is_open"_s).toBool()) return u"chiuso"_s;
+        const auto time = [&day](const QString& key) {
+            const auto when = clockTime(day.value(key));
+            return when ? when->toString(u"HH:mm"_s) : u"--:--"_s;
+        };
+        return u"aperto dalle "_s + time(u"start_time"_s) + u" alle "_s + time(u"end_time"_s);
+    }
+    QStringList dishes;
+    for (const QString& key :
+         {u"breakfast"_s, u"firstCourse"_s, u"secondCourse"_s, u"sideDish"_s, u"fruitOrDessert"_s})
+        if (!empty(day.value(key)))
+            dishes.append(label(key) + u" «"_s + cut(day.value(key).toString()) + u"»"_s);
+    if (day.value(u"hasBread"_s).toBool()) dishes.append(label(u"hasBread"_s));
+    return dishes.isEmpty() ? u"vuoto"_s : dishes.join(u", "_s);
+}
+
+QString weekdayName(const QString& key) {
+    bool ok = false;
+    const int weekday = key.toInt(&ok);
+    if (!ok || weekday < 1 || weekday > 7) return key;
+    return ItalianDate::capitalized(ItalianDate::dayName(weekday));
 }
 
 } // namespace
 
-bool sameValue(const QJsonValue& a, const QJsonValue& b) {
-    if (a == b) return true;
-    if (blank(a) && blank(b))
-        return a.isBool() == b.isBool() || a.isNull() || b.isNull() || a.isUndefined() || b.isUndefined();
-    // A list or a map as a form's record writes it and as stored: a key the record adds with its empty
-    // default ("hasBread": false) is the stored map's missing one.
-    if (a.isObject() && b.isObject()) {
-        const QJsonObject first = a.toObject();
-        const QJsonObject second = b.toObject();
-        for (const QString& key : first.keys() + second.keys())
-            if (!sameValue(first.value(key), second.value(key))) return false;
-        return true;
-    }
-    if (a.isArray() && b.isArray()) {
-        const QJsonArray first = a.toArray();
-        const QJsonArray second = b.toArray();
-        if (first.size() != second.size()) return false;
-        for (qsizetype i = 0; i < first.size(); ++i)
-            if (!sameValue(first.at(i), second.at(i))) return false;
-        return true;
-    }
-    const auto first = moment(a);
-    const auto second = moment(b);
-    return first && second && *first == *second;
+Kind kindOf(const QString& table, const QString& column) {
+    return kinds().value(table + u'.' + column, Kind::Text);
 }
 
-QJsonObject since(const QJsonObject& opened, const QJsonObject& edited) {
+bool sameValue(Kind kind, const QJsonValue& a, const QJsonValue& b) {
+    switch (kind) {
+    case Kind::Text:
+        if (empty(a) || empty(b)) return empty(a) && empty(b);
+        return a == b;
+    case Kind::Day:
+        return sameParsed(a, b, day);
+    case Kind::Moment:
+        return sameParsed(a, b, moment);
+    case Kind::ClockTime:
+        return sameParsed(a, b, clockTime);
+    case Kind::Number:
+        if (none(a) || none(b)) return none(a) && none(b);
+        return a.isDouble() && b.isDouble() ? a.toDouble() == b.toDouble() : a == b;
+    case Kind::Flag:
+        if ((none(a) || a.isBool()) && (none(b) || b.isBool())) return a.toBool() == b.toBool();
+        return a == b;
+    case Kind::Items:
+        return sortedItems(a) == sortedItems(b);
+    case Kind::List:
+        return listOf(a) == listOf(b);
+    case Kind::Days:
+        return changedDays(a, b).isEmpty();
+    }
+    return a == b;
+}
+
+QStringList changedDays(const QJsonValue& a, const QJsonValue& b) {
+    const QJsonObject first = a.toObject();
+    const QJsonObject second = b.toObject();
+    QStringList keys = first.keys() + second.keys();
+    keys.sort();
+    keys.removeDuplicates();
+    QStringList changed;
+    for (const QString& key : keys)
+        if (!sameDay(first.value(key), second.value(key))) changed.append(key);
+    return changed;
+}
+
+QJsonObject since(const QString& table, const QJsonObject& opened, const QJsonObject& edited) {
     QJsonObject changed;
     for (auto it = edited.begin(); it != edited.end(); ++it)
-        if (!opened.contains(it.key()) || !sameValue(opened.value(it.key()), it.value()))
+        if (!opened.contains(it.key()) ||
+            !sameValue(kindOf(table, it.key()), opened.value(it.key()), it.value()))
             changed.insert(it.key(), it.value());
     return changed;
 }
@@ -150,14 +293,32 @@ QString label(const QString& column) {
         {u"is_offsite"_s, u"Fuori sede"_s},
         {u"icon_code"_s, u"Icona"_s},
         {u"icon_family"_s, u"Icona"_s},
+        {u"breakfast"_s, u"Colazione"_s},
+        {u"firstCourse"_s, u"Primo Piatto"_s},
+        {u"secondCourse"_s, u"Secondo Piatto"_s},
+        {u"sideDish"_s, u"Contorno"_s},
+        {u"fruitOrDessert"_s, u"Frutta / Dessert"_s},
+        {u"hasBread"_s, u"Pane"_s},
     };
     return labels.value(column, u"un campo"_s);
 }
 
-QString conflictMessage(const QJsonObject& current) {
+QString conflictMessage(const QString& table, const QJsonObject& current) {
     QStringList parts;
-    for (auto it = current.begin(); it != current.end(); ++it)
-        parts.append(u"«"_s + label(it.key()) + u"» ora è "_s + shown(it.value()));
+    for (auto it = current.begin(); it != current.end(); ++it) {
+        const Kind kind = kindOf(table, it.key());
+        if (kind != Kind::Days) {
+            parts.append(u"«"_s + label(it.key()) + u"» ora è "_s + shown(kind, it.value()));
+            continue;
+        }
+        // A map of days names the days, in the page's own words.
+        const QJsonObject days = it.value().toObject();
+        for (auto entry = days.begin(); entry != days.end(); ++entry) {
+            const QString now = shownDay(entry.value());
+            parts.append(u"«"_s + weekdayName(entry.key()) +
+                         (now.contains(u'«') ? u"» ora è: "_s : u"» ora è "_s) + now);
+        }
+    }
     return u"Nel frattempo qualcun altro ha modificato questi dati: "_s + parts.join(u"; "_s) +
            u". Le tue modifiche non sono state salvate: controlla e salva di nuovo per sostituirli."_s;
 }

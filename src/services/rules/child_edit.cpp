@@ -44,6 +44,18 @@ QJsonObject openedColumns(const ChildProfile& child) {
     return columns;
 }
 
+QJsonObject untouchedColumns(const ChildProfile& child) {
+    const ChildInfo& info = child.childInfo;
+    QJsonObject columns = editedColumns(child, {.parentId = child.parentId,
+                                                .firstName = info.firstName,
+                                                .lastName = info.lastName,
+                                                .notes = notesForField(info.allergiesAndNotes),
+                                                .requiresTherapy = info.requiresTherapy});
+    // Not a field of the editor: its cleaning is written whenever it changes the stored code.
+    columns.remove(u"fiscal_code"_s);
+    return columns;
+}
+
 QJsonObject editedColumns(const ChildProfile& child, const Edit& edit) {
     const ChildProfile edited = editedChild(child, edit);
     const QJsonObject all = edited.toUpdateJson();

@@ -50,6 +50,10 @@ ChildProfile editedChild(const ChildProfile& child, const Edit& edit);
 // The editor's columns of the child as it opens (the same names as `editedColumns`).
 QJsonObject openedColumns(const ChildProfile& child);
 
+// What a save writes when the editor's fields are left as they open on `child` (a field left as it was
+// shown, notes stored as none, "" or "Nessuna" and shown empty, is then never sent).
+QJsonObject untouchedColumns(const ChildProfile& child);
+
 // The columns a save may write: only those the editor shows, of `editedChild` (the birth date once picked,
 // the class once its chips are touched, the fiscal code once trimming changes it), so a change made
 // elsewhere to any other column stays.

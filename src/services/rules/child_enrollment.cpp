@@ -22,6 +22,16 @@ ChildInfo childInfo(const ChildInfo& base, const Typed& typed) {
     return info;
 }
 
+Typed shown(const ChildInfo& info) {
+    return {.firstName = info.firstName,
+            .lastName = info.lastName,
+            .gender = info.gender.value_or(QString()),
+            .dateOfBirth = info.dateOfBirth.date(),
+            .fiscalCode = info.fiscalCode.value_or(QString()),
+            .notes = childEdit::notesForField(info.allergiesAndNotes),
+            .photoUrl = info.profilePhotoPath};
+}
+
 QStringList guardiansFor(const QList<ChildProfile>& children, const QString& parentId) {
     for (const ChildProfile& child : children)
         if (child.parentId == parentId) return child.guardianIds;

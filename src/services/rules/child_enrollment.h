@@ -30,6 +30,9 @@ struct Typed {
 // address, second-parent columns and the therapy flag as in `base`.
 ChildInfo childInfo(const ChildInfo& base, const Typed& typed);
 
+// The form's values as it opens on `info`: what a save writes when nothing is touched.
+Typed shown(const ChildInfo& info);
+
 // A new child of `parentId` starts with the guardians of that parent's first child in `children` (second
 // parent and delegates included), else with the parent alone.
 QStringList guardiansFor(const QList<ChildProfile>& children, const QString& parentId);

@@ -405,12 +405,12 @@ private Q_SLOTS:
         QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli"_s)); // other columns untouched
     }
 
-    // Another administrator saved the week after this tab read it: the save writes nothing over it and says
-    // so; a second save, once told, replaces it.
+    // Another administrator saved the week after this tab read it: the week changes by day, so their
+    // Tuesday stays beside this tab's Monday; a day both changed is written over by nothing, the message
+    // names it with its hours, and a second save, once told, replaces it.
     void standardWeekChangedMeanwhileIsNotOverwritten() {
-        const QJsonObject theirs{
-            {u"2"_s,
-             QJsonObject{{u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}}}};
+        const QJsonObject tuesday{
+            {u"is_open"_s, true}, {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"13:00"_s}};
         resetSchool({{u"weekly_schedule"_s, QJsonObject()}});
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = desk.show<AdminCalendarScreen>();
@@ -418,24 +418,40 @@ private Q_SLOTS:
         DefaultScheduleTab* tab = page->scheduleTab();
         QTRY_VERIFY(tab->isLoaded());
         const QByteArray key = m_server->serviceKey().toUtf8();
-        m_server->send(
-            "PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
-            {{"apikey", key}, {"authorization", "Bearer " + key}, {"content-type", "application/json"}},
-            QJsonDocument(QJsonObject{{u"weekly_schedule"_s, theirs}}).toJson());
+        const auto theySave = [this, &key](const QJsonObject& week) {
+            m_server->send(
+                "PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+                {{"apikey", key}, {"authorization", "Bearer " + key}, {"content-type", "application/json"}},
+                QJsonDocument(QJsonObject{{u"weekly_schedule"_s, week}}).toJson());
+        };
+        theySave({{u"2"_s, tuesday}});
 
         tab->editor()->daySwitch(1)->click();
         QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(desk.messages().size(), 1);
-        QVERIFY2(desk.messages().first().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
-                 qPrintable(desk.messages().first()));
-        QCOMPARE(storedRow().value(u"weekly_schedule"_s).toObject(), theirs);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Orario salvato con successo!"_s});
+        WeeklySchedule stored = WeeklySchedule::fromJson(storedRow().value(u"weekly_schedule"_s).toObject());
+        QVERIFY(stored.days.value(1).isOpen);
+        QCOMPARE(stored.days.value(2), (DaySchedule{true, QTime(7, 30), QTime(13, 0)}));
 
+        // Now both change Monday.
+        QJsonObject theirWeek = storedRow().value(u"weekly_schedule"_s).toObject();
+        theirWeek.insert(u"1"_s, tuesday);
+        theySave(theirWeek);
+        tab->editor()->daySwitch(1)->click();
         QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 2);
+        QVERIFY2(desk.messages().last().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
+                 qPrintable(desk.messages().last()));
+        QVERIFY2(desk.messages().last().contains(u"«Lunedì» ora è aperto dalle 07:30 alle 13:00"_s),
+                 qPrintable(desk.messages().last()));
+        QCOMPARE(storedRow().value(u"weekly_schedule"_s).toObject(), theirWeek);
+
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 3);
         QCOMPARE(desk.messages().last(), u"Orario salvato con successo!"_s);
-        QVERIFY(WeeklySchedule::fromJson(storedRow().value(u"weekly_schedule"_s).toObject())
-                    .days.value(1)
-                    .isOpen);
+        stored = WeeklySchedule::fromJson(storedRow().value(u"weekly_schedule"_s).toObject());
+        QVERIFY(!stored.days.value(1).isOpen);
+        QCOMPARE(stored.days.value(2), (DaySchedule{true, QTime(7, 30), QTime(13, 0)}));
     }
 
     // A refused read never offers the default week for saving: the error and its retry stand in its place

@@ -432,7 +432,8 @@ private Q_SLOTS:
     }
 
     // Another administrator set the deadline after this page read the school: "Salva" writes nothing over it
-    // and says so.
+    // and says so, the time as the page shows it; the dialog stays open, and "Salva" again replaces it
+    // knowingly.
     void deadlineChangedMeanwhileIsNotOverwritten() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         AdminCanteenScreen* page = open(desk);
@@ -449,7 +450,17 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages().size(), 1);
         QVERIFY2(desk.messages().first().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
                  qPrintable(desk.messages().first()));
+        QVERIFY2(desk.messages().first().contains(u"«Scadenza odierna» ora è 10:15."_s),
+                 qPrintable(desk.messages().first()));
         QCOMPARE(storedRow()[u"canteen_booking_deadline"_s].toString(), u"10:15:00"_s);
+
+        QCOMPARE(onTop<CanteenSettingsDialog>(desk), dialog);
+        const QString shown = dialog->timeButton()->text();
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(storedRow()[u"canteen_booking_deadline"_s].toString(), shown + u":00"_s);
+        QTRY_VERIFY(desk.messages().contains(u"Impostazioni salvate con successo!"_s));
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
     }
 
     // "Annulla" writes nothing.

@@ -18,7 +18,9 @@
 #include "widgets/text_field.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -281,7 +283,8 @@ private Q_SLOTS:
     }
 
     // The editor's copy is older than the row: a delegate linked and a photo set meanwhile stay, and a
-    // child deleted meanwhile gets the stale message, no success, and leaves the reloaded list.
+    // child deleted meanwhile is said once, no success: the editor closes with the typed notes on the
+    // clipboard, and the child leaves the reloaded list.
     void editorSavesOverChangesMadeMeanwhile_data() {
         QTest::addColumn<bool>("deleted");
         QTest::newRow("guardian and photo added") << false;
@@ -304,10 +307,16 @@ private Q_SLOTS:
             m_server->seed(u"children"_s, QJsonArray{changed});
         }
         sheet->field(u"firstName"_s)->lineEdit()->setText(u"Carlotta"_s);
+        sheet->field(u"notes"_s)->setText(u"Allergia al kiwi"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 1);
         if (deleted) {
-            QCOMPARE(desk.messages().first(), StaleWriteError::message());
+            QCOMPARE(
+                desk.messages().first(),
+                u"Il bambino è stato eliminato nel frattempo da qualcun altro: la scheda si chiude e le note "
+                "scritte sono state copiate negli appunti."_s);
+            QTRY_VERIFY(!desk.window()->findChild<EditChildDialog*>());
+            QCOMPARE(QGuiApplication::clipboard()->text(), u"Allergia al kiwi"_s);
             QTRY_VERIFY(!cardNames(page).contains(u"Carla Gialli"_s));
             QVERIFY(child(u"k_carla"_s).isEmpty());
             return;

@@ -213,8 +213,9 @@ private Q_SLOTS:
         QCOMPARE(classes.value(u"k_lia"_s), m_school->classB);
     }
 
-    // The class was deleted on another PC while its sheet was open: the save writes nothing, says so, and
-    // the page re-reads the classes (until then it still showed the class).
+    // The class was deleted on another PC while its sheet was open: the save writes nothing, says so once
+    // with what a second press does, and the page re-reads the classes (until then it still showed the
+    // class); the second press makes what is typed a new class.
     void editOfAClassDeletedMeanwhile() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = classPage(desk);
@@ -228,9 +229,19 @@ private Q_SLOTS:
         sheet->nameField()->lineEdit()->clear();
         QTest::keyClicks(sheet->nameField()->lineEdit(), u"Farfalline"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(u"La classe è stata eliminata nel frattempo"_s),
+                 qPrintable(desk.messages().first()));
         QVERIFY(rowOf(*m_server, u"school_classes"_s, farfalle).isEmpty());
         QTRY_COMPARE(page->bar()->title(), u"Classe non trovata"_s);
+
+        QTRY_VERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(sheet->saveButton()->text(), u"Crea Classe"_s);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<ClassSheet*>());
+        const QJsonArray named = m_server->rows(u"school_classes"_s, u"name=eq.Farfalline"_s);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(desk.messages().size(), 1);
     }
 };
 

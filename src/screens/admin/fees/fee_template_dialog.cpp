@@ -190,8 +190,10 @@ QCoro::Task<> FeeTemplateDialog::save() {
     record.description = record.description.trimmed();
     const bool editing = m_edited.has_value();
     const OpenedColumns opened = m_opened;
+    auto gone = std::make_shared<bool>(false);
 
-    std::function<QCoro::Task<>()> write = [container, record, editing, opened]() mutable -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [container, record, editing, opened,
+                                            gone]() mutable -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Profilo non trovato");
         record.schoolId = school->schoolId;
@@ -201,12 +203,18 @@ QCoro::Task<> FeeTemplateDialog::save() {
                 container->invalidate(supabaseFeeTemplatesProvider);
             };
             auto updating = reloadOnStale(data.updateFeeTemplate(record, opened), reload);
-            co_await std::move(updating);
+            co_await updateOrOffer(
+                std::move(updating), gone,
+                u"Questo modello è stato eliminato nel frattempo da qualcun altro: premi di "
+                "nuovo «Aggiorna» per salvarlo come nuovo modello, o chiudi."_s);
         } else
             co_await data.addFeeTemplate(record);
         container->invalidate(supabaseFeeTemplatesProvider);
     };
     auto saving = m_saving->run(std::move(write));
     const bool done = co_await std::move(saving);
-    if (self && done) Q_EMIT saved();
+    if (!self) co_return;
+    // What is typed stays: the next press saves it as a new template.
+    if (*gone) m_edited.reset();
+    if (done) Q_EMIT saved();
 }

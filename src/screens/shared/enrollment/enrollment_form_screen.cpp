@@ -222,7 +222,10 @@ bool EnrollmentFormScreen::isSaving() const {
 
 void EnrollmentFormScreen::fillFrom(const ChildProfile& child) {
     const ChildInfo& info = child.childInfo;
-    m_opened = OpenedColumns(SupabaseDataService::childInfoColumns(info));
+    // A field left as it shows (notes stored as none, "" or "Nessuna" show empty) is never sent.
+    m_opened = OpenedColumns(
+        SupabaseDataService::childInfoColumns(info),
+        SupabaseDataService::childInfoColumns(enrollment::childInfo(info, enrollment::shown(info))));
     // A stored date outside the picker's range stays as it is unless another is picked.
     m_fields->setValue({info.firstName, info.lastName, info.fiscalCode.value_or(QString()), info.gender,
                         info.dateOfBirth.date(), childEdit::notesForField(info.allergiesAndNotes)});
