@@ -68,7 +68,12 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
-    m_accounts->onSessionsEnded([this](const QStringList& ids) { m_jwt.endSessions(ids); });
+    m_accounts->onSessionsEnded([this](const QStringList& ids) {
+        m_jwt.endSessions(ids);
+        // Their realtime channels close now rather than at the next round of checks.
+        if (m_realtime && !ids.isEmpty()) QTimer::singleShot(0, m_realtime.get(), &RealtimeHub::housekeep);
+    });
+    m_accounts->setRefreshTokenLifetime(m_settings.refreshTokenLifetimeSecs);
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
     m_rest = std::make_unique<RestApi>(m_db, *m_accounts, dataSettings());
     m_storage = std::make_unique<StorageApi>(
@@ -76,6 +81,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
                               m_settings.maxObjectBytesPerBucket, m_settings.schoolQuotaBytes});
 
     m_accounts->ensureSchema();
+    // A token of a session ended before a restart stays refused.
+    m_jwt.restoreEndedSessions(m_accounts->recentlyEndedSessions(JwtCodec::kEndedSessionKeptSecs));
     m_rest->ensureSchema();
     m_storage->ensureSchema();
     m_auth->setEmailChangedHook(
