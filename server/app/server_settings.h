@@ -28,7 +28,7 @@ struct ServerSettings {
     qint64 minFreeBytes = 1LL << 30;
     qint64 spaceReserveBytes = 32LL << 20;    // held back while there is room, given up on a full disk
     qint64 maxBodyBytes = 10LL * 1024 * 1024; // largest request body outside storage uploads
-    int accessTokenLifetimeSecs = 3600; // below a day: ended sessions are remembered that long
+    int accessTokenLifetimeSecs = 3600;       // below a day: ended sessions are remembered that long
     // A refresh token unused this long is refused: a device nobody opened for a month (lost, stolen,
     // handed on) signs in again.
     qint64 refreshTokenLifetimeSecs = 30LL * 24 * 3600;

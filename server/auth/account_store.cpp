@@ -449,8 +449,8 @@ QStringList AccountStore::sessionIds(const QString& condition, const QVariantLis
 
 void AccountStore::recordEnded(const QStringList& sessionIds) {
     if (sessionIds.isEmpty()) return;
-    QSqlQuery query =
-        prepare(m_db, QStringLiteral("INSERT OR REPLACE INTO auth_ended_sessions (id, ended_at) VALUES (?, ?)"));
+    QSqlQuery query = prepare(
+        m_db, QStringLiteral("INSERT OR REPLACE INTO auth_ended_sessions (id, ended_at) VALUES (?, ?)"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QString& id : sessionIds) {
         query.addBindValue(id);

@@ -13,7 +13,8 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "        [--school-quota-bytes N] [--family-share-bytes N] [--min-free-bytes N] [--io-threads 2] [--tls]\n"
+    "        [--school-quota-bytes N] [--family-share-bytes N] [--min-free-bytes N] [--io-threads 2] "
+    "[--tls]\n"
     "        [--tls-cert FILE --tls-key FILE]\n"
     "        (HTTPS whenever --host is not a loopback address; without --tls-cert, with the data folder's\n"
     "        self-signed certificate, made on first use)\n"

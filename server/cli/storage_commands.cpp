@@ -51,10 +51,10 @@ int usage(const CommandLine& line, QTextStream& out, QTextStream& err) {
     const QList<SchoolUsage> schools = storageUsage(backend.database());
     if (schools.isEmpty()) out << "no stored files\n";
     for (const SchoolUsage& school : schools) {
-        const QString name = school.schoolId.isEmpty()
-                                 ? u"(uploaded with the service key)"_s
-                                 : u"%1 (%2)"_s.arg(school.schoolName.isEmpty() ? u"?"_s : school.schoolName,
-                                                    school.schoolId);
+        const QString name =
+            school.schoolId.isEmpty()
+                ? u"(uploaded with the service key)"_s
+                : u"%1 (%2)"_s.arg(school.schoolName.isEmpty() ? u"?"_s : school.schoolName, school.schoolId);
         out << "school " << name << ": " << sizeText(school.total.bytes) << " in " << school.total.files
             << " files\n";
         out << "  by bucket:\n";

@@ -17,21 +17,21 @@ namespace server {
 const QList<ObjectColumn>& objectColumns() {
     static const QList<ObjectColumn> columns = [] {
         const QList<ObjectColumn> all{
-            {u"school_tenants"_s, u"logo_url"_s},           // school_logos, or the set-up logo in avatars
-            {u"children"_s, u"profile_photo_path"_s},       // avatars
-            {u"daily_events"_s, u"image_url"_s},            // daily_events_media
-            {u"daily_events"_s, u"media_assets"_s},         // daily_events_media, each item's "url"
-            {u"school_fees"_s, u"receipt_path"_s},          // school_documents/S/invoices
-            {u"announcements"_s, u"attachment_url"_s},      // documents
-            {u"school_documents"_s, u"url"_s},              // school_documents
-            {u"document_submissions"_s, u"file_url"_s},     // document_submissions
+            {u"school_tenants"_s, u"logo_url"_s},       // school_logos, or the set-up logo in avatars
+            {u"children"_s, u"profile_photo_path"_s},   // avatars
+            {u"daily_events"_s, u"image_url"_s},        // daily_events_media
+            {u"daily_events"_s, u"media_assets"_s},     // daily_events_media, each item's "url"
+            {u"school_fees"_s, u"receipt_path"_s},      // school_documents/S/invoices
+            {u"announcements"_s, u"attachment_url"_s},  // documents
+            {u"school_documents"_s, u"url"_s},          // school_documents
+            {u"document_submissions"_s, u"file_url"_s}, // document_submissions
         };
         // A column renamed or dropped would silently name nothing: that must stop the server instead.
         for (const ObjectColumn& c : all) {
             const TableDef* table = Schema::instance().table(c.table);
             if (!table || !table->hasColumn(c.column))
-                throw std::logic_error((u"object column missing from the schema: "_s + c.table + u'.' + c.column)
-                                           .toStdString());
+                throw std::logic_error(
+                    (u"object column missing from the schema: "_s + c.table + u'.' + c.column).toStdString());
         }
         return all;
     }();
@@ -44,7 +44,8 @@ ObjectNames ObjectNames::read(Database& db) {
         // Table and column come from the list above, checked against the schema: never outside input.
         QSqlQuery q(db.connection());
         q.setForwardOnly(true);
-        if (!q.exec(u"SELECT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL AND \"%2\" <> ''"_s.arg(c.table, c.column)))
+        if (!q.exec(u"SELECT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL AND \"%2\" <> ''"_s.arg(c.table,
+                                                                                                 c.column)))
             throw std::runtime_error((u"object names unreadable: "_s + q.lastError().text()).toStdString());
         while (q.next())
             names.add(q.value(0).toString());

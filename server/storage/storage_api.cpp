@@ -233,8 +233,10 @@ void StorageApi::Impl::requireRoom(const StorageCaller& caller, const std::optio
     if (settings.schoolQuotaBytes <= 0) return;
     const qint64 replaced = existing && existing->ownerSchoolId == caller.schoolId ? existing->size : 0;
     // However many families upload, the staff's documents, logos and diary photos still find room.
-    const qint64 bound = family ? settings.schoolQuotaBytes - settings.schoolQuotaBytes / 10 : settings.schoolQuotaBytes;
-    if (store.schoolBytes(caller.schoolId) - replaced + bytes > bound) refuse(StorageErrorKind::QuotaExceeded);
+    const qint64 bound =
+        family ? settings.schoolQuotaBytes - settings.schoolQuotaBytes / 10 : settings.schoolQuotaBytes;
+    if (store.schoolBytes(caller.schoolId) - replaced + bytes > bound)
+        refuse(StorageErrorKind::QuotaExceeded);
 }
 
 QList<StoredObject> StorageApi::unnamedObjects(const QDateTime& settledBefore) {

@@ -354,19 +354,25 @@ private Q_SLOTS:
         const QStringList data{u"--data"_s, live.dataDir()};
         const Outcome usage = runCommand(server::cli::usage, QStringList{u"usage"_s} + data);
         QCOMPARE(usage.code, 0);
-        QVERIFY2(usage.out.contains(u"school Scuola Girasole (S1): 4.0 kB in 2 files"_s), qPrintable(usage.out));
+        QVERIFY2(usage.out.contains(u"school Scuola Girasole (S1): 4.0 kB in 2 files"_s),
+                 qPrintable(usage.out));
         QVERIFY2(usage.out.contains(QRegularExpression(u"anna@example.it \\(PARENT\\) +4.0 kB in 2 files"_s)),
                  qPrintable(usage.out));
         QVERIFY(usage.out.contains(u"named by no row: 4.0 kB in 2 files"_s));
 
-        QCOMPARE(runCommand(server::cli::prune, QStringList{u"prune"_s, u"--min-age-minutes"_s, u"0"_s} + data).code,
-                 2);
+        QCOMPARE(
+            runCommand(server::cli::prune, QStringList{u"prune"_s, u"--min-age-minutes"_s, u"0"_s} + data)
+                .code,
+            2);
         const Outcome pruned = runCommand(server::cli::prune, QStringList{u"prune"_s} + data);
         QCOMPARE(pruned.code, 0);
         QVERIFY2(pruned.out.endsWith(u"removed 1 files named by no row, 2.0 kB\n"_s), qPrintable(pruned.out));
-        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(0)).status, 400);
-        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(1)).status, 200);
-        QCOMPARE(runCommand(server::cli::usage, {u"usage"_s, u"--data"_s, dir().filePath(u"none"_s)}).code, 1);
+        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(0)).status,
+                 400);
+        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(1)).status,
+                 200);
+        QCOMPARE(runCommand(server::cli::usage, {u"usage"_s, u"--data"_s, dir().filePath(u"none"_s)}).code,
+                 1);
     }
 
 private:

@@ -65,8 +65,8 @@ class SessionEndingsTest : public QObject {
     std::unique_ptr<PhoenixTestClient> subscribe(const SeededUser& user, const QString& access) {
         auto client = std::make_unique<PhoenixTestClient>(*m_server);
         if (!client->waitConnected() ||
-            !client->joinAndWait(kTopic, QJsonArray{PhoenixTestClient::binding(u"profiles"_s, u"id=eq."_s + user.id)},
-                                 access))
+            !client->joinAndWait(
+                kTopic, QJsonArray{PhoenixTestClient::binding(u"profiles"_s, u"id=eq."_s + user.id)}, access))
             return {};
         return client;
     }
@@ -81,7 +81,8 @@ class SessionEndingsTest : public QObject {
     bool joinTaken(const QString& access) {
         PhoenixTestClient client(*m_server);
         if (!client.waitConnected()) return false;
-        const QString ref = client.join(kTopic, QJsonArray{PhoenixTestClient::binding(u"profiles"_s)}, access);
+        const QString ref =
+            client.join(kTopic, QJsonArray{PhoenixTestClient::binding(u"profiles"_s)}, access);
         if (!QTest::qWaitFor([&] { return !client.replyTo(ref).isEmpty(); }, 5000)) return false;
         return client.replyTo(ref).value(u"payload"_s).toObject().value(u"status"_s).toString() == u"ok"_s;
     }
@@ -90,9 +91,9 @@ class SessionEndingsTest : public QObject {
     int changesHeardAfterAWrite(const SeededUser& user, const PhoenixTestClient& client,
                                 const PhoenixTestClient& witness) {
         const QString phone = u"+39 333 %1"_s.arg(++m_counter);
-        const HttpReply written =
-            m_server->send("PATCH", u"/rest/v1/profiles?id=eq."_s + user.id,
-                           m_server->headersFor(m_server->serviceKey()), jsonBody({{u"phone_number"_s, phone}}));
+        const HttpReply written = m_server->send("PATCH", u"/rest/v1/profiles?id=eq."_s + user.id,
+                                                 m_server->headersFor(m_server->serviceKey()),
+                                                 jsonBody({{u"phone_number"_s, phone}}));
         if (written.status != 204) return -1;
         const auto heard = [phone](const PhoenixTestClient& c) {
             int n = 0;
@@ -141,17 +142,21 @@ private Q_SLOTS:
         const QString newEmail = u"nuovo%1@example.it"_s.arg(++m_counter);
         HttpReply done;
         if (change == u"office password")
-            done = officeCall({{u"op"_s, u"reset_password"_s}, {u"user_id"_s, parent.id}, {u"password"_s, u"nuova-password"_s}});
+            done = officeCall({{u"op"_s, u"reset_password"_s},
+                               {u"user_id"_s, parent.id},
+                               {u"password"_s, u"nuova-password"_s}});
         else if (change == u"office email")
-            done = officeCall({{u"op"_s, u"update_email"_s}, {u"user_id"_s, parent.id}, {u"email"_s, newEmail}});
+            done =
+                officeCall({{u"op"_s, u"update_email"_s}, {u"user_id"_s, parent.id}, {u"email"_s, newEmail}});
         else if (change == u"service password")
             done = m_server->send("PUT", u"/auth/v1/admin/users/"_s + parent.id,
                                   m_server->headersFor(m_server->serviceKey()),
                                   jsonBody({{u"password"_s, u"nuova-password"_s}}));
         else
             done = m_server->send("PUT", u"/auth/v1/user"_s, m_server->headersFor(desk.access),
-                                  jsonBody(change == u"own password" ? QJsonObject{{u"password"_s, u"nuova-password"_s}}
-                                                                      : QJsonObject{{u"email"_s, newEmail}}));
+                                  jsonBody(change == u"own password"
+                                               ? QJsonObject{{u"password"_s, u"nuova-password"_s}}
+                                               : QJsonObject{{u"email"_s, newEmail}}));
         QVERIFY2(done.status == 200, done.body.constData());
 
         QCOMPARE(readStatus(phone.access), 401);
@@ -164,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(refresh(desk.refresh).status, deskGoesOn ? 200 : 400);
         // The person signs in again with what is now theirs.
         const bool newPassword = change.endsWith(u"password"_s);
-        const QJsonObject again = m_server->signInSession(newPassword ? parent.email : newEmail,
-                                                          newPassword ? u"nuova-password"_s : parent.password);
+        const QJsonObject again = m_server->signInSession(
+            newPassword ? parent.email : newEmail, newPassword ? u"nuova-password"_s : parent.password);
         QCOMPARE(readStatus(again.value(u"access_token"_s).toString()), 200);
     }
 
@@ -173,7 +178,9 @@ private Q_SLOTS:
     void theSameEmailEndsNothing() {
         const SeededUser parent = newParent();
         const Session phone = signIn(parent);
-        QCOMPARE(officeCall({{u"op"_s, u"update_email"_s}, {u"user_id"_s, parent.id}, {u"email"_s, parent.email.toUpper()}})
+        QCOMPARE(officeCall({{u"op"_s, u"update_email"_s},
+                             {u"user_id"_s, parent.id},
+                             {u"email"_s, parent.email.toUpper()}})
                      .status,
                  200);
         QCOMPARE(readStatus(phone.access), 200);
@@ -192,14 +199,17 @@ private Q_SLOTS:
         const Session ended = signIn(parent);
         QString password = parent.password;
         if (ending == u"sign-out") {
-            QCOMPARE(m_server->send("POST", u"/auth/v1/logout?scope=local"_s, m_server->headersFor(ended.access))
-                         .status,
-                     204);
+            QCOMPARE(
+                m_server->send("POST", u"/auth/v1/logout?scope=local"_s, m_server->headersFor(ended.access))
+                    .status,
+                204);
         } else {
             password = u"nuova-password"_s;
-            QCOMPARE(officeCall({{u"op"_s, u"reset_password"_s}, {u"user_id"_s, parent.id}, {u"password"_s, password}})
-                         .status,
-                     200);
+            QCOMPARE(
+                officeCall(
+                    {{u"op"_s, u"reset_password"_s}, {u"user_id"_s, parent.id}, {u"password"_s, password}})
+                    .status,
+                200);
         }
         const Session live = signIn(parent, password);
         QCOMPARE(readStatus(ended.access), 401);

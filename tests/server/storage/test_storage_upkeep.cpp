@@ -8,10 +8,10 @@
 #include "test_server.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QDirIterator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
@@ -90,12 +90,12 @@ class StorageUpkeepTest : public QObject {
 
     // Makes every stored object look written `secs` ago.
     void age(int secs, const QString& bucket = {}, const QString& path = {}) {
-        const QString when = QDateTime::currentDateTimeUtc()
-                                 .addSecs(-secs)
-                                 .toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'000+00:00'"_s);
+        const QString when = QDateTime::currentDateTimeUtc().addSecs(-secs).toString(
+            u"yyyy-MM-dd'T'HH:mm:ss.zzz'000+00:00'"_s);
         QSqlQuery q(m_server->backend().database().connection());
-        q.prepare(bucket.isEmpty() ? u"UPDATE storage_objects SET updated_at = ?"_s
-                                   : u"UPDATE storage_objects SET updated_at = ? WHERE bucket = ? AND path = ?"_s);
+        q.prepare(bucket.isEmpty()
+                      ? u"UPDATE storage_objects SET updated_at = ?"_s
+                      : u"UPDATE storage_objects SET updated_at = ? WHERE bucket = ? AND path = ?"_s);
         q.addBindValue(when);
         if (!bucket.isEmpty()) {
             q.addBindValue(bucket);
@@ -136,11 +136,13 @@ private Q_SLOTS:
         // An overwrite counts only what it adds: the family's own photo, replaced at the share.
         start(kShare);
         QCOMPARE(outcome(upload(m_parent, u"avatars"_s, u"child_1700000000000.jpg"_s, kShare)), QString());
-        QCOMPARE(outcome(upload(m_parent, u"avatars"_s, u"child_1700000000000.jpg"_s, kShare, true)), QString());
+        QCOMPARE(outcome(upload(m_parent, u"avatars"_s, u"child_1700000000000.jpg"_s, kShare, true)),
+                 QString());
         QCOMPARE(outcome(upload(m_parent, u"avatars"_s, u"child_1700000000000.jpg"_s, kShare + 1, true)),
                  u"413 ShareExceeded"_s);
-        QCOMPARE(m_server->send("GET", u"/storage/v1/object/public/avatars/child_1700000000000.jpg"_s).body.size(),
-                 kShare);
+        QCOMPARE(
+            m_server->send("GET", u"/storage/v1/object/public/avatars/child_1700000000000.jpg"_s).body.size(),
+            kShare);
     }
 
     void familiesLeaveTheStaffTheirRoom() {
@@ -174,24 +176,26 @@ private Q_SLOTS:
                                      << QStringList{u"logo_S1.png"_s, u"child_1700000000002.jpg"_s,
                                                     u"child_1700000000003.jpg"_s}
                                      << u"school_tenants"_s << school;
-        QTest::newRow("child photo") << u"avatars"_s
-                                     << paths(u"child_%1.jpg"_s, u"_0123456789abcdef0123456789abcdef"_s)
-                                     << u"children"_s
-                                     << u"{\"id\":\"c2\",\"school_id\":\"S1\",\"profile_photo_path\":\"{address}\"}"_s;
-        const QString event = u"{\"id\":\"e1\",\"school_id\":\"S1\",\"title\":\"Gioco\",\"description\":\"\","
-                              u"\"author_id\":\"{parent}\",\"date\":\"2025-03-05T10:00:00\",\"type\":\"activity\","_s;
+        QTest::newRow("child photo")
+            << u"avatars"_s << paths(u"child_%1.jpg"_s, u"_0123456789abcdef0123456789abcdef"_s)
+            << u"children"_s
+            << u"{\"id\":\"c2\",\"school_id\":\"S1\",\"profile_photo_path\":\"{address}\"}"_s;
+        const QString event =
+            u"{\"id\":\"e1\",\"school_id\":\"S1\",\"title\":\"Gioco\",\"description\":\"\","
+            u"\"author_id\":\"{parent}\",\"date\":\"2025-03-05T10:00:00\",\"type\":\"activity\","_s;
         QTest::newRow("diary photo") << u"daily_events_media"_s << paths(u"activities/S1/e1_%1.jpg"_s)
                                      << u"daily_events"_s << event + u"\"image_url\":\"{address}\"}"_s;
         QTest::newRow("diary media list")
             << u"daily_events_media"_s << paths(u"activities/S1/e1_%1.mp4"_s) << u"daily_events"_s
-            << event + u"\"media_assets\":[{\"url\":\"https://x/y.jpg\",\"media_type\":\"photo\",\"created_at\":"
-                       u"\"2025-03-05T10:00:00\"},{\"url\":\"{address}\",\"media_type\":\"video\","
-                       u"\"created_at\":\"2025-03-05T10:00:00\"}]}"_s;
-        QTest::newRow("invoice") << u"school_documents"_s << paths(u"S1/invoices/inv_f1_%1.pdf"_s)
-                                 << u"school_fees"_s
-                                 << u"{\"id\":\"f1\",\"school_id\":\"S1\",\"child_id\":\"c1\",\"description\":"
-                                    u"\"Retta\",\"iban\":\"IT00\",\"amount\":100,\"due_date\":\"2025-03-05T00:00:00\","
-                                    u"\"receipt_path\":\"{address}\"}"_s;
+            << event +
+                   u"\"media_assets\":[{\"url\":\"https://x/y.jpg\",\"media_type\":\"photo\",\"created_at\":"
+                   u"\"2025-03-05T10:00:00\"},{\"url\":\"{address}\",\"media_type\":\"video\","
+                   u"\"created_at\":\"2025-03-05T10:00:00\"}]}"_s;
+        QTest::newRow("invoice")
+            << u"school_documents"_s << paths(u"S1/invoices/inv_f1_%1.pdf"_s) << u"school_fees"_s
+            << u"{\"id\":\"f1\",\"school_id\":\"S1\",\"child_id\":\"c1\",\"description\":"
+               u"\"Retta\",\"iban\":\"IT00\",\"amount\":100,\"due_date\":\"2025-03-05T00:00:00\","
+               u"\"receipt_path\":\"{address}\"}"_s;
         QTest::newRow("announcement attachment")
             << u"documents"_s << paths(u"S1/%1.pdf"_s) << u"announcements"_s
             << u"{\"id\":\"n1\",\"school_id\":\"S1\",\"title\":\"Avviso\",\"content\":\"\",\"date\":"
@@ -244,7 +248,7 @@ private Q_SLOTS:
         // Once its row goes, the named object follows at the next sweep.
         QSqlQuery q(m_server->backend().database().connection());
         QVERIFY(q.exec(table == u"school_tenants"_s ? u"UPDATE school_tenants SET logo_url = NULL"_s
-                                                   : u"DELETE FROM \"%1\""_s.arg(table)));
+                                                    : u"DELETE FROM \"%1\""_s.arg(table)));
         QCOMPARE(m_server->backend().sweepUnnamedObjects(), 1);
         QVERIFY(!isStored(bucket, named));
     }
