@@ -68,14 +68,22 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
     m_gateway = std::make_unique<Gateway>(m_jwt);
     m_accounts = std::make_unique<AccountStore>(m_db);
-    m_accounts->onSessionsEnded([this](const QStringList& ids) { m_jwt.endSessions(ids); });
+    m_accounts->onSessionsEnded([this](const QStringList& ids) {
+        m_jwt.endSessions(ids);
+        // Their realtime channels close now rather than at the next round of checks.
+        if (m_realtime && !ids.isEmpty()) QTimer::singleShot(0, m_realtime.get(), &RealtimeHub::housekeep);
+    });
+    m_accounts->setRefreshTokenLifetime(m_settings.refreshTokenLifetimeSecs);
     m_auth = std::make_unique<AuthApi>(*m_accounts, m_jwt, AuthSettings{m_settings.accessTokenLifetimeSecs});
     m_rest = std::make_unique<RestApi>(m_db, *m_accounts, dataSettings());
     m_storage = std::make_unique<StorageApi>(
         m_db, StorageSettings{QDir(m_dataDir).filePath(QStringLiteral("storage")), m_settings.maxObjectBytes,
-                              m_settings.maxObjectBytesPerBucket, m_settings.schoolQuotaBytes});
+                              m_settings.maxObjectBytesPerBucket, m_settings.schoolQuotaBytes,
+                              m_settings.familyShareBytes});
 
     m_accounts->ensureSchema();
+    // A token of a session ended before a restart stays refused.
+    m_jwt.restoreEndedSessions(m_accounts->recentlyEndedSessions(JwtCodec::kEndedSessionKeptSecs));
     m_rest->ensureSchema();
     m_storage->ensureSchema();
     m_auth->setEmailChangedHook(
@@ -94,6 +102,8 @@ BackendServer::BackendServer(const QString& dataDir, ServerSettings settings, QO
 
     m_diskUpkeep.setInterval(1000);
     connect(&m_diskUpkeep, &QTimer::timeout, this, [this] { m_disk.upkeep(); });
+    m_objectSweep.setInterval(std::chrono::seconds(qMax(1, m_settings.objectSweepIntervalSecs)));
+    connect(&m_objectSweep, &QTimer::timeout, this, [this] { sweepUnnamedObjects(); });
 
     // The key holder: account operations on other people's behalf.
     registerFunction(QStringLiteral("account-admin"), [this](const ApiRequest& request) {
@@ -156,6 +166,8 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
     // Checked every second: a disk another program fills gets the reserve back before people notice.
     m_disk.upkeep();
     m_diskUpkeep.start();
+    sweepUnnamedObjects();
+    m_objectSweep.start();
     return m_port;
 }
 
@@ -164,10 +176,32 @@ void BackendServer::stop() {
     m_writes->settle();
     if (!m_http) return;
     m_diskUpkeep.stop();
+    m_objectSweep.stop();
     m_realtime->closeAll();
     m_http->close();
     m_http.reset();
     m_port = 0;
+}
+
+int BackendServer::sweepUnnamedObjects() {
+    // Rows a batch is still to commit may name an object.
+    m_writes->settle();
+    try {
+        const QList<StoredObject> removed = m_storage->removeUnnamed(
+            QDateTime::currentDateTimeUtc().addSecs(-qint64(m_settings.unnamedObjectAgeSecs)));
+        if (removed.isEmpty()) return 0;
+        qint64 bytes = 0;
+        for (const StoredObject& object : removed)
+            bytes += object.size;
+        qInfo("storage: removed %lld objects (%lld bytes) no row had named for %d s",
+              static_cast<long long>(removed.size()), static_cast<long long>(bytes),
+              m_settings.unnamedObjectAgeSecs);
+        return int(removed.size());
+    } catch (const std::exception& error) {
+        // Another process writing meanwhile, a busy disk: the next round tries again.
+        qWarning("storage: sweep of unnamed objects failed: %s", error.what());
+        return 0;
+    }
 }
 
 QString BackendServer::anonKey() const {

@@ -55,6 +55,9 @@ public:
     // Clears what an interrupted run left in the data folder (uploads in flight, files no row names):
     // only for the process that serves the folder.
     void clearLeftovers() { m_storage->clearLeftovers(); }
+    // Removes the objects no row has named for settings.unnamedObjectAgeSecs (run every
+    // objectSweepIntervalSecs while listening); returns how many went.
+    int sweepUnnamedObjects();
     quint16 port() const { return m_port; }
 
     // Long-lived keys signed with this data folder's secret.
@@ -133,6 +136,7 @@ private:
     quint16 m_port = 0;
     DiskSpace m_disk;
     QTimer m_diskUpkeep;
+    QTimer m_objectSweep;
 
     RateLimiter m_signInsByAddress;
     RateLimiter m_signInsByEmail;

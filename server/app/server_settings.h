@@ -17,12 +17,21 @@ struct ServerSettings {
     // The largest object of each bucket, within maxObjectBytes (defaults in storage/bucket_rules).
     QHash<QString, qint64> maxObjectBytesPerBucket = bucket_rules::defaultMaxObjectBytes();
     qint64 schoolQuotaBytes = 20LL << 30; // all stored objects of one school, 0 = no bound
+    // All stored objects of one family account (PARENT, DELEGATE), 0 = no bound; families together also
+    // leave the last tenth of the school's quota to the staff.
+    qint64 familyShareBytes = 1LL << 30;
+    // Objects no row names are removed once their last version is this old, checked this often.
+    int unnamedObjectAgeSecs = 24 * 3600;
+    int objectSweepIntervalSecs = 3600;
     // Below this much free space on the data folder's disk, uploads and data writes of over
     // kLargeWriteBytes are refused (507); sign-in, sign-out, deletes and small writes still go. 0 = never.
     qint64 minFreeBytes = 1LL << 30;
     qint64 spaceReserveBytes = 32LL << 20;    // held back while there is room, given up on a full disk
     qint64 maxBodyBytes = 10LL * 1024 * 1024; // largest request body outside storage uploads
-    int accessTokenLifetimeSecs = 3600;
+    int accessTokenLifetimeSecs = 3600;       // below a day: ended sessions are remembered that long
+    // A refresh token unused this long is refused: a device nobody opened for a month (lost, stolen,
+    // handed on) signs in again.
+    qint64 refreshTokenLifetimeSecs = 30LL * 24 * 3600;
     bool logRequests = true; // one line per request on stderr
 
     // Data API query limits (query length, nesting, conditions, list values, order terms, select width,

@@ -113,6 +113,8 @@ void AccountStore::ensureSchema() {
                              "created_at TEXT NOT NULL)"));
     m_db.exec(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS auth_refresh_tokens_session ON auth_refresh_tokens(session_id)"));
+    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS auth_ended_sessions ("
+                             "id TEXT PRIMARY KEY, ended_at INTEGER NOT NULL)"));
 }
 
 QString AccountStore::normalizeEmail(const QString& email) {
@@ -184,23 +186,35 @@ void AccountStore::touch(const QString& id, const QString& column, const QVarian
     run(query);
 }
 
-Account AccountStore::setEmail(const QString& id, const QString& email, bool confirmed) {
+Account AccountStore::setEmail(const QString& id, const QString& email, bool confirmed,
+                               const QString& keptSession) {
     const QString normalized = normalizeEmail(email);
     checkEmail(normalized);
     Account account = requireAccount(id);
     if (account.email != normalized) {
         if (findByEmail(normalized)) throw AuthError::emailExists();
-        touch(id, QStringLiteral("email"), normalized);
+        m_db.transaction([&] {
+            touch(id, QStringLiteral("email"), normalized);
+            endSessionsFor(id, keptSession);
+        });
     }
     if (confirmed && !account.isConfirmed()) return setEmailConfirmed(id, true);
     return requireAccount(id);
 }
 
-Account AccountStore::setPassword(const QString& id, const QString& password) {
+Account AccountStore::setPassword(const QString& id, const QString& password, const QString& keptSession) {
     requireAccount(id);
     checkPassword(password);
-    touch(id, QStringLiteral("password_hash"), QString::fromLatin1(PasswordHasher::hash(password)));
+    const QString hash = QString::fromLatin1(PasswordHasher::hash(password));
+    m_db.transaction([&] {
+        touch(id, QStringLiteral("password_hash"), hash);
+        endSessionsFor(id, keptSession);
+    });
     return requireAccount(id);
+}
+
+void AccountStore::endSessionsFor(const QString& userId, const QString& keptSession) {
+    endSessions(userId, keptSession, keptSession.isEmpty() ? LogoutScope::Global : LogoutScope::Others);
 }
 
 Account AccountStore::setEmailConfirmed(const QString& id, bool confirmed) {
@@ -244,6 +258,7 @@ int AccountStore::count() const {
 void AccountStore::deleteAccount(const QString& userId) {
     const QStringList ended = sessionIds(QStringLiteral("user_id = ?"), {userId});
     m_db.transaction([&] {
+        recordEnded(ended);
         for (const auto* sql :
              {"DELETE FROM auth_refresh_tokens WHERE user_id = ?",
               "DELETE FROM auth_sessions WHERE user_id = ?", "DELETE FROM auth_users WHERE id = ?"}) {
@@ -332,8 +347,9 @@ std::pair<Account, IssuedSession> AccountStore::rotateRefreshToken(const QString
     std::optional<AuthError> failure;
     std::pair<Account, IssuedSession> result;
     m_db.transaction([&] {
-        QSqlQuery query = prepare(m_db, QStringLiteral("SELECT id, user_id, session_id, used, revoked FROM "
-                                                       "auth_refresh_tokens WHERE token_hash = ?"));
+        QSqlQuery query =
+            prepare(m_db, QStringLiteral("SELECT id, user_id, session_id, used, revoked, created_at FROM "
+                                         "auth_refresh_tokens WHERE token_hash = ?"));
         query.addBindValue(hashToken(refreshToken));
         run(query);
         if (!query.next()) {
@@ -345,6 +361,12 @@ std::pair<Account, IssuedSession> AccountStore::rotateRefreshToken(const QString
         const QString sessionId = query.value(2).toString();
         if (query.value(4).toBool() || !isSessionActive(sessionId)) {
             failure = notFound;
+            return;
+        }
+        // A device left unused that long (lost, stolen, given away) signs in again.
+        if (fromText(query.value(5)).addSecs(m_refreshTokenLifetimeSecs) <= QDateTime::currentDateTimeUtc()) {
+            failure = AuthError(400, QStringLiteral("session_expired"),
+                                QStringLiteral("Invalid Refresh Token: Session Expired"));
             return;
         }
         if (query.value(3).toBool()) {
@@ -401,6 +423,7 @@ void AccountStore::endSessions(const QString& userId, const QString& currentSess
     if (scope != LogoutScope::Global) binds.append(currentSessionId);
     const QStringList ended = sessionIds(sessionCondition, binds);
     m_db.transaction([&] {
+        recordEnded(ended);
         QSqlQuery revoke =
             prepare(m_db, QStringLiteral("UPDATE auth_refresh_tokens SET revoked = 1 WHERE ") + condition);
         QSqlQuery drop = prepare(m_db, QStringLiteral("DELETE FROM auth_sessions WHERE ") + sessionCondition);
@@ -422,6 +445,31 @@ QStringList AccountStore::sessionIds(const QString& condition, const QVariantLis
     while (query.next())
         ids.append(query.value(0).toString());
     return ids;
+}
+
+void AccountStore::recordEnded(const QStringList& sessionIds) {
+    if (sessionIds.isEmpty()) return;
+    QSqlQuery query = prepare(
+        m_db, QStringLiteral("INSERT OR REPLACE INTO auth_ended_sessions (id, ended_at) VALUES (?, ?)"));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& id : sessionIds) {
+        query.addBindValue(id);
+        query.addBindValue(now);
+        run(query);
+    }
+}
+
+QHash<QString, qint64> AccountStore::recentlyEndedSessions(qint64 keptSecs) {
+    const qint64 oldest = QDateTime::currentSecsSinceEpoch() - keptSecs;
+    QSqlQuery drop = prepare(m_db, QStringLiteral("DELETE FROM auth_ended_sessions WHERE ended_at < ?"));
+    drop.addBindValue(oldest);
+    run(drop);
+    QSqlQuery query = prepare(m_db, QStringLiteral("SELECT id, ended_at FROM auth_ended_sessions"));
+    run(query);
+    QHash<QString, qint64> ended;
+    while (query.next())
+        ended.insert(query.value(0).toString(), query.value(1).toLongLong());
+    return ended;
 }
 
 } // namespace server

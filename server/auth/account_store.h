@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -61,8 +62,12 @@ public:
     Account createAccount(const NewAccount& account);
     std::optional<Account> findById(const QString& id) const;
     std::optional<Account> findByEmail(const QString& email) const;
-    Account setEmail(const QString& id, const QString& email, bool confirmed = true);
-    Account setPassword(const QString& id, const QString& password);
+    // A changed e-mail or password ends every session of the account but `keptSession` (the one
+    // that made the change, when the person did), in the same transaction: whoever held the account
+    // before (a lost phone) holds nothing any more.
+    Account setEmail(const QString& id, const QString& email, bool confirmed = true,
+                     const QString& keptSession = {});
+    Account setPassword(const QString& id, const QString& password, const QString& keptSession = {});
     Account setEmailConfirmed(const QString& id, bool confirmed);
     // Merges the given keys into user_metadata (a null value removes the key).
     Account mergeUserMetadata(const QString& id, const QJsonObject& data);
@@ -81,7 +86,8 @@ public:
     // Sessions and refresh tokens.
     IssuedSession startSession(const QString& userId);
     // Marks the presented token used and issues its successor in the same session. Throws AuthError
-    // (refresh_token_not_found, refresh_token_already_used, user_not_found).
+    // (refresh_token_not_found, refresh_token_already_used, session_expired past the lifetime,
+    // user_not_found).
     std::pair<Account, IssuedSession> rotateRefreshToken(const QString& refreshToken);
     bool isSessionActive(const QString& sessionId) const;
     void endSessions(const QString& userId, const QString& currentSessionId, LogoutScope scope);
@@ -90,14 +96,23 @@ public:
     void onSessionsEnded(std::function<void(const QStringList&)> listener) {
         m_sessionsEnded = std::move(listener);
     }
+    // The sessions ended within the last `keptSecs` (id → when, seconds since the epoch), so that a
+    // restart goes on refusing their access tokens; older records are dropped.
+    QHash<QString, qint64> recentlyEndedSessions(qint64 keptSecs);
+    // How long a refresh token may be used after it was issued (each refresh issues a new one).
+    void setRefreshTokenLifetime(qint64 secs) { m_refreshTokenLifetimeSecs = secs; }
 
 private:
     QString issueRefreshToken(const QString& userId, const QString& sessionId);
     Account requireAccount(const QString& id) const;
     void touch(const QString& id, const QString& column, const QVariant& value);
     QStringList sessionIds(const QString& condition, const QVariantList& binds) const;
+    // Within the ending transaction: the ends outlive the process.
+    void recordEnded(const QStringList& sessionIds);
+    void endSessionsFor(const QString& userId, const QString& keptSession);
 
     Database& m_db;
+    qint64 m_refreshTokenLifetimeSecs = 30LL * 24 * 3600; // as ServerSettings' default
     std::function<void(const QStringList&)> m_sessionsEnded;
 };
 

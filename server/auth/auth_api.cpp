@@ -197,10 +197,10 @@ ApiResponse AuthApi::updateUser(const ApiRequest& request, const QJsonObject& bo
         if (m_accounts.passwordMatches(id, text))
             throw AuthError(422, QStringLiteral("same_password"),
                             QStringLiteral("New password should be different from the old password."));
-        m_accounts.setPassword(id, text);
+        m_accounts.setPassword(id, text, user.sessionId);
     }
     if (email.isString() && AccountStore::normalizeEmail(email.toString()) != user.account.email) {
-        const Account changed = m_accounts.setEmail(id, email.toString(), true);
+        const Account changed = m_accounts.setEmail(id, email.toString(), true, user.sessionId);
         if (m_emailChanged) m_emailChanged(id, changed.email);
     }
     if (data.isObject()) m_accounts.mergeUserMetadata(id, data.toObject());

@@ -104,12 +104,17 @@ bool JwtCodec::isSessionEnded(const QString& sessionId) const {
 
 void JwtCodec::endSessions(const QStringList& sessionIds) const {
     if (sessionIds.isEmpty()) return;
-    constexpr qint64 kKeptSecs = 24 * 3600;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     std::lock_guard lock(m_signedMutex);
-    m_endedSessions.removeIf([now](const auto& ended) { return ended.value() < now - kKeptSecs; });
+    m_endedSessions.removeIf(
+        [now](const auto& ended) { return ended.value() < now - kEndedSessionKeptSecs; });
     for (const QString& id : sessionIds)
         m_endedSessions.insert(id, now);
+}
+
+void JwtCodec::restoreEndedSessions(const QHash<QString, qint64>& ended) const {
+    std::lock_guard lock(m_signedMutex);
+    m_endedSessions.insert(ended);
 }
 
 // Structure, algorithm and signature; Valid when they hold (the expiry is the caller's to check).

@@ -38,6 +38,9 @@ public:
     // lies ahead: the client's refresh then fails and it signs out. Kept a day, longer than any token.
     void endSessions(const QStringList& sessionIds) const;
     bool isSessionEnded(const QString& sessionId) const;
+    // Sessions ended before this process started (id → when), as the account store recorded them.
+    void restoreEndedSessions(const QHash<QString, qint64>& ended) const;
+    static constexpr qint64 kEndedSessionKeptSecs = 24 * 3600;
 
 private:
     QByteArray mac(const QByteArray& signingInput) const;

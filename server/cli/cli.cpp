@@ -13,7 +13,8 @@ namespace {
 const char* const kUsage =
     "usage: pimbrook-server <command> --data DIR [options]\n"
     "  serve --data DIR [--host 127.0.0.1] [--port 54321] [--max-rows 0] [--max-object-bytes N]\n"
-    "        [--school-quota-bytes N] [--min-free-bytes N] [--io-threads 2] [--tls]\n"
+    "        [--school-quota-bytes N] [--family-share-bytes N] [--min-free-bytes N] [--io-threads 2] "
+    "[--tls]\n"
     "        [--tls-cert FILE --tls-key FILE]\n"
     "        (HTTPS whenever --host is not a loopback address; without --tls-cert, with the data folder's\n"
     "        self-signed certificate, made on first use)\n"
@@ -26,7 +27,11 @@ const char* const kUsage =
     "        (an https URL adds the certificate's fingerprint, SUPABASE_CERT_SHA256)\n"
     "  backup --data DIR (--to DIR | --into DIR [--keep N])\n"
     "        (a consistent copy, also while the server runs: into a new folder, or into a folder of its own\n"
-    "        named by the time inside DIR, keeping the newest N there)\n";
+    "        named by the time inside DIR, keeping the newest N there)\n"
+    "  usage --data DIR\n"
+    "        (what the stored files take, school by school: by bucket, by uploader, and named by no row)\n"
+    "  prune --data DIR [--min-age-minutes 1440]\n"
+    "        (removes the stored files no row names, written at least that long ago; also while serving)\n";
 
 } // namespace
 
@@ -68,6 +73,8 @@ int run(int argc, char** argv) {
         if (line->command == QLatin1String("seed")) return seed(*line, out, err);
         if (line->command == QLatin1String("keys")) return keys(*line, out, err);
         if (line->command == QLatin1String("backup")) return backup(*line, out, err);
+        if (line->command == QLatin1String("usage")) return usage(*line, out, err);
+        if (line->command == QLatin1String("prune")) return prune(*line, out, err);
     } catch (const std::exception& exception) {
         err << "error: " << exception.what() << "\n";
         return 1;

@@ -20,6 +20,8 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err);
 int seed(const CommandLine& line, QTextStream& out, QTextStream& err);
 int keys(const CommandLine& line, QTextStream& out, QTextStream& err);
 int backup(const CommandLine& line, QTextStream& out, QTextStream& err);
+int usage(const CommandLine& line, QTextStream& out, QTextStream& err);
+int prune(const CommandLine& line, QTextStream& out, QTextStream& err);
 
 // The identity `--tls-cert FILE --tls-key FILE` name, else the data folder's self-signed one (made when
 // missing); a certificate expired or near its end is warned about on `err`, with how to renew it. Throws

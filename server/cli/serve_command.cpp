@@ -58,6 +58,8 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
         !parseNumber(line, QStringLiteral("max-object-bytes"), 1, 1LL << 40, &settings.maxObjectBytes, err) ||
         !parseNumber(line, QStringLiteral("school-quota-bytes"), 0, 1LL << 50, &settings.schoolQuotaBytes,
                      err) ||
+        !parseNumber(line, QStringLiteral("family-share-bytes"), 0, 1LL << 50, &settings.familyShareBytes,
+                     err) ||
         !parseNumber(line, QStringLiteral("min-free-bytes"), 0, 1LL << 50, &settings.minFreeBytes, err))
         return 2;
     settings.maxRows = static_cast<int>(maxRows);

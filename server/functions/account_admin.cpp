@@ -105,7 +105,6 @@ private:
             if (const auto account = m_accounts.findByEmail(field(u"email"_s))) {
                 if (m_data.profileById(account->id)) throw taken;
                 m_accounts.setPassword(account->id, password);
-                m_accounts.endSessions(account->id, {}, LogoutScope::Global);
                 return account->id;
             }
             NewAccount account;
@@ -155,9 +154,8 @@ private:
             id = columnText(*existing, u"id"_s);
             try {
                 // The retry's password is the one the person was given this time, and whoever held a
-                // session of the account before holds none.
+                // session of the account before holds none (a new password ends them all).
                 m_accounts.setPassword(id, field(u"password"_s));
-                m_accounts.endSessions(id, {}, LogoutScope::Global);
             } catch (const AuthError& error) {
                 throw accountFailure(u"Signup failed: "_s, error);
             }

@@ -238,8 +238,11 @@ void RealtimeConnection::leave(const PhoenixMessage& message) {
 
 void RealtimeConnection::closeExpiredChannels(qint64 nowSecs) {
     QStringList expired;
+    // A channel of an ended session (signed out, password reset, e-mail changed) goes as if expired: its
+    // client's refresh is then refused and it signs out.
     for (const auto& channel : std::as_const(m_channels))
-        if (channel.token.expired(nowSecs)) expired.append(channel.topic);
+        if (channel.token.expired(nowSecs) || m_hub.jwt().isSessionEnded(channel.token.caller.sessionId))
+            expired.append(channel.topic);
     for (const auto& topic : expired) {
         const auto it = m_channels.constFind(topic);
         systemError(*it, tokenExpiredText(it->token.expiresAt, nowSecs));

@@ -38,7 +38,7 @@ public:
     // Sends `event` on every channel with a binding it matches, when `mayRead` allows the
     // channel's caller to read the row (it may refresh the channel's kept access context).
     void deliver(ChangeEvent& event, qint64 nowSecs, const ReadCheck& mayRead);
-    // Closes, with a system error, the channels whose token has expired.
+    // Closes, with a system error, the channels whose token has expired or whose session has ended.
     void closeExpiredChannels(qint64 nowSecs);
     qint64 idleMillis() const { return m_lastSeen.elapsed(); }
     void close(QWebSocketProtocol::CloseCode code, const QString& reason);

@@ -44,7 +44,7 @@ public:
     void publish(const RowChange& change);
     // Closes every socket (the server stops listening).
     void closeAll();
-    // Runs the expiry and idle checks now (the timer runs them every housekeepingMs).
+    // Runs the expiry, ended-session and idle checks now (the timer runs them every housekeepingMs).
     void housekeep();
 
     int connectionCount() const { return int(m_connections.size()); }

@@ -115,6 +115,8 @@ void ObjectStore::ensureSchema() {
     addFileColumn();
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS storage_objects_school_size"
                              " ON storage_objects (owner_school_id, size)"));
+    m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS storage_objects_owner_size"
+                             " ON storage_objects (owner_id, size)"));
     if (!makePrivateFolder(QFileInfo(m_rootDir).path(), m_rootDir) ||
         !makePrivateFolder(m_rootDir, m_rootDir + u'/' + uploadsFolder))
         throw std::runtime_error("cannot create storage folder " + m_rootDir.toStdString());
@@ -168,6 +170,28 @@ qint64 ObjectStore::schoolBytes(const QString& schoolId) {
     q.addBindValue(schoolId);
     if (!q.exec() || !q.next()) fail(QStringLiteral("storage usage failed"), q);
     return q.value(0).toLongLong();
+}
+
+qint64 ObjectStore::ownerBytes(const QString& ownerId) {
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("SELECT COALESCE(SUM(size), 0) FROM storage_objects WHERE owner_id = ?"));
+    q.addBindValue(ownerId);
+    if (!q.exec() || !q.next()) fail(QStringLiteral("storage usage failed"), q);
+    return q.value(0).toLongLong();
+}
+
+QList<StoredObject> ObjectStore::writtenBefore(const QDateTime& time) {
+    QSqlQuery q(m_db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT id, bucket, path, owner_id, owner_school_id, content_type, cache_control, size,"
+        " created_at, updated_at, file FROM storage_objects WHERE updated_at < ?"));
+    q.addBindValue(timestampText(time));
+    if (!q.exec()) fail(QStringLiteral("object listing failed"), q);
+    QList<StoredObject> objects;
+    while (q.next())
+        objects.append(objectFrom(q));
+    return objects;
 }
 
 std::optional<StoredObject> ObjectStore::find(const QString& bucket, const QString& path) {
@@ -263,15 +287,31 @@ std::optional<QByteArray> ObjectStore::read(const StoredObject& object) const {
 
 void ObjectStore::remove(const QList<StoredObject>& objects) {
     if (objects.isEmpty()) return;
+    m_db.transaction([&] { deleteRows(objects); });
+    deleteFiles(objects);
+}
+
+QList<StoredObject> ObjectStore::removeSelected(const std::function<QList<StoredObject>()>& select) {
+    QList<StoredObject> objects;
     m_db.transaction([&] {
-        QSqlQuery q(m_db.connection());
-        q.prepare(QStringLiteral("DELETE FROM storage_objects WHERE id = ?"));
-        for (const StoredObject& o : objects) {
-            q.addBindValue(o.id);
-            if (!q.exec()) fail(QStringLiteral("object delete failed"), q);
-        }
+        objects = select();
+        deleteRows(objects);
     });
-    // After the commit: a file left behind by a crash here is never served (no row names it).
+    deleteFiles(objects);
+    return objects;
+}
+
+void ObjectStore::deleteRows(const QList<StoredObject>& objects) {
+    QSqlQuery q(m_db.connection());
+    q.prepare(QStringLiteral("DELETE FROM storage_objects WHERE id = ?"));
+    for (const StoredObject& o : objects) {
+        q.addBindValue(o.id);
+        if (!q.exec()) fail(QStringLiteral("object delete failed"), q);
+    }
+}
+
+// After the commit: a file left behind by a crash here is never served (no row names it).
+void ObjectStore::deleteFiles(const QList<StoredObject>& objects) {
     for (const StoredObject& o : objects)
         QFile::remove(filePath(o.bucket, o.file));
 }

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace server {
@@ -57,11 +58,18 @@ public:
 
     // Deletes the rows in one transaction, then their files. Throws std::runtime_error.
     void remove(const QList<StoredObject>& objects);
+    // The same for the objects `select` names, chosen within the deleting transaction so that nothing
+    // written meanwhile changes the choice. Returns them.
+    QList<StoredObject> removeSelected(const std::function<QList<StoredObject>()>& select);
 
     QString filePath(const QString& bucket, const QString& path) const;
 
     // All objects of a school (by the school their uploader had), in bytes.
     qint64 schoolBytes(const QString& schoolId);
+    // All objects one user created, in bytes.
+    qint64 ownerBytes(const QString& ownerId);
+    // Every object whose last version was written before `time`.
+    QList<StoredObject> writtenBefore(const QDateTime& time);
 
     // How old a file no row names must be before a start removes it.
     static constexpr int kSweepAfterSecs = 60;
@@ -72,6 +80,8 @@ public:
 private:
     void addFileColumn();
     void sweepUnnamedFiles();
+    void deleteRows(const QList<StoredObject>& objects);
+    void deleteFiles(const QList<StoredObject>& objects);
     // Inserts or updates the row of `object`; the row it replaces, if any.
     std::optional<StoredObject> record(StoredObject& object, const QDateTime& now);
 

@@ -3,7 +3,7 @@
 #include "storage/bucket_rules.h"
 #include "storage/multipart_form.h"
 #include "storage/object_key.h"
-#include "storage/object_store.h"
+#include "storage/object_references.h"
 #include "storage/storage_caller.h"
 #include "storage/storage_error.h"
 
@@ -121,6 +121,8 @@ struct StorageApi::Impl {
 
     ApiResponse upload(const ApiRequest& request, const QString& bucket, const QString& rawPath,
                        bool isUpdate);
+    // The school's quota, and for a family account its own share and the staff's room.
+    void requireRoom(const StorageCaller& caller, const std::optional<StoredObject>& existing, qint64 bytes);
     ApiResponse read(const QString& bucket, const QString& rawPath, bool withBody);
     ApiResponse remove(const ApiRequest& request, const QString& bucket);
 };
@@ -189,12 +191,7 @@ ApiResponse StorageApi::Impl::upload(const ApiRequest& request, const QString& b
         refuse(StorageErrorKind::EntityTooLarge);
 
     const std::optional<StoredObject> existing = store.find(bucket, key);
-    if (settings.schoolQuotaBytes > 0 && !caller.schoolId.isEmpty()) {
-        // An overwrite gives back what the version it replaces took, when that counted for this school.
-        const qint64 replaced = existing && existing->ownerSchoolId == caller.schoolId ? existing->size : 0;
-        if (store.schoolBytes(caller.schoolId) - replaced + content.bytes.size() > settings.schoolQuotaBytes)
-            refuse(StorageErrorKind::QuotaExceeded);
-    }
+    requireRoom(caller, existing, content.bytes.size());
     if (existing) {
         const bool upsert = isUpdate || request.header("x-upsert").trimmed().toLower() == "true";
         if (!upsert) refuse(StorageErrorKind::Duplicate);
@@ -221,6 +218,37 @@ ApiResponse StorageApi::Impl::upload(const ApiRequest& request, const QString& b
     const StoredObject stored = store.put(object, content.bytes);
     return ApiResponse::json(
         200, QJsonObject{{QStringLiteral("Key"), bucket + u'/' + key}, {QStringLiteral("Id"), stored.id}});
+}
+
+void StorageApi::Impl::requireRoom(const StorageCaller& caller, const std::optional<StoredObject>& existing,
+                                   qint64 bytes) {
+    if (caller.schoolId.isEmpty()) return;
+    const bool family = caller.role == QLatin1String("PARENT") || caller.role == QLatin1String("DELEGATE");
+    if (family && settings.familyShareBytes > 0) {
+        // An overwrite gives back what the version it replaces took, when it counted for this account.
+        const qint64 replaced = existing && existing->ownerId == caller.userId ? existing->size : 0;
+        if (store.ownerBytes(caller.userId) - replaced + bytes > settings.familyShareBytes)
+            refuse(StorageErrorKind::ShareExceeded);
+    }
+    if (settings.schoolQuotaBytes <= 0) return;
+    const qint64 replaced = existing && existing->ownerSchoolId == caller.schoolId ? existing->size : 0;
+    // However many families upload, the staff's documents, logos and diary photos still find room.
+    const qint64 bound =
+        family ? settings.schoolQuotaBytes - settings.schoolQuotaBytes / 10 : settings.schoolQuotaBytes;
+    if (store.schoolBytes(caller.schoolId) - replaced + bytes > bound)
+        refuse(StorageErrorKind::QuotaExceeded);
+}
+
+QList<StoredObject> StorageApi::unnamedObjects(const QDateTime& settledBefore) {
+    QList<StoredObject> settled = d->store.writtenBefore(settledBefore);
+    if (settled.isEmpty()) return {};
+    const ObjectNames names = ObjectNames::read(d->db);
+    settled.removeIf([&](const StoredObject& o) { return names.names(o.bucket, o.path); });
+    return settled;
+}
+
+QList<StoredObject> StorageApi::removeUnnamed(const QDateTime& settledBefore) {
+    return d->store.removeSelected([&] { return unnamedObjects(settledBefore); });
 }
 
 ApiResponse StorageApi::Impl::read(const QString& bucket, const QString& rawPath, bool withBody) {

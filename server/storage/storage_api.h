@@ -5,6 +5,7 @@
 
 #include "core/api_types.h"
 #include "core/database.h"
+#include "storage/object_store.h"
 
 #include <QHash>
 #include <QString>
@@ -17,6 +18,9 @@ struct StorageSettings {
     qint64 maxObjectBytes = 50LL * 1024 * 1024;     // larger uploads are refused (413)
     QHash<QString, qint64> maxObjectBytesPerBucket; // within maxObjectBytes; a bucket not named has no other
     qint64 schoolQuotaBytes = 0;                    // all objects of one school together, 0 = no bound
+    // All objects one family account (PARENT, DELEGATE) uploaded, 0 = no bound. Families together also
+    // leave the last tenth of the school's quota to the staff.
+    qint64 familyShareBytes = 0;
 };
 
 class StorageApi {
@@ -30,6 +34,11 @@ public:
     void ensureSchema();
     // What an interrupted run left on disk (ObjectStore::clearLeftovers).
     void clearLeftovers();
+    // The objects no row of the school's tables names (see object_references) whose last version was
+    // written before `settledBefore`: an upload whose row is still to come is younger.
+    QList<StoredObject> unnamedObjects(const QDateTime& settledBefore);
+    // Removes those objects (rows, then files); returns them.
+    QList<StoredObject> removeUnnamed(const QDateTime& settledBefore);
 
     // request.path is below "/storage/v1", e.g. "object/avatars/child_1.jpg" or
     // "object/public/avatars/child_1.jpg" (public reads need no key; the frame lets them through).

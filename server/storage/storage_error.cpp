@@ -48,6 +48,10 @@ ApiResponse storageErrorResponse(const StorageError& e) {
     case StorageErrorKind::QuotaExceeded:
         return body(400, "413", "QuotaExceeded", QStringLiteral("Quota exceeded"),
                     QStringLiteral("The school's stored files have reached their quota"));
+    case StorageErrorKind::ShareExceeded:
+        return body(
+            400, "413", "ShareExceeded", QStringLiteral("Share exceeded"),
+            QStringLiteral("This account's stored files have reached their share of the school's space"));
     case StorageErrorKind::InsufficientStorage:
         return body(
             400, "507", "InsufficientStorage", QStringLiteral("Insufficient storage"),

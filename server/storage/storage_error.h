@@ -17,7 +17,8 @@ enum class StorageErrorKind {
     InvalidKey,          // "400" path refused by normalisation
     EntityTooLarge,      // "413" object over the size limit (of the server or of its bucket)
     NameTooLong,         // "400" a last path segment with no room left for the version suffix
-    QuotaExceeded,       // "413" the school's objects would pass the school's quota
+    QuotaExceeded,       // "413" the school's objects would pass its quota (a family's upload: 9/10 of it)
+    ShareExceeded,       // "413" a family account's own objects would pass its share
     InsufficientStorage, // "507" the server's disk is below its free-space minimum
     InvalidRequest,      // "400" malformed body or headers
     InvalidMimeType,     // "400" content type that cannot be stored or sent back

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/first_run.h"
 #include "test_registry.h"
+#include "test_server.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -329,6 +330,49 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(dir().filePath(u"jwt_secret"_s)),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
+    }
+
+    // Beside a live server: `usage` names who takes the space and what no row names; `prune` frees what
+    // no row has named for long enough, and the server then answers without it.
+    void usageAndPruneFreeWhatNoRowNames() {
+        testsupport::TestServer live;
+        live.createSchool(u"Scuola Girasole"_s, u"S1"_s);
+        const auto parent = live.createUser(u"S1"_s, u"PARENT"_s, u"anna@example.it"_s);
+        const testsupport::HttpHeaders headers{{"apikey", live.anonKey().toLatin1()},
+                                               {"authorization", "Bearer " + live.signIn(parent).toLatin1()},
+                                               {"content-type", "application/pdf"}};
+        const QStringList paths{u"S1/1700000000001.pdf"_s, u"S1/1700000000002.pdf"_s};
+        for (const QString& path : paths)
+            QCOMPARE(live.send("POST", u"/storage/v1/object/document_submissions/"_s + path, headers,
+                               QByteArray(2048, 'p'))
+                         .status,
+                     200);
+        QSqlQuery q(live.backend().database().connection());
+        QVERIFY(q.exec(u"UPDATE storage_objects SET updated_at = '2020-01-01T00:00:00.000000+00:00'"
+                       u" WHERE path = 'S1/1700000000001.pdf'"_s));
+
+        const QStringList data{u"--data"_s, live.dataDir()};
+        const Outcome usage = runCommand(server::cli::usage, QStringList{u"usage"_s} + data);
+        QCOMPARE(usage.code, 0);
+        QVERIFY2(usage.out.contains(u"school Scuola Girasole (S1): 4.0 kB in 2 files"_s),
+                 qPrintable(usage.out));
+        QVERIFY2(usage.out.contains(QRegularExpression(u"anna@example.it \\(PARENT\\) +4.0 kB in 2 files"_s)),
+                 qPrintable(usage.out));
+        QVERIFY(usage.out.contains(u"named by no row: 4.0 kB in 2 files"_s));
+
+        QCOMPARE(
+            runCommand(server::cli::prune, QStringList{u"prune"_s, u"--min-age-minutes"_s, u"0"_s} + data)
+                .code,
+            2);
+        const Outcome pruned = runCommand(server::cli::prune, QStringList{u"prune"_s} + data);
+        QCOMPARE(pruned.code, 0);
+        QVERIFY2(pruned.out.endsWith(u"removed 1 files named by no row, 2.0 kB\n"_s), qPrintable(pruned.out));
+        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(0)).status,
+                 400);
+        QCOMPARE(live.send("GET", u"/storage/v1/object/public/document_submissions/"_s + paths.at(1)).status,
+                 200);
+        QCOMPARE(runCommand(server::cli::usage, {u"usage"_s, u"--data"_s, dir().filePath(u"none"_s)}).code,
+                 1);
     }
 
 private:
