@@ -17,8 +17,10 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
+#include <map>
 
-class QTimer;
+class QSocketNotifier;
 
 namespace server {
 
@@ -36,23 +38,32 @@ class TlsListener : public QTcpServer {
     Q_OBJECT
 public:
     TlsListener(QSslConfiguration configuration, TlsHandshakeLimits limits, QObject* parent = nullptr);
+    ~TlsListener() override;
 
     // Handshakes under way, and sockets not yet through (tests).
     int handshakes() const { return m_underWay; }
-    int held() const { return int(m_sockets.size()); }
+    int held() const { return int(m_silent.size() + m_sockets.size()); }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    enum class Phase { Silent, Waiting, UnderWay };
+    // A socket that has sent nothing yet is only its descriptor, watched for its first bytes: a flood of
+    // them costs a system call each, not a TLS socket.
+    struct Silent {
+        qintptr descriptor = -1;
+        QString key;
+        QSocketNotifier* notifier = nullptr;
+        QDeadlineTimer until;
+    };
+    enum class Phase { Waiting, UnderWay };
     struct Held {
         QString key;
-        Phase phase = Phase::Silent;
+        Phase phase = Phase::Waiting;
         QTimer* timeout = nullptr;
     };
     struct Address {
-        QList<QSslSocket*> silent;  // oldest first
+        QList<quint64> silent;      // oldest first
         QList<QSslSocket*> waiting; // in the order their first bytes came
         int underWay = 0;
         int held = 0;
@@ -60,17 +71,23 @@ private:
 
     bool makeRoom(const QString& key);
     bool dropOldestSilent(const QString& key);
-    void firstBytes(QSslSocket* socket);
+    void dropSilent(quint64 serial, bool close = true);
+    void sweepSilent();
+    void firstBytes(quint64 serial);
     void startWaiting();
     bool mayStart(const Address& address) const;
     void begin(QSslSocket* socket);
     void forget(QSslSocket* socket);
     void drop(QSslSocket* socket);
+    void release(const QString& key);
     void logFailure(QSslSocket* socket, const QString& what);
 
     QSslConfiguration m_configuration;
     TlsHandshakeLimits m_limits;
-    QHash<QSslSocket*, Held> m_sockets;
+    std::map<quint64, Silent> m_silent; // in the order they came, and so of their deadlines
+    quint64 m_nextSerial = 0;
+    QTimer m_sweep;
+    QHash<QSslSocket*, Held> m_sockets; // waiting or under way
     QHash<QString, Address> m_addresses;
     int m_underWay = 0;
     int m_waiting = 0;

@@ -133,14 +133,14 @@ private Q_SLOTS:
     }
     void cleanup() { m_folder.reset(); }
 
-    // Sockets opened and left silent hold a handshake each: bounded per address and in all, the oldest
-    // giving way, so a new client is answered at once whoever keeps them open.
+    // Sockets opened and left silent are bounded per address and in all, the oldest giving way, so a new
+    // client is answered at once whoever keeps them open.
     void silentTlsSocketsHoldUpNoClient_data() {
         QTest::addColumn<int>("sockets");
         QTest::addColumn<int>("addresses");
-        QTest::newRow("40 from the client's own address") << 40 << 1;
+        QTest::newRow("200 from the client's own address") << 200 << 1;
         QTest::newRow("40 from 40 addresses") << 40 << 40;
-        QTest::newRow("400 from 100 addresses") << 400 << 100;
+        QTest::newRow("1,200 from 100 addresses") << 1200 << 100;
     }
     void silentTlsSocketsHoldUpNoClient() {
         QFETCH(int, sockets);
@@ -174,15 +174,16 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
         QVERIFY2(answered.elapsed() < 1000, qPrintable(u"answered after %1 ms"_s.arg(answered.elapsed())));
 
-        // What the sockets still hold, well before the handshakes time out: at most 8 handshakes per
-        // address and 256 in all.
+        // What the sockets still hold, well before they time out: at most 128 per address and 1,024 in all
+        // (the client's own connection is one of them until it has gone).
         const auto open = [&] {
             return std::count_if(silent.begin(), silent.end(), [](const auto& socket) {
                 return socket->state() == QAbstractSocket::ConnectedState;
             });
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(open() <= qMin(8 * addresses, 256),
-                                  qPrintable(u"%1 still open"_s.arg(open())), 3000);
+        const int bound = qMin(qMin(128 * addresses, 1024), sockets);
+        QTRY_VERIFY2_WITH_TIMEOUT(open() <= bound, qPrintable(u"%1 still open"_s.arg(open())), 3000);
+        QVERIFY2(open() >= bound - 1, qPrintable(u"only %1 still open"_s.arg(open())));
     }
 
     // Backups taken while objects are overwritten: each copy serves every object its rows name. Backups
