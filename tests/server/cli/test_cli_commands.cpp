@@ -109,6 +109,9 @@ private Q_SLOTS:
         QCOMPARE(lines.value(1), u"Administrator e-mail: direzione@girasole.it"_s);
         QCOMPARE(lines.value(2), u"Administrator password: the one given with --admin-password"_s);
         QVERIFY(!created.out.contains(u"secret1"_s));
+        QCOMPARE(
+            lines.value(3),
+            u"Put these lines in ~/.config/pimbrook/pimbrook.env (the office PC's app reads them there):"_s);
         QCOMPARE(lines.value(4), u"SUPABASE_URL=http://127.0.0.1:6000"_s);
         QVERIFY(lines.value(5).startsWith(u"SUPABASE_ANON_KEY=ey"_s));
         QVERIFY(!created.out.contains(u"SERVICE"_s));
