@@ -359,28 +359,48 @@ private Q_SLOTS:
 
     // A disk really full, on a small file system of its own (a user namespace's tmpfs): the server
     // gives up its reserve, and people still sign in, out and free space; uploads wait until there is
-    // room again.
+    // room again. So too for a server started on a disk already below its minimum: it says so, and holds
+    // its reserve all the same.
+    void aFullDiskStillLetsPeopleIn_data() {
+        QTest::addColumn<int>("minFreeMiB"); // of a disk of 100 MiB
+        QTest::newRow("started with room") << 8;
+        QTest::newRow("started below its minimum") << 200;
+    }
     void aFullDiskStillLetsPeopleIn() {
+        QFETCH(int, minFreeMiB);
+        const bool startedLow = minFreeMiB > 100;
         const QString disk = m_folder->filePath(u"disk"_s);
         QVERIFY(QDir().mkpath(disk));
         const QString script = uR"(mount -t tmpfs -o size=100m tmpfs "$1" || exit 3
 "$2" create-school --data "$1/data" --name Scuola --admin-email admin@scuola.it \
   --admin-password secret-password >/dev/null && "$2" keys --data "$1/data" &&
-exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes 8388608)"_s;
-        Served served = serverprocess::start(
-            u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, serverprocess::program()});
+exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes "$3")"_s;
+        const QString errors = m_folder->filePath(u"serve.err"_s);
+        Served served =
+            serverprocess::start(u"unshare"_s,
+                                 {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, serverprocess::program(),
+                                  QString::number(qint64(minFreeMiB) << 20)},
+                                 errors);
         if (served.baseUrl.isEmpty()) QSKIP("no user namespace here to make a small file system in");
         // The server's view of the small disk, from outside its namespace.
         const QString root = u"/proc/%1/root%2"_s.arg(served.process->processId()).arg(disk);
         const QString reserve = root + u"/data/space_reserve"_s;
         QCOMPARE(QFileInfo(reserve).size(), 32LL << 20);
+        QFile log(errors);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            log.readAll().contains("less than the minimum of 200 MiB: uploads and large writes are refused"),
+            startedLow);
 
         const QByteArray key =
             QRegularExpression(u"SUPABASE_ANON_KEY=(\\S+)"_s).match(served.printed).captured(1).toLatin1();
         Office office(served.baseUrl, key);
         QCOMPARE(office.signIn().status, 200);
         const QString school = office.schoolId();
-        QCOMPARE(office.upload(u"documents"_s, school + u"/1.pdf"_s, QByteArray(500'000, 'a')).status, 200);
+        QCOMPARE(office.upload(u"documents"_s, school + u"/1.pdf"_s, QByteArray(500'000, 'a')).status,
+                 startedLow ? 400 : 200);
+        QCOMPARE(office.send("POST", u"/rest/v1/school_classes"_s, classRow(u"K0"_s, school, 10)).status,
+                 201);
 
         // Another program fills the disk.
         QFile filler(root + u"/filler"_s);
@@ -399,14 +419,22 @@ exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes 8388
                  u"507 InsufficientStorage"_s);
         QCOMPARE(office.send("POST", u"/rest/v1/school_classes"_s, classRow(u"K1"_s, school, 10)).status,
                  201);
-        QCOMPARE(
-            QJsonDocument::fromJson(office.remove(u"documents"_s, school + u"/1.pdf"_s).body).array().size(),
-            1);
+        QCOMPARE(office.send("DELETE", u"/rest/v1/school_classes?id=eq.K0"_s).status, 204);
+        QCOMPARE(QJsonDocument::fromJson(office.send("GET", u"/rest/v1/school_classes?select=id"_s).body)
+                     .array()
+                     .size(),
+                 1);
+        if (!startedLow) {
+            QCOMPARE(QJsonDocument::fromJson(office.remove(u"documents"_s, school + u"/1.pdf"_s).body)
+                         .array()
+                         .size(),
+                     1);
+        }
 
-        // Space freed: the reserve is taken again, and uploads go.
+        // Space freed: the reserve is taken again, and uploads go once over the minimum.
         QVERIFY(QFile::remove(filler.fileName()));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(reserve).size(), 32LL << 20, 5000);
-        QCOMPARE(office.upload(u"documents"_s, school + u"/2.pdf"_s, "x").status, 200);
+        QCOMPARE(office.upload(u"documents"_s, school + u"/2.pdf"_s, "x").status, startedLow ? 400 : 200);
     }
 
     // One server per data folder: a second one says which process holds it. The commands the README
