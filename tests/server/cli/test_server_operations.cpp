@@ -3,6 +3,7 @@
 #include "tls/tls_identity.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -19,7 +20,10 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -284,6 +288,94 @@ private Q_SLOTS:
                          qPrintable(path + u": not a whole version"_s));
             }
         }
+    }
+
+    // Backups cut off (a power cut during the nightly timer) leave their ".partial" folders: the next
+    // --keep removes them, but never the one a backup still running is writing. The object file is made a
+    // pipe, so that a backup stops on it for as long as the test wants.
+    void interruptedBackupsAreRemovedByKeep() {
+        const QString schoolId = serverprocess::createSchool(data());
+        const QByteArray key = serverprocess::anonKey(data());
+        {
+            Served served = serverprocess::serve(data());
+            Office office(served.baseUrl, key);
+            QCOMPARE(office.signIn().status, 200);
+            QCOMPARE(office.upload(u"documents"_s, schoolId + u"/1.pdf"_s, "a document").status, 200);
+        }
+        QDirIterator files(data() + u"/storage/documents"_s, {u"*.v"_s}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        const QString object = files.next();
+
+        const QString backups = m_folder->filePath(u"backups"_s);
+        const QStringList into{u"backup"_s, u"--data"_s, data(), u"--into"_s, backups};
+        const QStringList keep3 = into + QStringList{u"--keep"_s, u"3"_s};
+        QStringList whole;
+        const auto written = [](const QString& out) {
+            return QRegularExpression(u"backup written to (\\S+)"_s).match(out).captured(1);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const serverprocess::Finished made = serverprocess::run(into);
+            QCOMPARE(made.code, 0);
+            whole.append(written(made.out));
+        }
+
+        QVERIFY(QFile::rename(object, object + u".real"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(object).constData(), 0600), 0);
+        const auto partials = [&] {
+            return QDir(backups).entryList({u"*.partial"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        // Started, and stopped on the object's pipe; `partial` is the folder it writes.
+        const auto startStopped = [&](const QStringList& arguments, QString* partial) {
+            auto backup = std::make_unique<QProcess>();
+            const QStringList before = partials();
+            backup->start(serverprocess::program(), arguments);
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(partials().size(), before.size() + 1, 10'000); }();
+            for (const QString& name : partials())
+                if (!before.contains(name)) *partial = backups + u'/' + name;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(*partial + u"/storage/documents"_s), 10'000);
+            }();
+            QTest::qWait(100);
+            return backup;
+        };
+        for (int i = 0; i < 3; ++i) {
+            QString partial;
+            const auto killed = startStopped(into, &partial);
+            killed->kill();
+            QVERIFY(killed->waitForFinished(10'000));
+        }
+        QCOMPARE(partials().size(), 3);
+        QString runningPartial;
+        const auto running = startStopped(keep3, &runningPartial);
+        QVERIFY(running->state() == QProcess::Running);
+
+        // The pipe goes aside, the object comes back: a backup beside the running one finishes.
+        QVERIFY(QFile::rename(object, object + u".pipe"_s));
+        QVERIFY(QFile::rename(object + u".real"_s, object));
+        const serverprocess::Finished beside = serverprocess::run(keep3);
+        QCOMPARE(beside.code, 0);
+        QCOMPARE(beside.out.count(u"removed the unfinished backup "_s), 3);
+        QVERIFY2(!beside.out.contains(runningPartial), qPrintable(beside.out));
+        QVERIFY2(beside.out.contains(u"removed the older backup "_s + whole.at(0)), qPrintable(beside.out));
+        QCOMPARE(partials(), QStringList{QFileInfo(runningPartial).fileName()});
+
+        // The running one goes on to its end, and keeps the newest three.
+        const int pipe = ::open(QFile::encodeName(object + u".pipe"_s).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(pipe >= 0);
+        QCOMPARE(::write(pipe, "a document", 10), 10);
+        ::close(pipe);
+        QVERIFY(running->waitForFinished(30'000));
+        QCOMPARE(running->exitCode(), 0);
+        const QString last = written(QString::fromUtf8(running->readAllStandardOutput()));
+        QCOMPARE(last, runningPartial.chopped(8));
+
+        const QStringList left = QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(QSet<QString>(left.begin(), left.end()),
+                 (QSet<QString>{QFileInfo(whole.at(2)).fileName(), QFileInfo(last).fileName(),
+                                QFileInfo(written(beside.out)).fileName()}));
+        for (const QString& copy : left)
+            QCOMPARE(objectRows(QDir(backups).filePath(copy)).size(), 1);
     }
 
     // The school's limits: a size per bucket, a quota for the school's files, names that leave room for
