@@ -143,10 +143,13 @@ int backup(const CommandLine& line, QTextStream& out, QTextStream& err) {
         const auto guard = lockBackups(QDir(folder));
         target = QDir(folder).filePath(newBackupName(QDir(folder)));
         work = target + QStringLiteral(".partial");
-        if (!makePrivateFolder(folder, work) || !(writing = lockCopy(work, true))->held()) {
+        if (!makePrivateFolder(folder, work)) {
             err << "cannot create " << work << "\n";
             return 1;
         }
+        // Where the file system takes no locks the copy is made all the same: --keep then leaves every
+        // unfinished one alone.
+        writing = lockCopy(work, true);
     } else {
         target = work = QDir(line.value(QStringLiteral("to"))).absolutePath();
         if (QFileInfo::exists(target) &&

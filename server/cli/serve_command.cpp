@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSocketNotifier>
 #include <QSslSocket>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -39,8 +40,9 @@ bool installSignalHandlers() {
 // the 1,024 files a service starts with: the server takes as many as the system allows it.
 void raiseOpenFileLimit() {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
+    constexpr rlim_t kEnough = 65536;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kEnough) return;
+    limit.rlim_cur = std::min(limit.rlim_max, kEnough);
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
