@@ -166,6 +166,11 @@ quint16 BackendServer::listen(const QHostAddress& host, quint16 port,
     // Checked every second: a disk another program fills gets the reserve back before people notice.
     m_disk.upkeep();
     m_diskUpkeep.start();
+    if (m_disk.isLow()) {
+        qWarning("the disk of the data folder has %lld MiB free, less than the minimum of %lld MiB: uploads "
+                 "and large writes are refused until space is freed (sign-in, sign-out and deletes go on)",
+                 m_disk.freeBytes() >> 20, m_settings.minFreeBytes >> 20);
+    }
     sweepUnnamedObjects();
     m_objectSweep.start();
     return m_port;

@@ -36,7 +36,9 @@ void DiskSpace::upkeep() {
     if (held && free < m_reserveBytes / 4) {
         QFile::remove(path);
         qWarning("the disk of the data folder is full: the space held in reserve is given up");
-    } else if (!held && free > m_minFreeBytes + 2 * m_reserveBytes) {
+    } else if (!held && free > m_reserveBytes + m_reserveBytes / 2) {
+        // Taken whatever the minimum: a server started on a disk already below it needs the reserve
+        // most. Half a reserve stays free after it, well above the point where it is given up.
         // Blocks really taken (not a sparse file), so that giving them up frees them.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return;

@@ -4,7 +4,7 @@
 // refused (the writes people need to sign in, out and free space are small and still go). And a reserve
 // file of the server's own holds space back while there is plenty: once another program has filled the
 // disk, the reserve is given up, so that sign-ins and deletes still have room to be written; it is made
-// again once there is room.
+// again once there is room for it, below the minimum too.
 
 #include <QString>
 #include <QtGlobal>

@@ -48,8 +48,9 @@ struct ServerSettings {
     int signInAttemptsPerAddress = 30;             // unsuccessful password sign-ins per window, 0 = no cap
     int signInAttemptsPerEmail = 10;               // the same, per e-mail signed in to
     int publicSignUpsPerAddress = 10;              // family sign-ups without a session per window
-    // TLS handshakes under way: a few seconds each, at most 8 per address and 256 in all (then the oldest
-    // gives way), so that sockets kept open and silent never hold up a new client.
+    // TLS handshakes: a few seconds each, at most 8 under way per address and 256 in all (more wait their
+    // turn); sockets not yet through at most 128 per address and 1,024 in all, the silent ones giving way,
+    // so that sockets kept open and silent never hold up a new client.
     TlsHandshakeLimits tlsHandshakes;
     int rateLimitWindowSecs = 300;
     int readWorkers = 4; // data reads answered off the event loop, 0 = on it

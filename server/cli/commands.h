@@ -24,8 +24,12 @@ int usage(const CommandLine& line, QTextStream& out, QTextStream& err);
 int prune(const CommandLine& line, QTextStream& out, QTextStream& err);
 
 // The identity `--tls-cert FILE --tls-key FILE` name, else the data folder's self-signed one (made when
-// missing); a certificate expired or near its end is warned about on `err`, with how to renew it. Throws
+// missing, which is said on `err`); a certificate expired or near its end is warned about on `err`, with
+// how to renew it. Throws
 // std::runtime_error (one of the two files named without the other, unreadable files).
 TlsIdentity tlsIdentity(const CommandLine& line, QTextStream& err);
+// The lines warning of `identity`'s certificate expired or near its end at `now`, with how to renew it
+// (the files `line` names, else the data folder's own); empty while it has long to go.
+QString expiryNotice(const TlsIdentity& identity, const CommandLine& line, const QDateTime& now);
 
 } // namespace server::cli

@@ -108,7 +108,9 @@ int createSchool(const CommandLine& line, QTextStream& out, QTextStream& err) {
     const QString settings = appSettings(backend, line, err);
     const QString envPath = line.value(u"env"_s);
     if (envPath.isEmpty()) {
-        out << "Put these lines in .env in the app's working folder:\n" << settings;
+        // Where the README's office PC keeps them (the app also reads it there when started from the menu).
+        out << "Put these lines in ~/.config/pimbrook/pimbrook.env (the office PC's app reads them there):\n"
+            << settings;
     } else if (writeSettingsFile(envPath, settings)) {
         out << "The app's settings were written to " << envPath << "\n";
     } else {
@@ -147,23 +149,32 @@ TlsIdentity tlsIdentity(const CommandLine& line, QTextStream& err) {
     const bool certificate = line.has(QStringLiteral("tls-cert"));
     if (certificate != line.has(QStringLiteral("tls-key")))
         throw std::runtime_error("--tls-cert and --tls-key go together");
-    const TlsIdentity identity = certificate ? loadTlsIdentity(line.value(QStringLiteral("tls-cert")),
-                                                               line.value(QStringLiteral("tls-key")))
-                                             : loadOrCreateSelfSigned(line.value(QStringLiteral("data")));
-    const auto warning = expiryWarning(identity, QDateTime::currentDateTimeUtc());
-    if (!warning) return identity;
-    err << "warning: " << *warning << "\n";
-    if (certificate) {
-        err << "  renew it (e.g. `certbot renew`) and restart the server; a certificate the system trusts "
-               "needs no change on the other computers\n";
-    } else {
-        err << "  to make a new one: stop the server, move "
-            << QFileInfo(selfSignedCertificatePath(line.value(u"data"_s))).path()
-            << " away and start it again; then run `keys --url https://…` again and give every computer the "
-               "new pimbrook.env (the fingerprint changes)\n";
+    bool made = false;
+    const TlsIdentity identity =
+        certificate
+            ? loadTlsIdentity(line.value(QStringLiteral("tls-cert")), line.value(QStringLiteral("tls-key")))
+            : loadOrCreateSelfSigned(line.value(QStringLiteral("data")), &made);
+    if (made) {
+        // Every other computer must be handed its fingerprint: the office needs to know it changed.
+        err << "made a new self-signed TLS certificate in "
+            << QFileInfo(selfSignedCertificatePath(line.value(u"data"_s))).path() << ", valid until "
+            << identity.certificate.expiryDate().toUTC().toString(u"yyyy-MM-dd"_s) << ", SHA-256 fingerprint "
+            << identity.fingerprint() << "\n";
     }
+    err << expiryNotice(identity, line, QDateTime::currentDateTimeUtc());
     err.flush();
     return identity;
+}
+
+QString expiryNotice(const TlsIdentity& identity, const CommandLine& line, const QDateTime& now) {
+    const auto warning = expiryWarning(identity, now);
+    if (!warning) return {};
+    if (line.has(QStringLiteral("tls-cert")))
+        return u"warning: %1\n  renew it (e.g. `certbot renew`) and restart the server; a certificate the "
+               "system trusts needs no change on the other computers\n"_s.arg(*warning);
+    return u"warning: %1\n  to make a new one: stop the server, move %2 away and start it again; then run "
+           "`keys --url https://…` again and give every computer the new pimbrook.env (the fingerprint "
+           "changes)\n"_s.arg(*warning, QFileInfo(selfSignedCertificatePath(line.value(u"data"_s))).path());
 }
 
 int keys(const CommandLine& line, QTextStream& out, QTextStream& err) {

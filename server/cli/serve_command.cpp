@@ -1,13 +1,17 @@
 #include "app/backend_server.h"
 #include "app/data_folder_lock.h"
+#include "cli/certificate_watch.h"
 #include "cli/commands.h"
 #include "cli/first_run.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QSocketNotifier>
 #include <QSslSocket>
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +34,16 @@ bool installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+// The sockets a flood keeps open, the handshakes and the connections per address are bounded well above
+// the 1,024 files a service starts with: the server takes as many as the system allows it.
+void raiseOpenFileLimit() {
+    struct rlimit limit {};
+    constexpr rlim_t kEnough = 65536;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= kEnough) return;
+    limit.rlim_cur = std::min(limit.rlim_max, kEnough);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 bool parseNumber(const CommandLine& line, const QString& name, qint64 minimum, qint64 maximum, qint64* value,
@@ -97,6 +111,7 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
         identity = tlsIdentity(line, err);
     }
 
+    raiseOpenFileLimit();
     BackendServer backend(data, settings);
     backend.clearLeftovers();
     ensureVersionRow(backend);
@@ -112,6 +127,13 @@ int serve(const CommandLine& line, QTextStream& out, QTextStream& err) {
     out << "pimbrook-server listening on " << (identity ? "https://" : "http://") << shownHost << ":" << bound
         << Qt::endl;
     if (identity) out << "certificate SHA-256 fingerprint: " << identity->fingerprint() << Qt::endl;
+    std::optional<CertificateWatch> watch;
+    if (identity) {
+        watch.emplace(*identity, line, [&err](const QString& notice) {
+            err << QDateTime::currentDateTimeUtc().toString(Qt::ISODate) << ' ' << notice;
+            err.flush();
+        });
+    }
 
     if (!installSignalHandlers()) {
         err << "cannot install signal handlers\n";

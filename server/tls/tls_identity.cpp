@@ -181,7 +181,7 @@ QString selfSignedCertificatePath(const QString& dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("tls/certificate.pem"));
 }
 
-TlsIdentity loadOrCreateSelfSigned(const QString& dataDir) {
+TlsIdentity loadOrCreateSelfSigned(const QString& dataDir, bool* made) {
     const QString folder = QDir(dataDir).filePath(QStringLiteral("tls"));
     const QString certificatePath = selfSignedCertificatePath(dataDir);
     const QString keyPath = QDir(folder).filePath(QStringLiteral("key.pem"));
@@ -193,6 +193,7 @@ TlsIdentity loadOrCreateSelfSigned(const QString& dataDir) {
         // The key first: a certificate on disk always has its key beside it.
         writeFile(keyPath, keyPem, true);
         writeFile(certificatePath, certificatePem, false);
+        if (made) *made = true;
     }
     narrowToOwner(keyPath);
     return loadTlsIdentity(certificatePath, keyPath);

@@ -31,8 +31,8 @@ TlsIdentity loadTlsIdentity(const QString& certificatePath, const QString& keyPa
 
 // The data folder's pair in <dataDir>/tls/ (certificate.pem, key.pem with mode 0600), made when missing:
 // an EC P-256 key and a certificate for this machine's name, "localhost" and the loopback addresses.
-// Throws std::runtime_error.
-TlsIdentity loadOrCreateSelfSigned(const QString& dataDir);
+// Throws std::runtime_error. `made` (when given) tells whether the pair was made now.
+TlsIdentity loadOrCreateSelfSigned(const QString& dataDir, bool* made = nullptr);
 
 // A self-signed certificate valid between the two times and its key, both PEM (certificate, key).
 std::pair<QByteArray, QByteArray> makeSelfSigned(const QString& hostName, const QDateTime& validFrom,

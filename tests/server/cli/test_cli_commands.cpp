@@ -1,5 +1,6 @@
 #include "app/backend_server.h"
 #include "app/provisioning.h"
+#include "cli/certificate_watch.h"
 #include "cli/commands.h"
 #include "cli/first_run.h"
 #include "test_registry.h"
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +112,9 @@ private Q_SLOTS:
         QCOMPARE(lines.value(1), u"Administrator e-mail: direzione@girasole.it"_s);
         QCOMPARE(lines.value(2), u"Administrator password: the one given with --admin-password"_s);
         QVERIFY(!created.out.contains(u"secret1"_s));
+        QCOMPARE(
+            lines.value(3),
+            u"Put these lines in ~/.config/pimbrook/pimbrook.env (the office PC's app reads them there):"_s);
         QCOMPARE(lines.value(4), u"SUPABASE_URL=http://127.0.0.1:6000"_s);
         QVERIFY(lines.value(5).startsWith(u"SUPABASE_ANON_KEY=ey"_s));
         QVERIFY(!created.out.contains(u"SERVICE"_s));
@@ -307,6 +312,46 @@ private Q_SLOTS:
         QVERIFY(keys.out.startsWith(u"SUPABASE_URL=https://127.0.0.1:54321\n"_s));
         QVERIFY(keys.out.endsWith(u"SUPABASE_CERT_SHA256="_s + fingerprint + u'\n'));
         QVERIFY2(created.out.contains(keys.out), qPrintable(created.out));
+        // The certificate made by the first command, and said so once, with the fingerprint to hand out.
+        QVERIFY2(created.err.contains(u"made a new self-signed TLS certificate in "_s + data +
+                                      u"/tls, valid until "_s),
+                 qPrintable(created.err));
+        QVERIFY(created.err.contains(u"SHA-256 fingerprint "_s + fingerprint));
+        QVERIFY2(!keys.err.contains(u"made a new"_s), qPrintable(keys.err));
+    }
+
+    // A server runs for months on one certificate: looked at again at each turn, its nearing end is said,
+    // then its end; one with long to go says nothing.
+    void theCertificateIsWatchedWhileServing_data() {
+        QTest::addColumn<int>("secondsLeft");
+        QTest::newRow("ending in two seconds") << 2;
+        QTest::newRow("a year left") << 365 * 24 * 3600;
+    }
+    void theCertificateIsWatchedWhileServing() {
+        QFETCH(int, secondsLeft);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto [certificate, key] =
+            server::makeSelfSigned(u"scuola"_s, now.addDays(-1), now.addSecs(secondsLeft));
+        const server::TlsIdentity identity{
+            QSslCertificate(certificate), {}, QSslKey(key, QSsl::Ec, QSsl::Pem, QSsl::PrivateKey)};
+        CommandLine line;
+        line.options.insert(u"data"_s, dir().path());
+        QStringList notices;
+        const server::cli::CertificateWatch watch(
+            identity, line, [&](const QString& notice) { notices.append(notice); },
+            std::chrono::milliseconds(200));
+        if (secondsLeft > 60) {
+            QTest::qWait(700);
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(u'\n')));
+            return;
+        }
+        const QString date = now.addSecs(secondsLeft).toString(u"yyyy-MM-dd"_s);
+        QTRY_VERIFY(notices.size() >= 2);
+        QVERIFY2(notices.first().startsWith(u"warning: the TLS certificate expires on "_s + date),
+                 qPrintable(notices.first()));
+        QVERIFY(notices.first().contains(u"tls away and start it again"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            notices.constLast().startsWith(u"warning: the TLS certificate expired on "_s + date), 5000);
     }
 
     void keysPrintTheServiceKeyOnlyOnRequest() {

@@ -3,6 +3,7 @@
 #include "tls/tls_identity.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -19,7 +20,10 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -133,14 +137,14 @@ private Q_SLOTS:
     }
     void cleanup() { m_folder.reset(); }
 
-    // Sockets opened and left silent hold a handshake each: bounded per address and in all, the oldest
-    // giving way, so a new client is answered at once whoever keeps them open.
+    // Sockets opened and left silent are bounded per address and in all, the oldest giving way, so a new
+    // client is answered at once whoever keeps them open.
     void silentTlsSocketsHoldUpNoClient_data() {
         QTest::addColumn<int>("sockets");
         QTest::addColumn<int>("addresses");
-        QTest::newRow("40 from the client's own address") << 40 << 1;
+        QTest::newRow("200 from the client's own address") << 200 << 1;
         QTest::newRow("40 from 40 addresses") << 40 << 40;
-        QTest::newRow("400 from 100 addresses") << 400 << 100;
+        QTest::newRow("1,200 from 100 addresses") << 1200 << 100;
     }
     void silentTlsSocketsHoldUpNoClient() {
         QFETCH(int, sockets);
@@ -174,15 +178,16 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
         QVERIFY2(answered.elapsed() < 1000, qPrintable(u"answered after %1 ms"_s.arg(answered.elapsed())));
 
-        // What the sockets still hold, well before the handshakes time out: at most 8 handshakes per
-        // address and 256 in all.
+        // What the sockets still hold, well before they time out: at most 128 per address and 1,024 in all
+        // (the client's own connection is one of them until it has gone).
         const auto open = [&] {
             return std::count_if(silent.begin(), silent.end(), [](const auto& socket) {
                 return socket->state() == QAbstractSocket::ConnectedState;
             });
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(open() <= qMin(8 * addresses, 256),
-                                  qPrintable(u"%1 still open"_s.arg(open())), 3000);
+        const int bound = qMin(qMin(128 * addresses, 1024), sockets);
+        QTRY_VERIFY2_WITH_TIMEOUT(open() <= bound, qPrintable(u"%1 still open"_s.arg(open())), 3000);
+        QVERIFY2(open() >= bound - 1, qPrintable(u"only %1 still open"_s.arg(open())));
     }
 
     // Backups taken while objects are overwritten: each copy serves every object its rows name. Backups
@@ -285,6 +290,94 @@ private Q_SLOTS:
         }
     }
 
+    // Backups cut off (a power cut during the nightly timer) leave their ".partial" folders: the next
+    // --keep removes them, but never the one a backup still running is writing. The object file is made a
+    // pipe, so that a backup stops on it for as long as the test wants.
+    void interruptedBackupsAreRemovedByKeep() {
+        const QString schoolId = serverprocess::createSchool(data());
+        const QByteArray key = serverprocess::anonKey(data());
+        {
+            Served served = serverprocess::serve(data());
+            Office office(served.baseUrl, key);
+            QCOMPARE(office.signIn().status, 200);
+            QCOMPARE(office.upload(u"documents"_s, schoolId + u"/1.pdf"_s, "a document").status, 200);
+        }
+        QDirIterator files(data() + u"/storage/documents"_s, {u"*.v"_s}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        const QString object = files.next();
+
+        const QString backups = m_folder->filePath(u"backups"_s);
+        const QStringList into{u"backup"_s, u"--data"_s, data(), u"--into"_s, backups};
+        const QStringList keep3 = into + QStringList{u"--keep"_s, u"3"_s};
+        QStringList whole;
+        const auto written = [](const QString& out) {
+            return QRegularExpression(u"backup written to (\\S+)"_s).match(out).captured(1);
+        };
+        for (int i = 0; i < 3; ++i) {
+            const serverprocess::Finished made = serverprocess::run(into);
+            QCOMPARE(made.code, 0);
+            whole.append(written(made.out));
+        }
+
+        QVERIFY(QFile::rename(object, object + u".real"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(object).constData(), 0600), 0);
+        const auto partials = [&] {
+            return QDir(backups).entryList({u"*.partial"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+        };
+        // Started, and stopped on the object's pipe; `partial` is the folder it writes.
+        const auto startStopped = [&](const QStringList& arguments, QString* partial) {
+            auto backup = std::make_unique<QProcess>();
+            const QStringList before = partials();
+            backup->start(serverprocess::program(), arguments);
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(partials().size(), before.size() + 1, 10'000); }();
+            for (const QString& name : partials())
+                if (!before.contains(name)) *partial = backups + u'/' + name;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(*partial + u"/storage/documents"_s), 10'000);
+            }();
+            QTest::qWait(100);
+            return backup;
+        };
+        for (int i = 0; i < 3; ++i) {
+            QString partial;
+            const auto killed = startStopped(into, &partial);
+            killed->kill();
+            QVERIFY(killed->waitForFinished(10'000));
+        }
+        QCOMPARE(partials().size(), 3);
+        QString runningPartial;
+        const auto running = startStopped(keep3, &runningPartial);
+        QVERIFY(running->state() == QProcess::Running);
+
+        // The pipe goes aside, the object comes back: a backup beside the running one finishes.
+        QVERIFY(QFile::rename(object, object + u".pipe"_s));
+        QVERIFY(QFile::rename(object + u".real"_s, object));
+        const serverprocess::Finished beside = serverprocess::run(keep3);
+        QCOMPARE(beside.code, 0);
+        QCOMPARE(beside.out.count(u"removed the unfinished backup "_s), 3);
+        QVERIFY2(!beside.out.contains(runningPartial), qPrintable(beside.out));
+        QVERIFY2(beside.out.contains(u"removed the older backup "_s + whole.at(0)), qPrintable(beside.out));
+        QCOMPARE(partials(), QStringList{QFileInfo(runningPartial).fileName()});
+
+        // The running one goes on to its end, and keeps the newest three.
+        const int pipe = ::open(QFile::encodeName(object + u".pipe"_s).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(pipe >= 0);
+        QCOMPARE(::write(pipe, "a document", 10), 10);
+        ::close(pipe);
+        QVERIFY(running->waitForFinished(30'000));
+        QCOMPARE(running->exitCode(), 0);
+        const QString last = written(QString::fromUtf8(running->readAllStandardOutput()));
+        QCOMPARE(last, runningPartial.chopped(8));
+
+        const QStringList left = QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(QSet<QString>(left.begin(), left.end()),
+                 (QSet<QString>{QFileInfo(whole.at(2)).fileName(), QFileInfo(last).fileName(),
+                                QFileInfo(written(beside.out)).fileName()}));
+        for (const QString& copy : left)
+            QCOMPARE(objectRows(QDir(backups).filePath(copy)).size(), 1);
+    }
+
     // The school's limits: a size per bucket, a quota for the school's files, names that leave room for
     // the version suffix; then a disk below the minimum free space (more asked than any disk has): uploads
     // and large writes refused in words the app reads, sign-in, sign-out, deletes and small writes go on.
@@ -358,28 +451,48 @@ private Q_SLOTS:
 
     // A disk really full, on a small file system of its own (a user namespace's tmpfs): the server
     // gives up its reserve, and people still sign in, out and free space; uploads wait until there is
-    // room again.
+    // room again. So too for a server started on a disk already below its minimum: it says so, and holds
+    // its reserve all the same.
+    void aFullDiskStillLetsPeopleIn_data() {
+        QTest::addColumn<int>("minFreeMiB"); // of a disk of 100 MiB
+        QTest::newRow("started with room") << 8;
+        QTest::newRow("started below its minimum") << 200;
+    }
     void aFullDiskStillLetsPeopleIn() {
+        QFETCH(int, minFreeMiB);
+        const bool startedLow = minFreeMiB > 100;
         const QString disk = m_folder->filePath(u"disk"_s);
         QVERIFY(QDir().mkpath(disk));
         const QString script = uR"(mount -t tmpfs -o size=100m tmpfs "$1" || exit 3
 "$2" create-school --data "$1/data" --name Scuola --admin-email admin@scuola.it \
   --admin-password secret-password >/dev/null && "$2" keys --data "$1/data" &&
-exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes 8388608)"_s;
-        Served served = serverprocess::start(
-            u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, serverprocess::program()});
+exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes "$3")"_s;
+        const QString errors = m_folder->filePath(u"serve.err"_s);
+        Served served =
+            serverprocess::start(u"unshare"_s,
+                                 {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, disk, serverprocess::program(),
+                                  QString::number(qint64(minFreeMiB) << 20)},
+                                 errors);
         if (served.baseUrl.isEmpty()) QSKIP("no user namespace here to make a small file system in");
         // The server's view of the small disk, from outside its namespace.
         const QString root = u"/proc/%1/root%2"_s.arg(served.process->processId()).arg(disk);
         const QString reserve = root + u"/data/space_reserve"_s;
         QCOMPARE(QFileInfo(reserve).size(), 32LL << 20);
+        QFile log(errors);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            log.readAll().contains("less than the minimum of 200 MiB: uploads and large writes are refused"),
+            startedLow);
 
         const QByteArray key =
             QRegularExpression(u"SUPABASE_ANON_KEY=(\\S+)"_s).match(served.printed).captured(1).toLatin1();
         Office office(served.baseUrl, key);
         QCOMPARE(office.signIn().status, 200);
         const QString school = office.schoolId();
-        QCOMPARE(office.upload(u"documents"_s, school + u"/1.pdf"_s, QByteArray(500'000, 'a')).status, 200);
+        QCOMPARE(office.upload(u"documents"_s, school + u"/1.pdf"_s, QByteArray(500'000, 'a')).status,
+                 startedLow ? 400 : 200);
+        QCOMPARE(office.send("POST", u"/rest/v1/school_classes"_s, classRow(u"K0"_s, school, 10)).status,
+                 201);
 
         // Another program fills the disk.
         QFile filler(root + u"/filler"_s);
@@ -398,14 +511,22 @@ exec "$2" serve --data "$1/data" --host 127.0.0.1 --port 0 --min-free-bytes 8388
                  u"507 InsufficientStorage"_s);
         QCOMPARE(office.send("POST", u"/rest/v1/school_classes"_s, classRow(u"K1"_s, school, 10)).status,
                  201);
-        QCOMPARE(
-            QJsonDocument::fromJson(office.remove(u"documents"_s, school + u"/1.pdf"_s).body).array().size(),
-            1);
+        QCOMPARE(office.send("DELETE", u"/rest/v1/school_classes?id=eq.K0"_s).status, 204);
+        QCOMPARE(QJsonDocument::fromJson(office.send("GET", u"/rest/v1/school_classes?select=id"_s).body)
+                     .array()
+                     .size(),
+                 1);
+        if (!startedLow) {
+            QCOMPARE(QJsonDocument::fromJson(office.remove(u"documents"_s, school + u"/1.pdf"_s).body)
+                         .array()
+                         .size(),
+                     1);
+        }
 
-        // Space freed: the reserve is taken again, and uploads go.
+        // Space freed: the reserve is taken again, and uploads go once over the minimum.
         QVERIFY(QFile::remove(filler.fileName()));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(reserve).size(), 32LL << 20, 5000);
-        QCOMPARE(office.upload(u"documents"_s, school + u"/2.pdf"_s, "x").status, 200);
+        QCOMPARE(office.upload(u"documents"_s, school + u"/2.pdf"_s, "x").status, startedLow ? 400 : 200);
     }
 
     // One server per data folder: a second one says which process holds it. The commands the README
