@@ -65,14 +65,21 @@ QJsonObject movedSince(const QJsonObject& changed, const QJsonObject& before, co
 }
 
 // The row gone, or a changed column no longer holding its opening value (which then takes the value it
-// holds now): the save stops here.
-void throwIfMoved(const QJsonObject& changed, const OpenedColumns& opened,
+// holds now): the save stops here. Moved columns that already hold what this save writes are no conflict
+// (the save given up on before, stored all the same, is being sent again): answers true when every moved
+// column is such, and the rest of the save is still to write.
+bool throwIfMoved(const QJsonObject& changed, const OpenedColumns& opened,
                   const std::optional<QJsonObject>& now) {
     if (!now) throw StaleWriteError();
     const QJsonObject moved = movedSince(changed, opened.values(), *now);
-    if (moved.isEmpty()) return;
+    if (moved.isEmpty()) return false;
     opened.advance(moved);
-    throw EditConflictError(moved);
+    QJsonObject others;
+    for (auto it = moved.begin(); it != moved.end(); ++it)
+        if (!changedColumns::sameValue(changed.value(it.key()), it.value()))
+            others.insert(it.key(), it.value());
+    if (others.isEmpty()) return true;
+    throw EditConflictError(others);
 }
 
 // Reads the changed columns of the row as they are now; none when it is gone.
@@ -95,6 +102,14 @@ QCoro::Task<bool> updateIfStill(supabase::QueryBuilder table, const QString& idC
     co_return !(co_await write.execute()).toArray().isEmpty();
 }
 
+// The columns the row already held are in the opening now: what is left of the edit is written as a save
+// of its own, and the whole edit counts as written.
+QCoro::Task<QJsonObject> writeAlreadyHeld(supabase::QueryBuilder table, QString idColumn, QString id,
+                                          OpenedColumns opened, QJsonObject edited, QJsonObject changed) {
+    co_await writeChangedColumns(std::move(table), std::move(idColumn), std::move(id), opened, edited);
+    co_return changed;
+}
+
 } // namespace
 
 QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QString idColumn, QString id,
@@ -112,7 +127,8 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
     });
     if (readFirst) {
         const std::optional<QJsonObject> now = co_await readNow(read);
-        throwIfMoved(changed, opened, now);
+        if (throwIfMoved(changed, opened, now))
+            co_return co_await writeAlreadyHeld(table, idColumn, id, opened, edited, changed);
     }
 
     if (co_await updateIfStill(table, idColumn, id, changed, before)) {
@@ -122,7 +138,8 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
 
     // Nothing matched: gone, changed by someone else, or refused. The row as it is now tells which.
     const std::optional<QJsonObject> now = co_await readNow(read);
-    throwIfMoved(changed, opened, now);
+    if (throwIfMoved(changed, opened, now))
+        co_return co_await writeAlreadyHeld(table, idColumn, id, opened, edited, changed);
     // The row holds what the form opened with, written another way (a none the form shows as an empty
     // text, a day as a moment): guarded by the values as stored, a second write tells a refusal apart.
     if (co_await updateIfStill(table, idColumn, id, changed, *now)) {

@@ -10,6 +10,8 @@
 // A column another person changed too makes the write send nothing and throw EditConflictError, which
 // names the fields and what they hold now; the form's opening takes those values, so saving again
 // replaces them knowingly. Only what the person changed counts: the others' edits of other columns stay.
+// A column that already holds what the save writes is no conflict, whoever wrote it: a save given up on
+// (no answer in time) may have been stored, and saving again is then simply saved.
 
 #include "services/data/guarded_write.h"
 #include "supabase/query_builder.h"
