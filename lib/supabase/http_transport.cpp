@@ -104,7 +104,6 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
     netRequest.setRawHeader("X-Client-Info", clientInfo());
     for (const auto& [name, value] : std::as_const(request.headers))
         netRequest.setRawHeader(name, value);
-    netRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     const CallCount counted;
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
@@ -125,9 +124,28 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
         if (sent > 0) connecting.stop();
     });
     if (m_connectTimeout < m_timeout) connecting.start(m_connectTimeout);
+    // A request on a connection that is already open (or one the server's system accepts while the server
+    // itself hangs) passes the connect bound: silence from then on is bounded here. Every byte that moves
+    // either way starts the count again.
+    QTimer silence;
+    silence.setSingleShot(true);
+    silence.setInterval(m_timeout);
+    bool silent = false;
+    QObject::connect(&silence, &QTimer::timeout, reply.get(), [&silent, &reply] {
+        silent = true;
+        reply->abort();
+    });
+    const auto moved = [&silence] { silence.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &silence, moved);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &silence, moved);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, moved);
+    silence.start();
     co_await reply.get();
     connecting.stop();
+    silence.stop();
 
+    // An answer cut short by the silence is no answer: its body is not whole.
+    if (silent) throw NetworkError(u"The server did not answer in time"_s, u"timeout"_s);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const auto error = reply->error();

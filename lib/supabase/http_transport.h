@@ -30,7 +30,10 @@ public:
     // decoded and must start with '/'. Any path of the base address is kept.
     QUrl endpoint(const QString& path) const;
 
-    // Inactivity limit of one call (default 30 s); past it the call fails with NetworkError "timeout".
+    // Silence limit of one call (default 10 s): once nothing has moved for this long, neither the request
+    // going out nor its answer coming in, the call fails with NetworkError "timeout". It runs from the
+    // send, so a server that takes the request and never answers is given up on as one that cannot be
+    // reached; an upload or an answer that keeps flowing is never cut.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
     // Limit for reaching the server (connection and TLS handshake, default 8 s); past it the call fails
@@ -51,7 +54,7 @@ public:
 private:
     QUrl m_baseUrl;
     QString m_anonKey;
-    std::chrono::milliseconds m_timeout{30000};
+    std::chrono::milliseconds m_timeout{10000};
     std::chrono::milliseconds m_connectTimeout{8000};
     std::unique_ptr<QNetworkAccessManager> m_network;
 };

@@ -125,7 +125,13 @@ QueryBuilder& QueryBuilder::update(const QJsonObject& values) {
 }
 QueryBuilder& QueryBuilder::upsert(const QJsonValue& rows, const QString& onConflict) {
     m_onConflict = encoding::stripBlanks(onConflict);
+    m_ignoreDuplicates = false;
     return setWrite(Method::Upsert, rows);
+}
+QueryBuilder& QueryBuilder::insertIgnoringDuplicates(const QJsonValue& rows, const QString& onConflict) {
+    upsert(rows, onConflict);
+    m_ignoreDuplicates = true;
+    return *this;
 }
 QueryBuilder& QueryBuilder::remove() {
     return setWrite(Method::Delete, QJsonValue());
@@ -176,7 +182,9 @@ PreparedRequest QueryBuilder::request() const {
     if (m_method != Method::Get) {
         request.setHeader("Content-Type", "application/json");
         QByteArrayList prefer{m_returning ? "return=representation" : "return=minimal"};
-        if (m_method == Method::Upsert) prefer.append("resolution=merge-duplicates");
+        if (m_method == Method::Upsert)
+            prefer.append(m_ignoreDuplicates ? "resolution=ignore-duplicates"
+                                             : "resolution=merge-duplicates");
         request.setHeader("Prefer", prefer.join(','));
         if (m_body.isObject())
             request.body = QJsonDocument(m_body.toObject()).toJson(QJsonDocument::Compact);

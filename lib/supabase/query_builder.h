@@ -82,6 +82,9 @@ public:
     // Insert, or overwrite the row that matches on `onConflict` (comma-separated unique columns;
     // the primary key when empty).
     QueryBuilder& upsert(const QJsonValue& rows, const QString& onConflict = {});
+    // Insert, leaving alone a row that already matches on `onConflict` (the primary key when empty): a
+    // row sent again under the id it was first sent with is stored once.
+    QueryBuilder& insertIgnoringDuplicates(const QJsonValue& rows, const QString& onConflict = {});
     QueryBuilder& remove();
     QueryBuilder& returning();
 
@@ -121,6 +124,7 @@ private:
     std::optional<int> m_limit;
     std::optional<int> m_offset;
     QString m_onConflict;
+    bool m_ignoreDuplicates = false;
     QJsonValue m_body;
     bool m_returning = false;
 };

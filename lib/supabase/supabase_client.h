@@ -54,7 +54,7 @@ public:
     const QString& anonKey() const { return m_transport.anonKey(); }
     HttpTransport& transport() { return m_transport; }
 
-    // Inactivity limit of every call (default 30 s).
+    // Silence limit of every call (default 10 s; HttpTransport::setTimeout).
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_transport.setTimeout(timeout); }
 
     // Sends a data API request and reads the answer (used by QueryBuilder::execute).

@@ -5,6 +5,7 @@
 #include "models/json_reader.h"
 
 #include <QJsonArray>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -59,4 +60,8 @@ QJsonObject ChatMessage::toInsertJson() const {
 
 QString ChatMessage::provisionalId(qint64 msecsSinceEpoch) {
     return provisionalIdPrefix + QString::number(msecsSinceEpoch);
+}
+
+QString ChatMessage::newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

@@ -44,6 +44,8 @@ struct ChatMessage {
 
     // "msg_" followed by the time in milliseconds since the epoch; never stored.
     static QString provisionalId(qint64 msecsSinceEpoch);
+    // An id of this side that the row is stored under: a message sent twice under it is stored once.
+    static QString newId();
 
     QString chatKey() const { return ::chatKey(scope, targetId); }
 

@@ -63,9 +63,16 @@ QCoro::Task<bool> FormSave::run(std::function<QCoro::Task<>()> write) {
 
 void FormSave::setSaving(bool saving) {
     m_saving = saving;
+    if (saving) m_focus.emplace(m_page);
     for (const QPointer<QWidget>& input : std::as_const(m_guarded))
         if (input) input->setEnabled(!saving);
     if (m_busyLook) m_busyLook(saving);
+    if (saving) {
+        m_focus->noteMoved();
+    } else if (m_focus) {
+        m_focus->giveBack();
+        m_focus.reset();
+    }
     Q_EMIT savingChanged(saving);
 }
 

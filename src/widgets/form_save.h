@@ -3,9 +3,9 @@
 // One save of a form at a time. While it runs, the control that starts it and the inputs that feed it
 // are disabled (a second click does nothing; a change typed or picked now would not be saved; a guarded
 // button also ignores the second click of a double click, which a write on loopback may outrun) and the
-// busy look is on; a failure is shown through ErrorHandler after `errorPrefix` and leaves everything as
-// typed; a success shows `success` as a green snackbar (none when empty) and closes the page when
-// `popAfter` is set.
+// busy look is on; once it ends the keyboard focus is back where it was (HeldFocus); a failure is shown
+// through ErrorHandler after `errorPrefix` and leaves everything as typed; a success shows `success` as a
+// green snackbar (none when empty) and closes the page when `popAfter` is set.
 //
 //   m_save = new FormSave(this, context, {.success = u"Dati aggiornati con successo!"_s, .popAfter = true});
 //   m_save->guard(m_fields->widgets());
@@ -22,6 +22,7 @@
 // A sheet's save button can come from here too: `saveButton` makes the large primary default button,
 // guarded, busy while a save runs, calling `clicked`.
 
+#include "widgets/held_focus.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
@@ -75,5 +76,6 @@ private:
     Options m_options;
     QList<QPointer<QWidget>> m_guarded;
     std::function<void(bool)> m_busyLook;
+    std::optional<HeldFocus> m_focus; // while saving: the keyboard goes back where it was
     bool m_saving = false;
 };

@@ -2,6 +2,7 @@
 
 #include "utils/run_detached.h"
 #include "widgets/desktop_input.h"
+#include "widgets/held_focus.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -24,7 +25,9 @@ QCoro::Task<> pressOnce(QAbstractButton* button, PressAction action) {
     if (!pressed || pressed->property(kRunning).toBool()) co_return;
     desktop_input::markSubmitButton(pressed);
     pressed->setProperty(kRunning, true);
+    HeldFocus focus(pressed);
     pressed->setEnabled(false);
+    focus.noteMoved();
     std::exception_ptr failure;
     try {
         co_await action();
@@ -34,6 +37,7 @@ QCoro::Task<> pressOnce(QAbstractButton* button, PressAction action) {
     if (pressed) {
         pressed->setProperty(kRunning, false);
         pressed->setEnabled(true);
+        focus.giveBack();
     }
     if (failure) std::rethrow_exception(failure);
 }

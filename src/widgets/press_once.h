@@ -4,7 +4,8 @@
 // a card's "PORTATO". While its action runs the button is disabled and a further
 // press does nothing, even one let through by a page that enables it again meanwhile; the second click of
 // a double click is ignored too (desktop_input), since a write on loopback may answer before it. The
-// button is enabled again when the action ends, failed or not; the action shows its own errors.
+// button is enabled again when the action ends, failed or not, with the keyboard focus back on it if it had
+// it; the action shows its own errors.
 //
 //   writeOnPress(approve, this, [this, user] { return approve(user); });
 

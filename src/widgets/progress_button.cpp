@@ -2,6 +2,7 @@
 
 #include "utils/error_log.h"
 #include "widgets/desktop_input.h"
+#include "widgets/held_focus.h"
 #include "widgets/progress_circle.h"
 
 #include <QPointer>
@@ -48,13 +49,17 @@ QCoro::Task<> ProgressButton::run() {
     if (m_busy || !m_action) co_return;
     QPointer<ProgressButton> self(this);
     auto action = m_action;
+    HeldFocus focus(this);
     setBusy(true);
+    focus.noteMoved();
     try {
         co_await action();
     } catch (...) {
         logError(QStringLiteral("ProgressButton: azione fallita: "), std::current_exception());
     }
-    if (self) self->setBusy(false);
+    if (!self) co_return;
+    setBusy(false);
+    focus.giveBack();
 }
 
 void ProgressButton::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "theme/surface_style.h"
+#include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -311,7 +312,7 @@ QCoro::Task<> ClassBulkUpdateScreen::saveMeal(ClassMealRatings ratings, QStringL
     }
     QPointer<ClassBulkUpdateScreen> self(this);
     auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), roster(), EventType::meal,
-                                            u"Pappa"_s, rows);
+                                            u"Pappa"_s, rows, firstPress());
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -325,7 +326,8 @@ QCoro::Task<> ClassBulkUpdateScreen::saveEntries(EventType kind, QString title, 
     for (const QString& childId : selection)
         rows.append({childId, description});
     QPointer<ClassBulkUpdateScreen> self(this);
-    auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), roster(), kind, title, rows);
+    auto writing = class_bulk::writeEntries(m_context, QPointer<QWidget>(this), roster(), kind, title, rows,
+                                            firstPress());
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -335,8 +337,8 @@ QCoro::Task<> ClassBulkUpdateScreen::saveEntries(EventType kind, QString title, 
 
 QCoro::Task<> ClassBulkUpdateScreen::saveLockerNote(QString text, QStringList selection) {
     QPointer<ClassBulkUpdateScreen> self(this);
-    auto writing =
-        class_bulk::writeLockerNotes(m_context, QPointer<QWidget>(this), roster(), selection, text);
+    auto writing = class_bulk::writeLockerNotes(m_context, QPointer<QWidget>(this), roster(), selection, text,
+                                                firstPress());
     auto saving = runWrite(std::move(writing));
     const std::optional<int> written = co_await std::move(saving);
     if (!self || !written) co_return;
@@ -355,8 +357,16 @@ QCoro::Task<std::optional<int>> ClassBulkUpdateScreen::runWrite(QCoro::Task<clas
     auto write = [outcome, task]() -> QCoro::Task<> { *outcome = co_await std::move(*task); };
     auto saving = m_save->run(std::move(write));
     co_await std::move(saving);
-    if (self && !outcome->leftClass.isEmpty()) dropLeavers(outcome->leftClass);
+    if (!self) co_return outcome->written;
+    // Only a save given up on keeps its moment: pressed again, its rows are the same rows.
+    if (!outcome->unanswered) m_firstPress = QDateTime();
+    if (!outcome->leftClass.isEmpty()) dropLeavers(outcome->leftClass);
     co_return outcome->written;
+}
+
+QDateTime ClassBulkUpdateScreen::firstPress() {
+    if (!m_firstPress.isValid()) m_firstPress = Clock::now();
+    return m_firstPress;
 }
 
 class_bulk::Roster ClassBulkUpdateScreen::roster() const {

@@ -19,6 +19,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -80,6 +81,8 @@ private:
     // One write at a time (the class_bulk writes show their own errors); how many rows it wrote. Children
     // that left the class and so refused it are taken out of the selection.
     QCoro::Task<std::optional<int>> runWrite(QCoro::Task<class_bulk::Outcome> writing);
+    // The moment of this save's first press, kept while a save is given up on (no answer in time).
+    QDateTime firstPress();
     class_bulk::Roster roster() const;
     void dropLeavers(const QStringList& childIds);
     void reloadDiaries(const QStringList& childIds);
@@ -90,6 +93,7 @@ private:
     QStringList m_selected;
     bool m_allSelected = false;
     FormSave* m_save = nullptr;
+    QDateTime m_firstPress;
     QList<ChildProfile> m_pupils;
 
     QHash<QString, Row> m_rows;                    // the rows made so far

@@ -7,7 +7,7 @@
 #include "services/rules/diary_entry_formats.h"
 #include "services/rules/locker_notes.h"
 #include "state/provider_container.h"
-#include "utils/clock.h"
+#include "supabase/supabase_error.h"
 #include "utils/error_log.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
@@ -75,7 +75,17 @@ void showRefusal(const QPointer<QWidget>& page, const Roster& roster, const QStr
     Snackbar::show(page, leftClassMessage(names), SnackbarKind::Error);
 }
 
-// Makes every child's record, dated as it is made, and starts the one write; none when no record can
+bool isUnanswered(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const supabase::NetworkError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Makes every child's record and starts the one write; none when no record can
 // be made.
 template <typename Row>
 using StartWrite = std::function<std::optional<QCoro::Task<>>(const SupabaseDataService&,
@@ -97,6 +107,11 @@ QCoro::Task<Outcome> writeAll(ScreenContext context, QPointer<QWidget> page, Ros
         failure = std::current_exception();
     }
     if (!failure) co_return Outcome{.written = int(rows.size())};
+    if (isUnanswered(failure)) {
+        // The server is not answering: asking it who left the class would only wait as long again.
+        if (diary_writes::isShown(page)) ErrorHandler::showError(page, failure);
+        co_return Outcome{.unanswered = true};
+    }
     // Nothing was written. The usual cause: a child moved to another class since the page listed it.
     QStringList childIds;
     for (const Row& row : rows)
@@ -116,31 +131,31 @@ QString leftClassMessage(const QStringList& names) {
 }
 
 QCoro::Task<Outcome> writeEntries(ScreenContext context, QPointer<QWidget> page, Roster roster,
-                                  EventType kind, QString title, QList<ChildRow> rows) {
-    return writeAll<ChildRow>(std::move(context), std::move(page), std::move(roster), std::move(rows),
-                              [kind, title](const SupabaseDataService& service, const SignedInSchool& school,
-                                            const QList<ChildRow>& batch) -> std::optional<QCoro::Task<>> {
-                                  QList<DailyEvent> entries;
-                                  for (const ChildRow& row : batch) {
-                                      DailyEvent entry =
-                                          diaryEntry::newEntry(kind, title, row.description, row.childId,
-                                                               school.profileId, Clock::now());
-                                      entry.id += u'_' + row.childId;
-                                      entries.append(std::move(entry));
-                                  }
-                                  return service.insertDailyEvents(school.schoolId, std::move(entries));
-                              });
+                                  EventType kind, QString title, QList<ChildRow> rows, QDateTime moment) {
+    return writeAll<ChildRow>(
+        std::move(context), std::move(page), std::move(roster), std::move(rows),
+        [kind, title, moment](const SupabaseDataService& service, const SignedInSchool& school,
+                              const QList<ChildRow>& batch) -> std::optional<QCoro::Task<>> {
+            QList<DailyEvent> entries;
+            for (const ChildRow& row : batch) {
+                DailyEvent entry =
+                    diaryEntry::newEntry(kind, title, row.description, row.childId, school.profileId, moment);
+                entry.id += u'_' + row.childId;
+                entries.append(std::move(entry));
+            }
+            return service.insertDailyEvents(school.schoolId, std::move(entries));
+        });
 }
 
 QCoro::Task<Outcome> writeLockerNotes(ScreenContext context, QPointer<QWidget> page, Roster roster,
-                                      QStringList childIds, QString text) {
+                                      QStringList childIds, QString text, QDateTime moment) {
     return writeAll<QString>(std::move(context), std::move(page), std::move(roster), std::move(childIds),
-                             [text](const SupabaseDataService& service, const SignedInSchool& school,
-                                    const QStringList& batch) -> std::optional<QCoro::Task<>> {
+                             [text, moment](const SupabaseDataService& service, const SignedInSchool& school,
+                                            const QStringList& batch) -> std::optional<QCoro::Task<>> {
                                  QList<LockerNote> notes;
                                  for (const QString& childId : batch) {
                                      std::optional<LockerNote> note =
-                                         locker::newNote(text, childId, school.profileId, Clock::now());
+                                         locker::newNote(text, childId, school.profileId, moment);
                                      if (!note) return std::nullopt;
                                      note->id += u'_' + childId;
                                      notes.append(std::move(*note));

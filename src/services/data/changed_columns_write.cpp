@@ -153,14 +153,30 @@ Moved movedSince(const QString& table, const QJsonObject& changed, const QJsonOb
 }
 
 // The row gone, or a changed column no longer holding its opening value (which then takes the value it
-// holds now): the save stops here.
-void throwIfMoved(const QString& table, const QJsonObject& changed, const OpenedColumns& opened,
+// holds now): the save stops here. Moved columns that already hold what this save writes are no conflict
+// (a save given up on before, stored all the same, is being sent again): answers true when every moved
+// column is such, and the rest of the save is still to write.
+bool throwIfMoved(const QString& table, const QJsonObject& changed, const OpenedColumns& opened,
                   const std::optional<QJsonObject>& now) {
     if (!now) throw RowGoneError();
     const Moved moved = movedSince(table, changed, opened.values(), *now);
-    if (moved.shown.isEmpty()) return;
+    if (moved.shown.isEmpty()) return false;
     opened.advance(moved.opening);
-    throw EditConflictError(table, moved.shown);
+    QJsonObject others;
+    for (auto it = moved.shown.begin(); it != moved.shown.end(); ++it) {
+        const Kind kind = changedColumns::kindOf(table, it.key());
+        const QJsonValue mine = changed.value(it.key());
+        const bool held = kind == Kind::Days
+                              ? std::ranges::none_of(it.value().toObject().keys(),
+                                                     [&](const QString& day) {
+                                                         return changedColumns::changedDays(mine, it.value())
+                                                             .contains(day);
+                                                     })
+                              : changedColumns::sameValue(kind, mine, it.value());
+        if (!held) others.insert(it.key(), it.value());
+    }
+    if (others.isEmpty()) return true;
+    throw EditConflictError(table, others);
 }
 
 // Of each map of days, the days this save changed laid onto the row's current map: a day another
@@ -181,6 +197,7 @@ QJsonObject ontoCurrentDays(const QString& table, const QJsonObject& changed, co
         merged.insert(it.key(), days);
     }
     return merged;
+}
 }
 
 // Reads the changed columns of the row as they are now; none when it is gone.
@@ -203,6 +220,14 @@ QCoro::Task<bool> updateIfStill(supabase::QueryBuilder table, const QString& idC
     co_return !(co_await write.execute()).toArray().isEmpty();
 }
 
+// The columns the row already held are in the opening now: what is left of the edit is written as a save
+// of its own, and the whole edit counts as written.
+QCoro::Task<QJsonObject> writeAlreadyHeld(supabase::QueryBuilder table, QString idColumn, QString id,
+                                          OpenedColumns opened, QJsonObject edited, QJsonObject changed) {
+    co_await writeChangedColumns(std::move(table), std::move(idColumn), std::move(id), opened, edited);
+    co_return changed;
+}
+
 } // namespace
 
 QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QString idColumn, QString id,
@@ -223,7 +248,8 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
     });
     if (readFirst) {
         const std::optional<QJsonObject> now = co_await readNow(read);
-        throwIfMoved(tableName, mine, opened, now);
+        if (throwIfMoved(tableName, mine, opened, now))
+            co_return co_await writeAlreadyHeld(table, idColumn, id, opened, edited, mine);
         changed = ontoCurrentDays(tableName, mine, before, *now);
     }
 
@@ -236,7 +262,8 @@ QCoro::Task<QJsonObject> writeChangedColumns(supabase::QueryBuilder table, QStri
 
     // Nothing matched: gone, changed by someone else, or refused. The row as it is now tells which.
     const std::optional<QJsonObject> now = co_await readNow(read);
-    throwIfMoved(tableName, mine, opened, now);
+    if (throwIfMoved(tableName, mine, opened, now))
+        co_return co_await writeAlreadyHeld(table, idColumn, id, opened, edited, changed);
     // The row holds what the form opened with, written another way (a none the form shows as an empty
     // text, a day as a moment): guarded by the values as stored, a second write tells a refusal apart.
     if (co_await updateIfStill(table, idColumn, id, changed, *now)) {

@@ -14,6 +14,8 @@
 // Values are compared by their column's type (changedColumns::kindOf). A form whose fields show some
 // stored values another way ("Nessuna" as an empty field) also gives what it writes when nothing is
 // touched, so a field left as it was shown is never sent.
+// A column that already holds what the save writes is no conflict, whoever wrote it: a save given up on
+// (no answer in time) may have been stored, and saving again is then simply saved.
 
 #include "services/data/guarded_write.h"
 #include "supabase/query_builder.h"

@@ -229,7 +229,8 @@ public:
     QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Every entry in one request: the backend writes all of them or, when one is refused, none. An
-    // empty list sends nothing.
+    // empty list sends nothing. Sent again under the same ids after a send given up on, entries already
+    // stored as sent count as written (insertOnce).
     QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
@@ -281,7 +282,8 @@ public:
 
     // ---- Chat (supabase_data_service_chat.cpp) ----
 
-    // Inserts the message; a provisional id is not sent, so the backend makes the stored one.
+    // Inserts the message; a provisional id is not sent, so the backend makes the stored one. A message
+    // already stored under its id is left as it is: sent again after a send given up on, it is stored once.
     QCoro::Task<> sendChatMessage(ChatMessage message) const;
     // How many messages a chat room reads at a time.
     static constexpr int chatPageSize = 50;

@@ -1,6 +1,7 @@
 // Staff attendance (read only) and locker notes.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -70,7 +71,7 @@ QCoro::Task<> SupabaseDataService::insertLockerNote(QString schoolId, LockerNote
 QCoro::Task<> SupabaseDataService::insertLockerNotes(QString schoolId, QList<LockerNote> notes) const {
     if (notes.isEmpty()) co_return;
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"locker_notes"_s).insert(services::insertRows(notes, schoolId)).execute();
+    co_await insertOnce(client.from(u"locker_notes"_s), services::insertRows(notes, schoolId));
 }
 
 QCoro::Task<> SupabaseDataService::updateLockerNote(QString noteId, std::optional<bool> isBroughtByParent,

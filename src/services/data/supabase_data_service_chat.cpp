@@ -35,7 +35,8 @@ void narrowToChat(supabase::QueryBuilder& query, ChatScope scope, const std::opt
 
 QCoro::Task<> SupabaseDataService::sendChatMessage(ChatMessage message) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"chat_messages"_s).insert(message.toInsertJson()).execute();
+    // A message sent again under its own id (its first send given up on, yet stored) is stored once.
+    co_await client.from(u"chat_messages"_s).insertIgnoringDuplicates(message.toInsertJson()).execute();
 }
 
 ChatMessageStream* SupabaseDataService::streamChatMessages(QString schoolId, ChatScope scope,

@@ -1,6 +1,7 @@
 // Diary events and their photos and videos.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "services/rules/object_names.h"
@@ -81,7 +82,7 @@ QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent
 QCoro::Task<> SupabaseDataService::insertDailyEvents(QString schoolId, QList<DailyEvent> events) const {
     if (events.isEmpty()) co_return;
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"daily_events"_s).insert(services::insertRows(events, schoolId)).execute();
+    co_await insertOnce(client.from(u"daily_events"_s), services::insertRows(events, schoolId));
 }
 
 QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {

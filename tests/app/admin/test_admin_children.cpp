@@ -3,25 +3,34 @@
 // writes the class alone), the removal of an enrolment, and the editor's writes (notes, birth date, the
 // class chips, the parent check, a refused write).
 
+#include "frozen_front.h"
 #include "people_fixture.h"
 #include "screens/admin/admin_children_screen.h"
 #include "screens/admin/assign_class_dialog.h"
 #include "screens/admin/edit_child_dialog.h"
 #include "services/data/guarded_write.h"
+#include "services/providers/providers.h"
 #include "settle.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "widgets/async_body.h"
 #include "widgets/chip_group.h"
+#include "widgets/desktop_input.h"
+#include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -326,6 +335,78 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"first_name"_s).toString(), u"Carlotta"_s);
         QCOMPARE(stored.value(u"profile_photo_path"_s).toString(), u"carla.jpg"_s);
         QCOMPARE(stored.value(u"guardian_ids"_s).toArray().size(), 2);
+    }
+
+    // The office PC hangs while the editor saves. Within the (short) limit the sheet says the server does
+    // not answer, keeps what was typed and the keyboard: Escape asks before it is lost. The server wakes and
+    // stores that save; saved again, the edit is saved, not called somebody else's change.
+    void editorSaveGivenUpOnThenSavedAgain() {
+        desktop_input::install(); // the app's keys: Escape on a sheet, what counts as typed
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        auto* page = registerPage(desk);
+        QApplication::setActiveWindow(desk.window());
+        QVERIFY(QTest::qWaitForWindowActive(desk.window()));
+        EditChildDialog* sheet = openEditor(desk, page, u"Carla Gialli"_s);
+        QTRY_VERIFY(sheet->parentPicker());
+        QLineEdit* name = sheet->field(u"firstName"_s)->lineEdit();
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, u"Carlotta"_s);
+
+        front.freeze();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(desk.messages().first(), ErrorHandler::serverUnreachableMessage());
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), sheet->saveButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ModalOverlay* question = AppUI::topmostOverlay(desk.window());
+        QVERIFY(question);
+        QCOMPARE(question->accessibleName(), u"Uscire senza salvare?"_s);
+        const QList<QPushButton*> answers = question->findChildren<QPushButton*>();
+        const auto stay = std::ranges::find(answers, u"Resta"_s, &QPushButton::text);
+        QVERIFY(stay != answers.end());
+        (*stay)->click();
+        QTRY_VERIFY(AppUI::topmostOverlay(desk.window()) != question);
+        QCOMPARE(name->text(), u"Carlotta"_s);
+
+        front.wake();
+        QTRY_COMPARE(child(u"k_carla"_s).value(u"first_name"_s).toString(), u"Carlotta"_s);
+        clearLog();
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.window()->findChild<EditChildDialog*>());
+        QCOMPARE(desk.messages().last(), u"Bambino aggiornato con successo!"_s);
+        for (const QString& shown : desk.messages())
+            QVERIFY2(!shown.contains(u"Nel frattempo"_s), qPrintable(shown));
+        // The retry's write, guarded by the name the sheet opened with, matched nothing; the row read then
+        // held the name already, and nothing more was sent.
+        QCOMPARE(requests(u"PATCH"_s, u"children"_s), 1);
+        QCOMPARE(child(u"k_carla"_s).value(u"first_name"_s).toString(), u"Carlotta"_s);
+    }
+
+    // A page opened while the office PC hangs says so within the (short) limit instead of waiting.
+    void pageOpenedWhileTheServerHangsSaysSo() {
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        // Signed in and known, as at any page after the first.
+        QVERIFY(testsupport::await(desk.container().future(currentUserProfileProvider)));
+        front.freeze();
+        QElapsedTimer clock;
+        clock.start();
+        auto* page = desk.show<AdminChildrenScreen>();
+        QTRY_COMPARE(page->body()->state(), AsyncBody::State::error);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(page->body()->errorText().endsWith(ErrorHandler::serverUnreachableMessage()),
+                 qPrintable(page->body()->errorText()));
+        front.wake();
     }
 
     void refusedEditKeepsTheSheet() {

@@ -77,10 +77,12 @@ class Desk : public testsupport::ScreenHarness {
 public:
     Desk(testsupport::TestServer& server, const testsupport::SeededUser& user)
         : ScreenHarness(server, user) {
-        // The profile is known before any room opens, as it is in the workspaces.
-        const auto profile = await(container().future(currentUserProfileProvider));
-        if (!profile) qFatal("no profile for %s", qPrintable(user.email));
-        open({}, u"/home"_s, {u"/home"_s});
+        start();
+    }
+    // A desk over a signed-in client of the test's own (one reaching the server through a front).
+    explicit Desk(std::shared_ptr<supabase::SupabaseClient> client)
+        : ScreenHarness(std::move(client)) {
+        start();
     }
 
     // Pushes a room as a hub does and waits until it shows its first list (or its empty text).
@@ -109,6 +111,14 @@ public:
     }
 
     QStringList snackbars() { return messages(); }
+
+private:
+    void start() {
+        // The profile is known before any room opens, as it is in the workspaces.
+        const auto profile = await(container().future(currentUserProfileProvider));
+        if (!profile) qFatal("no profile for the desk's user");
+        open({}, u"/home"_s, {u"/home"_s});
+    }
 };
 
 } // namespace chattest

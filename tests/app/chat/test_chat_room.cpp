@@ -2,6 +2,7 @@
 // sending and its failures, and the read-only page.
 
 #include "chat_fixture.h"
+#include "frozen_front.h"
 #include "screens/shared/chat/chat_composer.h"
 #include "screens/shared/chat/chat_message_list.h"
 #include "screens/shared/chat/chat_message_model.h"
@@ -10,9 +11,11 @@
 #include "utils/clock.h"
 #include "widgets/app_ui.h"
 #include "widgets/desktop_input.h"
+#include "widgets/error_handler.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/unsaved_input.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -217,6 +220,53 @@ private Q_SLOTS:
 
         if (stopServer) m_server->restart();
         QCOMPARE(storedMessages(), 0);
+    }
+
+    // The office PC hangs while a message goes out: the send is given up on within the (short) limit, the
+    // server wakes and stores it, the person presses "Invia" again: it is stored once. Edited, the text is
+    // another message.
+    void messageSentAgainAfterAHangIsStoredOnce_data() {
+        QTest::addColumn<QString>("retyped");
+        QTest::newRow("sent again as it was") << u"  Domani Anna esce prima  "_s;
+        QTest::newRow("sent again with a blank more") << u"Domani Anna esce prima \n"_s;
+        QTest::newRow("edited before sending again") << u"Domani Anna esce alle 15"_s;
+    }
+    void messageSentAgainAfterAHangIsStoredOnce() {
+        QFETCH(QString, retyped);
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->parent);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        Desk desk(client);
+        ChatRoomScreen* room = desk.open(ChatScope::family, m_school->anna);
+        QVERIFY(room);
+
+        const QString typed = u"  Domani Anna esce prima  "_s;
+        front.freeze();
+        QElapsedTimer clock;
+        clock.start();
+        type(room, typed);
+        pressSend(room);
+        QTRY_COMPARE(desk.snackbars().size(), 1);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(desk.snackbars().first(), u"Errore invio: "_s + ErrorHandler::serverUnreachableMessage());
+        QCOMPARE(room->composer()->text(), typed);
+
+        front.wake();
+        QTRY_COMPARE(storedMessages(), 1); // the first send, run late
+        room->composer()->setText(retyped);
+        pressSend(room);
+        const bool edited = retyped.trimmed() != typed.trimmed();
+        QTRY_COMPARE(contents(room).size(), edited ? 2 : 1);
+        QTRY_VERIFY(room->composer()->text().isEmpty());
+        testsupport::settle(*m_server);
+        QCOMPARE(storedMessages(), edited ? 2 : 1);
+        for (const QString& shown : desk.snackbars()) // the first send's error at most, still on screen
+            QCOMPARE(shown, u"Errore invio: "_s + ErrorHandler::serverUnreachableMessage());
+
+        // After a send that went through, the same words again are a new message.
+        type(room, retyped);
+        pressSend(room);
+        QTRY_COMPARE(storedMessages(), edited ? 3 : 2);
     }
 
     void textTypedWhileSendingFailsIsKept() {

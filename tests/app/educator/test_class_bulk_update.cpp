@@ -3,6 +3,7 @@
 // locker note, and a refusal half-way.
 
 #include "educator_fixture.h"
+#include "frozen_front.h"
 #include "refusing_front.h"
 #include "screens/educator/class_action_sheet.h"
 #include "screens/educator/class_bulk_update_screen.h"
@@ -16,6 +17,7 @@
 #include "test_registry.h"
 #include "widgets/app_ui.h"
 #include "widgets/chip_group.h"
+#include "widgets/error_handler.h"
 #include "widgets/list_tile.h"
 
 #include <QCheckBox>
@@ -82,6 +84,13 @@ class ClassBulkUpdateTest : public testsupport::ServerTest {
         return found;
     }
     QString ms() const { return QString::number(m_now.toMSecsSinceEpoch()); }
+    void saveBathroom(testsupport::ScreenHarness& desk, ClassBulkUpdateScreen* page) {
+        chooseAction(desk, page, u"Bagno"_s);
+        QPushButton* save = nullptr;
+        QTRY_VERIFY((save = desk.window()->findChild<QPushButton*>(u"bathroomSaveButton"_s)) &&
+                    save->isVisible());
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -328,26 +337,49 @@ private Q_SLOTS:
             testsupport::await(SupabaseDataService(*office).updateChildClass(u"k_ciro"_s, classId));
         };
         move(m_school->classB);
-        const auto saveBathroom = [&] {
-            chooseAction(desk, page, u"Bagno"_s);
-            QPushButton* save = nullptr;
-            QTRY_VERIFY((save = desk.window()->findChild<QPushButton*>(u"bathroomSaveButton"_s)) &&
-                        save->isVisible());
-            QTest::mouseClick(save, Qt::LeftButton);
-        };
-        saveBathroom();
+        saveBathroom(desk, page);
         QTRY_COMPARE(desk.messages(), QStringList{class_bulk::leftClassMessage({u"Ciro Verdi"_s})});
         QVERIFY(written(u"daily_events"_s, u"bathroom"_s).isEmpty());
         QCOMPARE(page->selectedIds(), (QStringList{m_school->anna, u"k_bea"_s, u"k_dora"_s}));
         QTRY_VERIFY(!page->rowOf(u"k_ciro"_s));
         QTRY_VERIFY(page->actionButton()->isEnabled());
 
-        saveBathroom();
+        saveBathroom(desk, page);
         QTRY_VERIFY(desk.messages().contains(u"Evento salvato per 3 bambini."_s));
         QStringList children = column(written(u"daily_events"_s, u"bathroom"_s), u"child_id"_s);
         children.sort();
         QCOMPARE(children, (QStringList{m_school->anna, u"k_bea"_s, u"k_dora"_s}));
         move(m_school->classA);
+    }
+
+    // The office PC hangs while "Bagno" is saved for the class: within the (short) limit the page says the
+    // server does not answer and keeps the ticks. The server wakes and stores the entries; saved again
+    // later, each child still has one entry, the one of the first press.
+    void saveGivenUpOnThenSavedAgainWritesOnce() {
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        ClassBulkUpdateScreen* page = open(desk);
+        QVERIFY(page);
+        QTest::mouseClick(page->selectAllButton(), Qt::LeftButton);
+        front.freeze();
+        saveBathroom(desk, page);
+        QTRY_COMPARE(desk.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+        QTRY_VERIFY(page->actionButton()->isEnabled());
+        QCOMPARE(page->selectedIds(), m_pupils);
+
+        front.wake();
+        QTRY_COMPARE(written(u"daily_events"_s, u"bathroom"_s).size(), 4);
+        Clock::setNow(m_now.addSecs(40));
+        saveBathroom(desk, page);
+        QTRY_VERIFY(desk.messages().contains(u"Evento salvato per 4 bambini."_s));
+        const QJsonArray rows = written(u"daily_events"_s, u"bathroom"_s);
+        QStringList expectedIds;
+        for (const QString& child : m_pupils)
+            expectedIds.append(u"evt_"_s + ms() + u'_' + child);
+        expectedIds.sort();
+        QCOMPARE(column(rows, u"id"_s), expectedIds);
     }
 };
 

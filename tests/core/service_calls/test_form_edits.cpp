@@ -129,6 +129,69 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"allergies_and_notes"_s).toString(), u"Nessuna allergia nota"_s);
     }
 
+    // A save given up on (no answer in time) that was stored all the same, saved again from the same
+    // opening: the columns already holding what it writes are no conflict, so it is saved, and what is
+    // left of it is written; a column someone else changed to another value is still one, named alone.
+    // The menu's weekly map is compared after a read, the other columns by the write's filters.
+    void saveAlreadyStoredIsSaved_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the whole save stored") << u"all"_s;
+        QTest::newRow("the notes stored, the date not") << u"notes"_s;
+        QTest::newRow("the notes stored, the date another's") << u"notes and another date"_s;
+        QTest::newRow("a menu's week stored") << u"menu"_s;
+    }
+    void saveAlreadyStoredIsSaved() {
+        QFETCH(QString, meanwhile);
+        signInAs(m_school->admin);
+        otherSignsInAs(m_school->admin);
+        if (meanwhile == u"menu"_s) {
+            const QString id = u"menu_already_stored"_s;
+            m_server->seed(u"canteen_menu_plans"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, id},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"valid_from"_s, u"2026-09-01"_s},
+                                                  {u"valid_until"_s, u"2026-12-31"_s},
+                                                  {u"weekly_schedule"_s, QJsonObject()}}});
+            const MenuPlan copy = MenuPlan::fromJson(row(u"canteen_menu_plans"_s, id));
+            const OpenedColumns opening(copy.toJson());
+            MenuPlan planned = copy;
+            planned.weeklySchedule[u"1"_s].firstCourse = u"Pasta al pomodoro"_s;
+            await(other().updateMenuPlan(planned, OpenedColumns(copy.toJson())));
+            await(service().updateMenuPlan(planned, opening));
+            QCOMPARE(opening.values().value(u"weekly_schedule"_s),
+                     planned.toJson().value(u"weekly_schedule"_s));
+            return;
+        }
+        const ChildProfile copy = seedSofia(u"already_"_s + QString(meanwhile).replace(u' ', u'_'));
+        const OpenedColumns opening(childEdit::openedColumns(copy));
+        const QString notes = u"Nessuna allergia nota"_s;
+        if (meanwhile == u"all"_s)
+            await(
+                officeSaves(copy, OpenedColumns(childEdit::openedColumns(copy)), QDate(2021, 6, 10), notes));
+        else
+            await(officeSaves(copy, OpenedColumns(childEdit::openedColumns(copy)), std::nullopt, notes));
+        if (meanwhile == u"notes and another date"_s)
+            await(other().updateChildColumns(copy.id, {{u"date_of_birth"_s, u"2021-07-01T00:00:00"_s}},
+                                             OpenedColumns(childEdit::openedColumns(copy))));
+
+        std::optional<QJsonObject> conflict;
+        try {
+            await(officeSaves(copy, opening, QDate(2021, 6, 10), notes));
+        } catch (const EditConflictError& error) {
+            conflict = error.current();
+        }
+        const ChildProfile stored = ChildProfile::fromJson(row(u"children"_s, copy.id));
+        QCOMPARE(stored.childInfo.allergiesAndNotes, notes);
+        if (meanwhile == u"notes and another date"_s) {
+            QVERIFY(conflict);
+            QCOMPARE(conflict->keys(), QStringList{u"date_of_birth"_s});
+            QCOMPARE(stored.childInfo.dateOfBirth.date(), QDate(2021, 7, 1));
+        } else {
+            QVERIFY(!conflict);
+            QCOMPARE(stored.childInfo.dateOfBirth.date(), QDate(2021, 6, 10));
+        }
+    }
+
     // Every edit form: another person changes other columns of the form meanwhile; the form's save
     // with one field changed writes that column alone (the others keep the other person's values), and an
     // unchanged form sends nothing.

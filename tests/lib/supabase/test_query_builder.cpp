@@ -208,6 +208,10 @@ private Q_SLOTS:
         QTest::newRow("upsert") << QueryStep([row](QueryBuilder& q) { q.upsert(row); }) << QByteArray("POST")
                                 << QByteArray() << QByteArray("return=minimal,resolution=merge-duplicates")
                                 << QByteArray(R"({"id":"x"})");
+        QTest::newRow("insert ignoring duplicates")
+            << QueryStep([row](QueryBuilder& q) { q.insertIgnoringDuplicates(row); }) << QByteArray("POST")
+            << QByteArray() << QByteArray("return=minimal,resolution=ignore-duplicates")
+            << QByteArray(R"({"id":"x"})");
         QTest::newRow("delete") << QueryStep([](QueryBuilder& q) { q.remove().eq(u"id"_s, u"x"_s); })
                                 << QByteArray("DELETE") << QByteArray() << QByteArray("return=minimal")
                                 << QByteArray();

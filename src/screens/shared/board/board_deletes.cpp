@@ -6,6 +6,7 @@
 #include "theme/material_icons.h"
 #include "widgets/confirmed_write.h"
 #include "widgets/error_handler.h"
+#include "widgets/held_focus.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -48,12 +49,17 @@ QCoro::Task<bool> confirmDelete(QWidget* page, QString title, QString what, Writ
 QCoro::Task<bool> deleteAtOnce(QWidget* page, QAbstractButton* button, Write write) {
     QPointer<QWidget> self(page);
     QPointer<QAbstractButton> pressed(button);
+    HeldFocus focus(pressed.data());
     pressed->setEnabled(false);
+    focus.noteMoved();
     try {
         co_await write();
     } catch (const std::exception& error) {
         if (self) ErrorHandler::showError(self, error, errorPrefix);
-        if (pressed) pressed->setEnabled(true);
+        if (pressed) {
+            pressed->setEnabled(true);
+            focus.giveBack();
+        }
         co_return false;
     }
     co_return true;

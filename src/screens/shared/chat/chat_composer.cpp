@@ -77,11 +77,19 @@ void ChatComposer::setText(const QString& text) {
 void ChatComposer::clear() {
     m_field->clear();
     unsaved_input::forget(this);
+    m_givenBack.clear();
+    m_givenBackId.clear();
 }
 
-void ChatComposer::giveBack(const QString& text) {
+void ChatComposer::giveBack(const QString& text, const QString& messageId) {
     setText(text);
     unsaved_input::markPicked(m_field);
+    m_givenBack = text.trimmed();
+    m_givenBackId = messageId;
+}
+
+QString ChatComposer::messageId() const {
+    return text().trimmed() == m_givenBack ? m_givenBackId : QString();
 }
 
 bool ChatComposer::eventFilter(QObject* watched, QEvent* event) {

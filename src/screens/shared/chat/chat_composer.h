@@ -23,8 +23,11 @@ public:
     void setText(const QString& text);
     // After a send: nothing is left to lose.
     void clear();
-    // A text whose send failed is back, unsent: leaving asks again before it is lost.
-    void giveBack(const QString& text);
+    // A text whose send failed is back, unsent: leaving asks again before it is lost. The send may have
+    // been stored all the same, so the text keeps the message's id for as long as it reads the same.
+    void giveBack(const QString& text, const QString& messageId);
+    // The id the text in the field was sent under before, while it reads the same; empty otherwise.
+    QString messageId() const;
 
     QPlainTextEdit* field() const { return m_field; }
     QToolButton* sendButton() const { return m_send; }
@@ -40,4 +43,6 @@ private:
 
     QPlainTextEdit* m_field = nullptr;
     QToolButton* m_send = nullptr;
+    QString m_givenBack; // trimmed, as it was sent
+    QString m_givenBackId;
 };

@@ -192,8 +192,10 @@ QCoro::Task<> ChatRoomScreen::sendMessage() {
 
     ChatMessage message;
     const QDateTime now = Clock::now();
-    // A provisional id: the backend gives the row its own.
-    message.id = ChatMessage::provisionalId(now.toMSecsSinceEpoch());
+    // The id is this side's from the first press: a send given up on may have been stored, and the same
+    // text sent again under the same id is stored once.
+    message.id = m_composer->messageId();
+    if (message.id.isEmpty()) message.id = ChatMessage::newId();
     message.schoolId = profile->schoolId;
     message.senderId = profile->id;
     message.scope = m_scope;
@@ -218,6 +220,6 @@ QCoro::Task<> ChatRoomScreen::sendMessage() {
     }
     if (!self) co_return;
     // The text comes back unless the user has started a new one meanwhile.
-    if (m_composer->text().trimmed().isEmpty()) m_composer->giveBack(typed);
+    if (m_composer->text().trimmed().isEmpty()) m_composer->giveBack(typed, message.id);
     ErrorHandler::showError(this, failure, u"Errore invio: "_s);
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+// New rows under ids this side made, sent again after a send that was given up on (no answer in time) but
+// may have been stored: rows already stored under those ids with the values sent are this save's own, so
+// the insert counts as done instead of failing as a duplicate or writing the rows twice. A duplicate id
+// holding anything else is the backend's 23505 as before.
+//
+//   co_await insertOnce(client.from(u"daily_events"_s), rows);
+
+#include "supabase/query_builder.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+
+QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows);
