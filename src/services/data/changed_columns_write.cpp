@@ -166,14 +166,15 @@ bool throwIfMoved(const QString& table, const QJsonObject& changed, const Opened
     for (auto it = moved.shown.begin(); it != moved.shown.end(); ++it) {
         const Kind kind = changedColumns::kindOf(table, it.key());
         const QJsonValue mine = changed.value(it.key());
-        const bool held = kind == Kind::Days
-                              ? std::ranges::none_of(it.value().toObject().keys(),
-                                                     [&](const QString& day) {
-                                                         return changedColumns::changedDays(mine, it.value())
-                                                             .contains(day);
-                                                     })
-                              : changedColumns::sameValue(kind, mine, it.value());
-        if (!held) others.insert(it.key(), it.value());
+        if (kind == Kind::Days) {
+            // Of a map of days, only the moved days are shown: each must hold this save's value.
+            const QStringList differing = changedColumns::changedDays(mine, it.value());
+            const QStringList movedDays = it.value().toObject().keys();
+            if (std::ranges::any_of(movedDays, [&](const QString& day) { return differing.contains(day); }))
+                others.insert(it.key(), it.value());
+        } else if (!changedColumns::sameValue(kind, mine, it.value())) {
+            others.insert(it.key(), it.value());
+        }
     }
     if (others.isEmpty()) return true;
     throw EditConflictError(table, others);
@@ -197,7 +198,6 @@ QJsonObject ontoCurrentDays(const QString& table, const QJsonObject& changed, co
         merged.insert(it.key(), days);
     }
     return merged;
-}
 }
 
 // Reads the changed columns of the row as they are now; none when it is gone.
