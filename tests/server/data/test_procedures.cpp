@@ -27,6 +27,13 @@ class ProceduresTest : public QObject {
 
     std::unique_ptr<DataFixture> f;
 
+    // e1's class ids, sorted.
+    QStringList educatorLinks() {
+        QStringList stored;
+        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
+            stored.append(row.toObject().value(u"class_id"_s).toString());
+        return stored;
+    }
     Reply rpc(const QString& caller, const QString& name, const QByteArray& body = "{}") {
         return f->request(callerNamed(caller), "POST", u"rpc/"_s + name, {}, body);
     }
@@ -511,10 +518,7 @@ private Q_SLOTS:
         const Reply r = rpc(caller, u"set_educator_classes"_s, body);
         QCOMPARE(r.status, status);
         if (status == 403) QCOMPARE(r.code(), u"42501"_s);
-        QStringList stored;
-        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
-            stored.append(row.toObject().value(u"class_id"_s).toString());
-        QCOMPARE(stored, links);
+        QCOMPARE(educatorLinks(), links);
     }
 
     // Only the links named change, on the links as they are now: one neither list names stays, a link
@@ -557,10 +561,7 @@ private Q_SLOTS:
         const Reply r = rpc(caller, u"change_educator_classes"_s, body);
         QCOMPARE(r.status, status);
         if (status == 403) QCOMPARE(r.code(), u"42501"_s);
-        QStringList stored;
-        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
-            stored.append(row.toObject().value(u"class_id"_s).toString());
-        QCOMPARE(stored, links);
+        QCOMPARE(educatorLinks(), links);
         if (status != 200) return;
         // The answer is the educator's links now, or nothing for an educator the caller does not have.
         const bool changed = caller == u"a1"_s && body.contains("\"e1\"");
