@@ -20,6 +20,7 @@ const QString removeGuardian = u"remove_child_guardian"_s;
 const QString appendMedia = u"append_daily_event_media"_s;
 const QString numberFeeName = u"number_school_fee"_s;
 const QString setEducatorClassesName = u"set_educator_classes"_s;
+const QString changeEducatorClassesName = u"change_educator_classes"_s;
 
 QJsonObject numbered(const QJsonValue& number, const QJsonValue& year, const QDate& day) {
     return QJsonObject{{u"invoice_number"_s, number},
@@ -35,6 +36,20 @@ QString textArgument(const QJsonObject& args, const QString& name) {
     return v.toString();
 }
 
+// A list of ids, each once, in the order given.
+QStringList textList(const QJsonObject& args, const QString& name) {
+    const QJsonValue list = args.value(name);
+    if (!list.isArray())
+        throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"%1 must be an array"_s.arg(name));
+    QStringList texts;
+    for (const auto& item : list.toArray()) {
+        if (!item.isString())
+            throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"%1 must hold texts"_s.arg(name));
+        if (!texts.contains(item.toString())) texts.append(item.toString());
+    }
+    return texts;
+}
+
 } // namespace
 
 ItemProcedures::ItemProcedures(RowStore& store, AccessPolicy& access)
@@ -47,24 +62,18 @@ const QHash<QString, QStringList>& ItemProcedures::signatures() {
         {removeGuardian, {u"p_child_id"_s, u"p_guardian_id"_s}},
         {appendMedia, {u"p_event_id"_s, u"p_media"_s}},
         {numberFeeName, {u"p_fee_id"_s}},
-        {setEducatorClassesName, {u"p_class_ids"_s, u"p_educator_id"_s}}};
+        {setEducatorClassesName, {u"p_class_ids"_s, u"p_educator_id"_s}},
+        {changeEducatorClassesName, {u"p_added"_s, u"p_educator_id"_s, u"p_removed"_s}}};
     return names;
 }
 
 ApiResponse ItemProcedures::call(const QString& name, const QJsonObject& args) {
     if (name == numberFeeName) return numberFee(textArgument(args, u"p_fee_id"_s));
-    if (name == setEducatorClassesName) {
-        const QJsonValue classes = args.value(u"p_class_ids"_s);
-        if (!classes.isArray())
-            throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"p_class_ids must be an array"_s);
-        QStringList classIds;
-        for (const auto& item : classes.toArray()) {
-            if (!item.isString())
-                throw ApiError(ApiErrorKind::InvalidTextRepresentation, u"p_class_ids must hold texts"_s);
-            if (!classIds.contains(item.toString())) classIds.append(item.toString());
-        }
-        return setEducatorClasses(textArgument(args, u"p_educator_id"_s), classIds);
-    }
+    if (name == setEducatorClassesName)
+        return setEducatorClasses(textArgument(args, u"p_educator_id"_s), textList(args, u"p_class_ids"_s));
+    if (name == changeEducatorClassesName)
+        return changeEducatorClasses(textArgument(args, u"p_educator_id"_s), textList(args, u"p_added"_s),
+                                     textList(args, u"p_removed"_s));
     if (name == appendMedia) {
         const QJsonValue media = args.value(u"p_media"_s);
         if (!media.isArray())
@@ -170,6 +179,43 @@ ApiResponse ItemProcedures::setEducatorClasses(const QString& educatorId, const 
         links.append(link);
     }
     return ApiResponse::json(200, links);
+}
+
+// Only the links named change, on the links as they are now: one another administrator made meanwhile
+// stays. A link already there is not made twice; one already gone is no error. Each is judged by the rules
+// of an insert or a delete of that row, and a refused insert undoes the whole call.
+ApiResponse ItemProcedures::changeEducatorClasses(const QString& educatorId, const QStringList& added,
+                                                  const QStringList& removed) {
+    const TableDef& table = *Schema::instance().table(u"educator_classes"_s);
+    if (!m_access.isAdmin())
+        throw ApiError(ApiErrorKind::PermissionDenied,
+                       u"permission denied for function %1"_s.arg(changeEducatorClassesName));
+    // An educator gone (or never of this school) is the caller's stale list, as for the list procedures.
+    const TableDef& profiles = *Schema::instance().table(u"profiles"_s);
+    const auto educator = m_store.select(profiles, {u"\"id\" = ?"_s, {educatorId}});
+    if (educator.isEmpty() || educator.first().value(u"school_id"_s).toString() != m_access.schoolId() ||
+        educator.first().value(u"role"_s).toString() != u"EDUCATOR"_s)
+        return ApiResponse::json(200, QJsonArray());
+    QStringList linked;
+    for (const auto& link : m_store.select(table, {u"\"educator_id\" = ?"_s, {educatorId}})) {
+        const QString classId = link.value(u"class_id"_s).toString();
+        if (removed.contains(classId) && !added.contains(classId) && m_access.canDelete(table.name, link))
+            m_store.remove(table, link);
+        else
+            linked.append(classId);
+    }
+    for (const auto& classId : added) {
+        if (linked.contains(classId)) continue;
+        const QJsonObject link = RowValidator::prepareInsert(
+            table, QJsonObject{{u"educator_id"_s, educatorId}, {u"class_id"_s, classId}});
+        if (!m_access.canInsert(table.name, link)) throw ApiError::rowSecurity(table.name);
+        m_store.insert(table, link);
+        linked.append(classId);
+    }
+    linked.sort();
+    return ApiResponse::json(200,
+                             QJsonArray{QJsonObject{{u"educator_id"_s, educatorId},
+                                                    {u"class_ids"_s, QJsonArray::fromStringList(linked)}}});
 }
 
 qint64 takeInvoiceNumber(RowStore& store, const QString& schoolId, int year) {

@@ -5,7 +5,7 @@
 // an entry's photos), and a fee takes its invoice number only once. A child without a head that gains a
 // guardian is headed by its guardians' first parent (else delegate), so it is a family of its own again. Each
 // runs inside the request's transaction and judges its row with the caller's access rules, as an update of
-// the row would be. An educator's class links are replaced the same way, as one set.
+// the row would be. An educator's class links are replaced the same way, as one set, or changed link by link.
 
 #include "access/access_policy.h"
 #include "core/api_types.h"
@@ -31,7 +31,9 @@ public:
     // numbered the fee (null for a number kept from before fees held their year), raising P0001 when the
     // fee is confirmed already.
     // set_educator_classes answers the educator's new links; a link the caller may not insert refuses the
-    // whole call (42501), one it may not delete stays.
+    // whole call (42501), one it may not delete stays. change_educator_classes adds and removes only the
+    // links named and answers [{"educator_id", "class_ids"}] (the links now), or [] when the educator is
+    // not one of the caller's school.
     ApiResponse call(const QString& name, const QJsonObject& args);
 
 private:
@@ -42,6 +44,8 @@ private:
                            const std::function<void(QJsonObject&)>& follow = {});
     ApiResponse numberFee(const QString& feeId);
     ApiResponse setEducatorClasses(const QString& educatorId, const QStringList& classIds);
+    ApiResponse changeEducatorClasses(const QString& educatorId, const QStringList& added,
+                                      const QStringList& removed);
 
     RowStore& m_store;
     AccessPolicy& m_access;

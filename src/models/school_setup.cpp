@@ -2,6 +2,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QJsonValue orNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
 SchoolSetup SchoolSetup::fromTenant(const SchoolTenant& tenant) {
     SchoolSetup setup;
     setup.name = tenant.name.value_or(QString());
@@ -39,4 +47,22 @@ QJsonObject SchoolSetup::toTenantUpdate(const std::optional<QString>& uploadedLo
 
 QJsonObject SchoolSetup::skippedUpdate() {
     return QJsonObject{{u"is_setup_completed"_s, true}};
+}
+
+QJsonObject SchoolSetup::storedColumns(const SchoolTenant& tenant) {
+    return QJsonObject{
+        {u"name"_s, orNull(tenant.name)},
+        {u"phone"_s, orNull(tenant.phone)},
+        {u"email"_s, orNull(tenant.email)},
+        {u"address"_s, orNull(tenant.address)},
+        {u"fiscal_code"_s, tenant.fiscalCode},
+        {u"vat_number"_s, orNull(tenant.vatNumber)},
+        {u"sdi_code"_s, orNull(tenant.sdiCode)},
+        {u"iban"_s, orNull(tenant.iban)},
+        {u"canteen_enabled"_s, tenant.canteenEnabled},
+        {u"canteen_booking_deadline"_s, orNull(tenant.canteenBookingDeadline)},
+        {u"weekly_schedule"_s,
+         tenant.weeklySchedule ? QJsonValue(tenant.weeklySchedule->toJson()) : QJsonValue(QJsonValue::Null)},
+        {u"logo_url"_s, orNull(tenant.logoUrl)},
+    };
 }

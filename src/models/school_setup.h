@@ -34,5 +34,9 @@ struct SchoolSetup {
     // "Salta per ora": the set-up is marked as done and nothing typed is kept.
     static QJsonObject skippedUpdate();
 
+    // The columns the wizard writes, "logo_url" among them, as the row holds them (none as null): the
+    // opening its guarded write compares with.
+    static QJsonObject storedColumns(const SchoolTenant& tenant);
+
     bool operator==(const SchoolSetup&) const = default;
 };

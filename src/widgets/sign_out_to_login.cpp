@@ -6,6 +6,7 @@
 #include "utils/error_log.h"
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
+#include "widgets/unsaved_input.h"
 
 #include <QWidget>
 
@@ -27,8 +28,12 @@ QString signOutFailureMessage(const std::exception& error) {
            ErrorHandler::getMessage(error);
 }
 
-QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router) {
+QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router,
+                              std::function<void()> leaving) {
     const QPointer<QWidget> window = page ? page->window() : nullptr;
+    QWidget* pages = router ? router->rootWidget() : page;
+    if (!co_await unsaved_input::confirmLeaving(pages, unsaved_input::Reach::Kept)) co_return;
+    if (leaving) leaving();
     try {
         co_await signOutToLogin(container, router);
     } catch (const std::exception& error) {

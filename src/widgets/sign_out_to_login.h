@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <functional>
 
 class QWidget;
 class Router;
@@ -22,8 +23,11 @@ class ProviderContainer;
 QCoro::Task<> signOutToLogin(state::ProviderContainer& container, QPointer<Router> router);
 
 // signOutToLogin for a button: a failure is shown as a snackbar in the window of `page` (the page is
-// usually gone by then; the window is not).
-QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router);
+// usually gone by then; the window is not). Every page closes, those kept in other tabs too: when any
+// holds typed or picked input, the person is asked "Uscire senza salvare?" first, and "Resta" keeps
+// everything as it was. `leaving` runs once the sign-out goes ahead.
+QCoro::Task<> signOutFromPage(QWidget* page, state::ProviderContainer& container, QPointer<Router> router,
+                              std::function<void()> leaving = {});
 
 // The snackbar text for a backend sign-out that failed after the local session was dropped.
 QString signOutFailureMessage(const std::exception& error);

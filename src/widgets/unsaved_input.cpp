@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -34,15 +35,17 @@ bool editable(const QWidget* field) {
     return true;
 }
 
-QCoro::Task<> ask(QPointer<QWidget> root, std::function<void()> leave) {
-    const bool confirmed = co_await AppUI::showConfirmDialog(
-        root, {.title = u"Uscire senza salvare?"_s,
-               .text = u"Quello che hai scritto non è ancora salvato e andrà perso."_s,
-               .confirmLabel = u"Esci"_s,
-               .cancelLabel = u"Resta"_s});
-    if (!root || !confirmed) co_return;
-    forget(root);
-    leave();
+// Whether `widget` is on screen within `root`, or would be if the stacks on its way showed their pages.
+bool within(const QWidget* widget, const QWidget* root, Reach reach) {
+    if (reach == Reach::Shown) return widget->isVisible();
+    for (const QWidget* step = widget; step && step != root; step = step->parentWidget())
+        if (step->isHidden() && !qobject_cast<const QStackedWidget*>(step->parentWidget())) return false;
+    return true;
+}
+
+QCoro::Task<> leaveIfConfirmed(QPointer<QWidget> root, std::function<void()> leave, Reach reach) {
+    const bool confirmed = co_await confirmLeaving(root, reach);
+    if (root && confirmed) leave();
 }
 
 } // namespace
@@ -81,12 +84,13 @@ void noteKey(QWidget* field, int key, const QString& text) {
         mark(field);
 }
 
-bool holdsUnsaved(const QWidget* root) {
+bool holdsUnsaved(const QWidget* root, Reach reach) {
     if (!root) return false;
     if (root->property(kEdited).toBool()) return true;
     const auto widgets = root->findChildren<QWidget*>();
     for (const QWidget* widget : widgets)
-        if (widget->property(kEdited).toBool() && widget->isVisible() && editable(widget)) return true;
+        if (widget->property(kEdited).toBool() && editable(widget) && within(widget, root, reach))
+            return true;
     return false;
 }
 
@@ -98,15 +102,25 @@ void forget(QWidget* root) {
         widget->setProperty(kEdited, QVariant());
 }
 
-void leaveAfterAsking(QWidget* root, std::function<void()> leave) {
-    if (!holdsUnsaved(root)) {
+void leaveAfterAsking(QWidget* root, std::function<void()> leave, Reach reach) {
+    if (!holdsUnsaved(root, reach)) {
         leave();
         return;
     }
+    runDetached(root, leaveIfConfirmed(root, std::move(leave), reach));
+}
+
+QCoro::Task<bool> confirmLeaving(QWidget* root, Reach reach) {
+    if (!holdsUnsaved(root, reach)) co_return true;
     // One question at a time: a second press while it is open does nothing.
-    if (root->property(kAsking).toBool()) return;
+    if (root->property(kAsking).toBool()) co_return false;
+    QPointer<QWidget> guard(root);
     root->setProperty(kAsking, true);
-    runDetached(root, ask(root, std::move(leave)));
+    auto asking = AppUI::showConfirmDialog(
+        root, {.title = u"Uscire senza salvare?"_s,
+               .text = u"Quello che hai scritto non è ancora salvato e andrà perso."_s,
+               .confirmLabel = u"Esci"_s,
+               .cancelLabel = u"Resta"_s});
     // The question is open now. A press may ask again as soon as it closes, not only once its answer is read
     // back from the event loop.
     if (ModalOverlay* question = ModalOverlay::topmost(root))
@@ -114,6 +128,10 @@ void leaveAfterAsking(QWidget* root, std::function<void()> leave) {
                          [root] { root->setProperty(kAsking, false); });
     else
         root->setProperty(kAsking, false);
+    const bool confirmed = co_await std::move(asking);
+    if (!guard || !confirmed) co_return false;
+    forget(guard);
+    co_return true;
 }
 
 } // namespace unsaved_input

@@ -6,6 +6,8 @@
 // photo picked in an ImagePicker. A page's back arrow (so Alt+Left and the mouse's back button too), the
 // shell's tabs and home button, and a sheet's Escape, close button and scrim ask "Uscire senza salvare?"
 // before they close over such input. Leaving through the form's own buttons (save, "Annulla") asks nothing.
+// Signing out closes every page, those the shell keeps in other tabs or under the page on top too: it asks
+// over what any of them holds (Reach::Kept), and only then.
 
 #include <QCoroTask>
 #include <functional>
@@ -23,12 +25,21 @@ void markPicked(QWidget* field);
 // Notes a person's key in a multi-line field (its own signals also fire for the program's changes).
 void noteKey(QWidget* field, int key, const QString& text);
 
-// Whether `root` or a shown field inside it holds an edit not saved.
-bool holdsUnsaved(const QWidget* root);
+// Which fields count. Shown: those on screen (a page or a sheet being closed). Kept: also those of pages
+// kept out of sight, a stack's pages not on top (a tab not chosen, a page under another), as when every
+// page is left; a field its own form hides counts in neither.
+enum class Reach { Shown, Kept };
+
+// Whether `root` or a field inside it, within `reach`, holds an edit not saved.
+bool holdsUnsaved(const QWidget* root, Reach reach = Reach::Shown);
 // After a save: the fields inside `root` hold nothing unsaved any more.
 void forget(QWidget* root);
 
 // Runs `leave` at once when `root` holds nothing unsaved; otherwise asks first and runs it on "Esci".
-void leaveAfterAsking(QWidget* root, std::function<void()> leave);
+void leaveAfterAsking(QWidget* root, std::function<void()> leave, Reach reach = Reach::Shown);
+// The awaited form: true at once when `root` holds nothing unsaved, otherwise once the person chose
+// "Esci" (the input is then forgotten); false on "Resta", when `root` went meanwhile, or while the
+// question is open already.
+QCoro::Task<bool> confirmLeaving(QWidget* root, Reach reach = Reach::Shown);
 
 } // namespace unsaved_input

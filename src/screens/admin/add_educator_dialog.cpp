@@ -34,14 +34,6 @@ namespace {
 
 using Typed = AddEducatorDialog::Typed;
 
-QStringList classIds(const QList<SchoolClass>& classes) {
-    QStringList ids;
-    for (const SchoolClass& schoolClass : classes)
-        ids.append(schoolClass.id);
-    ids.sort();
-    return ids;
-}
-
 QList<FormField<Typed>> fieldTable(bool editing) {
     QList<FormField<Typed>> table{
         {u"name"_s, u"Nome e Cognome"_s, MaterialIcons::person, true, &Typed::name,
@@ -81,6 +73,11 @@ AddEducatorDialog::AddEducatorDialog(const ScreenContext& context,
     column->addWidget(email);
 
     if (editing) {
+        // The names as the sheet opened with them, kept for its life: a conflict moves them on, so the
+        // next save replaces knowingly.
+        if (!m_educator->firstName.isEmpty() || !m_educator->lastName.isEmpty())
+            m_openedNames = OpenedColumns(QJsonObject{{u"first_name"_s, m_educator->firstName},
+                                                      {u"last_name"_s, m_educator->lastName}});
         m_fields->setValue(
             {m_educator->name, educatorAccount::shownEmail(m_educator->email, m_domain), {}, {}});
         m_selected = m_educator->assignedClasses;
@@ -191,6 +188,7 @@ QCoro::Task<> AddEducatorDialog::save() {
     // again would only be refused (its e-mail is taken).
     const std::optional<EducatorProfile> educator = m_educator ? m_educator : m_created;
     const QString gender = m_gender ? m_gender->currentData().toString() : QString();
+    const OpenedColumns openedNames = m_openedNames;
 
     // Made before the await: GCC 12 destroys temporaries of a co_await expression twice.
     std::function<QCoro::Task<>()> write = [=]() -> QCoro::Task<> {
@@ -214,12 +212,13 @@ QCoro::Task<> AddEducatorDialog::save() {
             std::function<void()> reload = [container] { container->invalidate(supabaseEducatorsProvider); };
             // Only what changed: an untouched name or class list is not sent again over someone else's.
             const bool renamed = EducatorProfile::nameFrom(name.firstName, name.lastName) != educator->name;
-            const bool reassigned = classIds(classes) != classIds(educator->assignedClasses);
+            // The classes by item: only those ticked or unticked here since the sheet opened.
+            const ClassLinkChange reassigned = ClassLinkChange::between(educator->assignedClasses, classes);
             auto updating = reloadOnStale(
-                data.updateEducator(educator->id,
-                                    renamed ? std::optional(std::pair(name.firstName, name.lastName))
-                                            : std::nullopt,
-                                    reassigned ? std::optional(classes) : std::nullopt),
+                data.updateEducator(
+                    educator->id,
+                    renamed ? std::optional(std::pair(name.firstName, name.lastName)) : std::nullopt,
+                    reassigned.isEmpty() ? std::nullopt : std::optional(reassigned), openedNames),
                 reload);
             co_await std::move(updating);
             if (email != educator->email) {

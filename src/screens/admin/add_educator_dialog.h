@@ -3,11 +3,15 @@
 // The sheet in which the administrator creates an educator account (names, e-mail, gender, telephone,
 // temporary password, classes) or edits one (names, e-mail, classes). The e-mail field takes the local
 // part; the school's account domain is shown after it and appended when the typed text has no "@". At
-// least one class must be chosen. A save reloads the staff and closes the sheet; a failed one is reported
-// and leaves the sheet open with everything typed. A save goes on when the sheet is closed while it runs.
+// least one class must be chosen. An edit sends only what changed since the sheet opened: the names,
+// guarded by their opening values; the classes ticked and unticked, link by link (a class another
+// administrator gave meanwhile stays); then the e-mail, once the rest has landed. A save reloads the staff
+// and closes the sheet; a failed one is reported and leaves the sheet open with everything typed. A save goes
+// on when the sheet is closed while it runs.
 
 #include "models/educator_profile.h"
 #include "models/school_class.h"
+#include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/form_fields.h"
 #include "widgets/screen_context.h"
@@ -74,6 +78,7 @@ private:
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
     QList<SchoolClass> m_selected;
+    OpenedColumns m_openedNames;
     // The account a failed save made, once made.
     std::optional<EducatorProfile> m_created;
 };

@@ -3,6 +3,7 @@
 #include "models/school_setup.h"
 #include "router/router.h"
 #include "screens/admin/onboarding_canteen_page.h"
+#include "screens/admin/onboarding_conflict.h"
 #include "screens/admin/onboarding_details_page.h"
 #include "screens/admin/onboarding_heading.h"
 #include "services/data/guarded_write.h"
@@ -146,6 +147,10 @@ QCoro::Task<> AdminOnboardingScreen::load() {
         const SchoolTenant tenant = co_await service.getSchoolTenant(school->schoolId);
         if (self) {
             const SchoolSetup setup = SchoolSetup::fromTenant(tenant);
+            // Kept for the page's life: the save writes only what the pages changed since, guarded by
+            // what the row held, and a conflict moves the guard on to what it holds now.
+            m_opening =
+                SupabaseDataService::SetupOpening{setup, OpenedColumns(SchoolSetup::storedColumns(tenant))};
             m_details->setValue(setup);
             m_details->logo()->setCurrentUrl(tenant.logoUrl);
             m_hours->setValue(setup.week);
@@ -204,8 +209,9 @@ QCoro::Task<> AdminOnboardingScreen::save(bool skipped) {
     const SchoolSetup setup = collect();
     const std::optional<QString> logo = m_details->logo()->pickedFile();
     const std::optional<QString> shownLogo = m_details->logo()->currentUrl();
+    const std::optional<SupabaseDataService::SetupOpening> opening = m_opening;
     auto stored = std::make_shared<std::optional<QString>>();
-    auto write = [context, skipped, setup, logo, stored]() -> QCoro::Task<> {
+    auto write = [context, skipped, setup, logo, opening, stored]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(context.container());
         if (!school) throw std::runtime_error("School ID non trovato");
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
@@ -214,7 +220,10 @@ QCoro::Task<> AdminOnboardingScreen::save(bool skipped) {
             if (skipped)
                 co_await service.skipSchoolSetup(school->schoolId);
             else
-                *stored = co_await service.completeSchoolSetup(school->schoolId, setup, logo);
+                *stored = co_await service.completeSchoolSetup(school->schoolId, setup, logo, opening);
+        } catch (const EditConflictError& conflict) {
+            container->invalidate(currentSchoolTenantProvider);
+            throw OnboardingConflictError(conflict.current());
         } catch (const StaleWriteError&) {
             container->invalidate(currentSchoolTenantProvider);
             throw;

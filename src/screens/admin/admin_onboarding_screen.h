@@ -2,14 +2,19 @@
 
 // First-run set-up of the signed-in administrator's school ("/admin_onboarding"), in three pages that
 // slide (300 ms): school details, weekly opening hours, canteen module. "Completa Configurazione"
-// writes everything in one update and marks the set-up as done; "Salta per ora" marks it done and
-// keeps nothing typed. Either way the school record is reloaded and the wizard goes back to the page
-// that pushed it, or, reached at sign-in, on to the school transition page.
+// writes, in one update that marks the set-up as done, only what the pages changed since they were
+// filled, each field guarded by the value the school held then (as the profile page): another
+// administrator's save of a field left alone stays, and one of a field changed here is a conflict said in
+// the pages' words. "Salta per ora" marks it done and keeps nothing typed. Either way the school record is
+// reloaded and the wizard goes back to the page that pushed it, or, reached at sign-in, on to the school
+// transition page.
 
+#include "services/data/supabase_data_service.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
 #include <QWidget>
+#include <optional>
 
 class FormSave;
 class OnboardingCanteenPage;
@@ -19,7 +24,6 @@ class ProgressButton;
 class QPushButton;
 class SlidingStepStack;
 class WeeklyHoursEditor;
-struct SchoolSetup;
 
 class AdminOnboardingScreen : public QWidget {
     Q_OBJECT
@@ -69,4 +73,6 @@ private:
     ProgressButton* m_next = nullptr;
     FormSave* m_save = nullptr;
     bool m_loaded = false;
+    // The pages and the row as loaded; none when the school could not be read.
+    std::optional<SupabaseDataService::SetupOpening> m_opening;
 };

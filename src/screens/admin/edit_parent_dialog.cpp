@@ -10,6 +10,7 @@
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
+#include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
 #include "widgets/progress_button.h"
@@ -57,7 +58,8 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     : QWidget(parent)
     , m_context(context)
     , m_account(account)
-    , m_opened(SupabaseDataService::profileColumns(UserProfileUpdate::of(account))) {
+    , m_opened(SupabaseDataService::profileColumns(UserProfileUpdate::of(account)))
+    , m_emailRefusal(std::make_shared<std::exception_ptr>()) {
     setObjectName(u"EditParentDialog"_s);
     SheetScaffold scaffold(this, u"Modifica Dati"_s, QString(), {.spacing = 12, .scrolls = true});
     QWidget* body = scaffold.body();
@@ -95,7 +97,11 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     for (const QString& key : {u"phone"_s, u"address"_s, u"fiscalCode"_s, u"documentId"_s})
         column->addWidget(field(key));
 
-    m_saving = new FormSave(this, context, {.success = u"Dati modificati con successo!"_s});
+    // A refused e-mail after the profile was written is said by the page: the rest is saved.
+    m_saving = new FormSave(
+        this, context,
+        {.success = u"Dati modificati con successo!"_s,
+         .shownInPlace = [refusal = m_emailRefusal](std::exception_ptr) { return bool(*refusal); }});
     m_save = m_saving->saveButton(u"Salva Modifiche"_s, u"saveParentButton"_s,
                                   [this] { runDetached(this, save()); });
     scaffold.footer()->addWidget(m_save);
@@ -132,16 +138,33 @@ QCoro::Task<> EditParentDialog::save() {
     state::ProviderContainer& container = m_context.container();
     const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened,
+    const std::shared_ptr<std::exception_ptr> emailRefusal = m_emailRefusal;
+    *emailRefusal = nullptr;
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal,
                                             &container]() -> QCoro::Task<> {
-        // The sign-in e-mail first: a refused one leaves the profile as it was.
-        if (newEmail) co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
         std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
+        // The guarded profile write first: on a conflict nothing has changed, and the old sign-in e-mail
+        // still works. Its opening moves on, so saving again after a refused e-mail sends only the e-mail.
         auto updating = reloadOnStale(data.updateUserProfile(update, opened), reload);
         co_await std::move(updating);
+        if (newEmail) {
+            try {
+                co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
+            } catch (...) {
+                *emailRefusal = std::current_exception();
+                reload();
+                throw;
+            }
+        }
         reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
-    if (saved && self) ModalOverlay::closeWith(this, true);
+    if (!self) co_return;
+    if (saved) {
+        ModalOverlay::closeWith(this, true);
+    } else if (*emailRefusal) {
+        ErrorHandler::showError(this, *emailRefusal, u"Dati salvati, ma l'email non è stata cambiata: "_s);
+        *emailRefusal = nullptr;
+    }
 }

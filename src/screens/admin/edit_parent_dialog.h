@@ -2,8 +2,9 @@
 
 // The administrator's editor of a parent's or delegate's data, opened as a sheet from the families page.
 // The sign-in e-mail changes only when the trimmed text differs from the stored one (letter case
-// counts), before the profile is written; every other text is written trimmed, an emptied one as "". The
-// gender is written only when one is chosen: a stored value the list does not know stays as it is.
+// counts), and only once the guarded profile write has landed: a conflict changes nothing. Every other
+// text is written trimmed, an emptied one as "". The gender is written only when one is chosen: a stored
+// value the list does not know stays as it is.
 
 #include "models/app_user.h"
 #include "services/data/changed_columns_write.h"
@@ -12,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QWidget>
+#include <exception>
 #include <memory>
 
 class FormSave;
@@ -55,4 +57,6 @@ private:
     QComboBox* m_gender = nullptr;
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
+    // The e-mail the last save could not change after writing the profile.
+    std::shared_ptr<std::exception_ptr> m_emailRefusal;
 };

@@ -216,9 +216,11 @@ void SettingsScreen::openLink(const QUrl& address) {
 }
 
 void SettingsScreen::signOut() {
-    // Pressed once: the page leaves as soon as the sign-out has run.
-    if (auto* button = signOutButton()) button->setEnabled(false);
-    runDetached(this, signOutFromPage(this, m_context.container(), m_context.router()));
+    // Pressed once: the page leaves as soon as the sign-out has run ("Resta" keeps the button usable).
+    runDetached(this, signOutFromPage(this, m_context.container(), m_context.router(),
+                                      [button = QPointer(signOutButton())] {
+                                          if (button) button->setEnabled(false);
+                                      }));
 }
 
 QCoro::Task<> SettingsScreen::showDeleteAccountDialog() {

@@ -189,11 +189,17 @@ public:
     static QJsonObject billingColumns(const BillingDetails& details);
     QCoro::Task<> clearRequiresPasswordChange(QString userId) const;
 
-    // Replaces the educator's class links with one per class, in one server operation (never merged).
+    // Replaces the educator's class links with one per class, in one server operation (never merged): for
+    // an educator just made, who has none yet.
     QCoro::Task<> updateEducatorClasses(QString educatorId, QList<SchoolClass> classes) const;
-    // Writes the names when given, then replaces the class links when given: an edit sends what changed.
+    // Adds and removes only the links `change` names, in one server step on the links as they are now.
+    // An educator gone meanwhile throws StaleWriteError.
+    QCoro::Task<> changeEducatorClasses(QString educatorId, ClassLinkChange change) const;
+    // Writes the names when given (those changed since `openedNames`, guarded by it), then changes the
+    // class links when given: an edit sends what changed.
     QCoro::Task<> updateEducator(QString educatorId, std::optional<std::pair<QString, QString>> names,
-                                 std::optional<QList<SchoolClass>> classes) const;
+                                 std::optional<ClassLinkChange> classes,
+                                 OpenedColumns openedNames = {}) const;
 
     // Inserts the child without id and registration date (the database sets them).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
@@ -352,13 +358,22 @@ public:
 
     // ---- School set-up and profile (supabase_data_service_school_setup.cpp) ----
 
-    // The first-run set-up in one update of the school's row, marking it done. A picked logo is uploaded
-    // first to "avatars" as "logo_<school>.<extension of the picked file>" (re-encoded as JPEG, an earlier
-    // one of that name replaced) and named in the same update with "?v=<upload time in ms>" after its
-    // address, so that caches of the old picture miss; without one the school keeps its logo. Gives the
-    // stored address of a new logo.
+    // The set-up wizard's values as its pages were filled, and the row's columns then
+    // (SchoolSetup::storedColumns): what its save compares with.
+    struct SetupOpening {
+        SchoolSetup shown;
+        OpenedColumns stored;
+    };
+    // The set-up in one update of the school's row, marking it done. With an opening, only the columns
+    // the pages changed since are written, each guarded by the value the row held then (as the profile
+    // page's save: a conflict throws EditConflictError and nothing is written); without one, every
+    // column. A picked logo is uploaded first to "avatars" as "logo_<school>.<extension of the picked
+    // file>" (re-encoded as JPEG, an earlier one of that name replaced) and named in the same update with
+    // "?v=<upload time in ms>" after its address, so that caches of the old picture miss; without one the
+    // school keeps its logo. Gives the stored address of a new logo.
     QCoro::Task<std::optional<QString>> completeSchoolSetup(QString schoolId, SchoolSetup setup,
-                                                            std::optional<QString> logoFile) const;
+                                                            std::optional<QString> logoFile,
+                                                            std::optional<SetupOpening> opening = {}) const;
     // Marks the set-up as done and writes nothing else.
     QCoro::Task<> skipSchoolSetup(QString schoolId) const;
     // Writes those of the school's sixteen profile columns (SchoolTenant::profileUpdate) changed since

@@ -58,7 +58,9 @@ QCoro::Task<QList<EducatorProfile>> SupabaseDataService::getEducators(QString sc
         const models::JsonReader r(row, u"profiles"_s);
         EducatorProfile educator;
         educator.id = r.requiredText(u"id"_s);
-        educator.name = EducatorProfile::nameFrom(r.text(u"first_name"_s, {}), r.text(u"last_name"_s, {}));
+        educator.firstName = r.text(u"first_name"_s, {});
+        educator.lastName = r.text(u"last_name"_s, {});
+        educator.name = EducatorProfile::nameFrom(educator.firstName, educator.lastName);
         educator.email = r.requiredText(u"email"_s);
         for (const auto& link : linkRows) {
             const QJsonObject linkRow = link.toObject();
@@ -218,16 +220,27 @@ QCoro::Task<> SupabaseDataService::updateEducatorClasses(QString educatorId,
     co_await client.rpc(u"set_educator_classes"_s, arguments);
 }
 
+QCoro::Task<> SupabaseDataService::changeEducatorClasses(QString educatorId, ClassLinkChange change) const {
+    if (change.isEmpty()) co_return;
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject arguments{{u"p_educator_id"_s, educatorId},
+                                {u"p_added"_s, QJsonArray::fromStringList(change.added)},
+                                {u"p_removed"_s, QJsonArray::fromStringList(change.removed)}};
+    const QJsonValue rows = co_await client.rpc(u"change_educator_classes"_s, arguments);
+    if (rows.toArray().isEmpty()) throw StaleWriteError();
+}
+
 QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId,
                                                   std::optional<std::pair<QString, QString>> names,
-                                                  std::optional<QList<SchoolClass>> classes) const {
+                                                  std::optional<ClassLinkChange> classes,
+                                                  OpenedColumns openedNames) const {
     const SupabaseDataService self = *this;
     supabase::SupabaseClient& client = *m_client;
     if (names) {
         const QJsonObject columns{{u"first_name"_s, names->first}, {u"last_name"_s, names->second}};
-        co_await guardedWrite(client.from(u"profiles"_s).update(columns).eq(u"id"_s, educatorId));
+        co_await writeChangedColumns(client.from(u"profiles"_s), u"id"_s, educatorId, openedNames, columns);
     }
-    if (classes) co_await self.updateEducatorClasses(educatorId, *classes);
+    if (classes) co_await self.changeEducatorClasses(educatorId, *classes);
 }
 
 QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId) const {

@@ -1,6 +1,7 @@
 // The school's first-run set-up and its profile: the school row and its logo.
 
 #include "services/data/supabase_data_service.h"
+#include "services/rules/changed_columns.h"
 #include "utils/clock.h"
 #include "utils/error_log.h"
 
@@ -14,8 +15,8 @@ using namespace Qt::StringLiterals;
 // the call runs.
 
 QCoro::Task<std::optional<QString>>
-SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup,
-                                         std::optional<QString> logoFile) const {
+SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup, std::optional<QString> logoFile,
+                                         std::optional<SetupOpening> opening) const {
     const SupabaseDataService service(*m_client);
     std::optional<QString> logoUrl;
     if (logoFile) {
@@ -31,7 +32,20 @@ SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup,
         versioned.setQuery(query);
         logoUrl = versioned.toString();
     }
-    co_await service.updateSchoolTenant(schoolId, setup.toTenantUpdate(logoUrl));
+    if (!opening) {
+        co_await service.updateSchoolTenant(schoolId, setup.toTenantUpdate(logoUrl));
+        co_return logoUrl;
+    }
+    // What the pages changed, guarded by what the row held when they were filled: a default the pages
+    // showed for a none is not written, and another administrator's save of an untouched field stays.
+    QJsonObject edited = changedColumns::since(opening->shown.toTenantUpdate(std::nullopt),
+                                               setup.toTenantUpdate(std::nullopt));
+    if (logoUrl) edited.insert(u"logo_url"_s, *logoUrl);
+    // The mark is no value anyone edits: absent from the opening, it goes along unguarded, so two
+    // administrators completing the set-up never conflict over it.
+    edited.insert(u"is_setup_completed"_s, true);
+    // Its opening moves on with the write, or to the current values of a conflict.
+    co_await service.updateSchoolTenant(schoolId, edited, opening->stored);
     co_return logoUrl;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
@@ -86,6 +87,7 @@ private Q_SLOTS:
     }
 
     void completingStoresTheSchool() {
+        resetSchool({{u"phone"_s, QString()}, {u"iban"_s, QJsonValue::Null}});
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = openAtSignIn(desk);
         QCOMPARE(page->findChild<SlidingStepStack*>()->slideDuration(), 300);
@@ -116,15 +118,16 @@ private Q_SLOTS:
         QCOMPARE(stored.phone, std::optional(u"  "_s));
         QCOMPARE(stored.address, std::optional(u"Via Roma 1, Milano"_s));
         QCOMPARE(stored.sdiCode, std::optional<QString>(u"amministrazione@pec.girasoli.it"_s));
-        QCOMPARE(stored.vatNumber, std::optional<QString>(QString()));
-        QCOMPARE(stored.iban, std::optional<QString>(QString()));
+        // Fields left as the pages showed them are not written: the empty VAT number and IBAN stay none,
+        // and so does the deadline, shown (and read) as 09:30.
+        QCOMPARE(stored.vatNumber, std::nullopt);
+        QCOMPARE(stored.iban, std::nullopt);
+        QCOMPARE(stored.canteenBookingDeadline, std::nullopt);
         // Never written by the wizard: the PEC, the city and, without a picked logo, the logo.
         QCOMPARE(stored.pec, std::optional<QString>(u"girasoli@pec.it"_s));
         QCOMPARE(stored.city, u"Milano"_s);
         QCOMPARE(row.value(u"logo_url"_s), QJsonValue(QJsonValue::Null));
-        // The canteen is off and its deadline written all the same.
         QVERIFY(!stored.canteenEnabled);
-        QCOMPARE(stored.canteenBookingDeadline, std::optional<QString>(u"09:30:00"_s));
         const QJsonObject days = row.value(u"weekly_schedule"_s).toObject();
         QCOMPARE(
             days.value(u"6"_s).toObject(),
@@ -251,6 +254,63 @@ private Q_SLOTS:
         QVERIFY(page->detailsPage()->field(u"name"_s)->isEnabled());
         QVERIFY(!storedSchool().isSetupCompleted);
         QCOMPARE(storedSchool().name, std::optional(u"Girasoli"_s));
+    }
+
+    // Another administrator saves the profile page while the wizard is open. Fields the wizard left
+    // alone keep that save (the IBAN among them, which fees need); a field both changed is a conflict
+    // said in the wizard's words, nothing is written, and pressing again replaces it knowingly.
+    void completedAfterAnotherAdministratorsSave_data() {
+        QTest::addColumn<bool>("renamedHere");
+        QTest::newRow("untouched fields") << false;
+        QTest::newRow("the name changed here too") << true;
+    }
+    void completedAfterAnotherAdministratorsSave() {
+        QFETCH(bool, renamedHere);
+        resetSchool({{u"phone"_s, u"02 1"_s},
+                     {u"email"_s, u"vecchia@girasoli.it"_s},
+                     {u"fiscal_code"_s, u"RSSMRA80A01H501U"_s},
+                     {u"iban"_s, QJsonValue::Null}});
+        const auto other =
+            m_server->createUser(schoolId(), u"ADMIN"_s, u"seconda%1@girasoli.it"_s.arg(int(renamedHere)));
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = openAtSignIn(desk);
+        QVERIFY(page && page->isLoaded());
+        if (renamedHere) type(page, u"name"_s, u"Asilo Girasoli A"_s);
+        next(page);
+        QTest::mouseClick(page->hoursEditor()->daySwitch(6), Qt::LeftButton);
+        next(page);
+
+        const QJsonObject saved{{u"name"_s, u"Girasoli B"_s},
+                                {u"phone"_s, u"02 2"_s},
+                                {u"email"_s, u"nuova@girasoli.it"_s},
+                                {u"iban"_s, u"IT60X0542811101000000123456"_s}};
+        const auto answer =
+            m_server->send("PATCH", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+                           m_server->headersFor(m_server->signIn(other)), QJsonDocument(saved).toJson());
+        QCOMPARE(answer.status, 204);
+
+        next(page);
+        if (renamedHere) {
+            QTRY_COMPARE(desk.messages().size(), 1);
+            QCOMPARE(desk.messages().first(),
+                     u"Nel frattempo un altro amministratore ha modificato questi dati: «Nome Scuola» ora è "
+                     u"«Girasoli B». Le tue modifiche non sono state salvate: controlla e premi di nuovo "
+                     u"«Completa Configurazione» per sostituirli."_s);
+            QCOMPARE(desk.location(), AppPaths::adminOnboarding);
+            const SchoolTenant untouched = storedSchool();
+            QVERIFY(!untouched.isSetupCompleted && !untouched.weeklySchedule);
+            QCOMPARE(untouched.name, std::optional(u"Girasoli B"_s));
+            QTRY_VERIFY(page->nextButton()->isEnabled());
+            next(page);
+        }
+        QTRY_COMPARE(desk.location(), transition);
+        const SchoolTenant stored = storedSchool();
+        QVERIFY(stored.isSetupCompleted);
+        QCOMPARE(stored.name, std::optional(renamedHere ? u"Asilo Girasoli A"_s : u"Girasoli B"_s));
+        QCOMPARE(stored.phone, std::optional(u"02 2"_s));
+        QCOMPARE(stored.email, std::optional(u"nuova@girasoli.it"_s));
+        QCOMPARE(stored.iban, std::optional(u"IT60X0542811101000000123456"_s));
+        QVERIFY(stored.weeklySchedule && stored.weeklySchedule->days.value(6).isOpen);
     }
 
     // The wizard starts from the row as stored now, not from a school record cached before a change

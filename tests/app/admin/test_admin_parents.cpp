@@ -448,6 +448,88 @@ private Q_SLOTS:
                      .isEmpty());
     }
 
+    // The mother changes her telephone while the office edits it and her e-mail: the conflict changes
+    // nothing (her old e-mail still signs in, the new one does not); saving again as told replaces the
+    // telephone knowingly and only then moves the sign-in to the new e-mail.
+    void parentEmailChangesOnlyWithTheGuardedProfile() {
+        const auto carla = person(u"PARENT"_s, u"carla@fontana.it"_s, u"Carla"_s, u"Fontana"_s);
+        m_server->seed(u"children"_s,
+                       QJsonArray{kid(u"k_fontana"_s, carla.id, {carla.id}, u"Ada"_s, u"Fontana"_s)});
+        const auto signsIn = [this](const QString& email) {
+            try {
+                return !m_server->signInSession(email, u"password123"_s)
+                            .value(u"access_token"_s)
+                            .toString()
+                            .isEmpty();
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        EditParentDialog* editor = openEditor(desk, page, u"Famiglia Fontana"_s, u"Carla Fontana"_s);
+        const auto answer =
+            m_server->send("PATCH", u"/rest/v1/profiles?id=eq."_s + carla.id,
+                           m_server->headersFor(m_server->signIn(carla)), R"({"phone_number":"333 111"})"_ba);
+        QCOMPARE(answer.status, 204);
+
+        editor->field(u"email"_s)->setText(u"carla.nuova@fontana.it"_s);
+        editor->field(u"phone"_s)->setText(u"02 555"_s);
+        editor->saveButton()->click();
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().contains(u"«Telefono» ora è «333 111»"_s),
+                 qPrintable(desk.messages().first()));
+        QJsonObject profile = rowOf(*m_server, u"profiles"_s, carla.id);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"carla@fontana.it"_s);
+        QCOMPARE(profile.value(u"phone_number"_s).toString(), u"333 111"_s);
+        QVERIFY(signsIn(u"carla@fontana.it"_s));
+        QVERIFY(!signsIn(u"carla.nuova@fontana.it"_s));
+
+        QCOMPARE(desk.window()->findChild<EditParentDialog*>(), editor);
+        QTRY_VERIFY(editor->saveButton()->isEnabled());
+        editor->saveButton()->click();
+        QTRY_VERIFY(desk.messages().contains(u"Dati modificati con successo!"_s));
+        profile = rowOf(*m_server, u"profiles"_s, carla.id);
+        QCOMPARE(profile.value(u"phone_number"_s).toString(), u"02 555"_s);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"carla.nuova@fontana.it"_s);
+        QVERIFY(signsIn(u"carla.nuova@fontana.it"_s));
+        QVERIFY(!signsIn(u"carla@fontana.it"_s));
+        // Gone again, family and account: the later cases count the families and the unlinked accounts.
+        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_fontana"_s,
+                       m_server->headersFor(m_server->serviceKey()));
+        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + carla.id,
+                       m_server->headersFor(m_server->serviceKey()));
+    }
+
+    // An e-mail another account holds, refused after the profile was written: the page says what was
+    // saved and what was not, and the next save sends only the e-mail.
+    void refusedEmailAfterTheProfileIsSaid() {
+        const auto ivo = person(u"PARENT"_s, u"ivo@galli.it"_s, u"Ivo"_s, u"Galli"_s);
+        m_server->seed(u"children"_s, QJsonArray{kid(u"k_galli"_s, ivo.id, {ivo.id}, u"Eva"_s, u"Galli"_s)});
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        auto* page = familiesPage(desk);
+        EditParentDialog* editor = openEditor(desk, page, u"Famiglia Galli"_s, u"Ivo Galli"_s);
+        editor->field(u"email"_s)->setText(m_giulia.email);
+        editor->field(u"address"_s)->setText(u"Via Dante 4"_s);
+        editor->saveButton()->click();
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(u"Dati salvati, ma l'email non è stata cambiata: "_s),
+                 qPrintable(desk.messages().first()));
+        const QJsonObject profile = rowOf(*m_server, u"profiles"_s, ivo.id);
+        QCOMPARE(profile.value(u"address"_s).toString(), u"Via Dante 4"_s);
+        QCOMPARE(profile.value(u"email"_s).toString(), u"ivo@galli.it"_s);
+        QTRY_VERIFY(editor->saveButton()->isEnabled());
+        clearLog();
+        editor->saveButton()->click();
+        QTRY_COMPARE(desk.messages().size(), 2);
+        QCOMPARE(requests(u"PATCH"_s, u"profiles"_s), 0);
+        // Gone again, family and account: the later cases count the families and the unlinked accounts.
+        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_galli"_s,
+                       m_server->headersFor(m_server->serviceKey()));
+        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + ivo.id,
+                       m_server->headersFor(m_server->serviceKey()));
+    }
+
     // The parent was deleted on another PC while the editor was open: the save says so, and the page
     // re-reads its lists (until then the card still offered the parent).
     void editorOfAParentDeletedMeanwhile() {

@@ -396,7 +396,7 @@ private Q_SLOTS:
     }
 
     // Editing shows the local part of an address of the school's domain (the whole address otherwise),
-    // replaces the class links with the chosen ones (the stored first, then the tapped) and changes the
+    // changes the class links it ticked and unticked (the stored first, then the tapped) and changes the
     // e-mail only when it was edited.
     void editEducator_data() {
         QTest::addColumn<QString>("stored");
@@ -458,6 +458,48 @@ private Q_SLOTS:
         QTRY_VERIFY(tagsOf(page->rowOf(anna.id)).contains(u"Coccinelle"_s));
         QCOMPARE(tagsOf(page->rowOf(anna.id)).size(), 2);
         QVERIFY(!tagsOf(page->rowOf(anna.id)).contains(u"Farfalle"_s));
+    }
+
+    // Two administrators edit Chiara's classes at once, each in a sheet opened on Farfalle: B gives her
+    // Tulipani, then A gives her Api and takes Farfalle away. Only what each ticked or unticked changes:
+    // Tulipani, given meanwhile, stays beside Api.
+    void educatorClassesChangedByTwoAdministrators() {
+        const StaffSchool school = newSchool();
+        const QString tulipani = school.id + u"_tulipani"_s;
+        m_server->seed(u"school_classes"_s, QJsonArray{QJsonObject{{u"id"_s, tulipani},
+                                                                   {u"school_id"_s, school.id},
+                                                                   {u"name"_s, u"Tulipani"_s},
+                                                                   {u"color"_s, -4560696}}});
+        const auto otherAdmin =
+            m_server->createUser(school.id, u"ADMIN"_s, u"seconda@"_s + school.id + u".it"_s);
+        const auto chiara =
+            newEducator(school, u"chiara@"_s + domain, u"Chiara"_s, u"Bruni"_s, {school.farfalle});
+        testsupport::ScreenHarness deskA(*m_server, school.admin);
+        testsupport::ScreenHarness deskB(*m_server, otherAdmin);
+        AdminEducatorsScreen* pageA = staffPage(deskA);
+        AdminEducatorsScreen* pageB = staffPage(deskB);
+        trigger(pageA->rowOf(chiara.id), u"edit"_s);
+        AddEducatorDialog* sheetA = sheetOver(deskA);
+        trigger(pageB->rowOf(chiara.id), u"edit"_s);
+        AddEducatorDialog* sheetB = sheetOver(deskB);
+
+        QTest::mouseClick(chipNamed(sheetB, u"Tulipani"_s), Qt::LeftButton);
+        QTest::mouseClick(sheetB->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!deskB.window()->findChild<AddEducatorDialog*>());
+        const auto sorted = [](QStringList ids) {
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(sorted(linksOf(chiara.id)), sorted({school.farfalle, tulipani}));
+
+        QTest::mouseClick(chipNamed(sheetA, u"Api"_s), Qt::LeftButton);
+        QTest::mouseClick(chipNamed(sheetA, u"Farfalle"_s), Qt::LeftButton);
+        QTest::mouseClick(sheetA->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!deskA.window()->findChild<AddEducatorDialog*>());
+        QVERIFY(deskA.messages().isEmpty());
+        QCOMPARE(sorted(linksOf(chiara.id)), sorted({school.api, tulipani}));
+        QTRY_COMPARE(tagsOf(pageA->rowOf(chiara.id)).size(), 2);
+        QVERIFY(tagsOf(pageA->rowOf(chiara.id)).contains(u"Tulipani"_s));
     }
 
     // The educator was deleted on another PC while the sheet was open: the save says so, and the staff

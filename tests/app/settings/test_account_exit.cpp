@@ -4,11 +4,15 @@
 #include "settings_fixture.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/desktop_input.h"
 #include "widgets/error_handler.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace settingstest;
 
@@ -52,6 +56,8 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
+        // Fields mark typed input through the app's input filter, as in the app.
+        desktop_input::install();
         m_server = std::make_unique<testsupport::TestServer>();
         m_school = m_server->createSchool(u"Girasoli"_s, u"school_girasoli"_s);
         m_server->createUser(m_school, u"ADMIN"_s, u"admin@girasoli.it"_s);
@@ -89,6 +95,65 @@ private Q_SLOTS:
         QVERIFY(!LocalStorageService::value(Preferences::autoLogin));
         QTRY_VERIFY(!client->auth().currentSession());
         QVERIFY(!AppUI::topmostOverlay(h.window()));
+    }
+
+    // An address typed on a page the Home tab keeps while the person is in "Impostazioni": "Esci" asks
+    // "Uscire senza salvare?" first, "Resta" keeps the page, its text and the session; a second press
+    // answered "Esci" signs out. With nothing typed there it signs out at once, asking nothing.
+    void signOutAsksOnlyOverKeptInput_data() {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("typed on a kept page") << true;
+        QTest::newRow("nothing typed") << false;
+    }
+    void signOutAsksOnlyOverKeptInput() {
+        QFETCH(bool, typed);
+        const auto user = newParent();
+        auto client = signedInClient(*m_server, user);
+        Harness h(client, u"/parent"_s);
+        QPointer<QLineEdit> address;
+        auto pushing = h.router().pushPage([&address]() -> QWidget* {
+            auto* page = new QWidget;
+            page->setObjectName(u"DatiPersonali"_s);
+            address = new QLineEdit(page);
+            address->setObjectName(u"addressLineEdit"_s);
+            (new QVBoxLayout(page))->addWidget(address);
+            return page;
+        });
+        Q_UNUSED(pushing)
+        QTRY_VERIFY(address && address->isVisible());
+        address->setFocus();
+        if (typed) QTest::keyClicks(address, u"Via Roma 1"_s);
+        h.router().go(u"/parent_settings"_s);
+        SettingsScreen* screen = h.settingsWithProfile();
+        QVERIFY(screen);
+        QVERIFY(address && !address->isVisible());
+
+        QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+        if (!typed) {
+            QTRY_COMPARE(h.location(), u"/login"_s);
+            QVERIFY(!AppUI::topmostOverlay(h.window()));
+            QTRY_VERIFY(!client->auth().currentSession());
+            return;
+        }
+        ModalOverlay* question = nullptr;
+        QTRY_VERIFY((question = AppUI::topmostOverlay(h.window())));
+        QCOMPARE(question->accessibleName(), u"Uscire senza salvare?"_s);
+        const auto answer = [&](const QString& text) {
+            for (QPushButton* button : AppUI::topmostOverlay(h.window())->findChildren<QPushButton*>())
+                if (button->text() == text) button->click();
+        };
+        answer(u"Resta"_s);
+        QTRY_VERIFY(!AppUI::topmostOverlay(h.window()) || AppUI::topmostOverlay(h.window())->isClosing());
+        QCOMPARE(h.location(), u"/parent_settings"_s);
+        QVERIFY(address && address->text() == u"Via Roma 1"_s);
+        QVERIFY(client->auth().currentSession());
+        QTRY_VERIFY(screen->signOutButton()->isEnabled());
+
+        QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(AppUI::topmostOverlay(h.window()) && !AppUI::topmostOverlay(h.window())->isClosing());
+        answer(u"Esci"_s);
+        QTRY_COMPARE(h.location(), u"/login"_s);
+        QTRY_VERIFY(!client->auth().currentSession());
     }
 
     // The server refuses the logout: the person is out on this machine and on the login page, and is told

@@ -156,7 +156,7 @@ private Q_SLOTS:
         const auto educator =
             m_server->createUser(m_school->schoolId, u"EDUCATOR"_s, u"renamed@girasoli.it"_s);
         await(service().updateEducator(educator.id, std::pair(u"Sara"_s, u"Fontana"_s),
-                                       QList<SchoolClass>{schoolClass(m_school->classB)}));
+                                       ClassLinkChange{.added = {m_school->classB}, .removed = {}}));
         const QJsonObject stored = row(u"profiles"_s, educator.id);
         QCOMPARE(stored.value(u"first_name"_s).toString(), u"Sara"_s);
         QCOMPARE(stored.value(u"last_name"_s).toString(), u"Fontana"_s);

@@ -27,6 +27,13 @@ class ProceduresTest : public QObject {
 
     std::unique_ptr<DataFixture> f;
 
+    // e1's class ids, sorted.
+    QStringList educatorLinks() {
+        QStringList stored;
+        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
+            stored.append(row.toObject().value(u"class_id"_s).toString());
+        return stored;
+    }
     Reply rpc(const QString& caller, const QString& name, const QByteArray& body = "{}") {
         return f->request(callerNamed(caller), "POST", u"rpc/"_s + name, {}, body);
     }
@@ -511,10 +518,58 @@ private Q_SLOTS:
         const Reply r = rpc(caller, u"set_educator_classes"_s, body);
         QCOMPARE(r.status, status);
         if (status == 403) QCOMPARE(r.code(), u"42501"_s);
-        QStringList stored;
-        for (const auto& row : f->rows(u"educator_classes"_s, "educator_id=eq.e1&order=class_id.asc"))
-            stored.append(row.toObject().value(u"class_id"_s).toString());
-        QCOMPARE(stored, links);
+        QCOMPARE(educatorLinks(), links);
+    }
+
+    // Only the links named change, on the links as they are now: one neither list names stays, a link
+    // there already is not doubled, one gone already is no error; a refused one undoes the whole call.
+    void changeEducatorClasses_data() {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("links"); // e1's class ids afterwards, sorted
+        const QStringList before{u"k1"_s, u"k9"_s};
+        QTest::newRow("one added, the others kept")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":["k2"],"p_removed":[]})"_ba << 200
+            << QStringList{u"k1"_s, u"k2"_s, u"k9"_s};
+        QTest::newRow("one removed, the others kept")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":[],"p_removed":["k1"]})"_ba << 200
+            << QStringList{u"k9"_s};
+        QTest::newRow("there already, gone already")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":["k1","k1"],"p_removed":["k2"]})"_ba << 200
+            << before;
+        QTest::newRow("named in both lists stays")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":["k1"],"p_removed":["k1"]})"_ba << 200 << before;
+        QTest::newRow("a refused add undoes the removal")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":["dk"],"p_removed":["k1"]})"_ba << 403 << before;
+        QTest::newRow("educator may not")
+            << u"e1"_s << R"({"p_educator_id":"e1","p_added":["k2"],"p_removed":[]})"_ba << 403 << before;
+        QTest::newRow("admin of another school")
+            << u"b1"_s << R"({"p_educator_id":"e1","p_added":[],"p_removed":["k1"]})"_ba << 200 << before;
+        QTest::newRow("not an educator")
+            << u"a1"_s << R"({"p_educator_id":"p1","p_added":["k2"],"p_removed":[]})"_ba << 200 << before;
+        QTest::newRow("removed not a list")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":[],"p_removed":"k1"})"_ba << 400 << before;
+        QTest::newRow("a list missing")
+            << u"a1"_s << R"({"p_educator_id":"e1","p_added":["k2"]})"_ba << 404 << before;
+    }
+    void changeEducatorClasses() {
+        QFETCH(QString, caller);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QStringList, links);
+        const Reply r = rpc(caller, u"change_educator_classes"_s, body);
+        QCOMPARE(r.status, status);
+        if (status == 403) QCOMPARE(r.code(), u"42501"_s);
+        QCOMPARE(educatorLinks(), links);
+        if (status != 200) return;
+        // The answer is the educator's links now, or nothing for an educator the caller does not have.
+        const bool changed = caller == u"a1"_s && body.contains("\"e1\"");
+        const QJsonArray answer = r.json().toArray();
+        QCOMPARE(answer.size(), changed ? 1 : 0);
+        if (changed)
+            QCOMPARE(answer.first().toObject().value(u"class_ids"_s).toArray(),
+                     QJsonArray::fromStringList(links));
     }
 
     // A family's account goes only when no child of the school names it, decided as it is deleted.

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -322,9 +323,20 @@ void MainShell::onItemTapped(int index) {
         m_shell.goBranch(index, false);
         return;
     }
-    unsaved_input::leaveAfterAsking(m_shell.branchContainer(), [shell = QPointer(&m_shell), index] {
+    auto toFirstPage = [shell = QPointer(&m_shell), index] {
         if (shell) shell->goBranch(index, true);
-    });
+    };
+    // The reset closes every page over the branch's first, the one on top and those kept beneath it.
+    const auto* branches = qobject_cast<const QStackedWidget*>(m_shell.branchContainer());
+    const auto* pages = branches ? qobject_cast<const QStackedWidget*>(branches->currentWidget()) : nullptr;
+    for (int i = 1; pages && i < pages->count(); ++i) {
+        if (unsaved_input::holdsUnsaved(pages->widget(i), unsaved_input::Reach::Kept)) {
+            unsaved_input::leaveAfterAsking(pages->widget(i), std::move(toFirstPage),
+                                            unsaved_input::Reach::Kept);
+            return;
+        }
+    }
+    toFirstPage();
 }
 
 void MainShell::onLogoTapped() {
