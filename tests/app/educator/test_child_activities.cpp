@@ -92,6 +92,13 @@ class ChildActivitiesTest : public testsupport::ServerTest {
         (void)QTest::qWaitFor([&] { return (sheet = desk.window()->findChild<Sheet*>()) != nullptr; });
         return sheet;
     }
+    // Anna's page with its composer open over it.
+    ActivityComposerSheet* openComposer(testsupport::ScreenHarness& desk) {
+        ChildProfileScreen* page = openAnna(desk);
+        if (!page) return nullptr;
+        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
+        return sheetIn<ActivityComposerSheet>(desk);
+    }
     void pickPhotos(ActivityMediaPicker* media, const QStringList& files) {
         FilePicker::setNextFileNames(files);
         QTest::mouseClick(media->photoButton(), Qt::LeftButton);
@@ -247,11 +254,27 @@ private Q_SLOTS:
         QVERIFY(!cardOf(page, u"Canzoni"_s)->mediaButton());
     }
 
-    // Against a server that takes objects up to 64 KiB: a larger video is named as not uploaded, and why;
-    // the composer writes the activity with what arrived, the add sheet writes nothing and stays open.
-    void oversizedVideoIsReported() {
+    // A video the server refuses (over its own object limit of 64 KiB; the school's space spent) is named
+    // as not uploaded, and why; the composer writes the activity with what arrived, the add sheet writes
+    // nothing and stays open.
+    void refusedVideoIsNamed_data() {
+        QTest::addColumn<qint64>("maxObjectBytes");
+        QTest::addColumn<qint64>("schoolQuotaBytes");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("over the server's object limit")
+            << qint64(64 * 1024) << qint64(0) << u"gita.mov è troppo grande per essere caricato."_s;
+        QTest::newRow("the school's space spent") << qint64(0) << qint64(3000)
+                                                  << u"gita.mov non è stato caricato: la scuola ha esaurito "
+                                                     u"lo spazio per i file. Elimina quelli che "
+                                                     u"non servono più o avvisa la segreteria."_s;
+    }
+    void refusedVideoIsNamed() {
+        QFETCH(qint64, maxObjectBytes);
+        QFETCH(qint64, schoolQuotaBytes);
+        QFETCH(QString, refused);
         server::ServerSettings settings;
-        settings.maxObjectBytes = 64 * 1024;
+        if (maxObjectBytes > 0) settings.maxObjectBytes = maxObjectBytes;
+        settings.schoolQuotaBytes = schoolQuotaBytes;
         testsupport::TestServer small(settings);
         testsupport::FixtureSchool school(small);
         const QString big = video(u"gita.mov"_s, 100 * 1024);
@@ -270,7 +293,6 @@ private Q_SLOTS:
         QTRY_COMPARE(composer->media()->items().size(), 2);
         composer->textEdit()->setPlainText(u"Gita"_s);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
-        const QString refused = u"gita.mov è troppo grande per essere caricato."_s;
         QTRY_VERIFY(desk.messages().contains(u"1 file non caricato: "_s + refused));
         QVERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
         const QJsonArray rows = small.rows(u"daily_events"_s, u"child_id=eq.%1&type=eq.activity"_s.arg(anna));
@@ -330,10 +352,7 @@ private Q_SLOTS:
         }
         auto remover = qScopeGuard([path] { QFile::remove(path); });
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
-        ChildProfileScreen* page = openAnna(desk);
-        QVERIFY(page);
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
+        auto* composer = openComposer(desk);
         QVERIFY(composer);
         pickPhotos(composer->media(), {m_red});
         QTRY_COMPARE(composer->media()->items().size(), 1);
@@ -353,10 +372,7 @@ private Q_SLOTS:
         const QString path = video(u"sparito.mp4"_s, 4096);
         const QStringList storedBefore = m_server->storedPaths(u"daily_events_media"_s);
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
-        ChildProfileScreen* page = openAnna(desk);
-        QVERIFY(page);
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
+        auto* composer = openComposer(desk);
         QVERIFY(composer);
         pickPhotos(composer->media(), {m_red});
         pickVideo(composer->media(), path);
@@ -375,44 +391,10 @@ private Q_SLOTS:
         QCOMPARE(m_server->storedPaths(u"daily_events_media"_s), storedBefore);
     }
 
-    // The school's space spent: the activity is written with what arrived and the video left out is
-    // named with the reason.
-    void spentSchoolSpaceNamesTheFile() {
-        server::ServerSettings settings;
-        settings.schoolQuotaBytes = 3000;
-        testsupport::TestServer small(settings);
-        testsupport::FixtureSchool school(small);
-        testsupport::ScreenHarness desk(small, school.educator);
-        const QString anna = school.anna;
-        auto* page = desk.show<ChildProfileScreen>([anna](const ScreenContext& context) -> QWidget* {
-            return new ChildProfileScreen(context, anna);
-        });
-        QTRY_VERIFY(page->timeline() && page->activityButton());
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
-        QVERIFY(composer);
-        pickPhotos(composer->media(), {m_red});
-        pickVideo(composer->media(), video(u"festa.mp4"_s, 4096));
-        QTRY_COMPARE(composer->media()->items().size(), 2);
-        composer->textEdit()->setPlainText(u"Festa"_s);
-        QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(
-            desk.messages().contains(u"1 file non caricato: festa.mp4 non è stato caricato: la scuola ha "
-                                     u"esaurito lo spazio per i file. "
-                                     u"Elimina quelli che non servono più o avvisa la segreteria."_s));
-        const QJsonArray rows = small.rows(u"daily_events"_s, u"child_id=eq.%1&type=eq.activity"_s.arg(anna));
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(typesOf(assetsOf(rows.first().toObject())), QStringList{u"photo"_s});
-        QCOMPARE(small.storedPaths(u"daily_events_media"_s).size(), 1);
-    }
-
     // Many photos: the strip's scroll bar sits below the tiles, every tile shows whole.
     void manyPhotosKeepWholeTiles() {
         testsupport::ScreenHarness desk(*m_server, m_school->educator);
-        ChildProfileScreen* page = openAnna(desk);
-        QVERIFY(page);
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
+        auto* composer = openComposer(desk);
         QVERIFY(composer);
         QStringList many;
         for (int i = 0; i < 12; ++i)
@@ -465,10 +447,7 @@ private Q_SLOTS:
             return *refuse && e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
         testsupport::ScreenHarness desk(front.client(m_school->educator));
-        ChildProfileScreen* page = openAnna(desk);
-        QVERIFY(page);
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
+        auto* composer = openComposer(desk);
         QVERIFY(composer);
         pickPhotos(composer->media(), {m_red});
         QTRY_COMPARE(composer->media()->items().size(), 1);
