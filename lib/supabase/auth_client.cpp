@@ -176,6 +176,7 @@ QCoro::Task<Session> AuthClient::runRefresh(std::shared_ptr<RefreshGate> gate) {
             co_await adoptSession(*gate->session, AuthEvent::TokenRefreshed);
         } else if (refused) {
             co_await dropSession();
+            if (!m_session) Q_EMIT sessionEnded();
         } else {
             scheduleRetry();
         }

@@ -78,6 +78,9 @@ Q_SIGNALS:
     void authStateChanged(supabase::AuthEvent event, const std::optional<supabase::Session>& session);
     // The bearer token changed (sign-in, refresh, sign-out): the access token, or the anon key.
     void accessTokenChanged(const QString& bearerToken);
+    // The server refused to refresh the session (ended elsewhere: signed out everywhere, account deleted or
+    // reused, password reset), right after the SignedOut it caused. A sign-out asked here never emits it.
+    void sessionEnded();
 
 private:
     QCoro::Task<Session> runRefresh(std::shared_ptr<RefreshGate> gate);

@@ -4,6 +4,7 @@
 #include "supabase/tls_trust.h"
 
 #include <QCoroNetworkReply>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -106,8 +107,15 @@ QCoro::Task<HttpResponse> HttpTransport::send(PreparedRequest request, QString b
         netRequest.setRawHeader(name, value);
     const CallCount counted;
 
+    // A resent request (after a token refresh) sends its device from the start again.
+    if (request.bodyDevice) request.bodyDevice->seek(0);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        m_network->sendCustomRequest(netRequest, request.method, request.body));
+        request.bodyDevice
+            ? m_network->sendCustomRequest(netRequest, request.method, request.bodyDevice.get())
+            : m_network->sendCustomRequest(netRequest, request.method, request.body));
+    // The reply may read its device until it is deleted, which is later than this call's end.
+    if (request.bodyDevice)
+        QObject::connect(reply.get(), &QObject::destroyed, [device = request.bodyDevice] {});
     // An address nobody answers at (a computer switched off, a wrong address) is given up after the
     // connect timeout, not after the transfer timeout the operating system's connect would outlast.
     QTimer connecting;

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
+#include <memory>
 #include <utility>
+
+class QIODevice;
 
 namespace supabase {
 
@@ -17,6 +20,9 @@ struct PreparedRequest {
     QUrl url;
     HeaderList headers;
     QByteArray body;
+    // Sent in place of `body` when set, read from its start in pieces as the network takes them (a
+    // large file never sits in memory whole). It must know its size (a file, a buffer).
+    std::shared_ptr<QIODevice> bodyDevice;
 
     // Value of a header (case-insensitive name), empty when absent.
     QByteArray header(const QByteArray& name) const;

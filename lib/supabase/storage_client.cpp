@@ -4,6 +4,7 @@
 #include "supabase/error_parsing.h"
 #include "supabase/http_transport.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
@@ -32,9 +33,8 @@ QString StorageClient::normalizePath(const QString& path) {
     return path.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
-QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteArray bytes,
-                                           QString contentType, bool upsert, QString cacheControl) {
-    const QString objectPath = normalizePath(path);
+PreparedRequest StorageClient::uploadRequest(const QString& bucket, const QString& objectPath,
+                                             QString contentType, bool upsert, QString cacheControl) const {
     if (contentType.isEmpty()) {
         const QMimeType type = QMimeDatabase().mimeTypeForFile(objectPath, QMimeDatabase::MatchExtension);
         contentType = type.isDefault() ? u"application/octet-stream"_s : type.name();
@@ -47,13 +47,32 @@ QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteAr
     request.setHeader("Content-Type", contentType.toUtf8());
     request.setHeader("x-upsert", upsert ? "true" : "false");
     if (!cacheControl.isEmpty()) request.setHeader("cache-control", cacheControl.toUtf8());
-    request.body = std::move(bytes);
+    return request;
+}
 
+QCoro::Task<QString> StorageClient::sendUpload(QString bucket, QString objectPath, PreparedRequest request) {
     const HttpResponse response =
         co_await m_auth.sendAuthorized(std::move(request), storageCallRejectedAsExpired);
     if (!response.ok()) throw storageErrorFrom(response.status, response.body);
     const QString key = QJsonDocument::fromJson(response.body).object().value("Key"_L1).toString();
     co_return key.isEmpty() ? bucket + u'/' + objectPath : key;
+}
+
+QCoro::Task<QString> StorageClient::upload(QString bucket, QString path, QByteArray bytes,
+                                           QString contentType, bool upsert, QString cacheControl) {
+    const QString objectPath = normalizePath(path);
+    PreparedRequest request = uploadRequest(bucket, objectPath, contentType, upsert, cacheControl);
+    request.body = std::move(bytes);
+    co_return co_await sendUpload(bucket, objectPath, std::move(request));
+}
+
+QCoro::Task<QString> StorageClient::uploadDevice(QString bucket, QString path,
+                                                 std::shared_ptr<QIODevice> device, QString contentType,
+                                                 bool upsert, QString cacheControl) {
+    const QString objectPath = normalizePath(path);
+    PreparedRequest request = uploadRequest(bucket, objectPath, contentType, upsert, cacheControl);
+    request.bodyDevice = std::move(device);
+    co_return co_await sendUpload(bucket, objectPath, std::move(request));
 }
 
 QUrl StorageClient::getPublicUrl(const QString& bucket, const QString& path) const {

@@ -3,6 +3,7 @@
 #include "models/child_profile.h"
 #include "models/school_class.h"
 #include "routes/class_page_host.h"
+#include "routes/session_end_watch.h"
 #include "screens/admin/admin_approvals_screen.h"
 #include "screens/admin/admin_attendance_screen.h"
 #include "screens/admin/admin_calendar_screen.h"
@@ -242,5 +243,6 @@ std::unique_ptr<Router> appRouter(state::ProviderContainer& container, const QSt
     const AppRouteContext context(container);
     auto router = std::make_unique<Router>(appRoutes(context), AppPaths::initialLocation(platformRoute));
     context.setRouter(router.get());
+    watchSessionEnd(container, *router);
     return router;
 }

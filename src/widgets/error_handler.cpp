@@ -1,6 +1,7 @@
 #include "widgets/error_handler.h"
 
 #include "services/data/guarded_write.h"
+#include "services/data/upload_refusal.h"
 #include "supabase/supabase_error.h"
 #include "theme/material_icons.h"
 #include "utils/error_log.h"
@@ -34,6 +35,10 @@ QString ErrorHandler::unexpectedErrorMessage() {
 QString ErrorHandler::refusedMessage() {
     return u"Operazione non consentita: non hai i permessi per questa modifica, o i dati collegati sono "
            u"cambiati nel frattempo."_s;
+}
+
+QString ErrorHandler::sessionExpiredMessage() {
+    return u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
 }
 
 QString ErrorHandler::noConnectionMessage() {
@@ -73,8 +78,7 @@ QString ErrorHandler::dataMessage(const QString& message, const QString& code) {
     if (code == u"23505"_s) return u"Elemento già esistente. Controlla di non aver inserito un duplicato."_s;
     if (code == u"23503"_s) return u"Operazione negata. Questo elemento è collegato ad altri dati."_s;
     if (code == u"42501"_s) return refusedMessage();
-    if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s))
-        return u"Sessione scaduta. Per favore, effettua di nuovo il login."_s;
+    if (m.contains(u"jwserror"_s) || m.contains(u"jwt"_s)) return sessionExpiredMessage();
     return u"Errore database: qualcosa è andato storto. Riprova più tardi. (Codice: %1)"_s.arg(
         code.isEmpty() ? u"null"_s : code);
 }
@@ -95,6 +99,8 @@ QString ErrorHandler::getMessage(const std::exception& error) {
     if (dynamic_cast<const StaleWriteError*>(&error)) return QString::fromUtf8(error.what());
     if (isChangedMeanwhile(error)) return StaleWriteError::message();
     if (dynamic_cast<const RefusedWriteError*>(&error)) return RefusedWriteError::message();
+    // A file that was not stored names itself and the reason.
+    if (const auto* refusal = dynamic_cast<const UploadRefusal*>(&error)) return refusal->message();
     if (const auto* e = dynamic_cast<const supabase::Error*>(&error)) {
         switch (e->kind()) {
         case supabase::Error::Kind::Auth:

@@ -45,6 +45,8 @@ public:
     static QString untrustedServerMessage();
     // A write the backend's access rules refused (code 42501).
     static QString refusedMessage();
+    // A session the backend no longer honours.
+    static QString sessionExpiredMessage();
 
 private:
     static QString authMessage(const QString& message);

@@ -1,10 +1,12 @@
 #include "widgets/image_picker.h"
 
+#include "services/data/upload_refusal.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/file_picker.h"
 #include "widgets/network_image.h"
+#include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 #include "widgets/unsaved_input.h"
 
@@ -54,6 +56,17 @@ QStringList ImagePicker::nameFilters() {
     return filters;
 }
 
+QString ImagePicker::refusalFor(const QString& filePath) {
+    try {
+        checkUploadFile(filePath);
+    } catch (const UploadRefusal& refusal) {
+        return refusal.message();
+    }
+    if (!QImageReader(filePath).canRead())
+        return UploadRefusal(filePath, UploadRefusal::Reason::notAnImage).message();
+    return {};
+}
+
 ImagePicker::ImagePicker(Shape shape, int size, const QString& name, const QString& dialogTitle,
                          QWidget* parent)
     : QAbstractButton(parent)
@@ -100,6 +113,10 @@ QCoro::Task<> ImagePicker::pick() {
     const auto file = co_await FilePicker::pickFile(window(), m_dialogTitle, nameFilters());
     // Disabled while the dialog was open (a save started): the choice would not be saved.
     if (!self || !file || !isEnabled()) co_return;
+    if (const QString refusal = refusalFor(*file); !refusal.isEmpty()) {
+        Snackbar::show(this, refusal, SnackbarKind::Error);
+        co_return;
+    }
     m_picked = *file;
     refresh();
     unsaved_input::markPicked(this);

@@ -2,7 +2,8 @@
 
 // A picture a form lets a person choose (a school's logo, a photo): the picked file, else the stored
 // address, else an add-photo icon; a click opens the image picker and a picked file is shown at once
-// (cancelling keeps the previous choice). Nothing is uploaded here: the page saves it. A circle carries
+// (cancelling keeps the previous choice); a file that is no readable picture is refused there and then,
+// by name, in a snackbar. Nothing is uploaded here: the page saves it. A circle carries
 // a pencil badge; a disabled picker opens nothing (a form disables it while it saves).
 //
 //   auto* logo = new ImagePicker(ImagePicker::Shape::circle, 116, u"Scegli logo"_s, u"Scegli il logo"_s,
@@ -38,6 +39,9 @@ public:
 
     // The file dialog's filter: the picture formats this build can read.
     static QStringList nameFilters();
+    // Why a picked file cannot be taken as a picture ("foto.jpg non è un'immagine leggibile…", or gone
+    // from the disk), read from its first bytes only; empty when it can.
+    static QString refusalFor(const QString& filePath);
 
     // Opens the image picker; what the click does.
     QCoro::Task<> pick();

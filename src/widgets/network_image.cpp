@@ -6,16 +6,31 @@
 #include "widgets/universal_icon.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr qint64 kMaxCacheBytes = 64 * 1024 * 1024;
+// Local pictures are only ever previews of a pick (tiles, avatars, a logo): this is ample for them.
+constexpr int kPreviewSide = 1024;
+
+QImage readPreview(const QString& path) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.width() > kPreviewSide || stored.height() > kPreviewSide)
+        reader.setScaledSize(stored.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
 } // namespace
 
 ImageCache& ImageCache::instance() {
@@ -62,9 +77,12 @@ void ImageCache::load(const QUrl& url, QObject* receiver, Callback callback) {
 
     if (url.isLocalFile() || url.scheme() == u"qrc"_s) {
         const QString path = url.isLocalFile() ? url.toLocalFile() : u":"_s + url.path();
-        QTimer::singleShot(0, this, [this, key, path] {
-            QImage image(path);
-            finish(key, image, !image.isNull());
+        // Read aside and at the size a preview needs: a camera's photo decoded whole would take hundreds of
+        // megabytes, pass Qt's allocation limit (and show broken), and stop the window meanwhile.
+        QThreadPool::globalInstance()->start([this, key, path] {
+            const QImage image = readPreview(path);
+            QMetaObject::invokeMethod(
+                this, [this, key, image] { finish(key, image, !image.isNull()); }, Qt::QueuedConnection);
         });
         return;
     }

@@ -6,6 +6,7 @@
 #include <QCoroNetworkReply>
 #include <QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -114,6 +115,17 @@ QStringList TestServer::storedObjects(const QString& bucket) const {
     for (QString name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
         names.append(name.remove(versionSuffix));
     return names;
+}
+
+QStringList TestServer::storedPaths(const QString& bucket) const {
+    static const QRegularExpression versionSuffix(QStringLiteral("\\.[0-9a-f]{32}\\.v$"));
+    const QDir folder(QDir(dataDir()).filePath(QStringLiteral("storage/") + bucket));
+    QStringList paths;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(folder.relativeFilePath(it.next()).remove(versionSuffix));
+    paths.sort();
+    return paths;
 }
 
 QString TestServer::createSchool(const QString& name, const QString& id) {

@@ -58,6 +58,8 @@ public:
     // The objects of `bucket` on the server's disk, one name per stored file: a version file
     // ("<name>.<random>.v") counts under its object's name, so a left-behind version shows twice.
     QStringList storedObjects(const QString& bucket) const;
+    // Every object of the bucket, in its folders too, by its path ("S1/1740990000000.pdf").
+    QStringList storedPaths(const QString& bucket) const;
 
     QString createSchool(const QString& name, const QString& id = {}); // school_tenants row; returns its id
     SeededUser createUser(const QString& schoolId, const QString& role, const QString& email,

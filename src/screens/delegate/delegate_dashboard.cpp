@@ -22,6 +22,7 @@
 #include "widgets/scrolling_column.h"
 #include "widgets/searchable_list.h"
 #include "widgets/sign_out_to_login.h"
+#include "widgets/status_chip.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
@@ -77,7 +78,9 @@ DelegateDashboard::DelegateDashboard(const ScreenContext& context, QWidget* pare
     exit->setObjectName(u"signOutButton"_s);
     connect(exit, &QToolButton::clicked, this, &DelegateDashboard::signOut);
     m_header->addAction(exit);
-    m_header->setSubtitle(u"Accesso Delegato"_s);
+    auto* access = new StatusChip(u"Accesso Delegato"_s, QColor(Qt::white), MaterialIcons::person_pin, 0.2);
+    access->setObjectName(u"delegateAccessChip"_s);
+    m_header->setFooter(access);
     m_initials = new QLabel(m_header);
     m_initials->setObjectName(u"initialsBadge"_s);
     m_initials->setAlignment(Qt::AlignCenter);

@@ -71,6 +71,8 @@ QCoro::Task<> ActivityComposerSheet::save() {
     std::optional<SignedInSchool> school;
     UploadedMedia uploaded;
     try {
+        // A file that cannot go stops the save before anything is written: the sheet keeps its picks.
+        checkActivityMedia(items);
         school = co_await signedInSchool(container);
         if (!school) {
             diary_writes::showNoProfile(page);
@@ -97,5 +99,5 @@ QCoro::Task<> ActivityComposerSheet::save() {
     if (self) ModalOverlay::closeWith(self, true);
     if (!diary_writes::isShown(page)) co_return;
     Snackbar::show(page, u"Attività registrata con successo!"_s);
-    reportNotUploaded(page, uploaded.failed);
+    reportNotUploaded(page, uploaded.refusals);
 }

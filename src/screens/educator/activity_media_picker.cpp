@@ -1,6 +1,8 @@
 #include "screens/educator/activity_media_picker.h"
 
 #include "models/daily_event.h"
+#include "services/data/supabase_data_service.h"
+#include "services/data/upload_refusal.h"
 #include "theme/app_theme.h"
 #include "theme/button_style.h"
 #include "theme/material_icons.h"
@@ -12,6 +14,7 @@
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
 #include "widgets/outlined_icon_button.h"
+#include "widgets/snackbar.h"
 #include "widgets/universal_icon.h"
 #include "widgets/unsaved_input.h"
 
@@ -19,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -79,6 +83,11 @@ ActivityMediaPicker::ActivityMediaPicker(QWidget* parent)
     m_strip->setFrameShape(QFrame::NoFrame);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setFixedHeight(tileSize);
+    // Many picks bring the scroll bar under the tiles, never over them.
+    QScrollBar* bar = m_strip->horizontalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        m_strip->setFixedHeight(tileSize + (maximum > 0 ? bar->sizeHint().height() : 0));
+    });
     m_strip->hide();
     column->addWidget(m_strip);
 
@@ -106,9 +115,18 @@ QCoro::Task<> ActivityMediaPicker::pickPhotos() {
     const QStringList files = co_await std::move(picking);
     // A save that started while the dialog was open would not take them.
     if (!self || !isEnabled()) co_return;
-    for (const QString& file : files)
+    QStringList refusals;
+    qsizetype taken = 0;
+    for (const QString& file : files) {
+        if (const QString refusal = ImagePicker::refusalFor(file); !refusal.isEmpty()) {
+            refusals.append(refusal);
+            continue;
+        }
         m_items.append({file, MediaAsset::photo});
-    if (files.isEmpty()) co_return;
+        ++taken;
+    }
+    if (!refusals.isEmpty()) Snackbar::show(this, refusals.join(u' '), SnackbarKind::Error);
+    if (taken == 0) co_return;
     rebuild();
     unsaved_input::markPicked(this);
 }
@@ -118,6 +136,13 @@ QCoro::Task<> ActivityMediaPicker::pickVideo() {
     auto picking = FilePicker::pickFile(window(), u"Scegli un video"_s, videoFilters());
     const std::optional<QString> file = co_await std::move(picking);
     if (!self || !file || !isEnabled()) co_return;
+    // Over the diary's limit or gone: said now, by name, rather than after the save.
+    try {
+        checkUploadFile(*file, SupabaseDataService::diaryMediaBucket);
+    } catch (const UploadRefusal& refusal) {
+        Snackbar::show(this, refusal.message(), SnackbarKind::Error);
+        co_return;
+    }
     append({*file, MediaAsset::video});
     unsaved_input::markPicked(this);
 }

@@ -69,6 +69,7 @@ QCoro::Task<> AddAttachmentsSheet::add() {
 
     UploadedMedia uploaded;
     try {
+        checkActivityMedia(items);
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) {
             diary_writes::showNoProfile(diary_writes::isShown(page) ? page.data() : self.data());
@@ -79,7 +80,7 @@ QCoro::Task<> AddAttachmentsSheet::add() {
         uploaded = co_await std::move(uploading);
         if (uploaded.assets.isEmpty()) {
             // Nothing to add: the sheet stays open with its files, so they can be tried again.
-            reportNotUploaded(diary_writes::isShown(page) ? page.data() : self.data(), uploaded.failed);
+            reportNotUploaded(diary_writes::isShown(page) ? page.data() : self.data(), uploaded.refusals);
             co_return;
         }
         co_await service.appendMediaToDailyEvent(entryId, uploaded.assets);
@@ -99,5 +100,5 @@ QCoro::Task<> AddAttachmentsSheet::add() {
     if (self) ModalOverlay::closeWith(self, true);
     if (!diary_writes::isShown(page)) co_return;
     Snackbar::show(page, u"Allegati aggiunti con successo!"_s);
-    reportNotUploaded(page, uploaded.failed);
+    reportNotUploaded(page, uploaded.refusals);
 }

@@ -253,14 +253,12 @@ public:
     QCoro::Task<> appendMediaToDailyEvent(QString eventId, QList<MediaAsset> assets) const;
     // Re-encodes the photo as JPEG and uploads it to "daily_events_media" at
     // "activities/<school>/<event>_<ms>.jpg" (<ms> the upload's moment, always later than the event's
-    // previous file, so files uploaded within one millisecond keep their own names). Never throws: a
-    // failure is logged and gives none.
-    QCoro::Task<std::optional<QString>> uploadDailyEventImage(QString filePath, QString eventId,
-                                                              QString schoolId) const;
-    // Uploads the video unchanged to "activities/<school>/<event>_<ms>.<ext>" (see uploadExtension).
-    // Never throws: a failure is logged and gives none.
-    QCoro::Task<std::optional<QString>> uploadDailyEventVideo(QString filePath, QString eventId,
-                                                              QString schoolId) const;
+    // previous file, so files uploaded within one millisecond keep their own names). A file not stored
+    // throws: UploadRefusal naming it when the file or its size is the cause, the backend's error else.
+    QCoro::Task<QString> uploadDailyEventImage(QString filePath, QString eventId, QString schoolId) const;
+    // Uploads the video unchanged, streamed, to "activities/<school>/<event>_<ms>.<ext>" (see
+    // uploadExtension); throws as uploadDailyEventImage.
+    QCoro::Task<QString> uploadDailyEventVideo(QString filePath, QString eventId, QString schoolId) const;
 
     // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
 
@@ -334,20 +332,24 @@ public:
     // ---- File storage (supabase_data_service_storage.cpp) ----
 
     // Uploads the file's bytes as they are (cache 3600 s, replacing an existing object, type guessed by
-    // the storage service) and returns the object's public address.
-    QCoro::Task<QString> uploadDocument(QString bucket, QString path, QString filePath) const;
-    // Re-encodes the image as JPEG ("Impossibile comprimere l'immagine" when that gives nothing) and
-    // uploads it like uploadDocument with type "image/jpeg"; returns the public address.
+    // the storage service), read in pieces while they are sent, and returns the object's public address.
+    // Throws UploadRefusal, naming the file, when it is gone, over the bucket's limit (checked before
+    // anything is read) or refused by the server for want of space.
+    // Without `replace`, an object already at `path` refuses the upload (ResourceAlreadyExists).
+    QCoro::Task<QString> uploadDocument(QString bucket, QString path, QString filePath,
+                                        bool replace = true) const;
+    // Re-encodes the image as JPEG on a worker thread (UploadRefusal notAnImage when that gives nothing)
+    // and uploads it like uploadDocument with type "image/jpeg"; returns the public address.
     QCoro::Task<QString> uploadCompressedImage(QString bucket, QString path, QString filePath) const;
 
     // The extension an object path gets for a picked file: the text after the last "." of the file's
     // own name (never of a folder), lower-cased, when it is 1 to 8 letters or digits; else "bin".
     static QString uploadExtension(const QString& filePath);
-    // The whole file; throws std::runtime_error when it cannot be read.
-    static QByteArray readUploadFile(const QString& filePath);
     // The image re-encoded as JPEG (upright, at most 1920 px a side, transparency on white), encoded in
     // memory; throws std::runtime_error "Impossibile comprimere l'immagine" when that gives nothing.
     static QByteArray compressImage(const QString& filePath);
+    // compressImage on a worker thread: the interface keeps turning while a large photo is decoded.
+    static QCoro::Task<QByteArray> compressImageAside(QString filePath);
 
     // Removes one object. One that is not there, that could never be stored, or that the caller may not
     // remove is skipped without an error, as storage does; an unknown bucket or a backend failure throws.
@@ -388,6 +390,8 @@ public:
                                                           OpenedColumns opened = {}) const;
 
     static inline const QString setupLogoBucket = QStringLiteral("avatars");
+    // Where the diary's photos and videos are stored.
+    static inline const QString diaryMediaBucket = QStringLiteral("daily_events_media");
     static inline const QString profileLogoBucket = QStringLiteral("school_logos");
 
     // ---- Canteen: lunch bookings, menu plans, dated menus (supabase_data_service_canteen.cpp) ----

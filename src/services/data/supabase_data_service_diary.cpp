@@ -8,9 +8,7 @@
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 #include "utils/clock.h"
-#include "utils/error_log.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <algorithm>
@@ -22,8 +20,6 @@ using namespace Qt::StringLiterals;
 // the call runs.
 
 namespace {
-
-const QString diaryMediaBucket = u"daily_events_media"_s;
 
 // The files of one event are named by their upload's millisecond: two uploads within the same one
 // would share a name (the second photo replacing the first, the second video refused), so each name of
@@ -116,29 +112,15 @@ QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QLis
     if (rows.toArray().isEmpty()) throw StaleWriteError();
 }
 
-QCoro::Task<std::optional<QString>>
-SupabaseDataService::uploadDailyEventImage(QString filePath, QString eventId, QString schoolId) const {
-    const SupabaseDataService self = *this;
+QCoro::Task<QString> SupabaseDataService::uploadDailyEventImage(QString filePath, QString eventId,
+                                                                QString schoolId) const {
     const QString path = diaryMediaStem(schoolId, eventId) + u".jpg"_s;
-    try {
-        co_return co_await self.uploadCompressedImage(diaryMediaBucket, path, filePath);
-    } catch (const std::exception& error) {
-        logError(u"Errore uploadDailyEventImage: "_s, error);
-    }
-    co_return std::nullopt;
+    co_return co_await uploadCompressedImage(diaryMediaBucket, path, filePath);
 }
 
-QCoro::Task<std::optional<QString>>
-SupabaseDataService::uploadDailyEventVideo(QString filePath, QString eventId, QString schoolId) const {
-    supabase::SupabaseClient& client = *m_client;
+QCoro::Task<QString> SupabaseDataService::uploadDailyEventVideo(QString filePath, QString eventId,
+                                                                QString schoolId) const {
     const QString path = diaryMediaStem(schoolId, eventId) + u'.' + uploadExtension(filePath);
-    try {
-        const QByteArray bytes = readUploadFile(filePath);
-        // The storage client's defaults: no overwrite, type guessed from the extension.
-        co_await client.storage().upload(diaryMediaBucket, path, bytes);
-        co_return client.storage().getPublicUrl(diaryMediaBucket, path).toString();
-    } catch (const std::exception& error) {
-        logError(u"Errore uploadDailyEventVideo: "_s, error);
-    }
-    co_return std::nullopt;
+    // The storage client's other defaults: type guessed from the extension; never over another file.
+    co_return co_await uploadDocument(diaryMediaBucket, path, filePath, false);
 }

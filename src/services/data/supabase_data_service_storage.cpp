@@ -1,17 +1,23 @@
 // The two generic uploads every screen uses, and the file helpers behind them.
 
 #include "services/data/supabase_data_service.h"
+#include "services/data/upload_refusal.h"
 #include "services/rules/object_names.h"
+#include "services/rules/upload_limits.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +39,6 @@ std::runtime_error failure(const QString& message) {
 
 QString SupabaseDataService::uploadExtension(const QString& filePath) {
     return objectNames::uploadExtension(filePath);
-}
-
-QByteArray SupabaseDataService::readUploadFile(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw failure(u"Impossibile leggere il file "_s + QFileInfo(filePath).fileName() + u": "_s +
-                      file.errorString());
-    return file.readAll();
 }
 
 QByteArray SupabaseDataService::compressImage(const QString& filePath) {
@@ -74,19 +72,62 @@ QByteArray SupabaseDataService::compressImage(const QString& filePath) {
     return jpeg;
 }
 
-QCoro::Task<QString> SupabaseDataService::uploadDocument(QString bucket, QString path,
-                                                         QString filePath) const {
+QCoro::Task<QByteArray> SupabaseDataService::compressImageAside(QString filePath) {
+    // Decoding a camera's photo takes long enough to stop the window repainting: a worker thread does it.
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, filePath] {
+        try {
+            promise->addResult(compressImage(filePath));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+QCoro::Task<QString> SupabaseDataService::uploadDocument(QString bucket, QString path, QString filePath,
+                                                         bool replace) const {
     supabase::SupabaseClient& client = *m_client;
-    const QByteArray bytes = readUploadFile(filePath);
-    co_await client.storage().upload(bucket, path, bytes, QString(), true, u"3600"_s);
+    checkUploadFile(filePath, bucket);
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly)) throw UploadRefusal(filePath, UploadRefusal::Reason::unreadable);
+    // Checked again on what was opened: the file may have grown since it was looked at.
+    if (file->size() > uploadLimits::maxBytes(bucket))
+        throw UploadRefusal(filePath, UploadRefusal::Reason::tooLarge, uploadLimits::maxBytes(bucket));
+    std::exception_ptr failure;
+    try {
+        co_await client.storage().uploadDevice(bucket, path, file, QString(), replace, u"3600"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) rethrowForFile(filePath, failure);
     co_return client.storage().getPublicUrl(bucket, path).toString();
 }
 
 QCoro::Task<QString> SupabaseDataService::uploadCompressedImage(QString bucket, QString path,
                                                                 QString filePath) const {
     supabase::SupabaseClient& client = *m_client;
-    const QByteArray jpeg = compressImage(filePath);
-    co_await client.storage().upload(bucket, path, jpeg, u"image/jpeg"_s, true, u"3600"_s);
+    checkUploadFile(filePath);
+    QByteArray jpeg;
+    try {
+        jpeg = co_await compressImageAside(filePath);
+    } catch (const std::runtime_error&) {
+        // Still there but nothing came of it: no picture a reader understands.
+        checkUploadFile(filePath);
+        throw UploadRefusal(filePath, UploadRefusal::Reason::notAnImage);
+    }
+    if (jpeg.size() > uploadLimits::maxBytes(bucket))
+        throw UploadRefusal(filePath, UploadRefusal::Reason::tooLarge, uploadLimits::maxBytes(bucket));
+    std::exception_ptr failure;
+    try {
+        co_await client.storage().upload(bucket, path, jpeg, u"image/jpeg"_s, true, u"3600"_s);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) rethrowForFile(filePath, failure);
     co_return client.storage().getPublicUrl(bucket, path).toString();
 }
 

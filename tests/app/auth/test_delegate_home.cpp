@@ -11,6 +11,8 @@
 #include "widgets/async_body.h"
 #include "widgets/collapsing_header.h"
 #include "widgets/list_tile.h"
+#include "widgets/status_chip.h"
+#include "widgets/universal_icon.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -74,6 +76,11 @@ private Q_SLOTS:
         QTRY_VERIFY(header->isVisibleTo(page));
         QTRY_COMPARE(header->title(), u"Ciao, Test!"_s);
         QCOMPARE(texts(page, u"initialsBadge"_s), QStringList{u"TD"_s});
+        // The access is a chip with its icon under the greeting, not a line of text.
+        auto* access = page->findChild<StatusChip*>(u"delegateAccessChip"_s);
+        QVERIFY(access && access->isVisibleTo(page));
+        QCOMPARE(access->text(), u"Accesso Delegato"_s);
+        QVERIFY(access->findChild<UniversalIcon*>());
         QCOMPARE(texts(page, u"sectionTitleLabel"_s),
                  (QStringList{u"Bambini del nucleo familiare"_s, u"Azione disponibile"_s}));
         // Anna is in class A, but a delegate is shown no class.

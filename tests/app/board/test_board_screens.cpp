@@ -41,6 +41,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -443,6 +444,73 @@ private Q_SLOTS:
         QVERIFY(composer->isVisible());
         QCOMPARE(stored(u"announcements"_s, {}).size(), 0);
         QCOMPARE(stored(u"school_documents"_s, {}).size(), 0);
+    }
+
+    // A file that cannot go is named with the reason, before anything is sent: one over the school
+    // documents' limit (past the server's body limit too, where the answer used to be a dropped connection
+    // read as silence), and one deleted after it was picked. Nothing is written; the composer stays.
+    void fileRefusalsNameTheFile_data() {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<qint64>("bytes"); // -1: deleted after the pick
+        QTest::addColumn<QString>("expected");
+        const QString tooLarge = u"grande.pdf è troppo grande per essere caricato: il limite è %1."_s;
+        const QString gone =
+            u"Impossibile leggere il file grande.pdf: non si trova più sul disco o non si può "
+            u"aprire. Sceglilo di nuovo."_s;
+        QTest::newRow("document past the server's body limit")
+            << true << qint64(60) * 1024 * 1024 << tooLarge.arg(u"20 MB"_s);
+        QTest::newRow("document deleted after the pick") << true << qint64(-1) << gone;
+        QTest::newRow("attachment over its 20 MB")
+            << false << qint64(60) * 1024 * 1024 << tooLarge.arg(u"20 MB"_s);
+        QTest::newRow("attachment deleted after the pick") << false << qint64(-1) << gone;
+    }
+    void fileRefusalsNameTheFile() {
+        QFETCH(bool, document);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        const QString path = m_files.filePath(u"grande.pdf"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n");
+            // Sparse: as large as needed, nothing written.
+            QVERIFY(file.resize(std::max<qint64>(bytes, 16)));
+        }
+        auto remover = qScopeGuard([path] { QFile::remove(path); });
+        const QStringList storedBefore =
+            m_server->storedPaths(u"documents"_s) + m_server->storedPaths(u"school_documents"_s);
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        QWidget* composer = nullptr;
+        ProgressButton* button = nullptr;
+        if (document) {
+            auto* page = desk.show<AdminDocumentsScreen>();
+            QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
+            auto* sheet = openedSheet<DocumentComposer>(desk);
+            QTest::keyClicks(sheet->titleField()->lineEdit(), u"Menu"_s);
+            pickFile(sheet->fileButton(), path);
+            composer = sheet;
+            button = sheet->uploadButton();
+        } else {
+            auto* page = desk.show<AdminCommunicationsScreen>();
+            QTest::mouseClick(page->publishButton(), Qt::LeftButton);
+            auto* sheet = openedSheet<AnnouncementComposer>(desk);
+            QTest::keyClicks(sheet->titleField()->lineEdit(), u"Menu"_s);
+            sheet->textEdit()->setPlainText(u"Il menu del mese"_s);
+            pickFile(sheet->fileButton(), path);
+            composer = sheet;
+            button = sheet->publishButton();
+        }
+        if (bytes < 0) QVERIFY(QFile::remove(path));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QCOMPARE(desk.messages().first(),
+                 (document ? u""_s : u"Errore durante il caricamento: "_s) + expected);
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(composer->isVisible());
+        QCOMPARE(stored(u"announcements"_s, {}).size(), 0);
+        QCOMPARE(stored(u"school_documents"_s, {}).size(), 0);
+        QCOMPARE(m_server->storedPaths(u"documents"_s) + m_server->storedPaths(u"school_documents"_s),
+                 storedBefore);
     }
 
     // A refused copy is said once the wait has closed, and nothing is written.

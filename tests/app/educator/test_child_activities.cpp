@@ -21,7 +21,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +91,13 @@ class ChildActivitiesTest : public testsupport::ServerTest {
         Sheet* sheet = nullptr;
         (void)QTest::qWaitFor([&] { return (sheet = desk.window()->findChild<Sheet*>()) != nullptr; });
         return sheet;
+    }
+    // Anna's page with its composer open over it.
+    ActivityComposerSheet* openComposer(testsupport::ScreenHarness& desk) {
+        ChildProfileScreen* page = openAnna(desk);
+        if (!page) return nullptr;
+        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
+        return sheetIn<ActivityComposerSheet>(desk);
     }
     void pickPhotos(ActivityMediaPicker* media, const QStringList& files) {
         FilePicker::setNextFileNames(files);
@@ -245,11 +254,27 @@ private Q_SLOTS:
         QVERIFY(!cardOf(page, u"Canzoni"_s)->mediaButton());
     }
 
-    // Against a server that takes objects up to 64 KiB: a larger video is counted as not uploaded; the
-    // composer writes the activity with what arrived, the add sheet writes nothing and stays open.
-    void oversizedVideoIsReported() {
+    // A video the server refuses (over its own object limit of 64 KiB; the school's space spent) is named
+    // as not uploaded, and why; the composer writes the activity with what arrived, the add sheet writes
+    // nothing and stays open.
+    void refusedVideoIsNamed_data() {
+        QTest::addColumn<qint64>("maxObjectBytes");
+        QTest::addColumn<qint64>("schoolQuotaBytes");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("over the server's object limit")
+            << qint64(64 * 1024) << qint64(0) << u"gita.mov è troppo grande per essere caricato."_s;
+        QTest::newRow("the school's space spent") << qint64(0) << qint64(3000)
+                                                  << u"gita.mov non è stato caricato: la scuola ha esaurito "
+                                                     u"lo spazio per i file. Elimina quelli che "
+                                                     u"non servono più o avvisa la segreteria."_s;
+    }
+    void refusedVideoIsNamed() {
+        QFETCH(qint64, maxObjectBytes);
+        QFETCH(qint64, schoolQuotaBytes);
+        QFETCH(QString, refused);
         server::ServerSettings settings;
-        settings.maxObjectBytes = 64 * 1024;
+        if (maxObjectBytes > 0) settings.maxObjectBytes = maxObjectBytes;
+        settings.schoolQuotaBytes = schoolQuotaBytes;
         testsupport::TestServer small(settings);
         testsupport::FixtureSchool school(small);
         const QString big = video(u"gita.mov"_s, 100 * 1024);
@@ -268,7 +293,7 @@ private Q_SLOTS:
         QTRY_COMPARE(composer->media()->items().size(), 2);
         composer->textEdit()->setPlainText(u"Gita"_s);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(desk.messages().contains(u"1 file non caricato"_s));
+        QTRY_VERIFY(desk.messages().contains(u"1 file non caricato: "_s + refused));
         QVERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
         const QJsonArray rows = small.rows(u"daily_events"_s, u"child_id=eq.%1&type=eq.activity"_s.arg(anna));
         QCOMPARE(rows.size(), 1);
@@ -283,7 +308,7 @@ private Q_SLOTS:
         pickVideo(adding->media(), big);
         QTRY_COMPARE(adding->media()->items().size(), 2);
         QTest::mouseClick(adding->addButton(), Qt::LeftButton);
-        QTRY_VERIFY(desk.messages().contains(u"2 file non caricati"_s));
+        QTRY_VERIFY(desk.messages().contains(u"2 file non caricati: "_s + refused + u' ' + refused));
         QTRY_VERIFY(adding->addButton()->isEnabled());
         QVERIFY(desk.window()->findChild<AddAttachmentsSheet*>());
         QCOMPARE(adding->media()->items().size(), 2);
@@ -291,6 +316,97 @@ private Q_SLOTS:
         const QJsonArray after =
             small.rows(u"daily_events"_s, u"child_id=eq.%1&type=eq.activity"_s.arg(anna));
         QCOMPARE(assetsOf(after.first().toObject()).size(), 1);
+    }
+
+    // What cannot be sent is refused at the pick, by name, and not listed: a text file named as a photo,
+    // a video over the diary's 50 MB (a 3 GB one too: only its size is looked at), a file already gone.
+    void picksThatCannotGoAreRefusedByName_data() {
+        QTest::addColumn<bool>("asVideo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("bytes"); // -1: no such file
+        QTest::addColumn<QString>("expected");
+        const QString tooLarge = u"%1 è troppo grande per essere caricato: il limite è 50 MB."_s;
+        QTest::newRow("text file named as a photo")
+            << false << u"foto_finta.jpg"_s << qint64(40)
+            << u"foto_finta.jpg non è un'immagine leggibile: scegli una foto."_s;
+        QTest::newRow("photo already gone")
+            << false << u"sparita.png"_s << qint64(-1)
+            << u"Impossibile leggere il file sparita.png: non si trova più sul disco o non si può aprire. "
+               u"Sceglilo di nuovo."_s;
+        QTest::newRow("video over 50 MB")
+            << true << u"grande.mp4"_s << qint64(60) * 1024 * 1024 << tooLarge.arg(u"grande.mp4"_s);
+        QTest::newRow("3 GB video") << true << u"lungo.mp4"_s << (qint64(3) << 30)
+                                    << tooLarge.arg(u"lungo.mp4"_s);
+    }
+    void picksThatCannotGoAreRefusedByName() {
+        QFETCH(bool, asVideo);
+        QFETCH(QString, name);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        const QString path = m_files.filePath(name);
+        if (bytes >= 0) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("non è un'immagine");
+            QVERIFY(file.resize(bytes)); // sparse
+        }
+        auto remover = qScopeGuard([path] { QFile::remove(path); });
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* composer = openComposer(desk);
+        QVERIFY(composer);
+        pickPhotos(composer->media(), {m_red});
+        QTRY_COMPARE(composer->media()->items().size(), 1);
+        if (asVideo)
+            pickVideo(composer->media(), path);
+        else
+            pickPhotos(composer->media(), {path, m_green});
+        QTRY_COMPARE(desk.messages(), QStringList{expected});
+        QList<ActivityMediaItem> listed{{m_red, MediaAsset::photo}};
+        if (!asVideo) listed.append({m_green, MediaAsset::photo});
+        QCOMPARE(composer->media()->items(), listed);
+    }
+
+    // A video deleted between the pick and the save: the save stops before writing anything, says which
+    // file, and the composer stays open with every pick.
+    void fileGoneBeforeTheSaveKeepsTheComposer() {
+        const QString path = video(u"sparito.mp4"_s, 4096);
+        const QStringList storedBefore = m_server->storedPaths(u"daily_events_media"_s);
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* composer = openComposer(desk);
+        QVERIFY(composer);
+        pickPhotos(composer->media(), {m_red});
+        pickVideo(composer->media(), path);
+        QTRY_COMPARE(composer->media()->items().size(), 2);
+        composer->textEdit()->setPlainText(u"Gita"_s);
+        QVERIFY(QFile::remove(path));
+        QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(
+            desk.messages(),
+            QStringList{u"Impossibile leggere il file sparito.mp4: non si trova più sul disco o non si "
+                        u"può aprire. Sceglilo di nuovo."_s});
+        QTRY_VERIFY(composer->saveButton()->isEnabled());
+        QVERIFY(desk.window()->findChild<ActivityComposerSheet*>());
+        QCOMPARE(composer->media()->items().size(), 2);
+        QCOMPARE(annasActivities().size(), 0);
+        QCOMPARE(m_server->storedPaths(u"daily_events_media"_s), storedBefore);
+    }
+
+    // Many photos: the strip's scroll bar sits below the tiles, every tile shows whole.
+    void manyPhotosKeepWholeTiles() {
+        testsupport::ScreenHarness desk(*m_server, m_school->educator);
+        auto* composer = openComposer(desk);
+        QVERIFY(composer);
+        QStringList many;
+        for (int i = 0; i < 12; ++i)
+            many.append(i % 2 ? m_red : m_blue);
+        pickPhotos(composer->media(), many);
+        QTRY_COMPARE(composer->media()->items().size(), 12);
+        QScrollArea* strip = composer->media()->strip();
+        QTRY_VERIFY(strip->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(strip->viewport()->height(), 100);
+        for (QWidget* tile :
+             strip->widget()->findChildren<QWidget*>(u"mediaTile"_s, Qt::FindDirectChildrenOnly))
+            QCOMPARE(tile->height(), 100);
     }
 
     // An activity of a day older than the page's list: the page read that day for itself, and reads it
@@ -331,10 +447,7 @@ private Q_SLOTS:
             return *refuse && e.method == "POST" && e.path.endsWith(u"/daily_events"_s);
         });
         testsupport::ScreenHarness desk(front.client(m_school->educator));
-        ChildProfileScreen* page = openAnna(desk);
-        QVERIFY(page);
-        QTest::mouseClick(page->activityButton(), Qt::LeftButton);
-        auto* composer = sheetIn<ActivityComposerSheet>(desk);
+        auto* composer = openComposer(desk);
         QVERIFY(composer);
         pickPhotos(composer->media(), {m_red});
         QTRY_COMPARE(composer->media()->items().size(), 1);

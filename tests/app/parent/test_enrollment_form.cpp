@@ -11,6 +11,7 @@
 #include "widgets/birth_date_button.h"
 #include "widgets/file_picker.h"
 #include "widgets/image_picker.h"
+#include "widgets/network_image.h"
 #include "widgets/progress_button.h"
 #include "widgets/text_field.h"
 
@@ -137,6 +138,69 @@ private Q_SLOTS:
         for (const ChildProfile& child : mine)
             names.append(child.childInfo.firstName);
         QVERIFY2(names.contains(u"Bice"_s), qPrintable(names.join(u", "_s)));
+    }
+
+    // A text file named as a photo is refused at the pick, by name, and the form keeps no photo; a photo of
+    // 10000×8000 (past Qt's allocation limit when decoded whole) is shown, read at the size it is drawn.
+    void photoPicks() {
+        const QString fake = m_files.filePath(u"foto_bambina.jpg"_s);
+        {
+            QFile file(fake);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("questa non è una foto");
+        }
+        const QString large = m_files.filePath(u"grande.jpg"_s);
+        {
+            QImage image(10000, 8000, QImage::Format_RGB888);
+            image.fill(QColor(30, 120, 200));
+            QVERIFY(image.save(large, "jpeg", 30));
+        }
+        testsupport::ScreenHarness desk(*m_server, newParent());
+        auto* form = desk.show<EnrollmentFormScreen>();
+        QVERIFY(form);
+
+        FilePicker::setNextFileNames({fake});
+        QTest::mouseClick(form->photoPicker(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(),
+                     QStringList{u"foto_bambina.jpg non è un'immagine leggibile: scegli una foto."_s});
+        QCOMPARE(form->photoPicker()->pickedFile(), std::nullopt);
+        QVERIFY(!form->removePhotoButton()->isVisibleTo(form));
+
+        FilePicker::setNextFileNames({large});
+        QTest::mouseClick(form->photoPicker(), Qt::LeftButton);
+        QTRY_COMPARE(form->photoPicker()->pickedFile(), std::optional<QString>(large));
+        NetworkImage* shown = form->photoPicker()->image();
+        QTRY_COMPARE(shown->state(), NetworkImage::State::Loaded);
+        const QColor drawn = shown->image().pixelColor(10, 10);
+        QVERIFY2(qAbs(drawn.red() - 30) < 12 && qAbs(drawn.green() - 120) < 12 &&
+                     qAbs(drawn.blue() - 200) < 12,
+                 qPrintable(drawn.name()));
+        QVERIFY(shown->image().width() <= 1024);
+        QFile::remove(large);
+    }
+
+    // A photo deleted between the pick and the save: the form names it, writes nothing and stays.
+    void photoGoneBeforeTheSave() {
+        const auto parent = newParent();
+        const QString gone = m_files.filePath(u"sparita.png"_s);
+        QVERIFY(QFile::copy(m_png, gone));
+        testsupport::ScreenHarness desk(*m_server, parent);
+        auto* form = desk.show<EnrollmentFormScreen>();
+        QVERIFY(form);
+        FilePicker::setNextFileNames({gone});
+        QTest::mouseClick(form->photoPicker(), Qt::LeftButton);
+        QTRY_VERIFY(form->photoPicker()->pickedFile());
+        fill(form, u"Bice"_s, u"Neri"_s, 1);
+        pickBirthDate(desk, form, QDate(2023, 4, 9));
+        QVERIFY(QFile::remove(gone));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        const QString sentence =
+            u"Impossibile leggere il file sparita.png: non si trova più sul disco o non si "
+            u"può aprire. Sceglilo di nuovo."_s;
+        QTRY_VERIFY2(desk.messages().size() == 1 && desk.messages().first().endsWith(sentence),
+                     qPrintable(desk.messages().join(u" | "_s)));
+        QVERIFY(desk.page<EnrollmentFormScreen>());
+        QCOMPARE(childrenOf(parent.id).size(), 0);
     }
 
     // Nothing is written until names, gender and birth date are given; a missing gender is told first,

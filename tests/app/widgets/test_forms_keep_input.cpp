@@ -34,6 +34,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -214,7 +216,12 @@ private Q_SLOTS:
             QTRY_COMPARE(overlay(), sheet.data());
             QTRY_VERIFY(unsaved_input::holdsUnsaved(sheet));
         } else if (control == u"photoPicker"_s || control == u"pickFileButton"_s) {
-            FilePicker::setNextFileNames({u"/tmp/Iscrizione A&B.png"_s});
+            // A picture that is really one: the photo picker refuses anything else at the pick.
+            const QString picked = QDir::temp().filePath(u"Iscrizione A&B.png"_s);
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(picked, "png"));
+            FilePicker::setNextFileNames({picked});
             QTest::mouseClick(inOverlay<QWidget>(control), Qt::LeftButton);
             QTRY_VERIFY(unsaved_input::holdsUnsaved(sheet));
         } else {

@@ -2,6 +2,7 @@
 
 #include "server_test.h"
 #include "services/data/guarded_write.h"
+#include "services/data/upload_refusal.h"
 #include "services/providers/diary_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
@@ -232,7 +233,8 @@ private Q_SLOTS:
         const QString file = m_files.filePath(u"Foto.PNG"_s);
         QVERIFY(image.save(file, "png"));
 
-        const auto address = await(service().uploadDailyEventImage(file, u"ev1"_s, m_school->schoolId));
+        const std::optional<QString> address =
+            await(service().uploadDailyEventImage(file, u"ev1"_s, m_school->schoolId));
 
         QVERIFY(address);
         const QString stem = u"activities/"_s + m_school->schoolId + u"/ev1_1741170000123_"_s;
@@ -258,7 +260,8 @@ private Q_SLOTS:
         QDir(m_files.path()).mkpath(u"gita.2025"_s);
         const QString file = writeFile(u"gita.2025/clip.finale.MP4"_s, bytes);
 
-        const auto address = await(service().uploadDailyEventVideo(file, u"ev2"_s, m_school->schoolId));
+        const std::optional<QString> address =
+            await(service().uploadDailyEventVideo(file, u"ev2"_s, m_school->schoolId));
 
         QVERIFY(address);
         // The upload's time, then a random part: nobody finds the video by trying times.
@@ -272,19 +275,24 @@ private Q_SLOTS:
         QCOMPARE(served.body, bytes);
     }
 
-    void failedUploadsGiveNoneAndLog_data() {
+    // A file that is the cause is named with its reason; a refusal of the caller is the backend's error.
+    void failedUploadsThrow_data() {
         QTest::addColumn<bool>("video");
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("photo by a parent (not allowed)") << false << u"parent"_s << u"p.png"_s;
-        QTest::newRow("photo that is no image") << false << u"admin"_s << u"fake.png"_s;
-        QTest::newRow("video by a parent (not allowed)") << true << u"parent"_s << u"v.mp4"_s;
-        QTest::newRow("video whose file is gone") << true << u"admin"_s << u"gone.mp4"_s;
+        QTest::addColumn<int>("reason"); // -1: the backend's own error
+        QTest::newRow("photo by a parent (not allowed)") << false << u"parent"_s << u"p.png"_s << -1;
+        QTest::newRow("photo that is no image")
+            << false << u"admin"_s << u"fake.png"_s << int(UploadRefusal::Reason::notAnImage);
+        QTest::newRow("video by a parent (not allowed)") << true << u"parent"_s << u"v.mp4"_s << -1;
+        QTest::newRow("video whose file is gone")
+            << true << u"admin"_s << u"gone.mp4"_s << int(UploadRefusal::Reason::unreadable);
     }
-    void failedUploadsGiveNoneAndLog() {
+    void failedUploadsThrow() {
         QFETCH(bool, video);
         QFETCH(QString, who);
         QFETCH(QString, fileName);
+        QFETCH(int, reason);
         signInAs(who == u"parent"_s ? m_school->parent : m_school->admin);
         QString file = m_files.filePath(fileName);
         if (fileName == u"p.png"_s) {
@@ -294,14 +302,20 @@ private Q_SLOTS:
         } else if (fileName != u"gone.mp4"_s) {
             file = writeFile(fileName, "not a picture");
         }
-        const QString prefix =
-            video ? u"Errore uploadDailyEventVideo: "_s : u"Errore uploadDailyEventImage: "_s;
-        QTest::ignoreMessage(QtDebugMsg,
-                             QRegularExpression(u"^"_s + QRegularExpression::escape(prefix) + u".+"_s));
-        const auto address = video
-                                 ? await(service().uploadDailyEventVideo(file, u"ev3"_s, m_school->schoolId))
-                                 : await(service().uploadDailyEventImage(file, u"ev3"_s, m_school->schoolId));
-        QCOMPARE(address, std::nullopt);
+        try {
+            if (video)
+                await(service().uploadDailyEventVideo(file, u"ev3"_s, m_school->schoolId));
+            else
+                await(service().uploadDailyEventImage(file, u"ev3"_s, m_school->schoolId));
+            QFAIL("the upload was taken");
+        } catch (const UploadRefusal& refusal) {
+            QCOMPARE(int(refusal.reason()), reason);
+            QCOMPARE(refusal.fileName(), fileName);
+        } catch (const supabase::StorageError& error) {
+            QCOMPARE(reason, -1);
+            QCOMPARE(error.code(), u"AccessDenied"_s);
+        }
+        QVERIFY(m_server->storedPaths(u"daily_events_media"_s).filter(u"ev3_"_s).isEmpty());
     }
 };
 
