@@ -263,9 +263,10 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(boardLines.size() >= 2);
+        // The server hands a parent only what is for the families: the staff's announcement is not loaded.
         QCOMPARE(boardLines.mid(boardLines.size() - 2),
                  (QStringList{u"BUILD DEBUG: profile="_s + m_school->parent.email +
-                                  u", role=parent, commsCount=2"_s,
+                                  u", role=parent, commsCount=1"_s,
                               u"BUILD DEBUG: visibleCommsCount=1"_s}));
     }
 
