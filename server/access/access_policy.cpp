@@ -86,17 +86,20 @@ std::optional<QJsonObject> AccessPolicy::lookup(QHash<QString, std::optional<QJs
     return found;
 }
 
+std::optional<QJsonObject> AccessPolicy::rowById(const QString& table, const QString& id) {
+    return lookup(m_rows[table], table, id);
+}
 std::optional<QJsonObject> AccessPolicy::profileById(const QString& id) {
-    return lookup(m_profiles, u"profiles"_s, id);
+    return rowById(u"profiles"_s, id);
 }
 std::optional<QJsonObject> AccessPolicy::childById(const QString& id) {
-    return lookup(m_children, u"children"_s, id);
+    return rowById(u"children"_s, id);
 }
 std::optional<QJsonObject> AccessPolicy::classById(const QString& id) {
-    return lookup(m_classes, u"school_classes"_s, id);
+    return rowById(u"school_classes"_s, id);
 }
 std::optional<QJsonObject> AccessPolicy::documentById(const QString& id) {
-    return lookup(m_documents, u"school_documents"_s, id);
+    return rowById(u"school_documents"_s, id);
 }
 
 // The sets are kept only once wholly read: a look-up cut short (a read's time budget, a failing
@@ -162,7 +165,7 @@ const QSet<QString>& AccessPolicy::classChildren() {
 }
 
 std::optional<QJsonObject> AccessPolicy::templateById(const QString& id) {
-    return lookup(m_templates, u"school_fee_templates"_s, id);
+    return rowById(u"school_fee_templates"_s, id);
 }
 
 QString AccessPolicy::schoolOf(const QString& table, const QJsonObject& row) {
@@ -286,18 +289,12 @@ bool AccessPolicy::canInsert(const QString& table, const QJsonObject& row) {
 
 bool AccessPolicy::referencesInSchool(const QString& table, const QJsonObject& row,
                                       const QJsonObject* oldRow) {
+    // The named row of any table, its school told by that table's own record (every reference's table is
+    // keyed by `id`: allTableRules checks it at start).
     const auto inMySchool = [&](const QString& target, const QJsonValue& id) {
         if (!id.isString()) return false;
-        std::optional<QJsonObject> found;
-        if (target == u"children"_s)
-            found = childById(id.toString());
-        else if (target == u"school_classes"_s)
-            found = classById(id.toString());
-        else if (target == u"school_fee_templates"_s)
-            found = templateById(id.toString());
-        else
-            found = profileById(id.toString());
-        return found && rowText(*found, u"school_id"_s) == m_schoolId;
+        const std::optional<QJsonObject> found = rowById(target, id.toString());
+        return found && schoolOf(target, *found) == m_schoolId;
     };
     for (const Reference& reference : tableRules(table).references) {
         const QJsonValue value = row.value(reference.column);

@@ -75,7 +75,8 @@ public:
     void guardWrite(const QString& table, const QJsonObject& row);
     void guardDelete(const QString& table, const QJsonObject& row);
 
-    // Cached look-ups by id (nullopt when absent).
+    // Cached look-ups by id (nullopt when absent): a row of any table keyed by `id`, and the usual ones.
+    std::optional<QJsonObject> rowById(const QString& table, const QString& id);
     std::optional<QJsonObject> profileById(const QString& id);
     std::optional<QJsonObject> childById(const QString& id);
     std::optional<QJsonObject> classById(const QString& id);
@@ -124,11 +125,8 @@ private:
     std::optional<QSet<QString>> m_myClasses;
     std::optional<QSet<QString>> m_classChildren;
     std::optional<QSet<QString>> m_familyPeople;
-    QHash<QString, std::optional<QJsonObject>> m_profiles;
-    QHash<QString, std::optional<QJsonObject>> m_children;
-    QHash<QString, std::optional<QJsonObject>> m_classes;
-    QHash<QString, std::optional<QJsonObject>> m_documents;
-    QHash<QString, std::optional<QJsonObject>> m_templates;
+    // By table, then by id.
+    QHash<QString, QHash<QString, std::optional<QJsonObject>>> m_rows;
 };
 
 } // namespace server

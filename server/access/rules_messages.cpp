@@ -153,7 +153,7 @@ TableRules documentSubmissions() {
         const auto doc = a.documentById(rowText(row, u"document_id"_s));
         return doc && doc->value(u"requires_submission"_s).toBool() && a.canRead(u"school_documents"_s, *doc);
     };
-    r.references = {{u"parent_id"_s, u"profiles"_s}};
+    r.references = {{u"document_id"_s, u"school_documents"_s}, {u"parent_id"_s, u"profiles"_s}};
     return r;
 }
 

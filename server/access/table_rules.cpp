@@ -66,6 +66,16 @@ const QList<TableRules>& allTableRules() {
         for (const auto& r : rules)
             if (!Schema::instance().table(r.table))
                 throw std::logic_error("rules of a table the schema lacks: " + r.table.toStdString());
+        // A reference is resolved by the id it holds: its column is the table's, its target is keyed by `id`.
+        for (const auto& r : rules)
+            for (const Reference& reference : r.references) {
+                const TableDef* target = Schema::instance().table(reference.table);
+                if (!Schema::instance().table(r.table)->hasColumn(reference.column) || !target ||
+                    target->primaryKey != QStringList{u"id"_s})
+                    throw std::logic_error("a reference the server cannot resolve: " + r.table.toStdString() +
+                                           "." + reference.column.toStdString() + " -> " +
+                                           reference.table.toStdString());
+            }
         return rules;
     }();
     return all;

@@ -41,6 +41,7 @@
 #include "screens/parent/parent_attendance_screen.h"
 #include "screens/parent/parent_chats_screen.h"
 #include "screens/parent/parent_dashboard.h"
+#include "screens/parent/parent_fees_screen.h"
 #include "screens/registration/unified_registration_screen.h"
 #include "screens/settings/edit_profile_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -228,6 +229,8 @@ RouteTable appRoutes(const AppRouteContext& c) {
                                                  c.screen(), AppPaths::readAutoStartTutorial(s.extra));
                                          }},
                                  GoRoute{u"documents"_s, screen<DocumentsScreen>(c)},
+                                 // Reached by its path only: no control of the parent's pages leads here.
+                                 GoRoute{u"fees"_s, screen<ParentFeesScreen>(c)},
                                  GoRoute{u"billing"_s, screen<BillingInfoScreen>(c)},
                              }}}},
              Branch{{GoRoute{u"/parent_settings"_s,

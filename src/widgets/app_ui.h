@@ -37,8 +37,8 @@ struct BottomSheetOptions {
 };
 
 struct DialogOptions {
-    int width = 400;                                 // capped by the window
-    bool dismissible = true;                         // a tap beside the dialog (and Escape) closes it
+    int width = 400;         // grown to the content's least width, capped by the window
+    bool dismissible = true; // a tap beside the dialog (and Escape) closes it
     std::optional<bool> escapeCloses = std::nullopt; // Escape alone; nullopt: as `dismissible`
 };
 

@@ -213,9 +213,9 @@ void makeMultiLine(const RowPtr& row, QWidget* parent) {
     const FieldSpec& spec = row->spec;
     row->block = new QWidget(parent);
     QVBoxLayout* column = columnLayout(row->block, 6);
-    row->control =
-        multiLineField(spec.label, spec.key + u"TextEdit"_s,
-                       {.lines = spec.look.lines, .placeholder = spec.look.hint}, column, row->block);
+    row->control = multiLineField(
+        spec.label, spec.key + u"TextEdit"_s,
+        {.lines = spec.look.lines, .placeholder = spec.look.hint, .icon = spec.icon}, column, row->block);
 }
 
 void make(const RowPtr& row, QWidget* parent) {

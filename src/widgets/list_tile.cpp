@@ -6,6 +6,7 @@
 #include "widgets/tinted_icon_circle.h"
 #include "widgets/universal_icon.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -84,12 +85,30 @@ void ListTile::setRowPadding(const QMargins& padding) {
 }
 
 void ListTile::addTitleMark(QWidget* mark) {
-    // The marks follow the title closely; the room left goes after them.
-    if (m_titleRow->stretch(0) != 0) {
-        m_titleRow->setStretch(0, 0);
+    // The marks follow the title closely and the room left goes after them: the title takes the room it
+    // needs first (up to its one-line width), so that it never wraps beside an empty row.
+    if (!m_marked) {
+        m_marked = true;
+        m_titleRow->setStretch(0, 1000);
         m_titleRow->addStretch(1);
+        m_title->installEventFilter(this);
+        fitTitle();
     }
     m_titleRow->insertWidget(m_titleRow->count() - 1, mark, 0, Qt::AlignVCenter);
+}
+
+void ListTile::fitTitle() {
+    if (!m_marked) return;
+    const QMargins margins = m_title->contentsMargins();
+    const int line = m_title->fontMetrics()
+                         .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, 0), Qt::TextSingleLine, m_title->text())
+                         .width();
+    m_title->setMaximumWidth(line + margins.left() + margins.right() + 2 * m_title->margin() + 2);
+}
+
+bool ListTile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_title && event->type() == QEvent::FontChange) fitTitle();
+    return PremiumCard::eventFilter(watched, event);
 }
 
 void ListTile::setBelowSubtitles(QWidget* below) {
@@ -100,6 +119,7 @@ void ListTile::setBelowSubtitles(QWidget* below) {
 
 void ListTile::setTitle(const QString& title) {
     m_title->setText(title);
+    fitTitle();
     announce();
 }
 

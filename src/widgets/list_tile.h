@@ -60,9 +60,13 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QList<QLabel*> subtitleLabels() const { return m_subtitles; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void place();
     void announce();
+    void fitTitle();
 
     QHBoxLayout* m_row;
     QVBoxLayout* m_texts;
@@ -73,4 +77,5 @@ private:
     QWidget* m_trailing = nullptr;
     QWidget* m_below = nullptr;
     QWidget* m_chevron = nullptr;
+    bool m_marked = false;
 };

@@ -396,7 +396,11 @@ void ModalOverlay::relayout() {
         const int y = height() - qRound(h * m_slide);
         m_panel->setGeometry((width() - w) / 2, y, w, h);
     } else {
-        const int w = qMin(m_options.dialogWidth, width() - 2 * kDialogMargin);
+        // Wider than asked only when its buttons need it: a row of them is never cut.
+        const int least = m_content ? m_panel->contentsMargins().left() + m_panel->contentsMargins().right() +
+                                          m_content->minimumSizeHint().width()
+                                    : 0;
+        const int w = qMin(qMax(m_options.dialogWidth, least), width() - 2 * kDialogMargin);
         const int h = panelHeight(w);
         const int shift = qRound((1.0 - m_slide) * 24);
         m_panel->setGeometry((width() - w) / 2, (height() - h) / 2 + shift, w, h);

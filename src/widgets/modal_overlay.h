@@ -60,7 +60,8 @@ public:
         bool isScrollControlled = false;
         // Sheets: a fixed height as a fraction of the window height (0..1), instead of the content's height.
         std::optional<qreal> heightFactor;
-        // Dialogs: the panel's width (capped by the window).
+        // Dialogs: the panel's width (wider when the content's least width needs it; capped by the
+        // window).
         int dialogWidth = 400;
         // Sheets: the round close button in the top-right corner.
         bool closeButton = true;

@@ -1,8 +1,11 @@
 #include "widgets/multi_line_field.h"
 
 #include "theme/app_theme.h"
+#include "widgets/box_layouts.h"
 #include "widgets/themed_label.h"
+#include "widgets/universal_icon.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -26,7 +29,17 @@ QPlainTextEdit* multiLineField(const QString& caption, const QString& name, cons
                                QVBoxLayout* column, QWidget* parent) {
     auto* label =
         wrappedLabel(caption, AppTheme::font(TextStyle::body, QFont::DemiBold), AppTheme::textDark, parent);
-    column->addWidget(label);
+    if (look.icon) {
+        auto* captionRow = new QWidget(parent);
+        QHBoxLayout* row = rowLayout(captionRow, 8);
+        row->addWidget(new UniversalIcon(IconData::material(look.icon), AppTheme::color(AppTheme::textGrey),
+                                         20, captionRow));
+        label->setParent(captionRow);
+        row->addWidget(label, 1);
+        column->addWidget(captionRow);
+    } else {
+        column->addWidget(label);
+    }
     QPlainTextEdit* field = multiLineEdit(name, caption, look, parent);
     label->setBuddy(field);
     column->addWidget(field);

@@ -15,6 +15,7 @@ struct MultiLineLook {
     int lines = 2;
     std::optional<QFont> font; // the large body text when not given
     QString placeholder;
+    char32_t icon = 0; // multiLineField: a material icon before the caption
 };
 
 // A bare field that assistive technology calls `accessibleName` (for a field whose caption is laid out

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context, ReasonQuestion q
         field->setObjectName(u"reasonTextEdit"_s);
         field->setAccessibleName(u"Motivo"_s);
         field->setPlaceholderText(q.hint);
+        field->setPlainText(q.typed);
+        field->moveCursor(QTextCursor::End);
         field->setTabChangesFocus(true);
         field->setFont(AppTheme::bodyMedium());
         // Two lines of text, the document's margins and the field's padding and border.

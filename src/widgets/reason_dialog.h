@@ -19,6 +19,8 @@ struct ReasonQuestion {
     QString hint;
     QString confirmLabel;
     QString emptyMessage;
+    // What the field holds as it opens: the reason of a try that was refused, kept for the next.
+    QString typed;
 };
 
 // The reason, trimmed; nullopt on "Chiudi", a tap beside the dialog or Escape.

@@ -164,8 +164,10 @@ QLabel* wrappedLabel(const QString& text, const QFont& font, QRgb colour, QWidge
     return wrappedLabel(text, font, QColor::fromRgba(colour), parent);
 }
 
-QLabel* centredNote(const QString& text, const QString& objectName, TextStyle size) {
-    QLabel* label = wrappedLabel(text, AppTheme::font(size), AppTheme::textGrey);
+QLabel* centredNote(const QString& text, const QString& objectName, TextStyle size, bool italic) {
+    QFont font = AppTheme::font(size);
+    font.setItalic(italic);
+    QLabel* label = wrappedLabel(text, font, AppTheme::textGrey);
     label->setAlignment(Qt::AlignCenter);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
     return label;

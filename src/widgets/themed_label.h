@@ -22,7 +22,8 @@ QLabel* wrappedLabel(const QString& text, const QFont& font, const QColor& colou
 
 // A list's quiet line (nothing yet, nothing found): grey text, wrapped and centred, named for tests; in the
 // body size, or the larger body size where it stands in for a whole board or page.
-QLabel* centredNote(const QString& text, const QString& objectName = {}, TextStyle size = TextStyle::body);
+QLabel* centredNote(const QString& text, const QString& objectName = {}, TextStyle size = TextStyle::body,
+                    bool italic = false);
 
 // Qt::white and friends would quietly turn into a tiny, transparent QRgb: spell them as QColor(Qt::white).
 QLabel* themedLabel(const QString&, const QFont&, Qt::GlobalColor, QWidget* = nullptr) = delete;

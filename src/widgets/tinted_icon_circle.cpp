@@ -33,6 +33,12 @@ void TintedIconCircle::setShape(Shape shape) {
     update();
 }
 
+void TintedIconCircle::setCornerMark(char32_t icon, const QColor& colour) {
+    m_mark = icon;
+    m_markColour = colour;
+    update();
+}
+
 void TintedIconCircle::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -47,4 +53,15 @@ void TintedIconCircle::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(area, m_diameter * 0.27, m_diameter * 0.27);
     const qreal inset = m_diameter * 0.22;
     UniversalIcon::paint(p, area.adjusted(inset, inset, -inset, -inset), m_glyph, m_color);
+    if (!m_mark) return;
+    // A white ring parts the mark from the patch beneath.
+    const qreal size = m_diameter * 0.42;
+    const QRectF mark(area.right() - size, area.bottom() - size, size, size);
+    p.setBrush(Qt::white);
+    p.drawEllipse(mark);
+    p.setBrush(m_markColour);
+    p.drawEllipse(mark.adjusted(1.5, 1.5, -1.5, -1.5));
+    const qreal glyphInset = size * 0.2;
+    UniversalIcon::paint(p, mark.adjusted(glyphInset, glyphInset, -glyphInset, -glyphInset),
+                         IconData::material(m_mark), Qt::white);
 }

@@ -31,6 +31,11 @@ public:
     // Another strength of the patch, for a mark that is not a row's (a white mark on a coloured band).
     void setTintOpacity(qreal opacity);
     Shape shape() const { return m_shape; }
+    // A small round mark on the lower right edge (an account's pending clock); 0 takes it away. The mark
+    // only repeats what the row says in words.
+    void setCornerMark(char32_t icon, const QColor& colour);
+    char32_t cornerMark() const { return m_mark; }
+    QColor cornerMarkColour() const { return m_markColour; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
 protected:
@@ -42,4 +47,6 @@ private:
     int m_diameter;
     Shape m_shape = Shape::circle;
     qreal m_tint = tintOpacity;
+    char32_t m_mark = 0;
+    QColor m_markColour;
 };

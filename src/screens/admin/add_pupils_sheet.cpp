@@ -57,10 +57,7 @@ AddPupilsSheet::AddPupilsSheet(const ScreenContext& context, const SchoolClass& 
     const QList<SchoolClass> classes = loaded(container.read(supabaseClassesProvider));
 
     if (candidates.isEmpty()) {
-        auto* none = themedLabel(u"Nessun bambino disponibile da aggiungere."_s,
-                                 AppTheme::font(TextStyle::body), AppTheme::textGrey, this);
-        none->setObjectName(u"noCandidatesLabel"_s);
-        none->setAlignment(Qt::AlignCenter);
+        QLabel* none = centredNote(u"Nessun bambino disponibile da aggiungere."_s, u"noCandidatesLabel"_s);
         column->addWidget(none, 1);
     } else {
         const auto candidateRow = [this, classes, colour = schoolClass.color](const ChildProfile& child) {

@@ -124,9 +124,7 @@ QWidget* AdminChildrenScreen::build(const QList<ChildProfile>& children, QWidget
     };
     options.look.batch = 15; // a card is about a tenth of a window: the first screen and the next
     options.look.noResults = [this] {
-        m_noResults = wrappedLabel(QString(), AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-        m_noResults->setObjectName(u"noChildFoundLabel"_s);
-        m_noResults->setAlignment(Qt::AlignCenter);
+        m_noResults = centredNote(QString(), u"noChildFoundLabel"_s, TextStyle::bodyLarge);
         return m_noResults;
     };
     m_list = new SearchableList<ChildProfile>(std::move(options), content);

@@ -123,6 +123,7 @@ QWidget* AdminClassDetailScreen::buildContent(const SchoolClass& schoolClass) {
     auto* band = new QWidget(content);
     band->setObjectName(u"classHeaderBand"_s);
     Style::surface(band, {.background = schoolClass.color});
+    // Laid by hand, not a ListTile: the page's coloured heading band, not a row of a list.
     auto* bandRow = rowLayout(band, 16, {24, 20, 24, 24});
     auto* mark = new TintedIconCircle(IconData::from(schoolClass.icon), QColor(Qt::white), 72, band);
     mark->setTintOpacity(0.2);

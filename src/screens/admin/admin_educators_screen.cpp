@@ -46,11 +46,9 @@ AdminEducatorsScreen::AdminEducatorsScreen(const ScreenContext& context, bool au
                                return buildList(educators, shown);
                            },
                            {.empty = [this] {
-                               auto* text = wrappedLabel(
+                               QLabel* text = centredNote(
                                    u"Nessun educatore creato.\nPremi il tasto + per aggiungerne uno."_s,
-                                   AppTheme::bodyLarge(), AppTheme::textGrey);
-                               text->setObjectName(u"noEducatorsLabel"_s);
-                               text->setAlignment(Qt::AlignCenter);
+                                   u"noEducatorsLabel"_s, TextStyle::bodyLarge);
                                m_tour->attach(u"lista_staff"_s, text);
                                return text;
                            }});

@@ -135,10 +135,7 @@ CanteenDaySummary::CanteenDaySummary(const canteen::MealsOfDay& meals, std::func
     column->addWidget(m_extra);
 
     column->addWidget(new SectionHeader(u"Riepilogo per Classe"_s, this));
-    m_nothingBooked = wrappedLabel(u"Nessuna prenotazione per questa data."_s,
-                                   AppTheme::font(TextStyle::body), AppTheme::textGrey, this);
-    m_nothingBooked->setObjectName(u"noBookingsLabel"_s);
-    m_nothingBooked->setAlignment(Qt::AlignCenter);
+    m_nothingBooked = centredNote(u"Nessuna prenotazione per questa data."_s, u"noBookingsLabel"_s);
     m_nothingBooked->setContentsMargins(0, 16, 0, 0);
     column->addWidget(m_nothingBooked);
     // A class's card is a screen or more: one is made at a time, as the page nears it.

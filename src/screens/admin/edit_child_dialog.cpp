@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,8 +41,11 @@ const QList<FormField<ChildTexts>>& childFieldTable() {
         {u"firstName"_s, u"Nome"_s, MaterialIcons::child_care, true, &ChildTexts::firstName,
          TextField::filled(u"Richiesto"_s)},
         {u"lastName"_s, u"Cognome"_s, 0, true, &ChildTexts::lastName, TextField::filled(u"Richiesto"_s)},
-        {u"notes"_s, u"Allergie o Note Mediche (Opz.)"_s, MaterialIcons::medical_services, false,
-         &ChildTexts::notes},
+        {.key = u"notes"_s,
+         .label = u"Allergie o Note Mediche (Opz.)"_s,
+         .icon = MaterialIcons::medical_services,
+         .member = &ChildTexts::notes,
+         .look = {.kind = FieldKind::multiLine, .lines = 2}},
         {.key = u"birthDate"_s,
          .label = u"Data di Nascita"_s,
          .member = &ChildTexts::birthDate,
@@ -93,7 +97,7 @@ EditChildDialog::EditChildDialog(const ScreenContext& context, const ChildProfil
     column->addLayout(names);
 
     column->addWidget(m_fields->widget(u"birthDate"_s));
-    column->addWidget(field(u"notes"_s));
+    column->addWidget(m_fields->widget(u"notes"_s));
 
     m_classes = childForm::addClassChoice(
         column, body, context, [this](const QList<SchoolClass>& classes) { return buildClasses(classes); });
@@ -113,6 +117,10 @@ EditChildDialog::~EditChildDialog() = default;
 
 TextField* EditChildDialog::field(const QString& key) const {
     return m_fields->field(key);
+}
+
+QPlainTextEdit* EditChildDialog::notesEdit() const {
+    return m_fields->control<QPlainTextEdit>(u"notes"_s);
 }
 
 QComboBox* EditChildDialog::parentPicker() const {

@@ -28,6 +28,7 @@ class AsyncBody;
 class FormSave;
 class ParentPicker;
 class ProgressButton;
+class QPlainTextEdit;
 class QPushButton;
 class TextField;
 class ToggleSwitch;
@@ -53,7 +54,10 @@ public:
         bool requiresTherapy = false;
     };
 
+    // The name fields (a text's TextField).
     TextField* field(const QString& key) const;
+    // "Allergie o Note Mediche (Opz.)": two lines.
+    QPlainTextEdit* notesEdit() const;
     // Null unless approved parents are offered.
     QComboBox* parentPicker() const;
     QLabel* parentError() const;

@@ -80,8 +80,11 @@ ListTile* accountTile(const AppUser& account, bool head, bool unlinked, const Ac
     tile->setObjectName(u"accountTile"_s);
     tile->titleLabel()->setObjectName(u"accountNameLabel"_s);
     const bool delegate = account.role == UserRole::delegate;
-    tile->setLeadingIcon(glyph(familyRegister::accountIcon(account)),
-                         AppTheme::color(delegate ? Palette::purple500 : Palette::blue500));
+    TintedIconCircle* avatar =
+        tile->setLeadingIcon(glyph(familyRegister::accountIcon(account)),
+                             AppTheme::color(delegate ? Palette::purple500 : Palette::blue500));
+    if (!account.isApproved)
+        avatar->setCornerMark(MaterialIcons::access_time, AppTheme::color(Palette::orange500));
     Style::surface(tile, {.background = Qt::white,
                           .radius = 14,
                           .border = head       ? QColor(Palette::amber500)

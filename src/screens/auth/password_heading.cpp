@@ -20,9 +20,6 @@ QWidget* passwordHeading(char32_t icon, const QString& title, const QString& tex
     titleLabel->setObjectName(u"headingTitleLabel"_s);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto* textLabel = wrappedLabel(text, AppTheme::bodyLarge(), AppTheme::textGrey, box);
-    textLabel->setObjectName(u"headingTextLabel"_s);
-    textLabel->setAlignment(Qt::AlignCenter);
-    column->addWidget(textLabel);
+    column->addWidget(centredNote(text, u"headingTextLabel"_s, TextStyle::bodyLarge));
     return box;
 }

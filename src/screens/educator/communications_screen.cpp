@@ -22,10 +22,14 @@
 #include "widgets/tour_host.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+// The board's two build lines carry the viewer's e-mail: off unless "pimbrook.board.debug=true".
+Q_LOGGING_CATEGORY(lcBoard, "pimbrook.board", QtInfoMsg)
 
 namespace {
 
@@ -81,6 +85,10 @@ QWidget* CommunicationsScreen::buildBoard(const QList<Announcement>& announcemen
     m_create->raise();
     m_tour->attach(announcementsAnchor, nullptr);
     const QList<Announcement> visible = board::visibleAnnouncements(viewer, announcements);
+    qCDebug(lcBoard).noquote().nospace() << "BUILD DEBUG: profile=" << (profile ? profile->email : QString())
+                                         << ", role=" << (profile ? lowerName(profile->role) : QString())
+                                         << ", commsCount=" << announcements.size();
+    qCDebug(lcBoard).noquote().nospace() << "BUILD DEBUG: visibleCommsCount=" << visible.size();
     if (visible.isEmpty()) return noAnnouncementsYet();
 
     const bool staff = viewer.isStaff();

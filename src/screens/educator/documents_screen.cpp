@@ -7,6 +7,7 @@
 #include "screens/shared/board/document_composer.h"
 #include "screens/shared/board/older_documents.h"
 #include "screens/shared/board/submissions_sheet.h"
+#include "services/data/guarded_write.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -17,6 +18,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "utils/clock.h"
+#include "utils/error_log.h"
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/async_body.h"
@@ -119,6 +121,30 @@ QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
     if (co_await std::move(deleting) && self) m_older->readAgain();
 }
 
+namespace {
+
+// The returned copy's row; its file goes again when the row is refused, so that no stored file is left
+// that nothing names.
+QCoro::Task<> storeReturn(SupabaseDataService service, DocumentSubmission submission) {
+    std::exception_ptr refused;
+    try {
+        co_await service.insertDocumentSubmission(submission);
+        co_return;
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (const auto path = SupabaseDataService::storedObjectPath(submission.fileUrl, board::returnsBucket)) {
+        try {
+            co_await service.removeStoredObject(board::returnsBucket, *path);
+        } catch (const std::exception& error) {
+            logError(u"Copia restituita non rimossa: "_s, error);
+        }
+    }
+    std::rethrow_exception(refused);
+}
+
+} // namespace
+
 QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
     if (!m_viewer.parentRecord) co_return;
     QPointer<DocumentsScreen> self(this);
@@ -137,25 +163,35 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
     // A wait nobody can dismiss while the copy goes up.
     const QPointer<ModalOverlay> wait = showWait(this);
     std::exception_ptr failure;
+    bool stale = false;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) throw std::runtime_error("Utente non trovato");
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+        // A document deleted, or no longer the family's, since the card was shown: no file goes up for it.
+        const bool awaits = co_await service.documentAwaitsCopies(document.id);
+        if (!awaits) throw StaleWriteError();
         // The copy goes up as the parent made it: a photo is not re-encoded.
         auto storing = board::uploadBoardFile(service, board::returnsBucket, school->schoolId, *file, false);
         submission.fileUrl = co_await std::move(storing);
         const QDateTime now = Clock::now();
         submission.id = u"sub_"_s + QString::number(now.toMSecsSinceEpoch());
         submission.submissionDate = now;
-        co_await service.insertDocumentSubmission(submission);
+        co_await storeReturn(service, submission);
         container.invalidate(supabaseDocumentSubmissionsProvider(document.id));
         container.invalidate(supabaseDocumentSubmissionCountProvider(document.id));
         container.invalidate(supabaseSchoolDocumentsProvider);
+    } catch (const std::exception& error) {
+        failure = std::current_exception();
+        stale = isChangedMeanwhile(error);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (stale) container.invalidate(supabaseSchoolDocumentsProvider);
     if (wait) wait->dismiss();
     if (!self) co_return;
+    // The card as it is now: gone, or without its return button.
+    if (stale) m_older->readAgain();
     if (failure)
         ErrorHandler::showError(this, failure);
     else

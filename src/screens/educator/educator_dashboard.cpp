@@ -80,11 +80,7 @@ QWidget* noClasses() {
     Style::surface(panel, {.background = Qt::white, .radius = 16});
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(20, 24, 20, 24);
-    auto* text = themedLabel(u"Nessuna classe assegnata."_s, AppTheme::font(TextStyle::body),
-                             AppTheme::textGrey, panel);
-    text->setObjectName(u"noClassesLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
+    layout->addWidget(centredNote(u"Nessuna classe assegnata."_s, u"noClassesLabel"_s));
     return panel;
 }
 

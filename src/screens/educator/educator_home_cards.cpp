@@ -171,6 +171,7 @@ EducatorChatCard::EducatorChatCard(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(104);
 
+    // Laid by hand, not a ListTile: a home's tile of fixed height with the unread dot on its disc.
     auto* row = rowLayout(this, 16, {24, 18, 24, 22});
     auto* disc = new CardIconDisc(MaterialIcons::chat_bubble, 52, this);
     disc->setObjectName(u"chatIcon"_s);

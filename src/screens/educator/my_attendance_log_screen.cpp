@@ -31,15 +31,6 @@ namespace {
 const QString shortTitle = u"Il mio registro"_s;
 const QString listTitle = u"Il mio registro presenze"_s;
 
-QLabel* centredText(const QString& text, const QString& name, QRgb colour, bool italic = false) {
-    QFont font = AppTheme::font(TextStyle::bodyLarge);
-    font.setItalic(italic);
-    auto* label = wrappedLabel(text, font, colour);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 QWidget* recordCard(const AttendanceRecord& record) {
     const bool entry = record.type == AttendanceType::entry;
     const QRgb colour = entry ? Palette::green500 : Palette::orange500;
@@ -89,7 +80,7 @@ QList<AttendanceRecord> MyAttendanceLogScreen::newestFirst(QList<AttendanceRecor
 QWidget* MyAttendanceLogScreen::build(const std::optional<QList<AttendanceRecord>>& records, QWidget* shown) {
     if (!records) {
         m_bar->setTitle(shortTitle);
-        return centredText(u"Errore: educatore non loggato."_s, u"notSignedInLabel"_s, AppTheme::textDark);
+        return centredNote(u"Errore: educatore non loggato."_s, u"notSignedInLabel"_s, TextStyle::bodyLarge);
     }
     m_bar->setTitle(listTitle);
     m_recent = *records;
@@ -113,8 +104,8 @@ QWidget* MyAttendanceLogScreen::buildRecords() {
          // Older months may still hold some: the button stays under the note.
          .look = {.empty =
                       [] {
-                          return centredText(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s,
-                                             AppTheme::textGrey, true);
+                          return centredNote(u"Nessuna timbratura registrata."_s, u"noRecordsLabel"_s,
+                                             TextStyle::bodyLarge, true);
                       }}},
         list);
     m_list->setItems(shownRecords());

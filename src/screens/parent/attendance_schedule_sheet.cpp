@@ -109,13 +109,13 @@ AttendanceScheduleSheet::AttendanceScheduleSheet(const QList<ChildProfile>& chil
     connect(m_dateButton, &QPushButton::clicked, this, [this] { runDetached(this, pickDate()); });
     connect(m_timeButton, &QPushButton::clicked, this, [this] { runDetached(this, pickTime()); });
 
-    column->addSpacing(8);
-    m_confirm = new QPushButton(u"Conferma Programmazione"_s, body);
+    // Below the scrolling part: whole at every window height, however little of the fields shows.
+    m_confirm = new QPushButton(u"Conferma Programmazione"_s, this);
     m_confirm->setObjectName(u"confirmScheduleButton"_s);
     m_confirm->setMinimumHeight(50);
     Style::button(m_confirm, ButtonVariant::primary);
     connect(m_confirm, &QPushButton::clicked, this, [this] { save(); });
-    column->addWidget(m_confirm);
+    scaffold.footer()->addWidget(m_confirm);
     showValues();
 }
 

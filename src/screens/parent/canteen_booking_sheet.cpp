@@ -18,6 +18,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/day_switch_row.h"
 #include "widgets/desktop_input.h"
+#include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/scrolling_column.h"
@@ -51,22 +52,21 @@ bool inPlanList(QDate day) {
 
 const QString canteenUnread = QStringLiteral("Impossibile caricare il menu e le prenotazioni.");
 
+// A flat list row: the course in small coloured capitals over the dish.
 QWidget* menuRow(const QString& label, const QString& dish, char32_t icon, QRgb colour, QWidget* parent) {
-    auto* row = new QWidget(parent);
+    auto* row = new ListTile(label.toUpper(), {dish}, parent);
     row->setObjectName(u"menuRow"_s);
-    auto* layout = rowLayout(row, 16, {0, 6, 0, 6});
-    layout->addWidget(new TintedIconCircle(icon, AppTheme::color(colour), 48, row));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* heading =
-        themedLabel(label.toUpper(), AppTheme::font(TextStyle::caption, QFont::Bold), colour, row);
+    row->setFlat(true);
+    row->setRowPadding({0, 6, 0, 6});
+    row->setLeadingIcon(icon, AppTheme::color(colour), 48);
+    QLabel* heading = row->titleLabel();
     heading->setObjectName(u"menuLabel"_s);
-    texts->addWidget(heading);
-    auto* food =
-        wrappedLabel(dish, AppTheme::font(TextStyle::bodyLarge, QFont::Bold), AppTheme::textDark, row);
+    heading->setFont(AppTheme::font(TextStyle::caption, QFont::Bold));
+    Style::textColour(heading, AppTheme::color(colour));
+    QLabel* food = row->subtitleLabels().constFirst();
     food->setObjectName(u"menuDishLabel"_s);
-    texts->addWidget(food);
-    layout->addLayout(texts, 1);
+    food->setFont(AppTheme::font(TextStyle::bodyLarge, QFont::Bold));
+    Style::textColour(food, AppTheme::color(AppTheme::textDark));
     row->setAccessibleName(label + u": "_s + dish);
     return row;
 }
@@ -282,10 +282,8 @@ QWidget* CanteenBookingSheet::menuView(const std::optional<DailyMenuPlan>& menu)
     view->setObjectName(u"canteenMenu"_s);
     auto* rows = columnLayout(view, 4, {0, 8, 0, 8});
     if (!menu) {
-        auto* none = wrappedLabel(u"Nessun menu speciale inserito per questa data."_s,
-                                  AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, view);
-        none->setObjectName(u"noMenuLabel"_s);
-        none->setAlignment(Qt::AlignCenter);
+        QLabel* none = centredNote(u"Nessun menu speciale inserito per questa data."_s, u"noMenuLabel"_s,
+                                   TextStyle::bodyLarge);
         rows->addSpacing(24);
         rows->addWidget(none);
     } else {

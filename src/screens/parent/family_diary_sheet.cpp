@@ -114,13 +114,8 @@ QWidget* FamilyDiarySheet::build(const QList<DailyEvent>& childEntries, QWidget*
         {.id = [](const DailyEvent& entry) { return entry.id; },
          .makeRow = [this](const DailyEvent& entry) { return card(entry); },
          .look = {.empty = [] {
-             QFont italic = AppTheme::font(TextStyle::body);
-             italic.setItalic(true);
-             auto* none = wrappedLabel(u"Nessun aggiornamento nel diario in questa data."_s, italic,
-                                       AppTheme::textGrey);
-             none->setObjectName(u"emptyDiaryLabel"_s);
-             none->setAlignment(Qt::AlignCenter);
-             return none;
+             return centredNote(u"Nessun aggiornamento nel diario in questa data."_s, u"emptyDiaryLabel"_s,
+                                TextStyle::body, true);
          }}});
     m_list->setItems(shownEntries);
     return familySheetList(u"diaryEntries"_s, m_list);

@@ -2,10 +2,10 @@
 
 #include "screens/parent/family_sheet_list.h"
 #include "screens/parent/fee_card_rows.h"
+#include "screens/parent/older_fees.h"
 #include "screens/shared/board/board_page.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/providers.h"
-#include "services/providers/signed_in_school.h"
 #include "services/rules/parent_fees.h"
 #include "state/provider_container.h"
 #include "theme/app_theme.h"
@@ -36,18 +36,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The fees due on the days; the server gives a parent only their own children's.
-QCoro::Task<QList<SchoolFee>> readFees(state::ProviderContainer& container, DateWindow days) {
-    const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-    if (!school) co_return {};
-    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-    co_return co_await service.getSchoolFees(school->schoolId, days);
-}
-
-} // namespace
-
 FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfile& child, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -63,10 +51,7 @@ FamilyFeesSheet::FamilyFeesSheet(const ScreenContext& context, const ChildProfil
     QVBoxLayout* column = scaffold.column();
     column->addWidget(Style::dividerLine(this));
 
-    state::ProviderContainer* container = &context.container();
-    m_older = new OlderItems<SchoolFee>(
-        OlderSpan::schoolYear, DateWindow::fromSchoolYear(Clock::today()).first,
-        [container](DateWindow days) { return readFees(*container, days); }, this);
+    m_older = olderFees(context.container(), this);
     m_body = new AsyncBody(
         context, supabaseSchoolFeesProvider,
         [this](const QList<SchoolFee>& fees, QWidget* shown) { return build(fees, shown); },

@@ -35,13 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QWidget* centredText(const QString& text, const QString& name) {
-    auto* label = wrappedLabel(text, AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 SnackbarLook snackbarLook(QRgb colour) {
     return {.background = AppTheme::color(colour)};
 }
@@ -71,7 +64,7 @@ FamilyManagementScreen::FamilyManagementScreen(const ScreenContext& context, QWi
 QWidget* FamilyManagementScreen::build(const std::optional<AppUser>& profile,
                                        const QList<ChildProfile>& children, const QList<AppUser>& accounts,
                                        QWidget* shown) {
-    if (!profile) return centredText(u"Profilo non trovato"_s, u"noProfileLabel"_s);
+    if (!profile) return centredNote(u"Profilo non trovato"_s, u"noProfileLabel"_s, TextStyle::bodyLarge);
     const QList<familyManagement::FamilyGroup> families =
         familyManagement::familiesOf(children, accounts, profile->id);
     if (families.isEmpty())

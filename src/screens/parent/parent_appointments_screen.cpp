@@ -208,7 +208,8 @@ QCoro::Task<> ParentAppointmentsScreen::cancelRequest(AppointmentRequest request
                  u"notificare l'insegnante):"_s,
          .hint = u"Es: Imprevisto lavorativo, bambino malato..."_s,
          .confirmLabel = u"Annulla Colloquio"_s,
-         .emptyMessage = u"Inserisci il motivo dell'annullamento."_s});
+         .emptyMessage = u"Inserisci il motivo dell'annullamento."_s,
+         .typed = m_refusedReasons.value(request.id)});
     const std::optional<QString> reason = co_await std::move(asking);
     if (!self || !reason) co_return;
 
@@ -225,9 +226,11 @@ QCoro::Task<> ParentAppointmentsScreen::cancelRequest(AppointmentRequest request
     container.invalidate(supabaseParentAppointmentsProvider);
     if (!self) co_return;
     if (failure) {
+        m_refusedReasons.insert(request.id, *reason);
         ErrorHandler::showError(this, failure, u"Annullamento non riuscito: "_s);
         co_return;
     }
+    m_refusedReasons.remove(request.id);
     Snackbar::show(this, u"Colloquio annullato con successo."_s);
 }
 

@@ -16,6 +16,7 @@
 #include "widgets/searchable_list_fwd.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -52,6 +53,8 @@ private:
     AsyncBody* m_therapies = nullptr;
     AsyncBody* m_requests = nullptr;
     OlderItems<TherapyAppointment>* m_olderSessions = nullptr;
+    // The reason typed for a cancellation that was refused, by request: the next try opens with it.
+    QHash<QString, QString> m_refusedReasons;
     bool m_earlierAsked = false;
     bool m_earlierSessions = false; // a session before the list's first day
     // Kept across reloads.

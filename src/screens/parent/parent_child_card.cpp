@@ -25,6 +25,7 @@ ParentChildCard::ParentChildCard(const ChildProfile& child, const QList<SchoolCl
                                  QWidget* parent)
     : PremiumCard(nullptr, parent) {
     setObjectName(u"parentChildCard"_s);
+    // Laid by hand, not a ListTile: the home's head card, its large avatar beside the name and class pill.
     auto* content = new QWidget;
     auto* row = rowLayout(content, 18, {20, 20, 20, 20});
     row->addWidget(new ChildAvatar(child.childInfo, AppTheme::color(Palette::orange500), 68, content));

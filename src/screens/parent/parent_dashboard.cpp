@@ -120,12 +120,10 @@ QWidget* ParentDashboard::buildWaiting() {
     title->setObjectName(u"waitingTitleLabel"_s);
     title->setAlignment(Qt::AlignCenter);
     centre->addWidget(title);
-    auto* text =
-        wrappedLabel(u"Il tuo account è in fase di revisione. Attendi l'approvazione per poter gestire "
-                     "i tuoi bambini."_s,
-                     AppTheme::font(TextStyle::bodyLarge), AppTheme::textGrey, page);
-    text->setObjectName(u"waitingTextLabel"_s);
-    text->setAlignment(Qt::AlignCenter);
+    QLabel* text =
+        centredNote(u"Il tuo account è in fase di revisione. Attendi l'approvazione per poter gestire "
+                    "i tuoi bambini."_s,
+                    u"waitingTextLabel"_s, TextStyle::bodyLarge);
     text->setMaximumWidth(520);
     centre->addWidget(text, 0, Qt::AlignHCenter);
     auto* back = new QPushButton(u"Torna al Login"_s, page);

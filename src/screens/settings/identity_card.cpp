@@ -61,6 +61,7 @@ QString IdentityCard::avatarLetter(const QString& firstName) {
 IdentityCard::IdentityCard(const AppUser& user, QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"identityCard"_s);
+    // Laid by hand, not a ListTile: the settings' heading on its coloured ground, its initial as the avatar.
     auto* row = rowLayout(this, 16, {20, 20, 20, 20});
 
     auto* avatar = new QLabel(avatarLetter(user.firstName), this);

@@ -40,6 +40,7 @@ NotificationChoice::NotificationChoice(char32_t icon, QRgb color, const QString&
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
+    // Laid by hand, not a ListTile: the whole row is one choice button, its hover painted behind it.
     auto* row = rowLayout(this, 16, {12, 10, 12, 10});
     row->addWidget(new UniversalIcon(IconData::material(icon), QColor::fromRgba(color), 28, this));
     auto* texts = new QVBoxLayout;

@@ -327,7 +327,11 @@ public:
     QCoro::Task<> deleteSchoolDocument(QString id) const;
     // The document's returned copies, newest first.
     QCoro::Task<QList<DocumentSubmission>> getDocumentSubmissions(QString documentId) const;
+    // A refusal for a document deleted or no longer readable by this user, or no longer asking for copies,
+    // throws StaleWriteError (a change made meanwhile); any other refusal as it came.
     QCoro::Task<> insertDocumentSubmission(DocumentSubmission submission) const;
+    // Whether the document is still there for this user and still asks for copies back.
+    QCoro::Task<bool> documentAwaitsCopies(QString documentId) const;
 
     // ---- File storage (supabase_data_service_storage.cpp) ----
 

@@ -6,6 +6,7 @@
 #include "services/data/supabase_data_service.h"
 #include "supabase/storage_client.h"
 #include "supabase/supabase_client.h"
+#include "supabase/supabase_error.h"
 #include "utils/error_log.h"
 
 #include <QSet>
@@ -113,7 +114,37 @@ QCoro::Task<QList<DocumentSubmission>> SupabaseDataService::getDocumentSubmissio
     co_return services::readRows(rows, &DocumentSubmission::fromJson);
 }
 
+namespace {
+
+QCoro::Task<bool> awaitsCopies(supabase::SupabaseClient& client, QString documentId) {
+    supabase::QueryBuilder query = client.from(u"school_documents"_s).select(u"id"_s);
+    query.eq(u"id"_s, documentId);
+    query.is(u"requires_submission"_s, true);
+    query.limit(1);
+    const QJsonValue rows = co_await query.execute();
+    co_return !rows.toArray().isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<bool> SupabaseDataService::documentAwaitsCopies(QString documentId) const {
+    supabase::SupabaseClient& client = *m_client;
+    co_return co_await awaitsCopies(client, documentId);
+}
+
 QCoro::Task<> SupabaseDataService::insertDocumentSubmission(DocumentSubmission submission) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"document_submissions"_s).insert(submission.toInsertJson()).execute();
+    const QString documentId = submission.documentId;
+    std::exception_ptr refused;
+    try {
+        co_await client.from(u"document_submissions"_s).insert(submission.toInsertJson()).execute();
+        co_return;
+    } catch (const supabase::Error&) {
+        refused = std::current_exception();
+    }
+    // The rules refuse a copy of a document deleted, or no longer the family's, since the card was shown:
+    // a change made meanwhile, not a lack of rights.
+    const bool awaits = co_await awaitsCopies(client, documentId);
+    if (!awaits) throw StaleWriteError();
+    std::rethrow_exception(refused);
 }

@@ -1,5 +1,6 @@
 #include "services/rules/parent_fees.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace parentFees {
@@ -20,6 +21,12 @@ SheetBlock sheetBlock(const SchoolFee& fee) {
     return SheetBlock::awaitingVerification;
 }
 
+PageBlock pageBlock(const SchoolFee& fee) {
+    if (fee.isPaidByParent && !fee.isConfirmedByAdmin) return PageBlock::awaitingVerification;
+    if (fee.isPaidByParent && fee.isConfirmedByAdmin) return PageBlock::confirmed;
+    return PageBlock::report;
+}
+
 bool isOverdue(const SchoolFee& fee, const QDateTime& now) {
     return !fee.isPaidByParent && fee.dueDate.isValid() && fee.dueDate < now;
 }
@@ -28,6 +35,16 @@ QList<SchoolFee> feesOfChild(const QList<SchoolFee>& fees, const QString& childI
     QList<SchoolFee> kept;
     for (const SchoolFee& fee : fees)
         if (fee.childId == childId) kept.append(fee);
+    return latestDueFirst(std::move(kept));
+}
+
+QList<SchoolFee> feesOfChildren(const QList<SchoolFee>& fees, const QList<ChildProfile>& children) {
+    QSet<QString> ids;
+    for (const ChildProfile& child : children)
+        ids.insert(child.id);
+    QList<SchoolFee> kept;
+    for (const SchoolFee& fee : fees)
+        if (ids.contains(fee.childId)) kept.append(fee);
     return latestDueFirst(std::move(kept));
 }
 

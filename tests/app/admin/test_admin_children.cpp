@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -230,7 +231,13 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = registerPage(desk);
         EditChildDialog* sheet = openEditor(desk, page, u"Elena Verdi"_s);
-        QCOMPARE(sheet->field(u"notes"_s)->text(), QString());
+        // The notes take two lines, under their caption with its medical icon.
+        QPlainTextEdit* notes = sheet->notesEdit();
+        QVERIFY(notes);
+        QCOMPARE(notes->toPlainText(), QString());
+        QCOMPARE(notes->accessibleName(), u"Allergie o Note Mediche (Opz.)"_s);
+        QVERIFY(notes->height() >= 2 * notes->fontMetrics().lineSpacing());
+        QVERIFY(notes->height() < 3 * notes->fontMetrics().lineSpacing() + 40);
         QCOMPARE(sheet->field(u"firstName"_s)->text(), u"Elena"_s);
         QTRY_VERIFY(sheet->parentPicker());
         QCOMPARE(sheet->parentPicker()->currentText(), u"Test Parent"_s);

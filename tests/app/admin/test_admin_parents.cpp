@@ -19,6 +19,8 @@
 #include "settle.h"
 #include "state/provider_container.h"
 #include "test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/birth_date_button.h"
@@ -29,6 +31,7 @@
 #include "widgets/progress_button.h"
 #include "widgets/searchable_list.h"
 #include "widgets/text_field.h"
+#include "widgets/tinted_icon_circle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +154,16 @@ private Q_SLOTS:
                  (QStringList{u"Giulia Verdi"_s, u"Paolo Verdi"_s, u"Pia Fumagalli"_s}));
         QCOMPARE(texts(verdi, u"headBadge"_s).size(), 1);
         QVERIFY(texts(named<ListTile>(verdi, u"Giulia Verdi"_s), u"headBadge"_s).size() == 1);
+        // The account still waiting carries the orange clock on its avatar, beside its "In attesa".
+        const auto avatarOf = [verdi](const QString& name) {
+            return named<ListTile>(verdi, name)->findChild<TintedIconCircle*>(u"listTileIcon"_s);
+        };
+        QCOMPARE(avatarOf(u"Paolo Verdi"_s)->cornerMark(), MaterialIcons::access_time);
+        QCOMPARE(avatarOf(u"Paolo Verdi"_s)->cornerMarkColour(), AppTheme::color(Palette::orange500));
+        QCOMPARE(texts(named<ListTile>(verdi, u"Paolo Verdi"_s), u"pendingBadge"_s),
+                 QStringList{u"In attesa"_s});
+        QCOMPARE(avatarOf(u"Giulia Verdi"_s)->cornerMark(), char32_t(0));
+        QCOMPARE(avatarOf(u"Pia Fumagalli"_s)->cornerMark(), char32_t(0));
         // The delegate is in both families; the approval entry only for the account still waiting.
         QCOMPARE(texts(card(page, u"Famiglia Neri"_s), u"accountNameLabel"_s),
                  (QStringList{u"Marta Neri"_s, u"Pia Fumagalli"_s}));

@@ -40,6 +40,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -87,6 +88,17 @@ template <typename Card> Card* cardTitled(const QWidget* page, const QString& ti
     return nullptr;
 }
 
+// The lines written under "pimbrook.board" while a test listens.
+QStringList boardLines;
+QtMessageHandler otherHandler = nullptr;
+
+void keepBoardLines(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (context.category && QByteArray(context.category) == "pimbrook.board")
+        boardLines.append(text);
+    else if (otherHandler)
+        otherHandler(type, context, text);
+}
+
 } // namespace
 
 class BoardScreensTest : public testsupport::ServerTest {
@@ -95,6 +107,16 @@ class BoardScreensTest : public testsupport::ServerTest {
     QTemporaryDir m_files;
     QString m_pdf, m_png;
 
+    // A form of the school, for everyone, asking for copies back.
+    QJsonObject formRow(const QString& id, const QString& title) const {
+        return {{u"id"_s, id},
+                {u"school_id"_s, m_school->schoolId},
+                {u"title"_s, title},
+                {u"file_type"_s, u"pdf"_s},
+                {u"url"_s, u"https://example.org/"_s + id + u".pdf"_s},
+                {u"upload_date"_s, models::toIsoLocalText(QDateTime::currentDateTime())},
+                {u"requires_submission"_s, true}};
+    }
     QJsonArray stored(const QString& table, const QString& query) { return m_server->rows(table, query); }
 
     std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::RefusingFront& front,
@@ -208,6 +230,44 @@ private Q_SLOTS:
         const bool staff = who.contains(u"ducator"_s);
         QCOMPARE(page->createButton()->isVisible(), staff);
         QCOMPARE(bool(cardTitled<AnnouncementCard>(page, u"Tutti"_s)->deleteButton()), staff);
+    }
+
+    // The board's two build lines carry the viewer's e-mail: written only once their category is enabled.
+    void buildLinesOnlyWhenEnabled_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no rule") << QString() << false;
+        QTest::newRow("all debug on but the board's")
+            << u"*.debug=true\npimbrook.board.debug=false"_s << false;
+        QTest::newRow("enabled") << u"pimbrook.board.debug=true"_s << true;
+    }
+    void buildLinesOnlyWhenEnabled() {
+        QFETCH(QString, rules);
+        QFETCH(bool, written);
+        m_server->seed(
+            u"announcements"_s,
+            QJsonArray{announcementRow(u"a1"_s, m_school->schoolId, u"Tutti"_s, u"all"_s),
+                       announcementRow(u"a2"_s, m_school->schoolId, u"Educatori"_s, u"educators"_s)});
+        QLoggingCategory::setFilterRules(rules);
+        boardLines.clear();
+        otherHandler = qInstallMessageHandler(keepBoardLines);
+        const auto restore = qScopeGuard([] {
+            qInstallMessageHandler(otherHandler);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        auto* page = desk.show<CommunicationsScreen>();
+        QTRY_COMPARE(shownTexts(page, u"announcementTitleLabel"_s), QStringList{u"Tutti"_s});
+        if (!written) {
+            QVERIFY(boardLines.isEmpty());
+            return;
+        }
+        QVERIFY(boardLines.size() >= 2);
+        // The server hands a parent only what is for the families: the staff's announcement is not loaded.
+        QCOMPARE(boardLines.mid(boardLines.size() - 2),
+                 (QStringList{u"BUILD DEBUG: profile="_s + m_school->parent.email +
+                                  u", role=parent, commsCount=1"_s,
+                              u"BUILD DEBUG: visibleCommsCount=1"_s}));
     }
 
     // An educator publishes an important class announcement with a PDF; a parent of that class sees it.
@@ -515,15 +575,7 @@ private Q_SLOTS:
 
     // A refused copy is said once the wait has closed, and nothing is written.
     void refusedReturnIsReported() {
-        m_server->seed(
-            u"school_documents"_s,
-            QJsonArray{QJsonObject{{u"id"_s, u"doc_form"_s},
-                                   {u"school_id"_s, m_school->schoolId},
-                                   {u"title"_s, u"Modulo allergie"_s},
-                                   {u"file_type"_s, u"pdf"_s},
-                                   {u"url"_s, u"https://example.org/modulo.pdf"_s},
-                                   {u"upload_date"_s, models::toIsoLocalText(QDateTime::currentDateTime())},
-                                   {u"requires_submission"_s, true}}});
+        m_server->seed(u"school_documents"_s, QJsonArray{formRow(u"doc_form"_s, u"Modulo allergie"_s)});
         testsupport::RefusingFront front(*m_server, [](const server::HttpExchange& e) {
             return e.method == "POST" && e.path.startsWith(u"/storage/v1/object/document_submissions"_s);
         });
@@ -537,6 +589,62 @@ private Q_SLOTS:
         QVERIFY(desk->messages().first() != u"Documento inviato con successo!"_s);
         QTRY_VERIFY(!AppUI::topmostOverlay(desk->window()));
         QCOMPARE(stored(u"document_submissions"_s, {}).size(), 0);
+    }
+
+    // The office deletes the form, or moves it to another class, while the card still offers it: before
+    // the press or while the copy goes up. The return says the document changed meanwhile, the card goes,
+    // and no row nor stored file is left of the try.
+    void returnToADocumentChangedMeanwhile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("duringUpload");
+        QTest::newRow("deleted before the press") << u"delete"_s << false;
+        QTest::newRow("moved to another class before the press") << u"class"_s << false;
+        QTest::newRow("deleted while the copy goes up") << u"delete"_s << true;
+        QTest::newRow("moved while the copy goes up") << u"class"_s << true;
+    }
+    void returnToADocumentChangedMeanwhile() {
+        QFETCH(QString, change);
+        QFETCH(bool, duringUpload);
+        QJsonObject form = formRow(u"doc_gone"_s, u"Modulo gita"_s);
+        form.insert(u"target_audience"_s, u"specificClass"_s);
+        form.insert(u"target_class_id"_s, m_school->classA);
+        m_server->seed(u"school_documents"_s, QJsonArray{form});
+        const QStringList filesBefore = m_server->storedObjects(u"document_submissions"_s);
+        testsupport::TestServer* server = m_server.get();
+        const QString classB = m_school->classB;
+        // Straight to the backend: the front may call it while it answers the parent.
+        const auto changeIt = [server, change, classB] {
+            const QByteArray body = change == u"delete"_s
+                                        ? QByteArray()
+                                        : QJsonDocument(QJsonObject{{u"target_class_id"_s, classB}})
+                                              .toJson(QJsonDocument::Compact);
+            const server::ApiResponse answer = server->backend().handle(
+                server->exchange(change == u"delete"_s ? "DELETE" : "PATCH", u"/rest/v1/school_documents"_s,
+                                 "id=eq.doc_gone", server->serviceKey(), body));
+            QVERIFY2(answer.status < 300, answer.body.constData());
+        };
+        // The change lands as the copy's upload reaches the server.
+        testsupport::RefusingFront front(*m_server, [duringUpload, changeIt](const server::HttpExchange& e) {
+            if (duringUpload && e.method == "POST" &&
+                e.path.startsWith(u"/storage/v1/object/document_submissions"_s))
+                changeIt();
+            return false;
+        });
+        auto desk = deskThrough(front, m_school->parent);
+        auto* page = desk->show<DocumentsScreen>();
+        DocumentCard* card = nullptr;
+        QTRY_VERIFY((card = cardTitled<DocumentCard>(page, u"Modulo gita"_s)) && card->returnButton());
+        if (!duringUpload) changeIt();
+        FilePicker::setNextFileNames({m_pdf});
+        QTest::mouseClick(card->returnButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk->messages().size(), 1);
+        QVERIFY2(desk->messages().first().contains(u"modificato o eliminato nel frattempo"_s),
+                 qPrintable(desk->messages().first()));
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk->window()));
+        // The list is read again: the card no longer offers the return.
+        QTRY_VERIFY(!cardTitled<DocumentCard>(page, u"Modulo gita"_s));
+        QCOMPARE(stored(u"document_submissions"_s, {}).size(), 0);
+        QCOMPARE(m_server->storedObjects(u"document_submissions"_s), filesBefore);
     }
 
     // Opened for the tour, the board shows its one step after a moment and closes at its end; an empty

@@ -578,6 +578,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!educatorCard(agenda, note));
     }
 
+    // The educator confirms the meeting while the parent writes why she cancels it: her cancellation is
+    // refused, the card shows the meeting as it now is, and the next try opens with the reason she typed.
+    void refusedCancellationKeepsTheReason() {
+        const QString note = u"Confermato nel frattempo"_s;
+        const QString id = requestRow(note, u"pending"_s, m_school->parent.id, m_school->educator.id);
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        auto* page = openParentPage(desk);
+        QVERIFY(page);
+        QTRY_VERIFY(parentCard(page, note) && parentCard(page, note)->cancelButton());
+        testsupport::clickLaidOut(parentCard(page, note)->cancelButton());
+        ModalOverlay* dialog = nullptr;
+        QTRY_VERIFY((dialog = overlayWith(desk.window(), u"reasonDialog"_s)));
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>(u"reasonTextEdit"_s)->toPlainText(), QString());
+        const QDateTime meeting(Clock::today().addDays(3), QTime(16, 30));
+        requestRow(note, u"confirmed"_s, m_school->parent.id, m_school->educator.id, meeting, u"Anna Rossi"_s,
+                   id);
+        answerReason(desk.window(), u"Imprevisto lavorativo"_s);
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY(desk.messages().first().contains(u"modificato o eliminato nel frattempo"_s));
+        QCOMPARE(storedRequest(u"id"_s, id).value(u"status"_s).toString(), u"confirmed"_s);
+        QTRY_COMPARE(chipOf(parentCard(page, note)), u"Confermato"_s);
+
+        testsupport::clickLaidOut(parentCard(page, note)->cancelButton());
+        QTRY_VERIFY((dialog = overlayWith(desk.window(), u"reasonDialog"_s)));
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>(u"reasonTextEdit"_s)->toPlainText(),
+                 u"Imprevisto lavorativo"_s);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"reasonDialogConfirmButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Colloquio annullato con successo."_s));
+        const QJsonObject cancelled = storedRequest(u"id"_s, id);
+        QCOMPARE(cancelled.value(u"status"_s).toString(), u"canceled"_s);
+        QCOMPARE(cancelled.value(u"cancellation_reason"_s).toString(), u"Imprevisto lavorativo"_s);
+    }
+
     // In demo mode the parent's list of requests stays empty: a request is not sent, the form says so and
     // keeps the note.
     void demoModeSendsNoRequest() {

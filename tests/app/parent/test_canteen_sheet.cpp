@@ -16,6 +16,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/progress_button.h"
 #include "widgets/school_ui_components.h"
+#include "widgets/window_placement.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -228,6 +229,35 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()[u"id"_s].toString(), QString::number(Clock::now().toMSecsSinceEpoch()));
         QCOMPARE(rows.first()[u"notes"_s], QJsonValue(QJsonValue::Null));
+    }
+
+    // The cancellation's buttons show their texts whole at every window size the app allows: the dialog
+    // grows past its usual width rather than cut "ANNULLA PRENOTAZIONE".
+    void cancelDialogButtonsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("minimum") << WindowPlacement::minimumSize();
+        QTest::newRow("default") << WindowPlacement::defaultSize(QRect(0, 0, 1280, 900));
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void cancelDialogButtonsWhole() {
+        QFETCH(QSize, window);
+        Clock::setNow(QDateTime(monday, QTime(8, 0)));
+        m_server->seed(u"lunch_bookings"_s,
+                       QJsonArray{bookingRow(u"b_whole"_s, m_school->schoolId, m_school->anna, monday)});
+        testsupport::ScreenHarness desk(*m_server, m_school->parent);
+        CanteenBookingSheet* sheet = open(desk);
+        desk.window()->resize(window);
+        QTRY_COMPARE(sheet->actionButton()->text(), u"ANNULLA PRENOTAZIONE"_s);
+        LunchDialog* dialog = openDialog(desk, sheet);
+        QCOMPARE(dialog->windowTitle(), u"Annulla Pasto"_s);
+        for (QPushButton* button :
+             std::initializer_list<QPushButton*>{dialog->confirmButton(), dialog->keepButton()}) {
+            QTRY_VERIFY(button->isVisible() && button->width() > 0);
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            const QRect shown(button->mapTo(dialog, QPoint()), button->size());
+            QVERIFY2(dialog->rect().contains(shown), qPrintable(button->text()));
+        }
+        QCOMPARE(dialog->confirmButton()->text(), u"ANNULLA PRENOTAZIONE"_s);
     }
 
     // A double click on "PRENOTA PASTO" asks once, and one on "CONFERMA" books once: one request, one

@@ -24,6 +24,7 @@
 #include "widgets/school_ui_components.h"
 #include "widgets/status_chip.h"
 #include "widgets/text_field.h"
+#include "widgets/window_placement.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -218,6 +219,41 @@ private Q_SLOTS:
         QCOMPARE(tileTitles(neri, u"parentTile"_s), (QStringList{u"Anna Verdi"_s, u"Marta Neri"_s}));
         QCOMPARE(texts(neri, u"noDelegatesLabel"_s), QStringList{u"Nessun delegato aggiunto"_s});
         QVERIFY(!groupButton(page, u"addSecondParentButton"_s, 1));
+    }
+
+    // A waiting delegate's name stays on one line, its badge right after it, at every window size the app
+    // allows: the room left goes after the badge, not around a wrapped name.
+    void waitingDelegateOnOneLine_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("minimum") << WindowPlacement::minimumSize();
+        QTest::newRow("default") << WindowPlacement::defaultSize(QRect(0, 0, 1280, 900));
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void waitingDelegateOnOneLine() {
+        QFETCH(QSize, window);
+        const auto mum = person(u"PARENT"_s, u"Carla"_s, u"Sala"_s);
+        // Data rows run one after another: one account each.
+        const auto grandad =
+            m_server->createUser(school(), u"DELEGATE"_s, u"nonno.giuseppe.%1@famiglia.it"_s.arg(++m_people),
+                                 u"password123"_s, false,
+                                 {{u"first_name"_s, u"Giuseppe 👴"_s},
+                                  {u"last_name"_s, u"Sant'Anna & C."_s},
+                                  {u"relation"_s, u"Nonno"_s}});
+        seedChild(u"fl_eva_"_s + QString::number(m_people), mum.id, {mum.id, grandad.id}, u"Eva"_s);
+        testsupport::ScreenHarness desk(*m_server, mum);
+        auto* page = familyPage(desk);
+        desk.window()->resize(window);
+        ListTile* tile = nullptr;
+        QTRY_VERIFY((tile = tileNamed(page, u"delegateTile"_s, u"Giuseppe 👴 Sant'Anna & C."_s)));
+        QVERIFY(isPending(tile));
+        const QLabel* name = tile->titleLabel();
+        const auto* chip = tile->findChild<StatusChip*>(u"pendingChip"_s);
+        QTRY_VERIFY(name->width() > 0 && chip->isVisible());
+        QTRY_VERIFY2(name->height() < 2 * name->fontMetrics().lineSpacing(),
+                     qPrintable(u"%1 px tall"_s.arg(name->height())));
+        QVERIFY(name->width() >= name->fontMetrics().horizontalAdvance(name->text()));
+        const int gap = chip->mapTo(tile, QPoint()).x() - name->mapTo(tile, QPoint(name->width(), 0)).x();
+        QVERIFY2(gap >= 0 && gap <= 24, qPrintable(u"badge %1 px after the name"_s.arg(gap)));
     }
 
     // Asked for, pending, approved by the administrator: the delegate then sees every child of the family.

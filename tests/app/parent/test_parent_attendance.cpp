@@ -22,6 +22,7 @@
 #include "widgets/modal_overlay.h"
 #include "widgets/school_ui_components.h"
 #include "widgets/snackbar.h"
+#include "widgets/window_placement.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -267,6 +268,30 @@ private Q_SLOTS:
                             [&](const DailyEvent& e) { return e.id == exit.id; }));
         m_server->send("DELETE", u"/rest/v1/daily_events?id=eq."_s + exit.id,
                        m_server->headersFor(m_server->serviceKey()));
+    }
+
+    // "Conferma Programmazione" shows whole without scrolling the sheet at every window size the app allows
+    // (the default one included), with the drop-down of two children and the time row open.
+    void confirmWholeAtEveryWindowSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("minimum") << WindowPlacement::minimumSize();
+        QTest::newRow("default") << WindowPlacement::defaultSize(QRect(0, 0, 1280, 900));
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+    void confirmWholeAtEveryWindowSize() {
+        QFETCH(QSize, window);
+        testsupport::ScreenHarness desk(*m_server, m_mum);
+        ParentAttendanceScreen* page = logPage(desk, 5);
+        desk.window()->resize(window);
+        AttendanceScheduleSheet* sheet = openSchedule(desk, page);
+        QVERIFY(sheet->childCombo());
+        choose(sheet->kindCombo(), 1);
+        QPushButton* confirm = sheet->confirmButton();
+        QCOMPARE(confirm->text(), u"Conferma Programmazione"_s);
+        QTRY_VERIFY(confirm->isVisible() && confirm->height() >= confirm->sizeHint().height());
+        QTRY_COMPARE(confirm->visibleRegion().boundingRect(), confirm->rect());
+        const QRect shown(confirm->mapTo(desk.window(), QPoint()), confirm->size());
+        QVERIFY(desk.window()->rect().contains(shown));
     }
 
     // A second parent (among Luca's guardians) schedules for Luca as the main parent would: one child, so no

@@ -142,6 +142,7 @@ private Q_SLOTS:
             {u"chats"_s, u"ParentChatsScreen"_s},
             {u"attendance_log"_s, u"ParentAttendanceScreen"_s},
             {u"calendar"_s, u"SharedCalendarScreen"_s},
+            {u"fees"_s, u"ParentFeesScreen"_s},
             {u"billing"_s, u"BillingInfoScreen"_s}};
         for (const auto& [path, screen] : parentPlain)
             row(qPrintable(u"parent "_s + path), u"/parent"_s, true, u"/parent/"_s + path, QVariant(), screen,

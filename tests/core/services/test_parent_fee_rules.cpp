@@ -1,5 +1,5 @@
-// What the parents' fee sheet makes of a fee: its reading of the two flags, overdue by the moment, and
-// which fees a child's sheet lists, in which order.
+// What the parents' fee views make of a fee: each view's own reading of the two flags, overdue by the
+// moment, and which fees a child's sheet and the family's page list, in which order.
 
 #include "fee_fixture.h"
 #include "services/rules/parent_fees.h"
@@ -8,9 +8,21 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(parentFees::SheetBlock)
+Q_DECLARE_METATYPE(parentFees::PageBlock)
 
 using namespace Qt::StringLiterals;
+using parentFees::PageBlock;
 using parentFees::SheetBlock;
+
+namespace {
+
+ChildProfile payingChild(const QString& id) {
+    ChildProfile c;
+    c.id = id;
+    return c;
+}
+
+} // namespace
 
 class ParentFeeRulesTest : public QObject {
     Q_OBJECT
@@ -20,18 +32,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("paid");
         QTest::addColumn<bool>("confirmed");
         QTest::addColumn<SheetBlock>("sheet");
-        QTest::newRow("to pay") << false << false << SheetBlock::bankTransfer;
-        QTest::newRow("reported") << true << false << SheetBlock::awaitingVerification;
-        QTest::newRow("reported and confirmed") << true << true << SheetBlock::confirmed;
-        // Not made by the app's own writers: the school's confirmation reads first.
-        QTest::newRow("confirmed without a report") << false << true << SheetBlock::confirmed;
+        QTest::addColumn<PageBlock>("page");
+        QTest::newRow("to pay") << false << false << SheetBlock::bankTransfer << PageBlock::report;
+        QTest::newRow("reported") << true << false << SheetBlock::awaitingVerification
+                                  << PageBlock::awaitingVerification;
+        QTest::newRow("reported and confirmed")
+            << true << true << SheetBlock::confirmed << PageBlock::confirmed;
+        // Not made by the app's own writers: the two views read it differently.
+        QTest::newRow("confirmed without a report")
+            << false << true << SheetBlock::confirmed << PageBlock::report;
     }
     void blocks() {
         QFETCH(bool, paid);
         QFETCH(bool, confirmed);
         QFETCH(SheetBlock, sheet);
+        QFETCH(PageBlock, page);
         const SchoolFee f = fee(u"f"_s, u"c"_s, QDateTime(QDate(2025, 3, 10), QTime(0, 0)), paid, confirmed);
         QCOMPARE(parentFees::sheetBlock(f), sheet);
+        QCOMPARE(parentFees::pageBlock(f), page);
     }
 
     void overdue_data() {
@@ -56,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(parentFees::isOverdue(f, QDateTime(QDate(2025, 3, 10), QTime(14, 30))), overdue);
     }
 
-    // The sheet keeps one child's fees, latest due first, equal moments in the list's order.
+    // The sheet keeps one child's fees, the page those of all the family's children; both latest due first,
+    // equal moments in the list's order.
     void listedFees() {
         const QDateTime march(QDate(2025, 3, 1), QTime(0, 0));
         const QList<SchoolFee> fees{
@@ -67,6 +86,12 @@ private Q_SLOTS:
         for (const SchoolFee& f : parentFees::feesOfChild(fees, u"anna"_s))
             ids.append(f.id);
         QCOMPARE(ids, (QStringList{u"anna_apr"_s, u"anna_mar"_s, u"anna_feb"_s}));
+        ids.clear();
+        for (const SchoolFee& f :
+             parentFees::feesOfChildren(fees, {payingChild(u"bruno"_s), payingChild(u"anna"_s)}))
+            ids.append(f.id);
+        QCOMPARE(ids, (QStringList{u"anna_apr"_s, u"anna_mar"_s, u"bruno_mar"_s, u"anna_feb"_s}));
+        QVERIFY(parentFees::feesOfChildren(fees, {}).isEmpty());
     }
 };
 

@@ -13,9 +13,9 @@ const QString kTemplateS2 = u"22222222-2222-4222-8222-222222222222"_s;
 
 } // namespace
 
-// A row written by a school's people names only rows of that school: a child, a class, a fee template,
-// people. The administrator of S1 may write anything of S1, and still nothing pointing into S2; a family
-// links no other family's account to its child.
+// A row written by a school's people names only rows of that school: a child, a class, a fee template, a
+// form, people. The administrator of S1 may write anything of S1, and still nothing pointing into S2; a
+// family links no other family's account to its child.
 class CrossSchoolReferencesTest : public QObject {
     Q_OBJECT
 
@@ -36,6 +36,17 @@ private Q_SLOTS:
                 {feeTemplate(kTemplateS1, u"S1"_s), feeTemplate(kTemplateS2, u"S2"_s)});
         // A delegate account the parent p1 made itself, as the delegate sheet does.
         f->seed(u"profiles"_s, {person(u"d7"_s, u"S1"_s, u"DELEGATE"_s, false)});
+        // A form of each school asking for copies back.
+        const auto form = [](const QString& id, const QString& school) {
+            return QJsonObject{{u"id"_s, id},
+                               {u"school_id"_s, school},
+                               {u"title"_s, u"Modulo"_s},
+                               {u"file_type"_s, u"pdf"_s},
+                               {u"url"_s, u"https://example.it/m"_s},
+                               {u"upload_date"_s, u"2025-04-01T08:00:00"_s},
+                               {u"requires_submission"_s, true}};
+        };
+        f->seed(u"school_documents"_s, {form(u"doc-s1"_s, u"S1"_s), form(u"doc-s2"_s, u"S2"_s)});
         f->db.exec(u"INSERT INTO auth_account_creators (profile_id, created_by) VALUES ('d7', 'p1')"_s);
         f->changes.clear();
     }
@@ -91,6 +102,15 @@ private Q_SLOTS:
             uR"("author_id":"a1","target_audience":"specificClass","target_class_id":"%1"})"_s;
         row("document for a class of S1", "a1", "POST", "school_documents", {}, document.arg(u"k1"_s), 201);
         row("document for a class of S2", "a1", "POST", "school_documents", {}, document.arg(u"k9"_s), 403);
+
+        // A table whose reference names a table other than children, classes, templates and people: the
+        // row it names is found in its own table and judged by that table's school.
+        const QString copy =
+            uR"({"id":"sub-new","document_id":"%1","parent_id":"p1",)"
+            uR"("file_url":"https://example.it/c","submission_date":"2025-04-02T08:00:00"})"_s;
+        row("copy of a form of S1", "p1", "POST", "document_submissions", {}, copy.arg(u"doc-s1"_s), 201);
+        row("copy of a form of S2", "p1", "POST", "document_submissions", {}, copy.arg(u"doc-s2"_s), 403);
+        row("copy of no known form", "p1", "POST", "document_submissions", {}, copy.arg(u"nothing"_s), 403);
 
         const QString child = uR"({"id":"55555555-5555-4555-8555-555555555555","school_id":"S1",)"
                               uR"("first_name":"Nuovo","assigned_class_id":"%1","guardian_ids":%2})"_s;

@@ -12,6 +12,7 @@ namespace board {
 
 ToggleSwitch* switchRow(const QString& caption, const QString& subtitle, const QString& name,
                         QVBoxLayout* column, QWidget* parent) {
+    // Laid by hand, not a ListTile: a setting inside a form, without a card's frame, ended by its switch.
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);

@@ -156,9 +156,9 @@ QWidget* CalendarExceptionsView::page(const Timeline& timeline, QWidget* olderBu
                                                   "orari ridotti che sovrascrivono l'orario standard."_s,
                                                   page));
     if (timeline.upcoming.isEmpty() && timeline.past.isEmpty()) {
-        auto* empty = calendarView::centredText(u"Nessuna eccezione in calendario."_s,
-                                                AppTheme::color(AppTheme::textGrey));
-        empty->setObjectName(u"noExceptionsLabel"_s);
+        QLabel* empty =
+            centredNote(u"Nessuna eccezione in calendario."_s, u"noExceptionsLabel"_s, TextStyle::bodyLarge);
+        empty->setMargin(24);
         column->addWidget(empty, 1);
         if (olderButton) column->addWidget(olderButton, 0, Qt::AlignHCenter);
         return page;

@@ -29,11 +29,4 @@ QWidget* infoStrip(const QString& text, QWidget* parent) {
     return strip;
 }
 
-QWidget* centredText(const QString& text, const QColor& color, QWidget* parent) {
-    auto* label = wrappedLabel(text, AppTheme::bodyLarge(), color, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMargin(24);
-    return label;
-}
-
 } // namespace calendarView

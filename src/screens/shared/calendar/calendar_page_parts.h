@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces both calendar pages share: the white strip that explains a list, and centred texts.
+// Pieces both calendar pages share: the white strip that explains a list.
 
 #include <QColor>
 #include <QString>
@@ -12,7 +12,5 @@ namespace calendarView {
 
 // An information icon beside `text`, on white.
 QWidget* infoStrip(const QString& text, QWidget* parent = nullptr);
-// A centred, wrapped text in `color` (loading failures and empty lists).
-QWidget* centredText(const QString& text, const QColor& color, QWidget* parent = nullptr);
 
 } // namespace calendarView

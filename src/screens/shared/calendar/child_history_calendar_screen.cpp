@@ -205,12 +205,7 @@ void ChildHistoryCalendarScreen::refreshSummary() {
         summary->setDay(monthEvents(), *m_selectedDay);
         next = summary;
     } else {
-        auto* hint = new QLabel(u"\n\nSeleziona un giorno per vedere il resoconto."_s);
-        hint->setObjectName(u"selectDayHintLabel"_s);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        Style::textColour(hint, AppTheme::color(AppTheme::textGrey));
-        next = hint;
+        next = centredNote(u"\n\nSeleziona un giorno per vedere il resoconto."_s, u"selectDayHintLabel"_s);
     }
     delete m_summary;
     m_summary = next;

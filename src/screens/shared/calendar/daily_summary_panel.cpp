@@ -5,6 +5,7 @@
 #include "theme/surface_style.h"
 #include "utils/italian_date.h"
 #include "widgets/box_layouts.h"
+#include "widgets/list_tile.h"
 #include "widgets/searchable_list.h"
 #include "widgets/themed_label.h"
 #include "widgets/tinted_icon_circle.h"
@@ -19,33 +20,32 @@ namespace calendarView {
 
 namespace {
 
+// A flat list row led by the entry's time and its mark.
 QWidget* timelineRow(const TimelineItem& item) {
-    auto* row = new QWidget;
+    auto* row = new ListTile(item.title, item.detail.isEmpty() ? QStringList() : QStringList{item.detail});
     row->setObjectName(u"timelineRow"_s);
-    auto* line = rowLayout(row, 12, {0, 6, 0, 6});
+    row->setFlat(true);
+    row->setRowPadding({0, 6, 0, 6});
 
+    auto* lead = new QWidget;
+    auto* marks = rowLayout(lead, 12);
     auto* time = themedLabel(item.hideTime ? QString() : ItalianDate::format(item.time, u"HH:mm"_s),
-                             AppTheme::font(TextStyle::footnote, QFont::DemiBold), AppTheme::textGrey, row);
+                             AppTheme::font(TextStyle::footnote, QFont::DemiBold), AppTheme::textGrey, lead);
     time->setObjectName(u"timelineTimeLabel"_s);
     time->setFixedWidth(44);
-    line->addWidget(time, 0, Qt::AlignTop);
-
-    auto* icon = new TintedIconCircle(item.icon, item.color, 36, row);
+    marks->addWidget(time, 0, Qt::AlignTop);
+    auto* icon = new TintedIconCircle(item.icon, item.color, 36, lead);
     icon->setObjectName(u"timelineIcon"_s);
-    line->addWidget(icon, 0, Qt::AlignTop);
+    marks->addWidget(icon, 0, Qt::AlignTop);
+    row->setLeading(lead);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title =
-        wrappedLabel(item.title, AppTheme::font(TextStyle::callout, QFont::Bold), AppTheme::textDark, row);
+    QLabel* title = row->titleLabel();
     title->setObjectName(u"timelineTitleLabel"_s);
-    texts->addWidget(title);
-    if (!item.detail.isEmpty()) {
-        auto* detail = wrappedLabel(item.detail, AppTheme::bodyMedium(), AppTheme::textGrey, row);
+    title->setFont(AppTheme::font(TextStyle::callout, QFont::Bold));
+    for (QLabel* detail : row->subtitleLabels()) {
         detail->setObjectName(u"timelineDetailLabel"_s);
-        texts->addWidget(detail);
+        detail->setFont(AppTheme::bodyMedium());
     }
-    line->addLayout(texts, 1);
     return row;
 }
 
@@ -55,12 +55,8 @@ DailySummaryPanel::DailySummaryPanel(QWidget* parent)
     : QWidget(parent) {
     auto* column = columnLayout(this, 0);
 
-    m_none = new QLabel(u"Nessuna attività registrata per questo giorno."_s, this);
-    m_none->setObjectName(u"noActivityLabel"_s);
-    m_none->setAlignment(Qt::AlignCenter);
-    m_none->setWordWrap(true);
+    m_none = centredNote(u"Nessuna attività registrata per questo giorno."_s, u"noActivityLabel"_s);
     m_none->setMargin(24);
-    Style::textColour(m_none, AppTheme::color(AppTheme::textGrey));
     column->addWidget(m_none);
 
     m_panel = new QWidget(this);

@@ -29,8 +29,8 @@ const std::array<QString, 7> dayNames{u"Lunedì"_s,  u"Martedì"_s, u"Mercoledì
 
 QWidget* hoursOrMessage(const std::optional<WeeklySchedule>& schedule) {
     if (schedule) return WeeklyHoursView::buildSchedule(*schedule);
-    auto* label = calendarView::centredText(u"Dati non trovati"_s, AppTheme::color(AppTheme::textDark));
-    label->setObjectName(u"hoursMessageLabel"_s);
+    QLabel* label = centredNote(u"Dati non trovati"_s, u"hoursMessageLabel"_s, TextStyle::bodyLarge);
+    label->setMargin(24);
     return label;
 }
 

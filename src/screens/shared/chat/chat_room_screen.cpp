@@ -59,9 +59,7 @@ ChatRoomScreen::ChatRoomScreen(const ScreenContext& context, ChatScope scope, st
                  m_held.clear();
                  m_heldAll = true;
                  m_model->setMessages({});
-                 auto* text = wrappedLabel(emptyText, AppTheme::bodyMedium(), AppTheme::textGrey);
-                 text->setObjectName(u"chatAreaMessage"_s);
-                 text->setAlignment(Qt::AlignCenter);
+                 QLabel* text = centredNote(emptyText, u"chatAreaMessage"_s);
                  text->setContentsMargins(24, 0, 24, 0);
                  return text;
              },

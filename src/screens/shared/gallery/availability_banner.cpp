@@ -43,6 +43,7 @@ AvailabilityBanner::AvailabilityBanner(QWidget* parent)
     : QWidget(parent) {
     setObjectName(u"availabilityBanner"_s);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Laid by hand, not a ListTile: a banner over the gallery's picture, on its own translucent ground.
     auto* row = rowLayout(this, 12, {16, 12, 16, 12});
 
     auto* circle = new IconCircle(this);
