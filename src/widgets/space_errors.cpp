@@ -18,6 +18,9 @@ QString forStorage(const QString& code) {
     if (code == u"QuotaExceeded"_s)
         return u"La scuola ha esaurito lo spazio per i file: elimina quelli che non servono più o avvisa la "
                u"segreteria."_s;
+    if (code == u"ShareExceeded"_s)
+        return u"La tua famiglia ha esaurito lo spazio per i file: elimina quelli che non servono più o "
+               u"chiedi alla segreteria."_s;
     if (code == u"EntityTooLarge"_s) return u"Il file è troppo grande per essere caricato."_s;
     return {};
 }

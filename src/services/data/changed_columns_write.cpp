@@ -180,8 +180,10 @@ bool throwIfMoved(const QString& table, const QJsonObject& changed, const Opened
     throw EditConflictError(table, others);
 }
 
-// Of each map of days, the days this save changed laid onto the row's current map: a day another
-// person changed meanwhile that this person did not touch stays.
+// Of each map of days, this save's days laid onto the row's current map, but for the days another person
+// changed meanwhile (a day both changed was a conflict): those stay as the other wrote them. Every other
+// day is written as the form holds it, so a day the form spells otherwise than the row (a closed day for
+// none) is stored as the person set it.
 QJsonObject ontoCurrentDays(const QString& table, const QJsonObject& changed, const QJsonObject& before,
                             const QJsonObject& now) {
     QJsonObject merged = changed;
@@ -189,7 +191,11 @@ QJsonObject ontoCurrentDays(const QString& table, const QJsonObject& changed, co
         if (changedColumns::kindOf(table, it.key()) != Kind::Days || !before.contains(it.key())) continue;
         QJsonObject days = now.value(it.key()).toObject();
         const QJsonObject edited = it.value().toObject();
-        for (const QString& day : changedColumns::changedDays(before.value(it.key()), edited)) {
+        const QStringList theirs = changedColumns::changedDays(before.value(it.key()), now.value(it.key()));
+        QStringList every = edited.keys() + days.keys();
+        every.removeDuplicates();
+        for (const QString& day : std::as_const(every)) {
+            if (theirs.contains(day)) continue;
             if (edited.contains(day))
                 days.insert(day, edited.value(day));
             else

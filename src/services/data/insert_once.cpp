@@ -21,7 +21,8 @@ bool allStoredAsSent(const QString& table, const QJsonArray& sent, const QJsonAr
         if (same == stored.end()) return false;
         const QJsonObject kept = (*same).toObject();
         for (auto it = row.begin(); it != row.end(); ++it)
-            if (!changedColumns::sameValue(changedColumns::kindOf(table, it.key()), it.value(), kept.value(it.key())))
+            if (!changedColumns::sameValue(changedColumns::kindOf(table, it.key()), it.value(),
+                                           kept.value(it.key())))
                 return false;
     }
     return true;

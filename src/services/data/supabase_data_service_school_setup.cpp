@@ -38,8 +38,8 @@ SupabaseDataService::completeSchoolSetup(QString schoolId, SchoolSetup setup, st
     }
     // What the pages changed, guarded by what the row held when they were filled: a default the pages
     // showed for a none is not written, and another administrator's save of an untouched field stays.
-    QJsonObject edited = changedColumns::since(opening->shown.toTenantUpdate(std::nullopt),
-                                               setup.toTenantUpdate(std::nullopt));
+    QJsonObject edited = changedColumns::since(
+        u"school_tenants"_s, opening->shown.toTenantUpdate(std::nullopt), setup.toTenantUpdate(std::nullopt));
     if (logoUrl) edited.insert(u"logo_url"_s, *logoUrl);
     // The mark is no value anyone edits: absent from the opening, it goes along unguarded, so two
     // administrators completing the set-up never conflict over it.

@@ -18,6 +18,9 @@ QString sentence(const QString& name, UploadRefusal::Reason reason, qint64 limit
     case UploadRefusal::Reason::schoolSpaceSpent:
         return u"%1 non è stato caricato: la scuola ha esaurito lo spazio per i file. Elimina quelli che non "
                u"servono più o avvisa la segreteria."_s.arg(name);
+    case UploadRefusal::Reason::familyShareSpent:
+        return u"%1 non è stato caricato: la tua famiglia ha esaurito lo spazio per i file. Elimina quelli "
+               u"che non servono più o chiedi alla segreteria."_s.arg(name);
     case UploadRefusal::Reason::serverDiskFull:
         return u"%1 non è stato caricato: il server della scuola ha quasi esaurito lo spazio su disco. "
                u"Avvisa la segreteria."_s.arg(name);
@@ -54,6 +57,8 @@ void rethrowForFile(const QString& filePath, std::exception_ptr error) {
         const QString code = refused.code();
         if (code == u"QuotaExceeded"_s)
             throw UploadRefusal(filePath, UploadRefusal::Reason::schoolSpaceSpent);
+        if (code == u"ShareExceeded"_s)
+            throw UploadRefusal(filePath, UploadRefusal::Reason::familyShareSpent);
         if (code == u"InsufficientStorage"_s)
             throw UploadRefusal(filePath, UploadRefusal::Reason::serverDiskFull);
         // Also a body refused by its declared length before storage saw it (status 413, any body).

@@ -15,6 +15,7 @@ public:
     enum class Reason {
         tooLarge,         // over the bucket's limit
         schoolSpaceSpent, // the school's quota of stored files is reached
+        familyShareSpent, // the uploader's family has used its share of the school's space
         serverDiskFull,   // the server's disk is nearly full
         unreadable,       // no longer on disk, or not readable
         notAnImage,       // a photo that no image reader understands

@@ -16,7 +16,8 @@ namespace changedColumns {
 
 namespace {
 
-// The typed columns of the tables written with compare-and-set, as the backend's schema declares them.
+// The typed columns of the tables written with compare-and-set, and of those whose retried inserts are
+// compared with the rows stored (insertOnce), as the backend's schema declares them.
 const QHash<QString, Kind>& kinds() {
     static const QHash<QString, Kind> table{
         {u"profiles.is_approved"_s, Kind::Flag},
@@ -47,6 +48,12 @@ const QHash<QString, Kind>& kinds() {
         {u"school_calendar.start_time"_s, Kind::ClockTime},
         {u"school_calendar.end_time"_s, Kind::ClockTime},
         {u"school_calendar.is_offsite"_s, Kind::Flag},
+        {u"daily_events.date"_s, Kind::Moment},
+        {u"daily_events.rating"_s, Kind::Number},
+        {u"daily_events.media_assets"_s, Kind::List},
+        {u"locker_notes.date_added"_s, Kind::Moment},
+        {u"locker_notes.is_resolved"_s, Kind::Flag},
+        {u"locker_notes.is_brought_by_parent"_s, Kind::Flag},
     };
     return table;
 }

@@ -323,7 +323,7 @@ private Q_SLOTS:
             m_server->seed(u"children"_s, QJsonArray{changed});
         }
         sheet->field(u"firstName"_s)->lineEdit()->setText(u"Carlotta"_s);
-        sheet->field(u"notes"_s)->setText(u"Allergia al kiwi"_s);
+        sheet->notesEdit()->setPlainText(u"Allergia al kiwi"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 1);
         if (deleted) {

@@ -146,6 +146,29 @@ private Q_SLOTS:
         QFile::remove(file);
     }
 
+    // A parent past the family's share is told so by name, not that the file is too large (the server
+    // answers with a 413 status inside the body).
+    void familyShareIsNamed() {
+        server::ServerSettings settings;
+        settings.familyShareBytes = 1000;
+        TestServer server(settings);
+        FixtureSchool school(server);
+        const auto client = clientFor(server, school.parent);
+        const QString file = sizedFile(u"pagella.pdf"_s, 4096);
+        try {
+            await(SupabaseDataService(*client).uploadDocument(u"document_submissions"_s,
+                                                              school.schoolId + u"/1.pdf"_s, file));
+            QFAIL("the file was taken");
+        } catch (const UploadRefusal& refusal) {
+            QCOMPARE(refusal.reason(), UploadRefusal::Reason::familyShareSpent);
+            QCOMPARE(refusal.message(),
+                     u"pagella.pdf non è stato caricato: la tua famiglia ha esaurito lo spazio per i file. "
+                     u"Elimina quelli che non servono più o chiedi alla segreteria."_s);
+        }
+        QCOMPARE(server.storedPaths(u"document_submissions"_s), QStringList());
+        QFile::remove(file);
+    }
+
     // A 3 GB video: refused by its size alone, at once, the loop turning and nothing of it read.
     void threeGigabytesAreNeverRead() {
         const QString file = sizedFile(u"lungo.mp4"_s, 3LL << 30, "....ftypmp42");

@@ -116,7 +116,8 @@ private Q_SLOTS:
             {ColumnKind::Text, Kind::Text}};
         for (const QString& name :
              {u"profiles"_s, u"school_tenants"_s, u"school_classes"_s, u"children"_s, u"canteen_menu_plans"_s,
-              u"school_fee_templates"_s, u"school_fee_automations"_s, u"school_calendar"_s}) {
+              u"school_fee_templates"_s, u"school_fee_automations"_s, u"school_calendar"_s, u"daily_events"_s,
+              u"locker_notes"_s}) {
             const server::TableDef* table = server::Schema::instance().table(name);
             QVERIFY2(table, qPrintable(name));
             for (const server::ColumnDef& column : table->columns) {
