@@ -399,6 +399,9 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(storedRow()[u"canteen_booking_deadline"_s].toString(), u"09:30:00"_s);
         QTRY_VERIFY(desk.messages().contains(u"Impostazioni salvate con successo!"_s));
+        // The dialog closes once its write answered: opened again only when it has gone.
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()) ||
+                    !AppUI::topmostOverlay(desk.window())->findChild<CanteenSettingsDialog*>());
 
         page->menuButton()->entry(u"Impostazioni Mensa"_s)->trigger();
         dialog = onTop<CanteenSettingsDialog>(desk);

@@ -4,6 +4,7 @@
 // family still names.
 
 #include "accessible_walk.h"
+#include "diary_rows.h"
 #include "people_fixture.h"
 #include "refusing_front.h"
 #include "screens/admin/add_parent_dialog.h"
@@ -704,14 +705,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!desk.window()->findChild<AssignToFamilyDialog*>());
     }
     void seedDiary(const QString& id, const QString& childId) {
-        m_server->seed(u"daily_events"_s, QJsonArray{QJsonObject{{u"id"_s, id},
-                                                                 {u"school_id"_s, schoolId()},
-                                                                 {u"child_id"_s, childId},
-                                                                 {u"title"_s, u"Pranzo"_s},
-                                                                 {u"description"_s, u"Tutto"_s},
-                                                                 {u"author_id"_s, m_school->admin.id},
-                                                                 {u"date"_s, u"2025-03-04T12:00:00"_s},
-                                                                 {u"type"_s, u"meal"_s}}});
+        m_server->seed(u"daily_events"_s,
+                       QJsonArray{testsupport::diaryRow(
+                           id, schoolId(), childId, QDateTime(QDate(2025, 3, 4), QTime(12, 0)), u"meal"_s,
+                           u"Pranzo"_s, {.description = u"Tutto"_s, .author = m_school->admin.id})});
     }
 
     // Two families each lose their only parent ("Elimina Account") and are each given a new one

@@ -2,6 +2,7 @@
 // a person deleted leaves no child naming them (so the family's later writes keep working), a rejection
 // removes only an account still waiting, and a locker note goes only while it is open.
 
+#include "diary_rows.h"
 #include "models/locker_note.h"
 #include "server_test.h"
 #include "services/data/family_members.h"
@@ -44,14 +45,10 @@ private:
                        QJsonArray{FixtureSchool::childRow(id, school(), parent, guardians, {}, id)});
     }
     void seedDiary(const QString& id, const QString& childId) {
-        m_server->seed(u"daily_events"_s, QJsonArray{QJsonObject{{u"id"_s, id},
-                                                                 {u"school_id"_s, school()},
-                                                                 {u"child_id"_s, childId},
-                                                                 {u"title"_s, u"Pranzo"_s},
-                                                                 {u"description"_s, u"Tutto"_s},
-                                                                 {u"author_id"_s, m_school->admin.id},
-                                                                 {u"date"_s, u"2025-03-04T12:00:00"_s},
-                                                                 {u"type"_s, u"meal"_s}}});
+        m_server->seed(u"daily_events"_s,
+                       QJsonArray{testsupport::diaryRow(
+                           id, school(), childId, QDateTime(QDate(2025, 3, 4), QTime(12, 0)), u"meal"_s,
+                           u"Pranzo"_s, {.description = u"Tutto"_s, .author = m_school->admin.id})});
     }
     QList<ChildProfile> familyOf(const QString& headId) {
         QList<ChildProfile> family;
