@@ -396,26 +396,31 @@ private Q_SLOTS:
         }
         slow.setReadBufferSize(0);
         QByteArray stream;
-        QStringList received;
+        QList<QByteArray> texts;
+        // Counted by their records while they come, parsed once all are in: parsing megabytes of JSON at
+        // every look would make a busy machine miss the wait.
         QVERIFY(QTest::qWaitFor(
             [&] {
                 stream += slow.readAll();
                 const qsizetype head = stream.indexOf("\r\n\r\n");
-                received.clear();
-                for (const QByteArray& text : serverTexts(stream.mid(head + 4))) {
-                    const QJsonObject payload =
-                        QJsonDocument::fromJson(text).object().value(u"payload"_s).toObject();
-                    if (payload.contains(u"data"_s))
-                        received.append(payload.value(u"data"_s)
-                                            .toObject()
-                                            .value(u"record"_s)
-                                            .toObject()
-                                            .value(u"content"_s)
-                                            .toString());
-                }
-                return head >= 0 && received.size() >= contents.size();
+                if (head < 0) return false;
+                texts = serverTexts(stream.mid(head + 4));
+                return std::ranges::count_if(texts, [](const QByteArray& text) {
+                           return text.contains("\"record\"");
+                       }) >= contents.size();
             },
-            10000));
+            30000));
+        QStringList received;
+        for (const QByteArray& text : std::as_const(texts)) {
+            const QJsonObject payload = QJsonDocument::fromJson(text).object().value(u"payload"_s).toObject();
+            if (payload.contains(u"data"_s))
+                received.append(payload.value(u"data"_s)
+                                    .toObject()
+                                    .value(u"record"_s)
+                                    .toObject()
+                                    .value(u"content"_s)
+                                    .toString());
+        }
         QCOMPARE(hub.connectionCount(), int(m_subs.size()) + 1);
         QVERIFY(received == contents);
     }
