@@ -1,6 +1,7 @@
 #include "screens/educator/child_diary_writes.h"
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -10,6 +11,8 @@
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 #include <exception>
 
@@ -65,13 +68,42 @@ namespace {
 
 enum class Stored { yes, no, pairedMeanwhile };
 
-QCoro::Task<Stored> insertTelling(ScreenContext context, QPointer<QWidget> page, DailyEvent entry,
+// Entries whose send got no answer, by what was pressed: the server may have stored them anyway, so the
+// same entry pressed again the same day is sent under the same id and moment and is stored once.
+QHash<QString, DailyEvent>& unansweredEntries() {
+    static QHash<QString, DailyEvent> entries;
+    return entries;
+}
+
+QString pressedContent(const DailyEvent& entry) {
+    const QString kind = QString::number(static_cast<int>(entry.type));
+    return QStringList{entry.childId.value_or(QString()), kind, entry.title, entry.description}.join(
+        QChar(0x1f));
+}
+
+DailyEvent asFirstSent(const DailyEvent& entry) {
+    const auto kept = unansweredEntries().constFind(pressedContent(entry));
+    if (kept == unansweredEntries().constEnd() || kept->date.date() != entry.date.date()) return entry;
+    return *kept;
+}
+
+void rememberAnswer(const DailyEvent& entry, std::exception_ptr failure) {
+    if (failure && isUnanswered(failure))
+        unansweredEntries().insert(pressedContent(entry), entry);
+    else
+        unansweredEntries().remove(pressedContent(entry));
+}
+
+QCoro::Task<Stored> insertTelling(ScreenContext context, QPointer<QWidget> page, DailyEvent pressed,
                                   Pairing pairing) {
+    const DailyEvent entry = asFirstSent(pressed);
     std::exception_ptr refusal;
     bool paired = false;
     try {
         auto inserting = insertAsSignedInUser(context, entry, pairing);
-        if (co_await std::move(inserting)) co_return Stored::yes;
+        const bool stored = co_await std::move(inserting);
+        rememberAnswer(entry, nullptr);
+        if (stored) co_return Stored::yes;
         showNoProfile(page);
         co_return Stored::no;
     } catch (const std::exception& error) {
@@ -80,6 +112,7 @@ QCoro::Task<Stored> insertTelling(ScreenContext context, QPointer<QWidget> page,
     } catch (...) {
         refusal = std::current_exception();
     }
+    rememberAnswer(entry, refusal);
     if (!paired) {
         ErrorHandler::showError(page, refusal);
         co_return Stored::no;

@@ -1,6 +1,7 @@
 #include "screens/educator/class_bulk_writes.h"
 
 #include "screens/educator/child_diary_writes.h"
+#include "services/data/insert_once.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
 #include "services/rules/class_roster.h"
@@ -73,16 +74,6 @@ void showRefusal(const QPointer<QWidget>& page, const Roster& roster, const QStr
         for (const ChildProfile& child : roster.pupils)
             if (child.id == id) names.append(child.childInfo.fullName());
     Snackbar::show(page, leftClassMessage(names), SnackbarKind::Error);
-}
-
-bool isUnanswered(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const supabase::NetworkError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 // Makes every child's record and starts the one write; none when no record can

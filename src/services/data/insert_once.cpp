@@ -52,3 +52,13 @@ QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows) {
     const QJsonArray stored = (co_await read.execute()).toArray();
     if (!allStoredAsSent(table.table(), rows, stored)) std::rethrow_exception(duplicate);
 }
+
+bool isUnanswered(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const supabase::NetworkError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -11,5 +11,9 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <exception>
 
 QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows);
+
+// Whether `failure` is a send given up on (no answer in time, or none at all): it may have been stored.
+bool isUnanswered(std::exception_ptr failure);

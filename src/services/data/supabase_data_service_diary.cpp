@@ -72,7 +72,9 @@ QCoro::Task<QList<DailyEvent>> SupabaseDataService::getSchoolMovements(QString s
 
 QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent event) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"daily_events"_s).insert(event.toInsertJson(schoolId)).execute();
+    QJsonArray rows;
+    rows.append(event.toInsertJson(schoolId));
+    co_await insertOnce(client.from(u"daily_events"_s), rows);
 }
 
 QCoro::Task<> SupabaseDataService::insertDailyEvents(QString schoolId, QList<DailyEvent> events) const {

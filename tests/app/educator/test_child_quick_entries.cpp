@@ -2,6 +2,7 @@
 // from the needs cards, the nap's end replacing its start, a refused write, and the presence question.
 
 #include "educator_fixture.h"
+#include "frozen_front.h"
 #include "refusing_front.h"
 #include "screens/educator/bathroom_sheet.h"
 #include "screens/educator/child_diary_writes.h"
@@ -11,6 +12,7 @@
 #include "screens/educator/sleep_sheet.h"
 #include "server_test.h"
 #include "services/providers/diary_providers.h"
+#include "services/providers/signed_in_school.h"
 #include "settle.h"
 #include "supabase/supabase_error.h"
 #include "test_registry.h"
@@ -457,6 +459,51 @@ private Q_SLOTS:
         QCOMPARE(onServer(u"presence"_s, u"title"_s),
                  (QStringList{u"Uscita registrata (Manuale)"_s, u"Ingresso registrato (Manuale)"_s}));
         QTRY_COMPARE(loadedDiary(second).size(), 2);
+    }
+
+    // A save given up on that the server stored meanwhile, pressed again with the same choices after the
+    // server woke: the same entry (the first press's id and moment), stored once.
+    void aSaveGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("bathroom") << u"bathroomNeedsCard"_s << u"bathroom"_s
+                                  << u"Registrato: Fatta (Quantità: Normale, Tipologia: Regolare)!"_s;
+        QTest::newRow("meal") << u"mealNeedsCard"_s << u"meal"_s << u"Pasto registrato con successo."_s;
+    }
+    void aSaveGivenUpOnIsStoredOnce() {
+        QFETCH(QString, card);
+        QFETCH(QString, type);
+        QFETCH(QString, stored);
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        QWidget* page = openPage(desk);
+        QTRY_VERIFY(diaryLoaded(desk));
+        QVERIFY(testsupport::await(signedInSchool(desk.container())));
+        const auto save = [&] {
+            if (!desk.window()->findChild<BathroomSheet*>() && !desk.window()->findChild<MealSheet*>())
+                tap(page, card);
+            if (auto* meal = desk.window()->findChild<MealSheet*>()) {
+                named<Chip>(meal, u"Primo: Tutto"_s)->click();
+                QTest::mouseClick(meal->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
+            } else if (auto* bathroom = desk.window()->findChild<BathroomSheet*>()) {
+                QTest::mouseClick(bathroom->findChild<QPushButton*>(u"bathroomSaveButton"_s), Qt::LeftButton);
+            }
+        };
+        front.freeze();
+        save();
+        QTRY_COMPARE(desk.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+        front.wake();
+        QTRY_COMPARE(onServer(type).size(), 1);
+        Clock::advance(40 * 1000);
+        save();
+        QTRY_VERIFY(desk.messages().contains(stored));
+        testsupport::settle(*m_server);
+        const QStringList ids = onServer(type, u"id"_s);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(ids.first().startsWith(u"evt_"_s + QString::number(m_morning.toMSecsSinceEpoch())));
     }
 };
 
