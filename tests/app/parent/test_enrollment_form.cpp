@@ -55,6 +55,15 @@ class EnrollmentFormTest : public testsupport::ServerTest {
         form->genderComboBox()->setCurrentIndex(gender);
     }
     // Picks `date` in the birth-date picker, checking the days it offers.
+    // Seeds `row` and opens the family's form over it from the home page; done once the form is closed.
+    QCoro::Task<> openEdit(testsupport::ScreenHarness& desk, const QJsonObject& row) {
+        m_server->seed(u"children"_s, QJsonArray{row});
+        const QString filter = u"id=eq."_s + row.value(u"id"_s).toString();
+        const ChildProfile child =
+            ChildProfile::fromJson(m_server->rows(u"children"_s, filter).first().toObject());
+        desk.open({}, u"/home"_s, {u"/home"_s});
+        return EnrollmentFormScreen::pushForEdit(desk.context(), child);
+    }
     void pickBirthDate(testsupport::ScreenHarness& desk, EnrollmentFormScreen* form, QDate date) {
         QTest::mouseClick(form->birthDateButton(), Qt::LeftButton);
         QCalendarWidget* calendar = nullptr;
@@ -269,13 +278,8 @@ private Q_SLOTS:
         row.insert(u"fiscal_code"_s, u"BNCUGO21H01H501Z"_s);
         row.insert(u"profile_photo_path"_s,
                    m_server->url().toString() + u"/storage/v1/object/public/avatars/x.jpg"_s);
-        m_server->seed(u"children"_s, QJsonArray{row});
-        const ChildProfile child =
-            ChildProfile::fromJson(m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject());
-
         testsupport::ScreenHarness desk(*m_server, parent);
-        desk.open({}, u"/home"_s, {u"/home"_s});
-        auto pushing = EnrollmentFormScreen::pushForEdit(desk.context(), child);
+        auto pushing = openEdit(desk, row);
         EnrollmentFormScreen* form = nullptr;
         QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
         QCOMPARE(form->titleLabel()->text(), u"Modifica Profilo Bambino"_s);
@@ -315,13 +319,8 @@ private Q_SLOTS:
         QJsonObject row = childRow(id, m_school->schoolId, parent.id, m_school->classA, u"Ugo"_s);
         row.insert(u"gender"_s, u"M"_s);
         row.insert(u"date_of_birth"_s, u"2021-06-01"_s);
-        m_server->seed(u"children"_s, QJsonArray{row});
-        const ChildProfile child =
-            ChildProfile::fromJson(m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject());
-
         testsupport::ScreenHarness desk(*m_server, parent);
-        desk.open({}, u"/home"_s, {u"/home"_s});
-        auto pushing = EnrollmentFormScreen::pushForEdit(desk.context(), child);
+        auto pushing = openEdit(desk, row);
         EnrollmentFormScreen* form = nullptr;
         QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
         const QByteArray key = m_server->serviceKey().toUtf8();
