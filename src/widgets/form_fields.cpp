@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -408,6 +409,20 @@ bool FormTable::validate() const {
         valid = valid && !missing;
     }
     return TextField::validateAll(checked) && valid;
+}
+
+QString FormTable::typedLines() const {
+    QStringList lines;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const FieldSpec& spec = m_rows.at(i)->spec;
+        if (spec.look.kind != FieldKind::text && spec.look.kind != FieldKind::multiLine) continue;
+        const QString text = valueAt(i).toString().trimmed();
+        // "Nome *": the mark of a required field says nothing once copied.
+        QString label = spec.label;
+        if (label.endsWith(u" *"_s)) label.chop(2);
+        if (!text.isEmpty()) lines.append(label + u": "_s + text);
+    }
+    return lines.join(u'\n');
 }
 
 QList<QWidget*> FormTable::widgets() const {

@@ -143,6 +143,9 @@ public:
     bool validate() const;
     // As QWidget pointers, for FormSave::guard.
     QList<QWidget*> widgets() const;
+    // The typed rows (text and multi-line) as lines "Label: text", blank ones left out: what a form
+    // keeps on the clipboard when it cannot save.
+    QString typedLines() const;
 
     // One row's spec and widgets (form_fields.cpp).
     struct Row;

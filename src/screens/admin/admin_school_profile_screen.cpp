@@ -14,6 +14,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
+#include "widgets/gone_row.h"
 #include "widgets/image_picker.h"
 #include "widgets/load_when_shown.h"
 #include "widgets/page_scaffold.h"
@@ -197,6 +198,16 @@ QCoro::Task<> AdminSchoolProfileScreen::load() {
     Q_EMIT loaded();
 }
 
+namespace {
+
+// The save, as an update whose row may be gone, keeping the address of the logo it stored.
+QCoro::Task<> keepLogo(QCoro::Task<std::optional<QString>> saving,
+                       std::shared_ptr<std::optional<QString>> stored) {
+    *stored = co_await std::move(saving);
+}
+
+} // namespace
+
 QCoro::Task<> AdminSchoolProfileScreen::save() {
     if (m_loading || m_saving->isSaving()) co_return;
     if (!m_fields->validate()) co_return;
@@ -212,10 +223,15 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
     const std::optional<QString> picked = m_logo->pickedFile();
     const OpenedColumns opened = m_opened;
     auto stored = std::make_shared<std::optional<QString>>();
-    auto write = [context, schoolId, profile, current, picked, opened, stored]() -> QCoro::Task<> {
+    // A school deleted meanwhile cannot be made again from here: said once, the page closes and what was
+    // typed is kept on the clipboard.
+    const GoneRow gone(u"La scuola è stata eliminata nel frattempo: la pagina si chiude"_s,
+                       u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
+    auto write = [context, schoolId, profile, current, picked, opened, stored, gone]() -> QCoro::Task<> {
         const SupabaseDataService service = context.container().read(supabaseDataServiceProvider);
         try {
-            *stored = co_await service.saveSchoolProfile(schoolId, profile, current, picked, opened);
+            auto saving = service.saveSchoolProfile(schoolId, profile, current, picked, opened);
+            co_await gone.guard(keepLogo(std::move(saving), stored));
         } catch (const StaleWriteError&) {
             // The school's row as the app holds it is read again; the form keeps what was typed.
             context.container().invalidate(currentSchoolTenantProvider);
@@ -228,6 +244,7 @@ QCoro::Task<> AdminSchoolProfileScreen::save() {
     };
     auto running = m_saving->run(std::move(write));
     const bool ok = co_await std::move(running);
+    if (gone.keepTyped() && self) context.pop();
     if (!self || !ok) co_return;
     // The uploaded logo is now the school's: a second save does not upload it again.
     m_logo->acceptPicked(*stored);

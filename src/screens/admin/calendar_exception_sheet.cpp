@@ -16,6 +16,7 @@
 #include "widgets/date_pickers.h"
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
+#include "widgets/gone_row.h"
 #include "widgets/outlined_icon_button.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
@@ -237,6 +238,12 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     auto gone = std::make_shared<bool>(false);
     SchoolCalendarEvent event = working();
     event.description = event.description.trimmed();
+    // A run's first day gone cannot be saved again as new over its other days: said once, the sheet
+    // closes with the reason typed on the clipboard, the other days as they are.
+    const GoneRow runGone(
+        u"Un giorno di questa eccezione è stato eliminato nel frattempo da qualcun altro: la "
+        "scheda si chiude, gli altri giorni restano come sono"_s,
+        u"la motivazione scritta è stata copiata negli appunti"_s, event.description);
 
     std::exception_ptr failure;
     bool wrote = false;
@@ -253,7 +260,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
                 // A single day gone can be saved again as new; a run's other days stay, so a new row
                 // would lie over them: the list is read again instead.
                 if (run->members.size() > 1)
-                    co_await std::move(updating);
+                    co_await runGone.guard(std::move(updating));
                 else
                     co_await updateOrOffer(
                         std::move(updating), gone,
@@ -282,6 +289,11 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     if (!self) co_return;
     // What is typed stays: the next press saves it as a new exception.
     if (*gone) m_run.reset();
+    if (runGone.keepTyped()) {
+        ErrorHandler::showError(self, failure);
+        ModalOverlay::dismiss(self);
+        co_return;
+    }
     if (failure) {
         ErrorHandler::showError(self, failure);
         co_return;

@@ -15,15 +15,14 @@
 #include "widgets/chip_group.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
+#include "widgets/gone_row.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
 #include "widgets/toggle_switch.h"
 
-#include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -204,24 +203,18 @@ QCoro::Task<> EditChildDialog::save() {
     const OpenedColumns opened = m_opened;
     // A child deleted meanwhile cannot be saved again: said once, the editor closes and the notes typed
     // are kept on the clipboard.
-    const QString typedNotes = texts.notes.trimmed();
-    const QString goneText =
-        u"Il bambino è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s +
-        (typedNotes.isEmpty() ? u"."_s : u" e le note scritte sono state copiate negli appunti."_s);
-    auto gone = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, gone, goneText,
+    const GoneRow gone(u"Il bambino è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s,
+                       u"le note scritte sono state copiate negli appunti"_s, texts.notes.trimmed());
+    std::function<QCoro::Task<>()> write = [data, childId, columns, opened, gone,
                                             &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseChildrenProvider); };
         auto saving = reloadOnStale(data.updateChildColumns(childId, columns, opened), reload);
-        co_await updateOrOffer(std::move(saving), gone, goneText);
+        co_await gone.guard(std::move(saving));
         reload();
     };
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
     if (!self) co_return;
-    if (*gone) {
-        if (!typedNotes.isEmpty()) QGuiApplication::clipboard()->setText(typedNotes);
-        ModalOverlay::dismiss(this);
-    }
+    if (gone.keepTyped()) ModalOverlay::dismiss(this);
     if (saved) ModalOverlay::closeWith(this, true);
 }

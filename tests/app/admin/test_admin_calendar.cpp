@@ -22,7 +22,9 @@
 #include "widgets/weekly_hours_editor.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -162,7 +164,8 @@ private Q_SLOTS:
     }
 
     // The run's first day was deleted on another PC after the sheet opened: the edit stops at that first
-    // write, says so, and the run's other days stay.
+    // write and says so once, the sheet closes with the reason typed on the clipboard, and the run's other
+    // days stay as they were.
     void runWhoseFirstDayIsGoneKeepsTheRest() {
         seedRun();
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
@@ -178,8 +181,18 @@ private Q_SLOTS:
         sheet->descriptionField()->setText(u"Ponte lungo"_s);
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 1);
-        QCOMPARE(desk.messages().first(), StaleWriteError::message());
+        QCOMPARE(
+            desk.messages().first(),
+            u"Un giorno di questa eccezione è stato eliminato nel frattempo da qualcun altro: la scheda si "
+            "chiude, gli altri giorni restano come sono e la motivazione scritta è stata copiata negli "
+            "appunti."_s);
+        QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"Ponte lungo"_s);
         QCOMPARE(storedIds(), (QStringList{u"other"_s, u"run_b"_s, u"run_c"_s}));
+        QStringList descriptions;
+        for (const QJsonValue& row : storedExceptions())
+            descriptions << row[u"description"_s].toString();
+        QCOMPARE(descriptions, (QStringList{u"Festa della Repubblica"_s, u" ponte "_s, u"PONTE"_s}));
     }
 
     // Deleting a run asks first; "Annulla" keeps every row, "Elimina" removes them all.

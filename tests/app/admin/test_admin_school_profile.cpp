@@ -10,6 +10,8 @@
 #include "widgets/image_picker.h"
 #include "widgets/text_field.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -185,6 +187,27 @@ private Q_SLOTS:
         QCOMPARE(storedRow().value(u"name"_s), QJsonValue(u"Girasoli e Margherite"_s));
         QCOMPARE(int(objectsIn(u"school_logos"_s).size()), filesBefore);
         QVERIFY(page->logo()->pickedFile());
+    }
+
+    // The school's row was deleted after the page opened: the save says so once, the page closes with what
+    // was typed on the clipboard, and no school row comes back.
+    void schoolGoneClosesWithTheTypedText() {
+        testsupport::ScreenHarness desk(*m_server, m_school->admin);
+        QPointer<AdminSchoolProfileScreen> page = open(desk);
+        QVERIFY(page);
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send("DELETE", u"/rest/v1/school_tenants?id=eq."_s + schoolId(),
+                       {{"apikey", key}, {"authorization", "Bearer " + key}});
+        type(page, u"fiscal_code"_s, u"RSSMRA80A01H501U"_s);
+        save(page);
+        QTRY_VERIFY(!page);
+        QCOMPARE(desk.messages().value(0),
+                 u"La scuola è stata eliminata nel frattempo: la pagina si chiude e i "
+                 "dati scritti sono stati copiati negli appunti."_s);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\n');
+        QVERIFY(copied.contains(u"Nome Scuola (Breve): Girasoli"_s));
+        QVERIFY(copied.contains(u"Codice Fiscale * (obbligatorio se no P.IVA): RSSMRA80A01H501U"_s));
+        QVERIFY(m_server->rows(u"school_tenants"_s, u"id=eq."_s + schoolId()).isEmpty());
     }
 
     // The row cannot be read at entry: the reason is shown and the page closes.

@@ -16,7 +16,9 @@
 #include "widgets/text_field.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +55,15 @@ class EnrollmentFormTest : public testsupport::ServerTest {
         form->genderComboBox()->setCurrentIndex(gender);
     }
     // Picks `date` in the birth-date picker, checking the days it offers.
+    // Seeds `row` and opens the family's form over it from the home page; done once the form is closed.
+    QCoro::Task<> openEdit(testsupport::ScreenHarness& desk, const QJsonObject& row) {
+        m_server->seed(u"children"_s, QJsonArray{row});
+        const QString filter = u"id=eq."_s + row.value(u"id"_s).toString();
+        const ChildProfile child =
+            ChildProfile::fromJson(m_server->rows(u"children"_s, filter).first().toObject());
+        desk.open({}, u"/home"_s, {u"/home"_s});
+        return EnrollmentFormScreen::pushForEdit(desk.context(), child);
+    }
     void pickBirthDate(testsupport::ScreenHarness& desk, EnrollmentFormScreen* form, QDate date) {
         QTest::mouseClick(form->birthDateButton(), Qt::LeftButton);
         QCalendarWidget* calendar = nullptr;
@@ -267,13 +278,8 @@ private Q_SLOTS:
         row.insert(u"fiscal_code"_s, u"BNCUGO21H01H501Z"_s);
         row.insert(u"profile_photo_path"_s,
                    m_server->url().toString() + u"/storage/v1/object/public/avatars/x.jpg"_s);
-        m_server->seed(u"children"_s, QJsonArray{row});
-        const ChildProfile child =
-            ChildProfile::fromJson(m_server->rows(u"children"_s, u"id=eq."_s + id).first().toObject());
-
         testsupport::ScreenHarness desk(*m_server, parent);
-        desk.open({}, u"/home"_s, {u"/home"_s});
-        auto pushing = EnrollmentFormScreen::pushForEdit(desk.context(), child);
+        auto pushing = openEdit(desk, row);
         EnrollmentFormScreen* form = nullptr;
         QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
         QCOMPARE(form->titleLabel()->text(), u"Modifica Profilo Bambino"_s);
@@ -304,6 +310,37 @@ private Q_SLOTS:
         QCOMPARE(stored.value(u"allergies_and_notes"_s).toString(), u"Nessuna"_s);
         QCOMPARE(stored.value(u"date_of_birth"_s).toString(), u"2021-06-01"_s);
         QCOMPARE(stored.value(u"guardian_ids"_s).toArray(), (QJsonArray{parent.id, m_school->delegate.id}));
+    }
+    // The school deleted the child after the parent opened its form: the save says so once, the form
+    // closes with what was typed on the clipboard, and no child is written again.
+    void parentEditOfAChildGoneMeanwhile() {
+        const auto parent = newParent();
+        const QString id = u"k_gone_%1"_s.arg(m_serial);
+        QJsonObject row = childRow(id, m_school->schoolId, parent.id, m_school->classA, u"Ugo"_s);
+        row.insert(u"gender"_s, u"M"_s);
+        row.insert(u"date_of_birth"_s, u"2021-06-01"_s);
+        testsupport::ScreenHarness desk(*m_server, parent);
+        auto pushing = openEdit(desk, row);
+        EnrollmentFormScreen* form = nullptr;
+        QTRY_VERIFY((form = desk.page<EnrollmentFormScreen>()));
+        const QByteArray key = m_server->serviceKey().toUtf8();
+        m_server->send("DELETE", u"/rest/v1/children?id=eq."_s + id,
+                       {{"apikey", key}, {"authorization", "Bearer " + key}});
+
+        form->field(u"lastName"_s)->setText(u"Bianchi"_s);
+        form->notesEdit()->setPlainText(u"Allergia alle arachidi"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk.page<EnrollmentFormScreen>());
+        QTRY_VERIFY(pushing.isReady());
+        QCOMPARE(
+            desk.messages(),
+            QStringList{u"Il bambino è stato eliminato nel frattempo da qualcun altro: il modulo si chiude e "
+                        "i dati scritti sono stati copiati negli appunti."_s});
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(),
+            u"Nome: Ugo\nCognome: Bianchi\nAllergie o Note Particolari (Opzionale): Allergia alle arachidi"_s);
+        QVERIFY(m_server->rows(u"children"_s, u"id=eq."_s + id).isEmpty());
+        QVERIFY(m_server->rows(u"children"_s, u"parent_id=eq."_s + parent.id).isEmpty());
     }
 };
 

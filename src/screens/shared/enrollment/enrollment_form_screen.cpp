@@ -23,6 +23,7 @@
 #include "widgets/box_layouts.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
+#include "widgets/gone_row.h"
 #include "widgets/image_picker.h"
 #include "widgets/page_scaffold.h"
 #include "widgets/progress_button.h"
@@ -304,9 +305,13 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
     const std::optional<QString> chosenParent = m_adminMode ? m_parentId : std::nullopt;
     const OpenedColumns opened = m_opened;
     state::ProviderContainer* container = &m_context.container();
+    // A child deleted meanwhile cannot be made again from here: said once, the form closes and what was
+    // typed is kept on the clipboard.
+    const GoneRow gone(u"Il bambino è stato eliminato nel frattempo da qualcun altro: il modulo si chiude"_s,
+                       u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
 
-    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited, chosenParent,
-                                            opened]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited, chosenParent, opened,
+                                            gone]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Utente non loggato");
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
@@ -321,7 +326,7 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
             const ChildInfo info = enrollment::childInfo(edited->childInfo, values);
             std::function<void()> reload = [container] { container->invalidate(supabaseChildrenProvider); };
             auto updating = reloadOnStale(data.updateChildInfo(edited->id, info, opened), reload);
-            co_await std::move(updating);
+            co_await gone.guard(std::move(updating));
         } else {
             ChildProfile child;
             child.parentId = chosenParent.value_or(school->profileId);
@@ -332,6 +337,9 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
         }
         container->invalidate(supabaseChildrenProvider);
     };
+    QPointer<EnrollmentFormScreen> self(this);
+    const ScreenContext context = m_context;
     auto running = m_saving->run(std::move(write));
     co_await std::move(running);
+    if (gone.keepTyped() && self) context.pop();
 }
