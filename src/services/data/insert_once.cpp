@@ -1,9 +1,10 @@
 #include "services/data/insert_once.h"
 
+#include "services/data/changed_columns_write.h"
 #include "services/rules/changed_columns.h"
 #include "supabase/supabase_error.h"
 
-#include <QJsonObject>
+#include <QHash>
 #include <QStringList>
 #include <exception>
 
@@ -11,46 +12,90 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whether every sent row is stored under its id with the values sent.
-bool allStoredAsSent(const QString& table, const QJsonArray& sent, const QJsonArray& stored) {
-    for (const QJsonValue& value : sent) {
-        const QJsonObject row = value.toObject();
-        const auto same = std::ranges::find_if(stored, [&row](const QJsonValue& candidate) {
-            return candidate.toObject().value(u"id"_s) == row.value(u"id"_s);
-        });
-        if (same == stored.end()) return false;
-        const QJsonObject kept = (*same).toObject();
-        for (auto it = row.begin(); it != row.end(); ++it)
-            if (!changedColumns::sameValue(changedColumns::kindOf(table, it.key()), it.value(),
-                                           kept.value(it.key())))
-                return false;
+// Rows whose insert got no answer, by table and id, as they were sent: a later send of the same id finds
+// the row either as sent then (amended to the new values) or not at all.
+QHash<QString, QJsonObject>& unansweredRows() {
+    static QHash<QString, QJsonObject> rows;
+    return rows;
+}
+
+QString keyOf(const QString& table, const QJsonObject& row) {
+    return table + QChar(0x1f) + row.value(u"id"_s).toString();
+}
+
+void rememberAnswer(const QString& table, const QJsonArray& rows, bool answered) {
+    for (const QJsonValue& row : rows) {
+        if (answered)
+            unansweredRows().remove(keyOf(table, row.toObject()));
+        else
+            unansweredRows().insert(keyOf(table, row.toObject()), row.toObject());
     }
+}
+
+// Whether `stored` holds every column of `sent` (compared by the column's type).
+bool holds(const QString& table, const QJsonObject& sent, const QJsonObject& stored) {
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        if (!changedColumns::sameValue(changedColumns::kindOf(table, it.key()), it.value(),
+                                       stored.value(it.key())))
+            return false;
     return true;
+}
+
+QJsonObject storedWithId(const QJsonArray& stored, const QJsonValue& id) {
+    for (const QJsonValue& candidate : stored)
+        if (candidate.toObject().value(u"id"_s) == id) return candidate.toObject();
+    return {};
 }
 
 } // namespace
 
 QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows) {
+    const QString name = table.table();
     supabase::QueryBuilder insert = table;
     insert.insert(rows);
     std::exception_ptr duplicate;
     try {
         co_await insert.execute();
+        rememberAnswer(name, rows, true);
         co_return;
     } catch (const supabase::PostgrestError& error) {
         if (error.code() != u"23505"_s) throw;
         duplicate = std::current_exception();
+    } catch (...) {
+        rememberAnswer(name, rows, !isUnanswered(std::current_exception()));
+        throw;
     }
     QStringList ids;
     QStringList columns;
     for (const QJsonValue& row : std::as_const(rows))
         ids.append(row.toObject().value(u"id"_s).toString());
-    if (!rows.isEmpty()) columns = rows.first().toObject().keys();
+    for (const QJsonValue& row : std::as_const(rows))
+        for (const QString& column : row.toObject().keys())
+            if (!columns.contains(column)) columns.append(column);
     supabase::QueryBuilder read = table;
     read.select(columns.join(u','));
     read.in(u"id"_s, ids);
     const QJsonArray stored = (co_await read.execute()).toArray();
-    if (!allStoredAsSent(table.table(), rows, stored)) std::rethrow_exception(duplicate);
+    // Each row is stored as sent now, or it is the row an earlier unanswered send of this side made: then
+    // it is amended, guarded by what that send held (another person's change since is a conflict).
+    QList<QJsonObject> amends;
+    for (const QJsonValue& value : std::as_const(rows)) {
+        const QJsonObject row = value.toObject();
+        const QJsonObject kept = storedWithId(stored, row.value(u"id"_s));
+        if (!kept.isEmpty() && holds(name, row, kept)) continue;
+        if (kept.isEmpty() || !unansweredRows().contains(keyOf(name, row))) std::rethrow_exception(duplicate);
+        amends.append(row);
+    }
+    for (const QJsonObject& row : std::as_const(amends)) {
+        const OpenedColumns sentBefore(unansweredRows().value(keyOf(name, row)));
+        auto amending = writeChangedColumns(table, u"id"_s, row.value(u"id"_s).toString(), sentBefore, row);
+        co_await std::move(amending);
+    }
+    rememberAnswer(name, rows, true);
+}
+
+QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonObject row) {
+    return insertOnce(std::move(table), QJsonArray{row});
 }
 
 bool isUnanswered(std::exception_ptr failure) {
