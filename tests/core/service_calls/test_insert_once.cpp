@@ -38,15 +38,15 @@ private Q_SLOTS:
     void cleanup() { dropClients(); }
 
     void sentAgainAfterAHang_data() {
-        QTest::addColumn<QString>("again");        // what the second press sends
-        QTest::addColumn<QString>("meanwhile");    // another administrator's edit before it, if any
+        QTest::addColumn<QString>("again");     // what the second press sends
+        QTest::addColumn<QString>("meanwhile"); // another administrator's edit before it, if any
         QTest::addColumn<bool>("conflict");
         QTest::addColumn<QString>("kept");
         QTest::newRow("as it was") << u"Vigilia"_s << QString() << false << u"Vigilia"_s;
-        QTest::newRow("form changed since") << u"Vigilia di Natale"_s << QString() << false
-                                            << u"Vigilia di Natale"_s;
-        QTest::newRow("row changed by another") << u"Vigilia di Natale"_s << u"Chiusura natalizia"_s << true
-                                                << u"Chiusura natalizia"_s;
+        QTest::newRow("form changed since")
+            << u"Vigilia di Natale"_s << QString() << false << u"Vigilia di Natale"_s;
+        QTest::newRow("row changed by another")
+            << u"Vigilia di Natale"_s << u"Chiusura natalizia"_s << true << u"Chiusura natalizia"_s;
         QTest::newRow("another changed it alike") << u"Chiusura"_s << u"Chiusura"_s << false << u"Chiusura"_s;
     }
     void sentAgainAfterAHang() {

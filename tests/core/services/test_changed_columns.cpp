@@ -117,7 +117,9 @@ private Q_SLOTS:
         for (const QString& name :
              {u"profiles"_s, u"school_tenants"_s, u"school_classes"_s, u"children"_s, u"canteen_menu_plans"_s,
               u"school_fee_templates"_s, u"school_fee_automations"_s, u"school_calendar"_s, u"daily_events"_s,
-              u"locker_notes"_s}) {
+              u"locker_notes"_s, u"lunch_bookings"_s, u"school_fees"_s, u"therapy_appointments"_s,
+              u"appointment_requests"_s, u"school_feedbacks"_s, u"announcements"_s, u"school_documents"_s,
+              u"document_submissions"_s}) {
             const server::TableDef* table = server::Schema::instance().table(name);
             QVERIFY2(table, qPrintable(name));
             for (const server::ColumnDef& column : table->columns) {
