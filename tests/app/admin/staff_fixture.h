@@ -41,6 +41,15 @@ protected:
         return school;
     }
 
+    // A further class of `school` named `name`; its id.
+    QString addClass(const StaffSchool& school, const QString& name) {
+        const QString id = school.id + u'_' + name.toLower();
+        m_server->seed(
+            u"school_classes"_s,
+            QJsonArray{QJsonObject{
+                {u"id"_s, id}, {u"school_id"_s, school.id}, {u"name"_s, name}, {u"color"_s, -4560696}}});
+        return id;
+    }
     // An educator of `school` with the given names, linked to `classIds` in that order.
     testsupport::SeededUser newEducator(const StaffSchool& school, const QString& email, const QString& first,
                                         const QString& last, const QStringList& classIds = {}) {

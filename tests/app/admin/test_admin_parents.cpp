@@ -85,6 +85,11 @@ class AdminParentsTest : public AdminScreenTest {
         row.insert(u"date_of_birth"_s, born);
         return row;
     }
+    // The row gone as another PC would delete it, past every rule.
+    testsupport::HttpReply removeRow(const QString& table, const QString& id) {
+        return m_server->send("DELETE", u"/rest/v1/%1?id=eq.%2"_s.arg(table, id),
+                              m_server->headersFor(m_server->serviceKey()));
+    }
     // The parent editor of `name`, opened from the menu of the family card `family`.
     EditParentDialog* openEditor(testsupport::ScreenHarness& desk, QWidget* page, const QString& family,
                                  const QString& name) {
@@ -340,8 +345,7 @@ private Q_SLOTS:
         // The families page shows the new child in the Neri family.
         QTRY_VERIFY(texts(card(page, u"Famiglia Neri"_s), u"childNameLabel"_s).contains(u"Nina Neri"_s));
 
-        const auto removed = m_server->send("DELETE", u"/rest/v1/children?id=eq."_s + nina.id,
-                                            m_server->headersFor(m_server->serviceKey()));
+        const auto removed = removeRow(u"children"_s, nina.id);
         QVERIFY(removed.status < 300);
     }
 
@@ -509,10 +513,8 @@ private Q_SLOTS:
         QVERIFY(signsIn(u"carla.nuova@fontana.it"_s));
         QVERIFY(!signsIn(u"carla@fontana.it"_s));
         // Gone again, family and account: the later cases count the families and the unlinked accounts.
-        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_fontana"_s,
-                       m_server->headersFor(m_server->serviceKey()));
-        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + carla.id,
-                       m_server->headersFor(m_server->serviceKey()));
+        removeRow(u"children"_s, u"k_fontana"_s);
+        removeRow(u"profiles"_s, carla.id);
     }
 
     // An e-mail another account holds, refused after the profile was written: the page says what was
@@ -538,10 +540,8 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages().size(), 2);
         QCOMPARE(requests(u"PATCH"_s, u"profiles"_s), 0);
         // Gone again, family and account: the later cases count the families and the unlinked accounts.
-        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_galli"_s,
-                       m_server->headersFor(m_server->serviceKey()));
-        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + ivo.id,
-                       m_server->headersFor(m_server->serviceKey()));
+        removeRow(u"children"_s, u"k_galli"_s);
+        removeRow(u"profiles"_s, ivo.id);
     }
 
     // The parent was deleted on another PC while the editor was open: the save says so, and the page
@@ -553,8 +553,7 @@ private Q_SLOTS:
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         auto* page = familiesPage(desk);
         EditParentDialog* editor = openEditor(desk, page, u"Famiglia Bassi"_s, u"Sara Bassi"_s);
-        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + sara.id,
-                       m_server->headersFor(m_server->serviceKey()));
+        removeRow(u"profiles"_s, sara.id);
         testsupport::letNothingHappen();
         QVERIFY(named<MenuButton>(card(page, u"Famiglia Bassi"_s), u"Azioni per Sara Bassi"_s));
         editor->field(u"phone"_s)->setText(u"02 999"_s);
@@ -562,8 +561,7 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
         QVERIFY(rowOf(*m_server, u"profiles"_s, sara.id).isEmpty());
         QTRY_VERIFY(!named<MenuButton>(page, u"Azioni per Sara Bassi"_s));
-        m_server->send("DELETE", u"/rest/v1/children?id=eq.k_bassi"_s,
-                       m_server->headersFor(m_server->serviceKey()));
+        removeRow(u"children"_s, u"k_bassi"_s);
     }
 
     // The search reaches the other two tabs too: an unlinked account and the twin children, by part of a
@@ -826,8 +824,7 @@ private Q_SLOTS:
         QVERIFY(!rowOf(*m_server, u"profiles"_s, dora.id).isEmpty());
         QCOMPARE(rowOf(*m_server, u"children"_s, u"k_teo"_s).value(u"guardian_ids"_s).toArray().size(), 3);
         m_server->seed(u"children"_s, QJsonArray{teo});
-        m_server->send("DELETE", u"/rest/v1/profiles?id=eq."_s + dora.id,
-                       m_server->headersFor(m_server->serviceKey()));
+        removeRow(u"profiles"_s, dora.id);
     }
 
     void familyDeletionKeepsGuardianOfAnotherFamily() {

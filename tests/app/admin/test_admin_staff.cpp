@@ -416,11 +416,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         const StaffSchool school = newSchool();
-        const QString third = school.id + u"_coccinelle"_s;
-        m_server->seed(u"school_classes"_s, QJsonArray{QJsonObject{{u"id"_s, third},
-                                                                   {u"school_id"_s, school.id},
-                                                                   {u"name"_s, u"Coccinelle"_s},
-                                                                   {u"color"_s, -4560696}}});
+        const QString third = addClass(school, u"Coccinelle"_s);
         const auto anna = newEducator(school, stored, u"Anna"_s, u"Rossi"_s, {school.farfalle, school.api});
         testsupport::ScreenHarness desk(*m_server, school.admin);
         AdminEducatorsScreen* page = staffPage(desk);
@@ -465,11 +461,7 @@ private Q_SLOTS:
     // Tulipani, given meanwhile, stays beside Api.
     void educatorClassesChangedByTwoAdministrators() {
         const StaffSchool school = newSchool();
-        const QString tulipani = school.id + u"_tulipani"_s;
-        m_server->seed(u"school_classes"_s, QJsonArray{QJsonObject{{u"id"_s, tulipani},
-                                                                   {u"school_id"_s, school.id},
-                                                                   {u"name"_s, u"Tulipani"_s},
-                                                                   {u"color"_s, -4560696}}});
+        const QString tulipani = addClass(school, u"Tulipani"_s);
         const auto otherAdmin =
             m_server->createUser(school.id, u"ADMIN"_s, u"seconda@"_s + school.id + u".it"_s);
         const auto chiara =

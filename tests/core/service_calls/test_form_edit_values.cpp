@@ -19,16 +19,7 @@ class FormEditValuesTest : public TwoClientsTest {
     Q_OBJECT
 
     ChildProfile seedChild(const QString& id, const QJsonValue& notes) {
-        m_server->seed(u"children"_s,
-                       QJsonArray{QJsonObject{{u"id"_s, id},
-                                              {u"school_id"_s, m_school->schoolId},
-                                              {u"parent_id"_s, m_school->parent.id},
-                                              {u"first_name"_s, u"Sofia"_s},
-                                              {u"last_name"_s, u"Bianchi"_s},
-                                              {u"date_of_birth"_s, u"2021-05-03"_s},
-                                              {u"allergies_and_notes"_s, notes},
-                                              {u"guardian_ids"_s, QJsonArray{m_school->parent.id}}}});
-        return ChildProfile::fromJson(row(u"children"_s, id));
+        return seedChildRow(id, {{u"allergies_and_notes"_s, notes}});
     }
     // The office's child editor as it opens on `child`.
     static OpenedColumns editorOpening(const ChildProfile& child) {

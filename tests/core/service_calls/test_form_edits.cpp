@@ -21,17 +21,9 @@ class FormEditsTest : public TwoClientsTest {
 
     // Sofia, of the fixture's parent, with no notes and born on 3 May 2021.
     ChildProfile seedSofia(const QString& id) {
-        m_server->seed(u"children"_s,
-                       QJsonArray{QJsonObject{{u"id"_s, id},
-                                              {u"school_id"_s, m_school->schoolId},
-                                              {u"parent_id"_s, m_school->parent.id},
-                                              {u"first_name"_s, u"Sofia"_s},
-                                              {u"last_name"_s, u"Bianchi"_s},
-                                              {u"date_of_birth"_s, u"2021-05-03T00:00:00"_s},
-                                              {u"allergies_and_notes"_s, u"Nessuna"_s},
-                                              {u"assigned_class_id"_s, m_school->classA},
-                                              {u"guardian_ids"_s, QJsonArray{m_school->parent.id}}}});
-        return ChildProfile::fromJson(row(u"children"_s, id));
+        return seedChildRow(id, {{u"date_of_birth"_s, u"2021-05-03T00:00:00"_s},
+                                 {u"allergies_and_notes"_s, u"Nessuna"_s},
+                                 {u"assigned_class_id"_s, m_school->classA}});
     }
     // The office's child editor, opened on `opened`, saved with only the birth date or the notes changed.
     QCoro::Task<> officeSaves(const ChildProfile& opened, OpenedColumns opening, std::optional<QDate> birth,

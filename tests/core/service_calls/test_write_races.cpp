@@ -32,14 +32,10 @@ class WriteRacesTest : public TwoClientsTest {
                        {{"apikey", key}, {"authorization", "Bearer " + key}});
     }
     void seedChild(const QString& id, const QStringList& guardians) {
-        m_server->seed(u"children"_s,
-                       QJsonArray{QJsonObject{{u"id"_s, id},
-                                              {u"school_id"_s, m_school->schoolId},
-                                              {u"parent_id"_s, m_school->parent.id},
-                                              {u"first_name"_s, u"Lia"_s},
-                                              {u"last_name"_s, u"Verdi"_s},
-                                              {u"assigned_class_id"_s, m_school->classA},
-                                              {u"guardian_ids"_s, QJsonArray::fromStringList(guardians)}}});
+        seedChildRow(id, {{u"first_name"_s, u"Lia"_s},
+                          {u"last_name"_s, u"Verdi"_s},
+                          {u"assigned_class_id"_s, m_school->classA},
+                          {u"guardian_ids"_s, QJsonArray::fromStringList(guardians)}});
     }
     ChildProfile childRecord(const QString& id) { return ChildProfile::fromJson(row(u"children"_s, id)); }
     // Anna's lunch of `day`, booked the evening of 8 March 2026.
