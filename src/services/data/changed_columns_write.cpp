@@ -163,6 +163,7 @@ bool throwIfMoved(const QString& table, const QJsonObject& changed, const Opened
     if (moved.shown.isEmpty()) return false;
     opened.advance(moved.opening);
     QJsonObject others;
+    QJsonObject held;
     for (auto it = moved.shown.begin(); it != moved.shown.end(); ++it) {
         const Kind kind = changedColumns::kindOf(table, it.key());
         const QJsonValue mine = changed.value(it.key());
@@ -174,8 +175,13 @@ bool throwIfMoved(const QString& table, const QJsonObject& changed, const Opened
                 others.insert(it.key(), it.value());
         } else if (!changedColumns::sameValue(kind, mine, it.value())) {
             others.insert(it.key(), it.value());
+        } else {
+            held.insert(it.key(), mine);
         }
     }
+    // What the row holds already is as good as written by this form: a field emptied afterwards back to
+    // how it was shown at the opening is a change to send, not one left as shown.
+    opened.wrote(held);
     if (others.isEmpty()) return true;
     throw EditConflictError(table, others);
 }

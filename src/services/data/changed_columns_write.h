@@ -15,7 +15,8 @@
 // stored values another way ("Nessuna" as an empty field) also gives what it writes when nothing is
 // touched, so a field left as it was shown is never sent.
 // A column that already holds what the save writes is no conflict, whoever wrote it: a save given up on
-// (no answer in time) may have been stored, and saving again is then simply saved.
+// (no answer in time) may have been stored, and saving again is then simply saved. Such a column counts
+// as written by this form (OpenedColumns::wrote), also when another column of the save was a conflict.
 
 #include "services/data/guarded_write.h"
 #include "supabase/query_builder.h"

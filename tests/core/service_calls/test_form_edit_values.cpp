@@ -131,6 +131,28 @@ private Q_SLOTS:
         QCOMPARE(notesOf(sofia.id), u"Nessuna"_s);
     }
 
+    // The mother wrote the same note as the office and changed the surname meanwhile: the office's save
+    // is refused for the surname only. The office then empties the notes and saves its surname again:
+    // both are stored (the note held already counts as written, not as left as it was shown).
+    void notesEmptiedAfterAConflictAreSaved() {
+        const ChildProfile sofia = seedChild(u"held_note"_s, QJsonValue(QJsonValue::Null));
+        otherSignsInAs(m_school->parent);
+        const OpenedColumns opening = editorOpening(sofia);
+        motherWrites(sofia.id, u"Kiwi"_s);
+        QJsonObject renamed = row(u"children"_s, sofia.id);
+        renamed.insert(u"last_name"_s, u"Verdi"_s);
+        m_server->seed(u"children"_s, QJsonArray{renamed});
+        try {
+            await(officeSaves(sofia, opening, u"Kiwi"_s, u"Rossi"_s));
+            QFAIL("the surname changed meanwhile is no conflict");
+        } catch (const EditConflictError& conflict) {
+            QCOMPARE(conflict.current().keys(), QStringList{u"last_name"_s});
+        }
+        await(officeSaves(sofia, opening, QString(), u"Rossi"_s));
+        QCOMPARE(notesOf(sofia.id), u"Nessuna"_s);
+        QCOMPARE(row(u"children"_s, sofia.id).value(u"last_name"_s).toString(), u"Rossi"_s);
+    }
+
     // A sheet keeps its opening for its whole life: after a conflict, the second press of the same sheet
     // saves (the class, the menu plan and the calendar exception).
     void sheetSavesOnTheSecondPress_data() {
