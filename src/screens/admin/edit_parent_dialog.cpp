@@ -13,6 +13,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/form_fields.h"
 #include "widgets/form_save.h"
+#include "widgets/gone_row.h"
 #include "widgets/progress_button.h"
 #include "widgets/sheet_scaffold.h"
 #include "widgets/text_field.h"
@@ -140,13 +141,17 @@ QCoro::Task<> EditParentDialog::save() {
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const std::shared_ptr<std::exception_ptr> emailRefusal = m_emailRefusal;
     *emailRefusal = nullptr;
-    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal,
+    // An account deleted meanwhile cannot be made again here: said once, the editor closes and what was
+    // typed is kept on the clipboard.
+    const GoneRow gone(u"L'account è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s,
+                       u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal, gone,
                                             &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
         // The guarded profile write first: on a conflict nothing has changed, and the old sign-in e-mail
         // still works. Its opening moves on, so saving again after a refused e-mail sends only the e-mail.
         auto updating = reloadOnStale(data.updateUserProfile(update, opened), reload);
-        co_await std::move(updating);
+        co_await gone.guard(std::move(updating));
         if (newEmail) {
             try {
                 co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
@@ -161,7 +166,9 @@ QCoro::Task<> EditParentDialog::save() {
     auto running = m_saving->run(std::move(write));
     const bool saved = co_await std::move(running);
     if (!self) co_return;
-    if (saved) {
+    if (gone.keepTyped()) {
+        ModalOverlay::dismiss(this);
+    } else if (saved) {
         ModalOverlay::closeWith(this, true);
     } else if (*emailRefusal) {
         ErrorHandler::showError(this, *emailRefusal, u"Dati salvati, ma l'email non è stata cambiata: "_s);

@@ -4,7 +4,8 @@
 // The sign-in e-mail changes only when the trimmed text differs from the stored one (letter case
 // counts), and only once the guarded profile write has landed: a conflict changes nothing. Every other
 // text is written trimmed, an emptied one as "". The gender is written only when one is chosen: a stored
-// value the list does not know stays as it is.
+// value the list does not know stays as it is. An account deleted meanwhile closes the editor once, with
+// what was typed on the clipboard.
 
 #include "models/app_user.h"
 #include "services/data/changed_columns_write.h"

@@ -35,7 +35,9 @@
 #include "widgets/tinted_icon_circle.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -544,8 +546,9 @@ private Q_SLOTS:
         removeRow(u"profiles"_s, ivo.id);
     }
 
-    // The parent was deleted on another PC while the editor was open: the save says so, and the page
-    // re-reads its lists (until then the card still offered the parent).
+    // The parent was deleted on another PC while the editor was open: the save says so once, the editor
+    // closes with what was typed on the clipboard (a second press could only be refused again), and the
+    // page re-reads its lists (until then the card still offered the parent).
     void editorOfAParentDeletedMeanwhile() {
         const auto sara = person(u"PARENT"_s, u"sara@bassi.it"_s, u"Sara"_s, u"Bassi"_s);
         m_server->seed(u"children"_s,
@@ -558,7 +561,13 @@ private Q_SLOTS:
         QVERIFY(named<MenuButton>(card(page, u"Famiglia Bassi"_s), u"Azioni per Sara Bassi"_s));
         editor->field(u"phone"_s)->setText(u"02 999"_s);
         editor->saveButton()->click();
-        QTRY_COMPARE(desk.messages(), QStringList{StaleWriteError::message()});
+        QTRY_COMPARE(
+            desk.messages(),
+            QStringList{u"L'account è stato eliminato nel frattempo da qualcun altro: la scheda si chiude "
+                        "e i dati scritti sono stati copiati negli appunti."_s});
+        QTRY_VERIFY(!desk.window()->findChild<EditParentDialog*>());
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"Nome: Sara\nCognome: Bassi\nEmail: sara@bassi.it\nTelefono: 02 999"_s);
         QVERIFY(rowOf(*m_server, u"profiles"_s, sara.id).isEmpty());
         QTRY_VERIFY(!named<MenuButton>(page, u"Azioni per Sara Bassi"_s));
         removeRow(u"children"_s, u"k_bassi"_s);
