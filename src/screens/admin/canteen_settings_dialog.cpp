@@ -6,7 +6,7 @@
 #include "utils/run_detached.h"
 #include "widgets/app_ui.h"
 #include "widgets/dialog_column.h"
-#include "widgets/error_handler.h"
+#include "widgets/form_save.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/themed_label.h"
 
@@ -47,6 +47,8 @@ CanteenSettingsDialog::CanteenSettingsDialog(const BookingDeadline& stored, Save
         column, m_cancel, m_save,
         {.colour = AppTheme::color(Palette::orange500), .cancelColour = AppTheme::color(AppTheme::textGrey)});
     connect(m_cancel, &QPushButton::clicked, this, [this] { ModalOverlay::dismiss(this); });
+    m_saving = new FormSave(this, {});
+    m_saving->guard({m_time, m_cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(this, saveChosen()); });
 }
 
@@ -60,27 +62,12 @@ QCoro::Task<bool> CanteenSettingsDialog::ask(QWidget* page, BookingDeadline stor
 }
 
 QCoro::Task<> CanteenSettingsDialog::saveChosen() {
-    if (!m_save->isEnabled()) co_return;
     QPointer<CanteenSettingsDialog> self(this);
-    // The write's own copy: the dialog may be gone before it answers.
-    const Save write = m_write;
-    m_save->setEnabled(false);
-    m_cancel->setEnabled(false);
-    std::exception_ptr failure;
-    try {
-        auto writing = write(chosen());
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    m_save->setEnabled(true);
-    m_cancel->setEnabled(true);
-    if (failure) {
-        ErrorHandler::showError(this, failure);
-        co_return;
-    }
-    ModalOverlay::closeWith(this, true);
+    // The write's own copies: the dialog may be gone before it answers.
+    std::function<QCoro::Task<>()> write = [save = m_write, time = chosen()] { return save(time); };
+    auto running = m_saving->run(std::move(write));
+    const bool saved = co_await std::move(running);
+    if (saved && self) ModalOverlay::closeWith(this, true);
 }
 
 QTime CanteenSettingsDialog::chosen() const {

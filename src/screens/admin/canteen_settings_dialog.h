@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class FormSave;
 class QPushButton;
 
 class CanteenSettingsDialog : public QWidget {
@@ -37,6 +38,7 @@ private:
     QCoro::Task<> saveChosen();
 
     Save m_write;
+    FormSave* m_saving = nullptr;
     BookingDeadlineButton* m_time = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -25,6 +25,7 @@
 #include "widgets/text_field.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
@@ -435,11 +436,13 @@ private Q_SLOTS:
     }
 
     // Another administrator set the deadline after this page read the school: "Salva" writes nothing over it
-    // and says so, the time as the page shows it; the dialog stays open, and "Salva" again replaces it
-    // knowingly.
+    // and says so, the time as the page shows it; the dialog stays open with the keyboard on "Salva", and
+    // "Salva" again replaces it knowingly.
     void deadlineChangedMeanwhileIsNotOverwritten() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);
         AdminCanteenScreen* page = open(desk);
+        QApplication::setActiveWindow(desk.window());
+        QVERIFY(QTest::qWaitForWindowActive(desk.window()));
         QTRY_VERIFY(desk.container().read(currentSchoolTenantProvider).hasValue());
         const QByteArray key = m_server->serviceKey().toUtf8();
         m_server->send(
@@ -449,6 +452,7 @@ private Q_SLOTS:
         page->menuButton()->entry(u"Impostazioni Mensa"_s)->trigger();
         CanteenSettingsDialog* dialog = onTop<CanteenSettingsDialog>(desk);
         QVERIFY(dialog);
+        dialog->saveButton()->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(desk.messages().size(), 1);
         QVERIFY2(desk.messages().first().startsWith(u"Nel frattempo qualcun altro ha modificato"_s),
@@ -460,6 +464,7 @@ private Q_SLOTS:
         QCOMPARE(onTop<CanteenSettingsDialog>(desk), dialog);
         const QString shown = dialog->timeButton()->text();
         QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), dialog->saveButton());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(storedRow()[u"canteen_booking_deadline"_s].toString(), shown + u":00"_s);
         QTRY_VERIFY(desk.messages().contains(u"Impostazioni salvate con successo!"_s));
