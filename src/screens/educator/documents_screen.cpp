@@ -172,7 +172,9 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
         const bool awaits = co_await service.documentAwaitsCopies(document.id);
         if (!awaits) throw StaleWriteError();
         // The copy goes up as the parent made it: a photo is not re-encoded.
-        auto storing = board::uploadBoardFile(service, board::returnsBucket, school->schoolId, *file, false);
+        const QString place =
+            board::storedFilePath(school->schoolId, Clock::now().toMSecsSinceEpoch(), *file);
+        auto storing = board::uploadBoardFile(service, board::returnsBucket, place, *file, false);
         submission.fileUrl = co_await std::move(storing);
         const QDateTime now = Clock::now();
         submission.id = u"sub_"_s + QString::number(now.toMSecsSinceEpoch());

@@ -1,6 +1,7 @@
 // The notice board, the document archive and parents' returned copies.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -21,6 +22,23 @@ namespace {
 
 const QString withAuthor = u"*, profiles(first_name, last_name)"_s;
 const QString documentsBucket = u"school_documents"_s;
+
+// A new row of the board or the archive, sent again after a send given up on. Nobody may update these
+// rows, so one that lost send stored while the sheet changed since cannot be brought to the new values:
+// it is removed (staff may) and the row is sent anew under the same id.
+QCoro::Task<> insertReplacing(supabase::QueryBuilder table, QJsonObject row) {
+    try {
+        auto inserting = insertOnce(table, row);
+        co_await std::move(inserting);
+        co_return;
+    } catch (const RefusedWriteError&) {
+    }
+    supabase::QueryBuilder removal = table;
+    removal.remove().eq(u"id"_s, row.value(u"id"_s).toString());
+    co_await guardedWrite(removal, NoRow::Fine);
+    auto inserting = insertOnce(table, row);
+    co_await std::move(inserting);
+}
 
 } // namespace
 
@@ -48,7 +66,8 @@ QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString s
 
 QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announcement announcement) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"announcements"_s).insert(announcement.toInsertJson(schoolId)).execute();
+    auto inserting = insertReplacing(client.from(u"announcements"_s), announcement.toInsertJson(schoolId));
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {

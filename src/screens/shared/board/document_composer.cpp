@@ -99,7 +99,9 @@ QCoro::Task<> DocumentComposer::upload() {
             co_return;
         }
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        auto storing = board::uploadBoardFile(service, board::documentsBucket, school->schoolId, *file, true);
+        const QString place =
+            board::storedFilePath(school->schoolId, Clock::now().toMSecsSinceEpoch(), *file);
+        auto storing = board::uploadBoardFile(service, board::documentsBucket, place, *file, true);
         document.url = co_await std::move(storing);
         const QDateTime now = Clock::now();
         document.id = u"doc_"_s + QString::number(now.toMSecsSinceEpoch());
