@@ -102,7 +102,8 @@ QCoro::Task<QList<SchoolDocument>> services::documentsUploadedOn(SupabaseDataSer
 
 QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_documents"_s).insert(document.toInsertJson(schoolId)).execute();
+    auto inserting = insertReplacing(client.from(u"school_documents"_s), document.toInsertJson(schoolId));
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {

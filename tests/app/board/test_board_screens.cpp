@@ -684,6 +684,9 @@ private Q_SLOTS:
         QTest::newRow("announcement retitled") << u"announcement"_s << 0 << u"title"_s;
         QTest::newRow("attachment's file lost") << u"attachment"_s << 0 << QString();
         QTest::newRow("attachment's row lost, a picture instead") << u"attachment"_s << 1 << u"picture"_s;
+        QTest::newRow("document's file lost, retitled") << u"document"_s << 0 << u"title"_s;
+        QTest::newRow("document's row lost") << u"document"_s << 1 << QString();
+        QTest::newRow("document's row lost, retitled") << u"document"_s << 1 << u"title"_s;
     }
     void sendGivenUpOnIsStoredOnce() {
         QFETCH(QString, form);

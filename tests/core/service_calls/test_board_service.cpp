@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("again");
         QTest::newRow("announcement as it was") << u"announcements"_s << u"title"_s << QString();
         QTest::newRow("announcement changed since") << u"announcements"_s << u"title"_s << u"Gita al lago"_s;
+        QTest::newRow("document as it was") << u"school_documents"_s << u"title"_s << QString();
+        QTest::newRow("document changed since") << u"school_documents"_s << u"url"_s << u"http://x/2.doc"_s;
     }
     void sentAgainAfterAGiveUp() {
         QFETCH(QString, table);
