@@ -157,11 +157,14 @@ QCoro::Task<> SupabaseDataService::insertDocumentSubmission(DocumentSubmission s
     const QString documentId = submission.documentId;
     std::exception_ptr refused;
     try {
-        co_await client.from(u"document_submissions"_s).insert(submission.toInsertJson()).execute();
+        auto inserting = insertOnce(client.from(u"document_submissions"_s), submission.toInsertJson());
+        co_await std::move(inserting);
         co_return;
     } catch (const supabase::Error&) {
         refused = std::current_exception();
     }
+    // No answer: it may be stored, and asking more of a server that does not answer only waits longer.
+    if (isUnanswered(refused)) std::rethrow_exception(refused);
     // The rules refuse a copy of a document deleted, or no longer the family's, since the card was shown:
     // a change made meanwhile, not a lack of rights.
     const bool awaits = co_await awaitsCopies(client, documentId);

@@ -687,6 +687,8 @@ private Q_SLOTS:
         QTest::newRow("document's file lost, retitled") << u"document"_s << 0 << u"title"_s;
         QTest::newRow("document's row lost") << u"document"_s << 1 << QString();
         QTest::newRow("document's row lost, retitled") << u"document"_s << 1 << u"title"_s;
+        QTest::newRow("copy's file lost") << u"copy"_s << 1 << QString();
+        QTest::newRow("copy's row lost") << u"copy"_s << 2 << QString();
     }
     void sendGivenUpOnIsStoredOnce() {
         QFETCH(QString, form);
@@ -697,8 +699,9 @@ private Q_SLOTS:
         const QString table = copy           ? u"document_submissions"_s
                               : announcement ? u"announcements"_s
                                              : u"school_documents"_s;
-        const QString bucket = copy ? u"document_submissions"_s
-                                    : announcement ? u"documents"_s : u"school_documents"_s;
+        const QString bucket = copy           ? u"document_submissions"_s
+                               : announcement ? u"documents"_s
+                                              : u"school_documents"_s;
         const QString urlColumn = copy ? u"file_url"_s : announcement ? u"attachment_url"_s : u"url"_s;
         const bool withFile = form != u"announcement"_s;
         if (copy) m_server->seed(u"school_documents"_s, QJsonArray{formRow(u"doc_once"_s, u"Modulo"_s)});

@@ -147,6 +147,7 @@ private Q_SLOTS:
         QTest::newRow("announcement changed since") << u"announcements"_s << u"title"_s << u"Gita al lago"_s;
         QTest::newRow("document as it was") << u"school_documents"_s << u"title"_s << QString();
         QTest::newRow("document changed since") << u"school_documents"_s << u"url"_s << u"http://x/2.doc"_s;
+        QTest::newRow("returned copy as it was") << u"document_submissions"_s << u"file_url"_s << QString();
     }
     void sentAgainAfterAGiveUp() {
         QFETCH(QString, table);
@@ -160,14 +161,15 @@ private Q_SLOTS:
             for (const QString& query : {table + u"?id=eq."_s + id, u"school_documents?id=eq.doc_lost"_s})
                 server->send("DELETE", u"/rest/v1/"_s + query, server->headersFor(server->serviceKey()));
         });
-        if (copy) m_server->seed(u"school_documents"_s, QJsonArray{QJsonObject{
-                                                            {u"id"_s, u"doc_lost"_s},
-                                                            {u"school_id"_s, m_school->schoolId},
-                                                            {u"title"_s, u"Modulo"_s},
-                                                            {u"file_type"_s, u"pdf"_s},
-                                                            {u"upload_date"_s, u"2025-03-01T08:00:00"_s},
-                                                            {u"url"_s, u"http://x/m.pdf"_s},
-                                                            {u"requires_submission"_s, true}}});
+        if (copy)
+            m_server->seed(u"school_documents"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, u"doc_lost"_s},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"title"_s, u"Modulo"_s},
+                                                  {u"file_type"_s, u"pdf"_s},
+                                                  {u"upload_date"_s, u"2025-03-01T08:00:00"_s},
+                                                  {u"url"_s, u"http://x/m.pdf"_s},
+                                                  {u"requires_submission"_s, true}}});
         FrozenFront front(*m_server);
         auto client = front.client(copy ? m_school->parent : m_school->educator);
         client->setRequestTimeout(std::chrono::milliseconds(400));
@@ -194,7 +196,8 @@ private Q_SLOTS:
         QVERIFY(lost && isUnanswered(lost));
         front.wake();
         QTRY_COMPARE(m_server->rows(table, u"id=eq."_s + id).size(), 1);
-        const QString first = m_server->rows(table, u"id=eq."_s + id).first().toObject().value(column).toString();
+        const QString first =
+            m_server->rows(table, u"id=eq."_s + id).first().toObject().value(column).toString();
 
         if (!again.isEmpty()) {
             announcement.title = again;
@@ -205,12 +208,10 @@ private Q_SLOTS:
         const QJsonArray rows = m_server->rows(table, u"id=eq."_s + id);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().toObject().value(column).toString(), again.isEmpty() ? first : again);
-        QCOMPARE(QDateTime::fromString(rows.first().toObject().value(copy ? u"submission_date"_s
-                                                                     : table == u"announcements"_s
-                                                                         ? u"date"_s
-                                                                         : u"upload_date"_s)
-                                           .toString(),
-                                       Qt::ISODate),
+        const QString dateColumn = copy                          ? u"submission_date"_s
+                                   : table == u"announcements"_s ? u"date"_s
+                                                                 : u"upload_date"_s;
+        QCOMPARE(QDateTime::fromString(rows.first().toObject().value(dateColumn).toString(), Qt::ISODate),
                  moment);
     }
 
