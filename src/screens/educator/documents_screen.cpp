@@ -8,6 +8,7 @@
 #include "screens/shared/board/older_documents.h"
 #include "screens/shared/board/submissions_sheet.h"
 #include "services/data/guarded_write.h"
+#include "services/data/unanswered_sends.h"
 #include "services/providers/announcement_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -123,8 +124,37 @@ QCoro::Task<> DocumentsScreen::confirmDelete(SchoolDocument document) {
 
 namespace {
 
+// A returned copy as sent: its row and its file's place.
+struct SentReturn {
+    DocumentSubmission submission;
+    QString place;
+};
+
+// Copies whose send got no answer, by document and parent: returned again, the same copy is sent under
+// the same id, moment and place, so the row and the file are stored once. A file of another extension
+// needs another place, and is another copy.
+UnansweredSends<SentReturn>& unansweredReturns() {
+    static UnansweredSends<SentReturn> returns;
+    return returns;
+}
+
+QString returnKey(const DocumentSubmission& submission) {
+    return submission.documentId + QChar(0x1f) + submission.parentId;
+}
+
+SentReturn asFirstSent(const DocumentSubmission& submission, const QString& schoolId, const QString& file) {
+    const QDateTime now = Clock::now();
+    const QString place = board::storedFilePath(schoolId, now.toMSecsSinceEpoch(), file);
+    const std::optional<SentReturn> kept = unansweredReturns().kept(returnKey(submission));
+    if (kept && kept->place.section(u'.', -1) == place.section(u'.', -1)) return *kept;
+    SentReturn sent{submission, place};
+    sent.submission.id = u"sub_"_s + QString::number(now.toMSecsSinceEpoch());
+    sent.submission.submissionDate = now;
+    return sent;
+}
+
 // The returned copy's row; its file goes again when the row is refused, so that no stored file is left
-// that nothing names.
+// that nothing names. Not when the row's send got no answer: it may be stored, naming the file.
 QCoro::Task<> storeReturn(SupabaseDataService service, DocumentSubmission submission) {
     std::exception_ptr refused;
     try {
@@ -133,6 +163,7 @@ QCoro::Task<> storeReturn(SupabaseDataService service, DocumentSubmission submis
     } catch (...) {
         refused = std::current_exception();
     }
+    if (isUnanswered(refused)) std::rethrow_exception(refused);
     if (const auto path = SupabaseDataService::storedObjectPath(submission.fileUrl, board::returnsBucket)) {
         try {
             co_await service.removeStoredObject(board::returnsBucket, *path);
@@ -171,13 +202,18 @@ QCoro::Task<> DocumentsScreen::returnCopy(SchoolDocument document) {
         // A document deleted, or no longer the family's, since the card was shown: no file goes up for it.
         const bool awaits = co_await service.documentAwaitsCopies(document.id);
         if (!awaits) throw StaleWriteError();
-        // The copy goes up as the parent made it: a photo is not re-encoded.
-        auto storing = board::uploadBoardFile(service, board::returnsBucket, school->schoolId, *file, false);
-        submission.fileUrl = co_await std::move(storing);
-        const QDateTime now = Clock::now();
-        submission.id = u"sub_"_s + QString::number(now.toMSecsSinceEpoch());
-        submission.submissionDate = now;
-        co_await storeReturn(service, submission);
+        SentReturn sent = asFirstSent(submission, school->schoolId, *file);
+        std::exception_ptr sending;
+        try {
+            // The copy goes up as the parent made it: a photo is not re-encoded.
+            auto storing = board::uploadBoardFile(service, board::returnsBucket, sent.place, *file, false);
+            sent.submission.fileUrl = co_await std::move(storing);
+            co_await storeReturn(service, sent.submission);
+        } catch (...) {
+            sending = std::current_exception();
+        }
+        unansweredReturns().rememberAnswer(returnKey(sent.submission), sent, sending);
+        if (sending) std::rethrow_exception(sending);
         container.invalidate(supabaseDocumentSubmissionsProvider(document.id));
         container.invalidate(supabaseDocumentSubmissionCountProvider(document.id));
         container.invalidate(supabaseSchoolDocumentsProvider);

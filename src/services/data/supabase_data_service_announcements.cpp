@@ -1,6 +1,7 @@
 // The notice board, the document archive and parents' returned copies.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -21,6 +22,23 @@ namespace {
 
 const QString withAuthor = u"*, profiles(first_name, last_name)"_s;
 const QString documentsBucket = u"school_documents"_s;
+
+// A new row of the board or the archive, sent again after a send given up on. Nobody may update these
+// rows, so one that lost send stored while the sheet changed since cannot be brought to the new values:
+// it is removed (staff may) and the row is sent anew under the same id.
+QCoro::Task<> insertReplacing(supabase::QueryBuilder table, QJsonObject row) {
+    try {
+        auto inserting = insertOnce(table, row);
+        co_await std::move(inserting);
+        co_return;
+    } catch (const RefusedWriteError&) {
+    }
+    supabase::QueryBuilder removal = table;
+    removal.remove().eq(u"id"_s, row.value(u"id"_s).toString());
+    co_await guardedWrite(removal, NoRow::Fine);
+    auto inserting = insertOnce(table, row);
+    co_await std::move(inserting);
+}
 
 } // namespace
 
@@ -48,7 +66,8 @@ QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString s
 
 QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announcement announcement) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"announcements"_s).insert(announcement.toInsertJson(schoolId)).execute();
+    auto inserting = insertReplacing(client.from(u"announcements"_s), announcement.toInsertJson(schoolId));
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::deleteAnnouncement(QString id) const {
@@ -83,7 +102,8 @@ QCoro::Task<QList<SchoolDocument>> services::documentsUploadedOn(SupabaseDataSer
 
 QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_documents"_s).insert(document.toInsertJson(schoolId)).execute();
+    auto inserting = insertReplacing(client.from(u"school_documents"_s), document.toInsertJson(schoolId));
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::deleteSchoolDocument(QString id) const {
@@ -137,11 +157,14 @@ QCoro::Task<> SupabaseDataService::insertDocumentSubmission(DocumentSubmission s
     const QString documentId = submission.documentId;
     std::exception_ptr refused;
     try {
-        co_await client.from(u"document_submissions"_s).insert(submission.toInsertJson()).execute();
+        auto inserting = insertOnce(client.from(u"document_submissions"_s), submission.toInsertJson());
+        co_await std::move(inserting);
         co_return;
     } catch (const supabase::Error&) {
         refused = std::current_exception();
     }
+    // No answer: it may be stored, and asking more of a server that does not answer only waits longer.
+    if (isUnanswered(refused)) std::rethrow_exception(refused);
     // The rules refuse a copy of a document deleted, or no longer the family's, since the card was shown:
     // a change made meanwhile, not a lack of rights.
     const bool awaits = co_await awaitsCopies(client, documentId);

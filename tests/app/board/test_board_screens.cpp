@@ -3,6 +3,7 @@
 // returned copy as every role then sees it, refused uploads, the board's tour and its back arrow, a long
 // board made as it scrolls.
 
+#include "frozen_front.h"
 #include "models/iso_date_time.h"
 #include "recording_speech_engine.h"
 #include "refusing_front.h"
@@ -24,7 +25,9 @@
 #include "settle.h"
 #include "test_registry.h"
 #include "tour_lookup.h"
+#include "utils/clock.h"
 #include "widgets/badge.h"
+#include "widgets/error_handler.h"
 #include "widgets/file_picker.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
@@ -47,6 +50,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -160,6 +164,25 @@ class BoardScreensTest : public testsupport::ServerTest {
         QTRY_VERIFY(!desk.window()->findChild<DocumentComposer*>());
     }
 
+    // Freezes `front` once the server has answered `answers` more requests: those go through, the next
+    // one is held. Checked at every turn of the event loop, so before the last answer reaches the app.
+    void freezeAfter(testsupport::FrozenFront& front, int answers) {
+        if (answers == 0) {
+            front.freeze();
+            return;
+        }
+        const int until = m_server->answered() + answers;
+        auto* watch = new QTimer(&front);
+        watch->setInterval(0);
+        testsupport::TestServer* server = m_server.get();
+        connect(watch, &QTimer::timeout, &front, [server, watch, &front, until] {
+            if (server->answered() < until) return;
+            front.freeze();
+            watch->stop();
+        });
+        watch->start();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         startServer();
@@ -178,6 +201,7 @@ private Q_SLOTS:
         QVERIFY(image.save(m_png, "PNG"));
     }
     void cleanup() {
+        Clock::reset();
         FilePicker::clearNextFileNames();
         SystemOpener::clearOpenedUrls();
         // Every test starts from an empty board and archive.
@@ -645,6 +669,139 @@ private Q_SLOTS:
         QTRY_VERIFY(!cardTitled<DocumentCard>(page, u"Modulo gita"_s));
         QCOMPARE(stored(u"document_submissions"_s, {}).size(), 0);
         QCOMPARE(m_server->storedObjects(u"document_submissions"_s), filesBefore);
+    }
+
+    // A send the app gave up on (the office PC hung) that the server stored when it woke, pressed again:
+    // one row under the first press's id, as the sheet holds it now, one stored file, and the page's own
+    // success. What was lost: the file's upload or the row after it; what changed after the give-up: the
+    // title, or a picture picked instead of the PDF (its object then replaces the PDF's).
+    void sendGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<QString>("form");   // announcement, attachment (an announcement with a file),
+                                             // document, copy (a parent's returned copy)
+        QTest::addColumn<int>("answered");   // requests of the press answered before the hang
+        QTest::addColumn<QString>("change"); // after the give-up: "", "title" or "picture"
+        QTest::newRow("announcement") << u"announcement"_s << 0 << QString();
+        QTest::newRow("announcement retitled") << u"announcement"_s << 0 << u"title"_s;
+        QTest::newRow("attachment's file lost") << u"attachment"_s << 0 << QString();
+        QTest::newRow("attachment's row lost, a picture instead") << u"attachment"_s << 1 << u"picture"_s;
+        QTest::newRow("document's file lost, retitled") << u"document"_s << 0 << u"title"_s;
+        QTest::newRow("document's row lost") << u"document"_s << 1 << QString();
+        QTest::newRow("document's row lost, retitled") << u"document"_s << 1 << u"title"_s;
+        QTest::newRow("copy's file lost") << u"copy"_s << 1 << QString();
+        QTest::newRow("copy's row lost") << u"copy"_s << 2 << QString();
+    }
+    void sendGivenUpOnIsStoredOnce() {
+        QFETCH(QString, form);
+        QFETCH(int, answered);
+        QFETCH(QString, change);
+        const bool copy = form == u"copy"_s;
+        const bool announcement = form == u"announcement"_s || form == u"attachment"_s;
+        const QString table = copy           ? u"document_submissions"_s
+                              : announcement ? u"announcements"_s
+                                             : u"school_documents"_s;
+        const QString bucket = copy           ? u"document_submissions"_s
+                               : announcement ? u"documents"_s
+                                              : u"school_documents"_s;
+        const QString urlColumn = copy ? u"file_url"_s : announcement ? u"attachment_url"_s : u"url"_s;
+        const bool withFile = form != u"announcement"_s;
+        if (copy) m_server->seed(u"school_documents"_s, QJsonArray{formRow(u"doc_once"_s, u"Modulo"_s)});
+        const QStringList filesBefore = m_server->storedPaths(bucket);
+        const auto landed = [&] {
+            return stored(table, {}).size() == 1 || m_server->storedPaths(bucket).size() > filesBefore.size();
+        };
+
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(copy ? m_school->parent : m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        QWidget* sheet = nullptr;
+        TextField* title = nullptr;
+        PickedFileButton* file = nullptr;
+        ProgressButton* send = nullptr;
+        DocumentCard* card = nullptr;
+        if (copy) {
+            auto* page = desk.show<DocumentsScreen>();
+            QTRY_VERIFY((card = cardTitled<DocumentCard>(page, u"Modulo"_s)) && card->returnButton());
+        } else if (announcement) {
+            auto* page = desk.show<AdminCommunicationsScreen>();
+            QTest::mouseClick(page->publishButton(), Qt::LeftButton);
+            auto* composer = openedSheet<AnnouncementComposer>(desk);
+            composer->textEdit()->setPlainText(u"Portate il cappellino."_s);
+            sheet = composer;
+            title = composer->titleField();
+            file = composer->fileButton();
+            send = composer->publishButton();
+        } else {
+            auto* page = desk.show<AdminDocumentsScreen>();
+            QTest::mouseClick(page->uploadButton(), Qt::LeftButton);
+            auto* composer = openedSheet<DocumentComposer>(desk);
+            sheet = composer;
+            title = composer->titleField();
+            file = composer->fileButton();
+            send = composer->uploadButton();
+        }
+        const QString sheetName = sheet ? sheet->objectName() : QString();
+        if (title) QTest::keyClicks(title->lineEdit(), u"Gita"_s);
+        if (file && withFile) pickFile(file, m_pdf);
+        testsupport::settle(*m_server);
+        const auto press = [&] {
+            if (copy) {
+                FilePicker::setNextFileNames({m_pdf});
+                QTest::mouseClick(card->returnButton(), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(send, Qt::LeftButton);
+            }
+        };
+
+        const QDateTime firstPress = QDateTime::currentDateTime();
+        Clock::setNow(firstPress);
+        freezeAfter(front, answered);
+        press();
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().endsWith(ErrorHandler::serverUnreachableMessage()),
+                 qPrintable(desk.messages().first()));
+        if (copy) {
+            QTRY_VERIFY(!AppUI::topmostOverlay(desk.window()));
+        } else {
+            QTRY_VERIFY(send->isEnabled());
+            QVERIFY(sheet->isVisible());
+        }
+        front.wake();
+        QTRY_VERIFY(landed());
+
+        if (change == u"title"_s) {
+            title->lineEdit()->clear();
+            QTest::keyClicks(title->lineEdit(), u"Gita al lago"_s);
+        } else if (change == u"picture"_s) {
+            pickFile(file, m_png);
+        }
+        Clock::advance(40 * 1000);
+        press();
+        if (copy)
+            QTRY_VERIFY2(desk.messages().contains(u"Documento inviato con successo!"_s),
+                         qPrintable(desk.messages().join(u" | "_s)));
+        else
+            QTRY_VERIFY(!desk.window()->findChild<QWidget*>(sheetName));
+        testsupport::settle(*m_server);
+
+        const QJsonArray rows = stored(table, {});
+        QCOMPARE(rows.size(), 1);
+        const QJsonObject row = rows.first().toObject();
+        const QString prefix = copy ? u"sub_"_s : announcement ? u"ann_"_s : u"doc_"_s;
+        QCOMPARE(row.value(u"id"_s).toString(), prefix + QString::number(firstPress.toMSecsSinceEpoch()));
+        if (!copy)
+            QCOMPARE(row.value(u"title"_s).toString(), change == u"title"_s ? u"Gita al lago"_s : u"Gita"_s);
+        QStringList files = m_server->storedPaths(bucket);
+        for (const QString& before : filesBefore)
+            files.removeOne(before);
+        if (!withFile) {
+            QVERIFY(files.isEmpty());
+            return;
+        }
+        QCOMPARE(files.size(), 1);
+        const QString address = row.value(urlColumn).toString();
+        QVERIFY2(address.endsWith(u'/' + bucket + u'/' + files.first()), qPrintable(address));
+        QVERIFY(address.endsWith(change == u"picture"_s ? u".png"_s : u".pdf"_s));
     }
 
     // Opened for the tour, the board shows its one step after a moment and closes at its end; an empty

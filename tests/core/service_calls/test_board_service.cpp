@@ -3,14 +3,17 @@
 // that hands every other request to the same server unchanged.
 
 #include "every_day_window.h"
+#include "frozen_front.h"
 #include "refusing_front.h"
 #include "server_test.h"
+#include "services/data/insert_once.h"
 #include "services/providers/announcement_providers.h"
 #include "supabase/storage_client.h"
 #include "test_registry.h"
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -131,6 +134,85 @@ private Q_SLOTS:
         QCOMPARE(list.at(0).author, m_school->admin.id);
         QCOMPARE(list.at(2).author, m_school->educator.id);
         QCOMPARE(list.at(3).author, u"Sconosciuto"_s);
+    }
+
+    // A new row sent while the office PC hangs, given up on, stored when the server wakes, and sent again
+    // by the same sheet: one row, as the second send has it. Nobody may update these rows, so a row the
+    // lost send stored while the sheet changed since is replaced; a returned copy is sent again as it was.
+    void sentAgainAfterAGiveUp_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column"); // the text the sheet changed before the second send, if any
+        QTest::addColumn<QString>("again");
+        QTest::newRow("announcement as it was") << u"announcements"_s << u"title"_s << QString();
+        QTest::newRow("announcement changed since") << u"announcements"_s << u"title"_s << u"Gita al lago"_s;
+        QTest::newRow("document as it was") << u"school_documents"_s << u"title"_s << QString();
+        QTest::newRow("document changed since") << u"school_documents"_s << u"url"_s << u"http://x/2.doc"_s;
+        QTest::newRow("returned copy as it was") << u"document_submissions"_s << u"file_url"_s << QString();
+    }
+    void sentAgainAfterAGiveUp() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, again);
+        const bool copy = table == u"document_submissions"_s;
+        const QString id = u"lost_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        const QDateTime moment(QDate(2025, 3, 4), QTime(9, 30));
+        TestServer* server = m_server.get();
+        const auto removeRows = qScopeGuard([server, table, id] {
+            for (const QString& query : {table + u"?id=eq."_s + id, u"school_documents?id=eq.doc_lost"_s})
+                server->send("DELETE", u"/rest/v1/"_s + query, server->headersFor(server->serviceKey()));
+        });
+        if (copy)
+            m_server->seed(u"school_documents"_s,
+                           QJsonArray{QJsonObject{{u"id"_s, u"doc_lost"_s},
+                                                  {u"school_id"_s, m_school->schoolId},
+                                                  {u"title"_s, u"Modulo"_s},
+                                                  {u"file_type"_s, u"pdf"_s},
+                                                  {u"upload_date"_s, u"2025-03-01T08:00:00"_s},
+                                                  {u"url"_s, u"http://x/m.pdf"_s},
+                                                  {u"requires_submission"_s, true}}});
+        FrozenFront front(*m_server);
+        auto client = front.client(copy ? m_school->parent : m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        const SupabaseDataService through(*client);
+        Announcement announcement = this->announcement(id, moment, m_school->educator.id);
+        SchoolDocument document;
+        document.id = id;
+        document.title = u"Modulo"_s;
+        document.fileType = u"pdf"_s;
+        document.url = u"http://x/1.pdf"_s;
+        document.uploadDate = moment;
+        document.authorId = m_school->educator.id;
+        const DocumentSubmission submission{
+            id, u"doc_lost"_s, m_school->parent.id, u"Test Parent"_s, u"Anna"_s, u"http://x/c.pdf"_s, moment};
+        const auto send = [&] {
+            if (table == u"announcements"_s)
+                return errorOf(through.insertAnnouncement(m_school->schoolId, announcement));
+            if (table == u"school_documents"_s)
+                return errorOf(through.insertSchoolDocument(m_school->schoolId, document));
+            return errorOf(through.insertDocumentSubmission(submission));
+        };
+        front.freeze();
+        const std::exception_ptr lost = send();
+        QVERIFY(lost && isUnanswered(lost));
+        front.wake();
+        QTRY_COMPARE(m_server->rows(table, u"id=eq."_s + id).size(), 1);
+        const QString first =
+            m_server->rows(table, u"id=eq."_s + id).first().toObject().value(column).toString();
+
+        if (!again.isEmpty()) {
+            announcement.title = again;
+            document.url = again;
+        }
+        const std::exception_ptr answer = send();
+        QVERIFY2(!answer, qPrintable(messageOf(answer)));
+        const QJsonArray rows = m_server->rows(table, u"id=eq."_s + id);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toObject().value(column).toString(), again.isEmpty() ? first : again);
+        const QString dateColumn = copy                          ? u"submission_date"_s
+                                   : table == u"announcements"_s ? u"date"_s
+                                                                 : u"upload_date"_s;
+        QCOMPARE(QDateTime::fromString(rows.first().toObject().value(dateColumn).toString(), Qt::ISODate),
+                 moment);
     }
 
     void deletingAnAnnouncementLeavesOthers() {

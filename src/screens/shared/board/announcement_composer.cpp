@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +70,13 @@ QCoro::Task<> AnnouncementComposer::publish() {
     state::ProviderContainer& container = context.container();
     const QPointer<QWidget> page = m_page;
     const std::optional<QString> file = m_file->filePath();
+    const std::shared_ptr<board::FilePlace> places = m_filePlace;
+    // The row's id and moment come from the first press and stay while the sheet is open: pressed again
+    // after "non risponde", the same announcement (and its file's place) is sent again, never a second.
+    if (!m_firstPress.isValid()) m_firstPress = Clock::now();
     Announcement announcement;
+    announcement.id = u"ann_"_s + QString::number(m_firstPress.toMSecsSinceEpoch());
+    announcement.date = m_firstPress;
     announcement.title = title;
     announcement.content = text;
     announcement.isImportant = m_important->isChecked();
@@ -77,6 +84,7 @@ QCoro::Task<> AnnouncementComposer::publish() {
     announcement.targetClassId = m_audience->classId();
 
     std::optional<SignedInSchool> school;
+    QStringList superseded;
     try {
         school = co_await signedInSchool(container);
         if (!school) {
@@ -84,9 +92,10 @@ QCoro::Task<> AnnouncementComposer::publish() {
             co_return;
         }
         if (file) {
+            const QString place = places->placeFor(school->schoolId, announcement.date, *file);
+            superseded = places->superseded();
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-            auto upload =
-                board::uploadBoardFile(service, board::attachmentsBucket, school->schoolId, *file, true);
+            auto upload = board::uploadBoardFile(service, board::attachmentsBucket, place, *file, true);
             announcement.attachmentUrl = co_await std::move(upload);
         }
     } catch (const std::exception& error) {
@@ -95,12 +104,12 @@ QCoro::Task<> AnnouncementComposer::publish() {
     }
 
     try {
-        const QDateTime now = Clock::now();
-        announcement.id = u"ann_"_s + QString::number(now.toMSecsSinceEpoch());
-        announcement.date = now;
         announcement.author = school->profileId;
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         co_await service.insertAnnouncement(school->schoolId, announcement);
+        auto removing = board::removeSuperseded(service, board::attachmentsBucket, superseded);
+        co_await std::move(removing);
+        places->forget(superseded);
         container.invalidate(supabaseAnnouncementsProvider);
         co_await container.future(supabaseAnnouncementsProvider);
     } catch (const std::exception& error) {

@@ -3,16 +3,21 @@
 // The sheet in which staff publish an announcement ("Nuovo Avviso"): title, text, audience (and class),
 // importance and an optional attachment. Publishing uploads the attachment to "documents", writes the
 // row, reloads the board and closes the sheet; any failure is reported and the sheet stays open with its
-// input. "Pubblica Avviso" is disabled while a publication runs.
+// input. "Pubblica Avviso" is disabled while a publication runs. Pressed again after a publication given
+// up on (no answer in time, but perhaps stored), it sends the same announcement and file again: one row
+// and one stored file, with what the sheet holds now.
 
 #include "models/school_class.h"
+#include "screens/shared/board/board_upload.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class AudienceChoice;
 class PickedFileButton;
@@ -56,4 +61,6 @@ private:
     ToggleSwitch* m_important = nullptr;
     PickedFileButton* m_file = nullptr;
     ProgressButton* m_publish = nullptr;
+    QDateTime m_firstPress; // of the announcement's id and date, kept while the sheet is open
+    std::shared_ptr<board::FilePlace> m_filePlace = std::make_shared<board::FilePlace>();
 };

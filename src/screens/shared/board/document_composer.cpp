@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +86,13 @@ QCoro::Task<> DocumentComposer::upload() {
     const ScreenContext context = m_context;
     state::ProviderContainer& container = context.container();
     const QPointer<QWidget> page = m_page;
+    const std::shared_ptr<board::FilePlace> places = m_filePlace;
+    // The row's id and moment come from the first press and stay while the sheet is open: pressed again
+    // after "non risponde", the same document (and its file's place) is sent again, never a second.
+    if (!m_firstPress.isValid()) m_firstPress = Clock::now();
     SchoolDocument document;
+    document.id = u"doc_"_s + QString::number(m_firstPress.toMSecsSinceEpoch());
+    document.uploadDate = m_firstPress;
     document.title = title;
     document.fileType = m_fileType->currentData().toString();
     document.targetAudience = m_audience->audience();
@@ -99,13 +106,15 @@ QCoro::Task<> DocumentComposer::upload() {
             co_return;
         }
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        auto storing = board::uploadBoardFile(service, board::documentsBucket, school->schoolId, *file, true);
+        const QString place = places->placeFor(school->schoolId, document.uploadDate, *file);
+        const QStringList superseded = places->superseded();
+        auto storing = board::uploadBoardFile(service, board::documentsBucket, place, *file, true);
         document.url = co_await std::move(storing);
-        const QDateTime now = Clock::now();
-        document.id = u"doc_"_s + QString::number(now.toMSecsSinceEpoch());
-        document.uploadDate = now;
         document.authorId = school->profileId;
         co_await service.insertSchoolDocument(school->schoolId, document);
+        auto removing = board::removeSuperseded(service, board::documentsBucket, superseded);
+        co_await std::move(removing);
+        places->forget(superseded);
         container.invalidate(supabaseSchoolDocumentsProvider);
         co_await container.future(supabaseSchoolDocumentsProvider);
     } catch (const std::exception& error) {

@@ -3,16 +3,21 @@
 // The sheet in which staff upload a document ("Carica Documento"): title, file type, audience (and
 // class), whether families must return a filled-in copy, and the file. Uploading stores the file in
 // "school_documents", writes the row, reloads the archive and closes the sheet; any failure is reported
-// and the sheet stays open with its input. The button is disabled while an upload runs.
+// and the sheet stays open with its input. The button is disabled while an upload runs. Pressed again
+// after an upload given up on (no answer in time, but perhaps stored), it sends the same document and
+// file again: one row and one stored file, with what the sheet holds now.
 
 #include "models/school_class.h"
+#include "screens/shared/board/board_upload.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class AudienceChoice;
 class PickedFileButton;
@@ -58,4 +63,6 @@ private:
     ToggleSwitch* m_returns = nullptr;
     PickedFileButton* m_file = nullptr;
     ProgressButton* m_upload = nullptr;
+    QDateTime m_firstPress; // of the document's id and date, kept while the sheet is open
+    std::shared_ptr<board::FilePlace> m_filePlace = std::make_shared<board::FilePlace>();
 };
