@@ -505,6 +505,63 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 1);
         QVERIFY(ids.first().startsWith(u"evt_"_s + QString::number(m_morning.toMSecsSinceEpoch())));
     }
+
+    // The same for the entries that pair with another one, stored by the server's own step: the second
+    // press finds its entry stored by the first and is told it is recorded, not that another device was
+    // first. One entry is stored, the first press's, and a nap's start is gone.
+    void aPairedEntryGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<bool>("napEnd");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("entry") << false << u"presence"_s << u"Registrata presenza manualmente"_s
+                               << u"Ingresso registrato con successo!"_s;
+        const QString end = diaryEntry::napEndDescription(u"09:00"_s, QTime(10, 30));
+        QTest::newRow("nap end") << true << u"sleep"_s << end << u"Registrato: "_s + end + u'!';
+    }
+    void aPairedEntryGivenUpOnIsStoredOnce() {
+        QFETCH(bool, napEnd);
+        QFETCH(QString, type);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        if (napEnd) seedSleep(u"start"_s, m_morning.addSecs(-3600), u"Iniziata alle 09:00"_s);
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        QWidget* page = openPage(desk);
+        QTRY_VERIFY(diaryLoaded(desk));
+        QVERIFY(testsupport::await(signedInSchool(desk.container())));
+        const auto press = [&] {
+            if (napEnd) {
+                SleepSheet* sheet = desk.window()->findChild<SleepSheet*>();
+                if (!sheet) sheet = openSleepSheet(desk, page);
+                QVERIFY(sheet);
+                QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+                answerPicker(desk.window(), QTime(10, 30));
+                return;
+            }
+            askAndRecordPresence(desk.context(), page, m_school->anna);
+            ModalOverlay* dialog = AppUI::topmostOverlay(desk.window());
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s),
+                              Qt::LeftButton);
+        };
+        front.freeze();
+        press();
+        QTRY_COMPARE(desk.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+        front.wake();
+        QTRY_COMPARE(onServer(type), QStringList{stored});
+        Clock::advance(40 * 1000);
+        press();
+        QTRY_COMPARE(desk.messages().size(), 2);
+        QCOMPARE(desk.messages().last(), said);
+        testsupport::settle(*m_server);
+        QCOMPARE(onServer(type), QStringList{stored});
+        const QStringList ids = onServer(type, u"id"_s);
+        QVERIFY(ids.first().startsWith(u"evt_"_s + QString::number(m_morning.toMSecsSinceEpoch())));
+        if (napEnd) QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
+    }
 };
 
 PIMBROOK_TEST_CLASS(ChildQuickEntriesTest)
