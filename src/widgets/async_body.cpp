@@ -1,5 +1,6 @@
 #include "widgets/async_body.h"
 
+#include "services/data/insert_once.h"
 #include "services/providers/providers.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
@@ -83,7 +84,9 @@ void AsyncBody::scheduleRender() {
 bool AsyncBody::profileMissing(std::exception_ptr& unread) const {
     const auto profile = m_context.container().read(currentUserProfileProvider);
     const auto* known = profile.valueOrNull();
-    if (!known && profile.hasError() && !profile.isLoading()) unread = profile.error();
+    // Only the server's silence: without a backend client at all nobody can sign in, and the body waits.
+    if (!known && profile.hasError() && !profile.isLoading() && isUnanswered(profile.error()))
+        unread = profile.error();
     return !known || !known->has_value();
 }
 

@@ -25,7 +25,7 @@
 // error or empty view); it updates `shown` in place and returns it. A replaced view is taken out of the
 // body at once and deleted later, so a button inside it (retry) may replace its own view. With
 // `waitForProfile`, a progress circle (named "profileProgress") stands in while nobody is signed in, and
-// the error view while the signed-in profile could not be read (the retry reads it again).
+// the error view while the read of the signed-in profile got no answer (the retry reads it again).
 //
 // The first render happens in the constructor: make the body after whatever `build` uses. A reply that
 // arrives after the body is gone is dropped.
@@ -232,7 +232,7 @@ private:
     void start(std::unique_ptr<detail::AsyncBodySource> source);
     void scheduleRender();
     void render();
-    // True while no profile is signed in; `unread` is set when its read failed.
+    // True while no profile is signed in; `unread` is set when its read got no answer.
     bool profileMissing(std::exception_ptr& unread) const;
     void present(Shown shown, State state, QWidget* view);
 
