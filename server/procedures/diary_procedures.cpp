@@ -4,6 +4,7 @@
 #include "rest/api_error.h"
 #include "schema/row_validator.h"
 #include "schema/table_schema.h"
+#include "schema/value_codec.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -39,6 +40,19 @@ QString idArgument(const QJsonObject& args, const QString& name, bool required) 
     return v.toString();
 }
 
+// Whether `stored` holds `row`'s values as the store keeps them (a JSON list compared by its content).
+bool sameAsStored(const TableDef& table, const QJsonObject& row, const QJsonObject& stored) {
+    return std::all_of(table.columns.begin(), table.columns.end(), [&](const ColumnDef& column) {
+        const QJsonValue kept =
+            ValueCodec::fromStorage(column, ValueCodec::toStorage(column, row.value(column.name)));
+        return kept == stored.value(column.name);
+    });
+}
+
+ApiResponse oneRow(const QJsonObject& row) {
+    return ApiResponse::json(200, QJsonArray{row});
+}
+
 } // namespace
 
 DiaryProcedures::DiaryProcedures(RowStore& store, AccessPolicy& access)
@@ -64,9 +78,25 @@ QJsonObject DiaryProcedures::insert(const QJsonObject& event) {
     return row;
 }
 
+std::optional<QJsonObject> DiaryProcedures::storedAsSent(const QJsonObject& event) {
+    const QJsonValue id = event.value(u"id"_s);
+    if (!id.isString()) return std::nullopt;
+    const auto stored = m_store.select(diary(), {u"\"id\" = ?"_s, {id.toString()}});
+    if (stored.isEmpty()) return std::nullopt;
+    const QJsonObject row = RowValidator::prepareInsert(diary(), event);
+    if (!sameAsStored(diary(), row, stored.first()) || !m_access.canInsert(diary().name, row))
+        return std::nullopt;
+    return stored.first();
+}
+
 ApiResponse DiaryProcedures::closeEvent(const QString& startId, const QJsonObject& event) {
     const auto starts = m_store.select(diary(), {u"\"id\" = ?"_s, {startId}});
-    if (starts.isEmpty()) throw ApiError::changedMeanwhile(u"the entry it closes was closed or deleted"_s);
+    if (starts.isEmpty()) {
+        // Closed already by this very entry: the same close sent again.
+        if (const auto landed = storedAsSent(event))
+            return oneRow(m_access.readableRow(diary().name, *landed));
+        throw ApiError::changedMeanwhile(u"the entry it closes was closed or deleted"_s);
+    }
     const QJsonObject& start = starts.first();
     if (!m_access.canDelete(diary().name, start)) throw ApiError::permissionDenied(diary().name);
     if (rowText(start, u"child_id"_s) != rowText(event, u"child_id"_s) ||
@@ -75,7 +105,7 @@ ApiResponse DiaryProcedures::closeEvent(const QString& startId, const QJsonObjec
     m_access.guardDelete(diary().name, start);
     const QJsonObject row = insert(event);
     m_store.remove(diary(), start);
-    return ApiResponse::json(200, QJsonArray{m_access.readableRow(diary().name, row)});
+    return oneRow(m_access.readableRow(diary().name, row));
 }
 
 ApiResponse DiaryProcedures::addAfter(const QJsonObject& event, const QString& afterId) {
@@ -83,6 +113,8 @@ ApiResponse DiaryProcedures::addAfter(const QJsonObject& event, const QString& a
     const QString child = rowText(prepared, u"child_id"_s);
     if (child.isEmpty())
         throw ApiError(ApiErrorKind::Raised, u"an entry that follows another is about one child"_s);
+    // Stored already as sent: the same entry sent again, whatever has followed it since.
+    if (const auto landed = storedAsSent(event)) return oneRow(m_access.readableRow(diary().name, *landed));
     // The entry's own day, as its author's clock wrote it (dates are local times without a zone).
     const QString day = rowText(prepared, u"date"_s).left(10);
     const QDate date = QDate::fromString(day, Qt::ISODate);
@@ -105,7 +137,7 @@ ApiResponse DiaryProcedures::addAfter(const QJsonObject& event, const QString& a
                                              : u"the entry it follows is no longer the newest of its type"_s);
     }
     const QJsonObject row = insert(event);
-    return ApiResponse::json(200, QJsonArray{m_access.readableRow(diary().name, row)});
+    return oneRow(m_access.readableRow(diary().name, row));
 }
 
 } // namespace server

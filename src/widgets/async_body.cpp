@@ -1,5 +1,6 @@
 #include "widgets/async_body.h"
 
+#include "services/data/insert_once.h"
 #include "services/providers/providers.h"
 #include "widgets/error_handler.h"
 #include "widgets/progress_circle.h"
@@ -60,6 +61,7 @@ std::function<QWidget*(const QString&, std::function<void()>)> AsyncBody::errorC
 }
 
 void AsyncBody::retry() {
+    rereadUnreadProfile(m_context.container());
     m_source->invalidate(m_context.container());
     scheduleRender();
 }
@@ -79,23 +81,31 @@ void AsyncBody::scheduleRender() {
     });
 }
 
-bool AsyncBody::profileMissing() const {
+bool AsyncBody::profileMissing(std::exception_ptr& unread) const {
     const auto profile = m_context.container().read(currentUserProfileProvider);
     const auto* known = profile.valueOrNull();
+    // Only the server's silence: without a backend client at all nobody can sign in, and the body waits.
+    if (!known && profile.hasError() && !profile.isLoading() && isUnanswered(profile.error()))
+        unread = profile.error();
     return !known || !known->has_value();
 }
 
 void AsyncBody::render() {
     using Reading = detail::AsyncBodySource::Reading;
-    if (m_options.waitForProfile && profileMissing()) {
-        if (m_shown != Shown::waitingForProfile)
-            present(Shown::waitingForProfile, State::loading, profileProgress());
-        return;
-    }
-
     std::exception_ptr error;
     bool refreshing = false;
-    Reading reading = m_source->read(m_context.container(), error, refreshing);
+    Reading reading = Reading::loading;
+    if (m_options.waitForProfile && profileMissing(error)) {
+        // A profile the server never gave is not somebody still signing in: the body says why.
+        if (!error) {
+            if (m_shown != Shown::waitingForProfile)
+                present(Shown::waitingForProfile, State::loading, profileProgress());
+            return;
+        }
+        reading = Reading::error;
+    } else {
+        reading = m_source->read(m_context.container(), error, refreshing);
+    }
     const bool showing = m_shown == Shown::data || m_shown == Shown::empty;
     if (reading == Reading::data && refreshing && m_options.settledFirst && !showing)
         reading = Reading::loading;

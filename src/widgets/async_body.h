@@ -24,7 +24,8 @@
 // returned before when it is still the one on screen, else nullptr (first build, or after a loading,
 // error or empty view); it updates `shown` in place and returns it. A replaced view is taken out of the
 // body at once and deleted later, so a button inside it (retry) may replace its own view. With
-// `waitForProfile`, a progress circle (named "profileProgress") stands in while nobody is signed in.
+// `waitForProfile`, a progress circle (named "profileProgress") stands in while nobody is signed in, and
+// the error view while the read of the signed-in profile got no answer (the retry reads it again).
 //
 // The first render happens in the constructor: make the body after whatever `build` uses. A reply that
 // arrives after the body is gone is dropped.
@@ -231,7 +232,8 @@ private:
     void start(std::unique_ptr<detail::AsyncBodySource> source);
     void scheduleRender();
     void render();
-    bool profileMissing() const;
+    // True while no profile is signed in; `unread` is set when its read got no answer.
+    bool profileMissing(std::exception_ptr& unread) const;
     void present(Shown shown, State state, QWidget* view);
 
     ScreenContext m_context;

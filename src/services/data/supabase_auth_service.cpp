@@ -1,5 +1,6 @@
 #include "services/data/supabase_auth_service.h"
 
+#include "services/data/insert_once.h"
 #include "services/platform/local_storage_service.h"
 #include "supabase/supabase_client.h"
 #include "utils/error_log.h"
@@ -45,16 +46,29 @@ QCoro::Task<QString> SupabaseAuthService::changeOwnPassword(QString currentPassw
     co_return userId;
 }
 
-QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getUserProfile(QString userId) const {
-    supabase::SupabaseClient& client = *m_client;
+namespace {
+
+QCoro::Task<std::optional<AppUser>> readProfile(supabase::SupabaseClient& client, QString userId,
+                                                bool throwUnanswered) {
     try {
         const QJsonValue row =
             co_await client.from(u"profiles"_s).select().eq(u"id"_s, userId).single().execute();
         co_return AppUser::fromJson(row.toObject());
     } catch (const std::exception& error) {
         logError(u"Errore nel recupero del profilo: "_s, error);
+        if (throwUnanswered && isUnanswered(std::current_exception())) throw;
     }
     co_return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getUserProfile(QString userId) const {
+    return readProfile(*m_client, std::move(userId), false);
+}
+
+QCoro::Task<std::optional<AppUser>> SupabaseAuthService::getSignedInProfile(QString userId) const {
+    return readProfile(*m_client, std::move(userId), true);
 }
 
 supabase::AuthClient& SupabaseAuthService::authStateChanges() const {

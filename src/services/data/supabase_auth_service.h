@@ -51,6 +51,9 @@ public:
     // The `profiles` row of the user, or none on any failure (no row, several, unreadable, no
     // connection), which is logged as "Errore nel recupero del profilo: " and the error.
     QCoro::Task<std::optional<AppUser>> getUserProfile(QString userId) const;
+    // The same for the signed-in person, except that a read with no answer at all throws (NetworkError):
+    // the profile may well be there, and "nobody signed in" would show every list empty.
+    QCoro::Task<std::optional<AppUser>> getSignedInProfile(QString userId) const;
     // The client whose authStateChanged signal is the stream of authentication events (sign-in,
     // sign-out, token refresh, user update).
     supabase::AuthClient& authStateChanges() const;

@@ -1,6 +1,7 @@
 #include "services/providers/providers.h"
 
 #include "services/demo/mock_data_service.h"
+#include "state/provider_container.h"
 
 #include <stdexcept>
 
@@ -37,7 +38,7 @@ QCoro::Task<std::optional<AppUser>> computeCurrentUserProfile(state::Ref& ref) {
     const SupabaseAuthService auth = ref.watch(supabaseAuthServiceProvider);
     const std::optional<supabase::Session> session = auth.client().auth().currentSession();
     if (!session || session->userId().isEmpty()) co_return std::nullopt;
-    co_return co_await auth.getUserProfile(session->userId());
+    co_return co_await auth.getSignedInProfile(session->userId());
 }
 
 QCoro::Task<std::optional<AppUser>> computeProfileAsStored(state::Ref& ref) {
@@ -56,3 +57,9 @@ QCoro::Task<std::optional<SchoolTenant>> computeCurrentSchoolTenant(state::Ref& 
 }
 
 } // namespace services::detail
+
+void rereadUnreadProfile(state::ProviderContainer& container) {
+    if (!container.exists(currentUserProfileProvider)) return;
+    const auto profile = container.read(currentUserProfileProvider);
+    if (profile.hasError() && !profile.isLoading()) container.invalidate(currentUserProfileProvider);
+}

@@ -61,10 +61,15 @@ inline const state::StreamProvider<AuthState> authStateProvider{"authState",
                                                                 &services::detail::setUpAuthState};
 
 // The signed-in user's profile: the demo identity in demo mode; otherwise none without a session (or
-// when the profile cannot be read), else the session user's `profiles` row. Recomputed on every
-// authentication event.
+// when the backend answers without a readable profile), else the session user's `profiles` row; an
+// error when the read got no answer (the server hangs), which every school list then shows. Recomputed
+// on every authentication event.
 inline const state::FutureProvider<std::optional<AppUser>> currentUserProfileProvider{
     "currentUserProfile", &services::detail::computeCurrentUserProfile};
+
+// Reads the signed-in profile again when its last read failed, and leaves it alone otherwise: a retry
+// or a refresh of the lists, which all wait for it, would otherwise meet the same failure.
+void rereadUnreadProfile(state::ProviderContainer& container);
 
 // The signed-in user's profile read again whenever a page starts showing it (dropped when none does): an
 // edit form opens with the row as it is then, not as it was at sign-in.

@@ -11,6 +11,7 @@
 #include "services/providers/therapy_providers.h"
 
 void invalidateAllSupabaseData(state::ProviderContainer& container) {
+    rereadUnreadProfile(container);
     container.invalidate(currentSchoolTenantProvider);
     container.invalidate(supabaseParentsProvider);
     container.invalidate(supabasePendingUsersProvider);

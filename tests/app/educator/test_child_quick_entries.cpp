@@ -462,19 +462,27 @@ private Q_SLOTS:
     }
 
     // A save given up on that the server stored meanwhile, pressed again with the same choices after the
-    // server woke: the same entry (the first press's id and moment), stored once.
+    // server woke: the same entry (the first press's id and moment), stored once, and the page's own
+    // success text. The entries that pair with another one are stored by the server's own step, which
+    // finds its entry stored by the first press: recorded, not "another device was first", and a nap's
+    // start is gone.
     void aSaveGivenUpOnIsStoredOnce_data() {
-        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("press");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("stored");
         QTest::newRow("bathroom") << u"bathroomNeedsCard"_s << u"bathroom"_s
                                   << u"Registrato: Fatta (Quantità: Normale, Tipologia: Regolare)!"_s;
         QTest::newRow("meal") << u"mealNeedsCard"_s << u"meal"_s << u"Pasto registrato con successo."_s;
+        QTest::newRow("entry") << u"presence"_s << u"presence"_s << u"Ingresso registrato con successo!"_s;
+        QTest::newRow("nap end") << u"napEnd"_s << u"sleep"_s
+                                 << u"Registrato: "_s +
+                                        diaryEntry::napEndDescription(u"09:00"_s, QTime(10, 30)) + u'!';
     }
     void aSaveGivenUpOnIsStoredOnce() {
-        QFETCH(QString, card);
+        QFETCH(QString, press);
         QFETCH(QString, type);
         QFETCH(QString, stored);
+        if (press == u"napEnd"_s) seedSleep(u"start"_s, m_morning.addSecs(-3600), u"Iniziata alle 09:00"_s);
         testsupport::FrozenFront front(*m_server);
         auto client = front.client(m_school->educator);
         client->setRequestTimeout(std::chrono::milliseconds(400));
@@ -483,8 +491,24 @@ private Q_SLOTS:
         QTRY_VERIFY(diaryLoaded(desk));
         QVERIFY(testsupport::await(signedInSchool(desk.container())));
         const auto save = [&] {
+            if (press == u"presence"_s) {
+                askAndRecordPresence(desk.context(), page, m_school->anna);
+                ModalOverlay* dialog = AppUI::topmostOverlay(desk.window());
+                QVERIFY(dialog);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogConfirmButton"_s),
+                                  Qt::LeftButton);
+                return;
+            }
+            if (press == u"napEnd"_s) {
+                SleepSheet* sheet = desk.window()->findChild<SleepSheet*>();
+                if (!sheet) sheet = openSleepSheet(desk, page);
+                QVERIFY(sheet);
+                QTest::mouseClick(sheet->endButton(), Qt::LeftButton);
+                answerPicker(desk.window(), QTime(10, 30));
+                return;
+            }
             if (!desk.window()->findChild<BathroomSheet*>() && !desk.window()->findChild<MealSheet*>())
-                tap(page, card);
+                tap(page, press);
             if (auto* meal = desk.window()->findChild<MealSheet*>()) {
                 named<Chip>(meal, u"Primo: Tutto"_s)->click();
                 QTest::mouseClick(meal->findChild<QPushButton*>(u"mealSaveButton"_s), Qt::LeftButton);
@@ -500,10 +524,12 @@ private Q_SLOTS:
         Clock::advance(40 * 1000);
         save();
         QTRY_VERIFY(desk.messages().contains(stored));
+        QCOMPARE(desk.messages().size(), 2);
         testsupport::settle(*m_server);
         const QStringList ids = onServer(type, u"id"_s);
         QCOMPARE(ids.size(), 1);
         QVERIFY(ids.first().startsWith(u"evt_"_s + QString::number(m_morning.toMSecsSinceEpoch())));
+        if (press == u"napEnd"_s) QTRY_VERIFY(!desk.window()->findChild<SleepSheet*>());
     }
 };
 

@@ -82,6 +82,8 @@ private Q_SLOTS:
                          .value(u"id"_s)
                          .toString();
         QCOMPARE(await(auth().getUserProfile(userId)), std::nullopt);
+        // An answer without a profile is none for the signed-in person too: only silence is an error.
+        QCOMPARE(await(auth().getSignedInProfile(userId)), std::nullopt);
     }
 
     void checkEmailExists_data() {

@@ -49,6 +49,11 @@ class PairedEntriesTest : public QObject {
             ids.append(row.toObject().value(u"id"_s).toString());
         return ids;
     }
+    // The nap end closing "start", or an entry following `after` (a wake-up, an entry/exit).
+    Reply send(const QString& caller, const QJsonValue& after, const QJsonObject& event) {
+        return after == QJsonValue(u"closes start"_s) ? close(caller, u"start"_s, event)
+                                                      : addAfter(caller, after, event);
+    }
     static void changedMeanwhile(const Reply& r) {
         QCOMPARE(r.status, 409);
         QCOMPARE(r.code(), u"P0001"_s);
@@ -137,6 +142,76 @@ private Q_SLOTS:
         const Reply refused = addAfter(u"e1"_s, u"a"_s, entry(u"f"_s, u"c2"_s, type, u"17:00:00"_s));
         QCOMPARE(refused.status, 403);
         QCOMPARE(entriesOf(u"c2"_s, type), (QStringList{u"old"_s, u"a"_s}));
+    }
+
+    // An answer lost on the way back (the app gave up waiting) and the same entry sent again: the entry
+    // stored by the first call is the second's too, answered as done, with nothing written again. A date
+    // written another way is the same moment.
+    void entrySentAgainAfterItLandedIsDone_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonValue>("after");
+        QTest::newRow("nap end") << u"sleep"_s << QJsonValue(u"closes start"_s);
+        QTest::newRow("wake-up after the newest") << u"sleep"_s << QJsonValue(u"start"_s);
+        QTest::newRow("first entry of the day") << u"presence"_s << QJsonValue();
+    }
+    void entrySentAgainAfterItLandedIsDone() {
+        QFETCH(QString, type);
+        QFETCH(QJsonValue, after);
+        const QJsonObject event = entry(u"end"_s, u"c1"_s, type, u"14:00:00"_s);
+        QCOMPARE(send(u"e1"_s, after, event).status, 200);
+        const QStringList stored = entriesOf(u"c1"_s, type);
+        f->changes.clear();
+
+        QJsonObject otherSpelling = event;
+        otherSpelling.insert(u"date"_s, u"2025-03-04 14:00:00.000"_s);
+        for (const QJsonObject& again : {event, otherSpelling}) {
+            const Reply r = send(u"e1"_s, after, again);
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.rows().size(), 1);
+            QCOMPARE(r.rows().first().toObject().value(u"id"_s).toString(), u"end"_s);
+            QCOMPARE(r.rows().first().toObject().value(u"date"_s).toString(), u"2025-03-04T14:00:00"_s);
+        }
+        QCOMPARE(entriesOf(u"c1"_s, type), stored);
+        QVERIFY(f->changes.isEmpty());
+    }
+
+    // Only the same entry counts as stored already: other values under its id, or another person
+    // sending it, are refused as any entry recorded meanwhile is, and the stored one stays as it is.
+    void entrySentAgainOtherwiseIsRefused_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonValue>("after");
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("value");
+        for (const auto& [name, type, after] :
+             {std::tuple{"nap end", u"sleep"_s, QJsonValue(u"closes start"_s)},
+              std::tuple{"first entry", u"presence"_s, QJsonValue()}}) {
+            QTest::addRow("%s, another description", name)
+                << type << after << u"e1"_s << u"description"_s << QJsonValue(u"Sveglio alle 14:05"_s);
+            QTest::addRow("%s, another moment", name)
+                << type << after << u"e1"_s << u"date"_s << QJsonValue(u"2025-03-04T14:05:00"_s);
+            QTest::addRow("%s, a rating added", name)
+                << type << after << u"e1"_s << u"rating"_s << QJsonValue(3);
+            QTest::addRow("%s, sent by another person", name)
+                << type << after << u"a1"_s << u"id"_s << QJsonValue(u"end"_s);
+        }
+    }
+    void entrySentAgainOtherwiseIsRefused() {
+        QFETCH(QString, type);
+        QFETCH(QJsonValue, after);
+        QFETCH(QString, caller);
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, value);
+        const QJsonObject event = entry(u"end"_s, u"c1"_s, type, u"14:00:00"_s);
+        QCOMPARE(send(u"e1"_s, after, event).status, 200);
+        const QJsonArray stored = f->rows(u"daily_events"_s, "id=eq.end");
+        f->changes.clear();
+
+        QJsonObject changed = event;
+        changed.insert(column, value);
+        changedMeanwhile(send(caller, after, changed));
+        QCOMPARE(f->rows(u"daily_events"_s, "id=eq.end"), stored);
+        QVERIFY(f->changes.isEmpty());
     }
 
     void badArguments_data() {
