@@ -240,6 +240,10 @@ public:
     QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
+    // Deletes the entry a send given up on may have stored, only while it is that send's (its id, author
+    // and type): its author may not change an entry's words, so the entry is then sent again, under the
+    // same id, with the new ones. None there is no error.
+    QCoro::Task<> withdrawDailyEvent(DailyEvent sent) const;
     // The entry that closes `startId` (a nap's end), stored and the start deleted in one server step,
     // only while the start is still there: closed meanwhile on another PC, it throws the backend's
     // "changed meanwhile" refusal (isChangedMeanwhile) and nothing is written.
@@ -259,6 +263,13 @@ public:
     // Uploads the video unchanged, streamed, to "activities/<school>/<event>_<ms>.<ext>" (see
     // uploadExtension); throws as uploadDailyEventImage.
     QCoro::Task<QString> uploadDailyEventVideo(QString filePath, QString eventId, QString schoolId) const;
+    // A new name for a file of the event, as the two uploads above make it (`type`: MediaAsset::photo
+    // or MediaAsset::video).
+    static QString dailyEventMediaPath(const QString& schoolId, const QString& eventId,
+                                       const QString& filePath, const QString& type);
+    // Uploads the file as its `type` is uploaded above, to `path` (made by dailyEventMediaPath), over
+    // what is there: a send to the same path given up on may have stored it, and the file goes there again.
+    QCoro::Task<QString> uploadDailyEventMedia(QString filePath, QString type, QString path) const;
 
     // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
 
