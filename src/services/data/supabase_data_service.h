@@ -285,7 +285,13 @@ public:
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
                                                   std::optional<QString> childId = {}) const;
+    // Sent again under the same id after a send given up on, a note already stored as sent counts as
+    // written (insertOnce).
     QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
+    // Deletes the note a send given up on may have stored, only while it is that send's (its id and
+    // educator) and still open: its educator may not change its text, so the note is then sent again,
+    // under the same id, with the new one. None there is no error.
+    QCoro::Task<> withdrawLockerNote(LockerNote sent) const;
     // Every note in one request, all or none, as insertDailyEvents.
     QCoro::Task<> insertLockerNotes(QString schoolId, QList<LockerNote> notes) const;
     // Writes the given flags in one update; with neither given no request is made.
