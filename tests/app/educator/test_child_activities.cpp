@@ -113,6 +113,16 @@ class ChildActivitiesTest : public testsupport::ServerTest {
         return m_server->rows(u"daily_events"_s,
                               u"child_id=eq.%1&type=eq.activity&order=date.asc"_s.arg(m_school->anna));
     }
+    // Anna's one activity, once the page said it was stored and the composer closed; none otherwise.
+    QJsonObject savedActivity(testsupport::ScreenHarness& desk) {
+        [&] {
+            QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
+            QTRY_VERIFY(!desk.window()->findChild<ActivityComposerSheet*>());
+        }();
+        const QJsonArray rows = annasActivities();
+        if (QTest::currentTestFailed() || rows.size() != 1) return {};
+        return rows.first().toObject();
+    }
     // The shown diary card whose title is `title` and whose description is `description`.
     DiaryEntryCard* cardOf(ChildProfileScreen* page, const QString& description) {
         if (!page->timeline()) return nullptr;
@@ -165,11 +175,8 @@ private Q_SLOTS:
         composer->textEdit()->setPlainText(u"  Pittura \n"_s);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
 
-        QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
-        QTRY_VERIFY(!desk.window()->findChild<ActivityComposerSheet*>());
-        const QJsonArray rows = annasActivities();
-        QCOMPARE(rows.size(), 1);
-        const QJsonObject row = rows.first().toObject();
+        const QJsonObject row = savedActivity(desk);
+        QVERIFY2(!row.isEmpty(), "not one activity stored");
         const QString id = row.value(u"id"_s).toString();
         QVERIFY2(QRegularExpression(u"^evt_\\d+$"_s).match(id).hasMatch(), qPrintable(id));
         QCOMPARE(row.value(u"title"_s).toString(), u"Attività"_s);
@@ -525,11 +532,8 @@ private Q_SLOTS:
         if (change == u"photo"_s) QTest::mouseClick(removeButtons(composer).first(), Qt::LeftButton);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
 
-        QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
-        QTRY_VERIFY(!desk.window()->findChild<ActivityComposerSheet*>());
-        const QJsonArray rows = annasActivities();
-        QCOMPARE(rows.size(), 1);
-        const QJsonObject row = rows.first().toObject();
+        const QJsonObject row = savedActivity(desk);
+        QVERIFY2(!row.isEmpty(), "not one activity stored");
         QCOMPARE(row.value(u"id"_s).toString(), id);
         QCOMPARE(QDateTime::fromString(row.value(u"date"_s).toString(), Qt::ISODateWithMs), pressed);
         QCOMPARE(row.value(u"description"_s).toString(),
