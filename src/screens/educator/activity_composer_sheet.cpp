@@ -3,6 +3,7 @@
 #include "screens/educator/activity_media_picker.h"
 #include "screens/educator/activity_uploads.h"
 #include "screens/educator/child_diary_writes.h"
+#include "services/data/unanswered_row.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -57,9 +58,26 @@ ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidg
     });
 }
 
+namespace {
+
+// The entry through insertOnce; stored by a send given up on with other words, taken back first.
+QCoro::Task<> storeEntry(SupabaseDataService service, QString schoolId, DailyEvent entry,
+                         UnansweredRow<DailyEvent> unanswered) {
+    auto sending = insertTakingBack(
+        unanswered, entry,
+        [](const DailyEvent& stored, const DailyEvent& now) { return stored.description != now.description; },
+        [service](DailyEvent stored) { return service.withdrawDailyEvent(stored); },
+        [service, schoolId](DailyEvent now) { return service.insertDailyEvent(schoolId, now); });
+    co_await std::move(sending);
+}
+
+} // namespace
+
 QCoro::Task<> ActivityComposerSheet::save() {
     const QString description = m_text->toPlainText().trimmed();
     if (description.isEmpty()) co_return;
+    // One id and moment for the entry and every file, whatever press stores it.
+    if (!m_moment.isValid()) m_moment = Clock::now();
     // Everything the save needs is copied first: the sheet may be closed while it runs.
     QPointer<ActivityComposerSheet> self(this);
     const ScreenContext context = m_context;
@@ -67,28 +85,27 @@ QCoro::Task<> ActivityComposerSheet::save() {
     const QPointer<QWidget> page = m_page;
     const QString childId = m_childId;
     const QList<ActivityMediaItem> items = m_media->items();
+    const std::shared_ptr<SentFiles> sent = m_sent;
+    const UnansweredRow<DailyEvent> unanswered = m_unanswered;
+    DailyEvent entry =
+        diaryEntry::newEntry(EventType::activity, u"Attività"_s, description, childId, QString(), m_moment);
 
-    std::optional<SignedInSchool> school;
+    const SupabaseDataService service = container.read(supabaseDataServiceProvider);
     UploadedMedia uploaded;
     try {
         // A file that cannot go stops the save before anything is written: the sheet keeps its picks.
         checkActivityMedia(items);
-        school = co_await signedInSchool(container);
+        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) {
             diary_writes::showNoProfile(page);
             co_return;
         }
-        // One id for the entry and every file of this save.
-        const QString entryId = diaryEntry::newEntry(EventType::activity, {}, {}, {}, {}, Clock::now()).id;
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        auto uploading = uploadActivityMedia(service, items, entryId, school->schoolId);
+        auto uploading = uploadActivityMedia(service, items, entry.id, school->schoolId, sent);
         uploaded = co_await std::move(uploading);
-
-        DailyEvent entry = diaryEntry::newEntry(EventType::activity, u"Attività"_s, description, childId,
-                                                school->profileId, Clock::now());
-        entry.id = entryId;
+        entry.authorId = school->profileId;
         entry.mediaAssets = uploaded.assets;
-        co_await service.insertDailyEvent(school->schoolId, entry);
+        auto storing = storeEntry(service, school->schoolId, entry, unanswered);
+        co_await std::move(storing);
     } catch (...) {
         // Said on the page while it is shown (the sheet, when still open, is over it), else on the sheet.
         QWidget* const reporter = diary_writes::isShown(page) ? page.data() : self.data();
@@ -97,7 +114,11 @@ QCoro::Task<> ActivityComposerSheet::save() {
     }
     container.invalidate(supabaseDailyEventsProvider(std::optional<QString>(childId)));
     if (self) ModalOverlay::closeWith(self, true);
-    if (!diary_writes::isShown(page)) co_return;
-    Snackbar::show(page, u"Attività registrata con successo!"_s);
-    reportNotUploaded(page, uploaded.refusals);
+    if (diary_writes::isShown(page)) {
+        Snackbar::show(page, u"Attività registrata con successo!"_s);
+        reportNotUploaded(page, uploaded.refusals);
+    }
+    // Files an earlier save sent and removed from the list since.
+    auto removing = removeUnlisted(service, items, sent);
+    co_await std::move(removing);
 }

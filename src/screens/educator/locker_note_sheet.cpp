@@ -1,5 +1,6 @@
 #include "screens/educator/locker_note_sheet.h"
 
+#include "services/data/unanswered_row.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -30,6 +31,18 @@ namespace {
 
 const QString addFailurePrefix = u"Errore durante l'aggiunta: "_s;
 
+// The note through insertOnce; stored by a send given up on with another text (which its author may not
+// change), taken back first.
+QCoro::Task<> storeNote(SupabaseDataService service, QString schoolId, LockerNote note,
+                        UnansweredRow<LockerNote> unanswered) {
+    auto sending = insertTakingBack(
+        unanswered, note,
+        [](const LockerNote& stored, const LockerNote& now) { return stored.note != now.note; },
+        [service](LockerNote stored) { return service.withdrawLockerNote(stored); },
+        [service, schoolId](LockerNote now) { return service.insertLockerNote(schoolId, now); });
+    co_await std::move(sending);
+}
+
 } // namespace
 
 LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, const QString& childId,
@@ -58,22 +71,26 @@ LockerNoteSheet::LockerNoteSheet(const ScreenContext& context, QWidget* page, co
 QCoro::Task<> LockerNoteSheet::add() {
     const QString text = m_text->toPlainText();
     if (text.trimmed().isEmpty()) co_return;
+    // One id and moment for the note, whatever press stores it.
+    if (!m_moment.isValid()) m_moment = Clock::now();
     // Everything the write needs is copied first: the sheet may be closed while it runs.
     QPointer<LockerNoteSheet> self(this);
     const ScreenContext context = m_context;
     state::ProviderContainer& container = context.container();
     const QPointer<QWidget> page = m_page;
     const QString childId = m_childId;
+    const QDateTime moment = m_moment;
+    const UnansweredRow<LockerNote> unanswered = m_unanswered;
 
     std::exception_ptr failure;
     bool noProfile = false;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (school) {
-            const std::optional<LockerNote> note =
-                locker::newNote(text, childId, school->profileId, Clock::now());
-            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-            co_await service.insertLockerNote(school->schoolId, *note);
+            const std::optional<LockerNote> note = locker::newNote(text, childId, school->profileId, moment);
+            auto storing =
+                storeNote(container.read(supabaseDataServiceProvider), school->schoolId, *note, unanswered);
+            co_await std::move(storing);
         } else {
             noProfile = true;
         }

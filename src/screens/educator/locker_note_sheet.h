@@ -4,11 +4,18 @@
 // text writes nothing; a written note closes the sheet and reloads the locker; a refused one is reported and
 // the sheet stays open with the text, so nothing typed is lost. A write finishes, reloads the locker and is
 // reported on `page` (while shown) even when the sheet was closed while it ran.
+//
+// The note's id and moment are made at the first press and kept while the sheet is open: a note given up
+// on (no answer in time) may have been stored, and pressing again stores it once, with the text written
+// now.
 
+#include "models/locker_note.h"
+#include "services/data/unanswered_row.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,4 +46,6 @@ private:
     QString m_childId;
     QPlainTextEdit* m_text = nullptr;
     ProgressButton* m_add = nullptr;
+    QDateTime m_moment; // the first press's
+    UnansweredRow<LockerNote> m_unanswered = noUnansweredRow<LockerNote>();
 };

@@ -2,6 +2,7 @@
 
 #include "screens/parent/attendance_schedule_sheet.h"
 #include "screens/shared/attendance/attendance_register_rows.h"
+#include "services/data/unanswered_sends.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -31,8 +32,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,20 @@ const std::optional<QString> wholeSchool = std::nullopt;
 
 bool inSchoolList(QDate day) {
     return DateWindow::schoolLists(Clock::today()).contains(day);
+}
+
+// Entries scheduled whose send got no answer: the same choices scheduled again are sent as that entry
+// (its id and moment), stored once. The sheet closes at the press, so they are kept by what was chosen.
+UnansweredSends<DailyEvent>& unansweredSchedules() {
+    static UnansweredSends<DailyEvent> entries;
+    return entries;
+}
+
+QString chosen(const DailyEvent& event) {
+    return QStringList{event.authorId,         event.childId.value_or(QString()),
+                       storedName(event.type), event.title,
+                       event.description,      event.date.toString(Qt::ISODateWithMs)}
+        .join(QChar(0x1f));
 }
 
 QWidget* noEvents() {
@@ -177,12 +194,19 @@ QCoro::Task<> ParentAttendanceScreen::scheduleAbsenceOrExit() {
     auto opening = openSheet<AttendanceScheduleSheet>(this, children, profile);
     const std::optional<DailyEvent> event = co_await std::move(opening);
     if (!self || !event) co_return;
+    // The scheduled moment is part of what was chosen: a kept entry is always this one.
+    const DailyEvent entry = unansweredSchedules().kept(chosen(*event)).value_or(*event);
+    std::exception_ptr failure;
     try {
         const SupabaseDataService service = container.read(supabaseDataServiceProvider);
         const QString schoolId = profile.schoolId;
-        co_await service.insertDailyEvent(schoolId, *event);
-    } catch (const std::exception& error) {
-        if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(error), SnackbarKind::Error);
+        co_await service.insertDailyEvent(schoolId, entry);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    unansweredSchedules().rememberAnswer(chosen(entry), entry, failure);
+    if (failure) {
+        if (self && isVisible()) Snackbar::show(this, ErrorHandler::getMessage(failure), SnackbarKind::Error);
         co_return;
     }
     container.invalidate(supabaseDailyEventsProvider);

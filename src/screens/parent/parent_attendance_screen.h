@@ -4,7 +4,8 @@
 // chevron, without bound), the attendance entries of the parent's children (those the parent heads or is a
 // guardian of): presences the school recorded and the absences, early exits and late entries scheduled,
 // newest first. "Programma Assenza" opens the scheduling sheet; the page writes what the sheet hands back
-// and reports it.
+// and reports it. An entry given up on (no answer in time) may have been stored: scheduled again with the
+// same choices, it is sent under the first send's id and stored once.
 //
 // The school's diary list holds today and the year ahead; an earlier day is read for itself, and read again
 // whenever that list reloads (the minute's refresh, a write). Each day is an AsyncBody over its list and

@@ -240,6 +240,10 @@ public:
     QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
+    // Deletes the entry a send given up on may have stored, only while it is that send's (its id, author
+    // and type): its author may not change an entry's words, so the entry is then sent again, under the
+    // same id, with the new ones. None there is no error.
+    QCoro::Task<> withdrawDailyEvent(DailyEvent sent) const;
     // The entry that closes `startId` (a nap's end), stored and the start deleted in one server step,
     // only while the start is still there: closed meanwhile on another PC, it throws the backend's
     // "changed meanwhile" refusal (isChangedMeanwhile) and nothing is written.
@@ -259,6 +263,13 @@ public:
     // Uploads the video unchanged, streamed, to "activities/<school>/<event>_<ms>.<ext>" (see
     // uploadExtension); throws as uploadDailyEventImage.
     QCoro::Task<QString> uploadDailyEventVideo(QString filePath, QString eventId, QString schoolId) const;
+    // A new name for a file of the event, as the two uploads above make it (`type`: MediaAsset::photo
+    // or MediaAsset::video).
+    static QString dailyEventMediaPath(const QString& schoolId, const QString& eventId,
+                                       const QString& filePath, const QString& type);
+    // Uploads the file as its `type` is uploaded above, to `path` (made by dailyEventMediaPath), over
+    // what is there: a send to the same path given up on may have stored it, and the file goes there again.
+    QCoro::Task<QString> uploadDailyEventMedia(QString filePath, QString type, QString path) const;
 
     // ---- Staff attendance and locker notes (supabase_data_service_attendance.cpp) ----
 
@@ -274,7 +285,13 @@ public:
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
                                                   std::optional<QString> childId = {}) const;
+    // Sent again under the same id after a send given up on, a note already stored as sent counts as
+    // written (insertOnce).
     QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
+    // Deletes the note a send given up on may have stored, only while it is that send's (its id and
+    // educator) and still open: its educator may not change its text, so the note is then sent again,
+    // under the same id, with the new one. None there is no error.
+    QCoro::Task<> withdrawLockerNote(LockerNote sent) const;
     // Every note in one request, all or none, as insertDailyEvents.
     QCoro::Task<> insertLockerNotes(QString schoolId, QList<LockerNote> notes) const;
     // Writes the given flags in one update; with neither given no request is made.

@@ -88,6 +88,13 @@ QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
 }
 
+QCoro::Task<> SupabaseDataService::withdrawDailyEvent(DailyEvent sent) const {
+    supabase::SupabaseClient& client = *m_client;
+    auto write = client.from(u"daily_events"_s).remove().eq(u"id"_s, sent.id);
+    write.eq(u"author_id"_s, sent.authorId).eq(u"type"_s, storedName(sent.type));
+    co_await write.execute();
+}
+
 QCoro::Task<> SupabaseDataService::closeDailyEvent(QString schoolId, QString startId,
                                                    DailyEvent event) const {
     supabase::SupabaseClient& client = *m_client;
@@ -114,15 +121,28 @@ QCoro::Task<> SupabaseDataService::appendMediaToDailyEvent(QString eventId, QLis
     if (rows.toArray().isEmpty()) throw StaleWriteError();
 }
 
+QString SupabaseDataService::dailyEventMediaPath(const QString& schoolId, const QString& eventId,
+                                                 const QString& filePath, const QString& type) {
+    const QString extension = type == MediaAsset::video ? uploadExtension(filePath) : u"jpg"_s;
+    return diaryMediaStem(schoolId, eventId) + u'.' + extension;
+}
+
 QCoro::Task<QString> SupabaseDataService::uploadDailyEventImage(QString filePath, QString eventId,
                                                                 QString schoolId) const {
-    const QString path = diaryMediaStem(schoolId, eventId) + u".jpg"_s;
-    co_return co_await uploadCompressedImage(diaryMediaBucket, path, filePath);
+    const QString path = dailyEventMediaPath(schoolId, eventId, filePath, MediaAsset::photo);
+    co_return co_await uploadDailyEventMedia(filePath, MediaAsset::photo, path);
 }
 
 QCoro::Task<QString> SupabaseDataService::uploadDailyEventVideo(QString filePath, QString eventId,
                                                                 QString schoolId) const {
-    const QString path = diaryMediaStem(schoolId, eventId) + u'.' + uploadExtension(filePath);
-    // The storage client's other defaults: type guessed from the extension; never over another file.
-    co_return co_await uploadDocument(diaryMediaBucket, path, filePath, false);
+    const QString path = dailyEventMediaPath(schoolId, eventId, filePath, MediaAsset::video);
+    co_return co_await uploadDailyEventMedia(filePath, MediaAsset::video, path);
+}
+
+QCoro::Task<QString> SupabaseDataService::uploadDailyEventMedia(QString filePath, QString type,
+                                                                QString path) const {
+    if (type != MediaAsset::video) co_return co_await uploadCompressedImage(diaryMediaBucket, path, filePath);
+    // The storage client's other defaults: type guessed from the extension. Replacing is safe: every name
+    // is new (its moment and a random part), so what is there is only this file, sent there before.
+    co_return co_await uploadDocument(diaryMediaBucket, path, filePath, true);
 }

@@ -1,8 +1,9 @@
 // Activities on the child's page against the in-process server: the composer with its photos and video,
 // the sheet that adds attachments to an activity (also of a day older than the page's list), the files
-// that do not arrive, and a refused write.
+// that do not arrive, a refused write, and a save given up on while the server hung, saved again.
 
 #include "educator_fixture.h"
+#include "frozen_front.h"
 #include "refusing_front.h"
 #include "screens/educator/activity_composer_sheet.h"
 #include "screens/educator/activity_media_picker.h"
@@ -14,6 +15,7 @@
 #include "settle.h"
 #include "test_registry.h"
 #include "widgets/app_ui.h"
+#include "widgets/error_handler.h"
 #include "widgets/file_picker.h"
 #include "widgets/premium_card.h"
 #include "widgets/progress_button.h"
@@ -111,6 +113,16 @@ class ChildActivitiesTest : public testsupport::ServerTest {
         return m_server->rows(u"daily_events"_s,
                               u"child_id=eq.%1&type=eq.activity&order=date.asc"_s.arg(m_school->anna));
     }
+    // Anna's one activity, once the page said it was stored and the composer closed; none otherwise.
+    QJsonObject savedActivity(testsupport::ScreenHarness& desk) {
+        [&] {
+            QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
+            QTRY_VERIFY(!desk.window()->findChild<ActivityComposerSheet*>());
+        }();
+        const QJsonArray rows = annasActivities();
+        if (QTest::currentTestFailed() || rows.size() != 1) return {};
+        return rows.first().toObject();
+    }
     // The shown diary card whose title is `title` and whose description is `description`.
     DiaryEntryCard* cardOf(ChildProfileScreen* page, const QString& description) {
         if (!page->timeline()) return nullptr;
@@ -163,11 +175,8 @@ private Q_SLOTS:
         composer->textEdit()->setPlainText(u"  Pittura \n"_s);
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
 
-        QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
-        QTRY_VERIFY(!desk.window()->findChild<ActivityComposerSheet*>());
-        const QJsonArray rows = annasActivities();
-        QCOMPARE(rows.size(), 1);
-        const QJsonObject row = rows.first().toObject();
+        const QJsonObject row = savedActivity(desk);
+        QVERIFY2(!row.isEmpty(), "not one activity stored");
         const QString id = row.value(u"id"_s).toString();
         QVERIFY2(QRegularExpression(u"^evt_\\d+$"_s).match(id).hasMatch(), qPrintable(id));
         QCOMPARE(row.value(u"title"_s).toString(), u"Attività"_s);
@@ -465,6 +474,79 @@ private Q_SLOTS:
         QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(desk.messages().contains(u"Attività registrata con successo!"_s));
         QCOMPARE(annasActivities().size(), 1);
+        // The photo that arrived at the first press is the entry's, not sent a second time.
+        const QString id = annasActivities().first().toObject().value(u"id"_s).toString();
+        QCOMPARE(m_server->storedPaths(u"daily_events_media"_s).filter(id + u'_').size(), 1);
+    }
+
+    // A save given up on while the server hung (it stored what it had received once it woke), pressed
+    // again: one entry under the first press's id and moment, with the words and files listed now, and
+    // one object per file, the one the lost send stored replaced in place.
+    void saveGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<bool>("withFiles"); // a photo, then a video
+        QTest::addColumn<QString>("change"); // made after the give-up
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QTime>(
+            "at"); // the first press; a moment of its own, as the entry's id names its objects
+        QTest::newRow("words, pressed again") << false << QString() << QStringList{} << QTime(10, 1);
+        QTest::newRow("words, then changed") << false << u"words"_s << QStringList{} << QTime(10, 2);
+        QTest::newRow("files, pressed again")
+            << true << QString() << QStringList{u"photo"_s, u"video"_s} << QTime(10, 3);
+        QTest::newRow("files, the stored photo removed")
+            << true << u"photo"_s << QStringList{u"video"_s} << QTime(10, 4);
+    }
+    void saveGivenUpOnIsStoredOnce() {
+        QFETCH(bool, withFiles);
+        QFETCH(QString, change);
+        QFETCH(QStringList, types);
+        QFETCH(QTime, at);
+        const QDateTime pressed(QDate(2026, 3, 4), at);
+        const QString id = u"evt_"_s + QString::number(pressed.toMSecsSinceEpoch());
+        const auto objects = [&] { return m_server->storedPaths(u"daily_events_media"_s).filter(id + u'_'); };
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        auto* composer = openComposer(desk);
+        QVERIFY(composer);
+        if (withFiles) {
+            pickPhotos(composer->media(), {m_red});
+            pickVideo(composer->media(), m_clip);
+            QTRY_COMPARE(composer->media()->items().size(), 2);
+        }
+        composer->textEdit()->setPlainText(u"Pittura"_s);
+        Clock::setNow(pressed);
+        front.freeze();
+        QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+        QTRY_VERIFY(composer->saveButton()->isEnabled());
+
+        // Woken, the server stores what the lost send had sent: the entry, or the first file.
+        front.wake();
+        if (withFiles)
+            QTRY_COMPARE(objects().size(), 1);
+        else
+            QTRY_COMPARE(annasActivities().size(), 1);
+        Clock::advance(40 * 1000);
+        if (change == u"words"_s) composer->textEdit()->setPlainText(u"Pittura con le dita"_s);
+        if (change == u"photo"_s) QTest::mouseClick(removeButtons(composer).first(), Qt::LeftButton);
+        QTest::mouseClick(composer->saveButton(), Qt::LeftButton);
+
+        const QJsonObject row = savedActivity(desk);
+        QVERIFY2(!row.isEmpty(), "not one activity stored");
+        QCOMPARE(row.value(u"id"_s).toString(), id);
+        QCOMPARE(QDateTime::fromString(row.value(u"date"_s).toString(), Qt::ISODateWithMs), pressed);
+        QCOMPARE(row.value(u"description"_s).toString(),
+                 change == u"words"_s ? u"Pittura con le dita"_s : u"Pittura"_s);
+        const QList<StoredAsset> assets = assetsOf(row);
+        QCOMPARE(typesOf(assets), types);
+        // Every object the entry names, and no other: the removed photo's went with it.
+        QTRY_COMPARE(objects().size(), assets.size());
+        const QStringList paths = objects();
+        for (const StoredAsset& asset : assets)
+            QVERIFY2(std::any_of(paths.cbegin(), paths.cend(),
+                                 [&asset](const QString& path) { return asset.url.endsWith(u'/' + path); }),
+                     qPrintable(asset.url));
     }
 };
 

@@ -1,7 +1,9 @@
 // The locker part of a child's page against the in-process server: the child's notes and their states, the
-// educator's confirmation of what the family brought, deleting an open note, and the new-note sheet.
+// educator's confirmation of what the family brought, deleting an open note, and the new-note sheet (also
+// pressed again after a write given up on while the server hung).
 
 #include "educator_fixture.h"
+#include "frozen_front.h"
 #include "models/iso_date_time.h"
 #include "refusing_front.h"
 #include "screens/educator/child_locker_section.h"
@@ -430,6 +432,47 @@ private Q_SLOTS:
         QVERIFY(!ModalOverlay::of(sheet)->isClosing());
         QCOMPARE(sheet->textEdit()->toPlainText(), u"Bavaglino pulito"_s);
         QCOMPARE(m_server->rows(u"locker_notes"_s).size(), 4);
+    }
+
+    // A note given up on while the server hung (it stored the note once it woke), added again: one note,
+    // under the first press's id and moment, with the text written now; the page says it was added.
+    void noteGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<QString>("again");
+        QTest::newRow("as it was") << u"Salviette"_s;
+        QTest::newRow("text changed") << u"Salviette e crema"_s;
+    }
+    void noteGivenUpOnIsStoredOnce() {
+        QFETCH(QString, again);
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->educator);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        const QDateTime pressed(m_day.addDays(3), QTime(10, 5));
+        Clock::setNow(pressed);
+        auto* section = showSection(desk, m_school->anna);
+        QTRY_COMPARE(cardsOf(section).size(), 3);
+        LockerNoteSheet* sheet = openSheet(desk, section);
+        sheet->textEdit()->setPlainText(u"Salviette"_s);
+        front.freeze();
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{u"Errore durante l'aggiunta: "_s +
+                                                  ErrorHandler::serverUnreachableMessage()});
+        QTRY_VERIFY(!sheet->addButton()->isBusy());
+
+        front.wake();
+        const QString id = u"lock_"_s + QString::number(pressed.toMSecsSinceEpoch());
+        QTRY_VERIFY(!storedNote(id).isEmpty());
+        Clock::advance(40 * 1000);
+        sheet->textEdit()->setPlainText(again);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(desk.messages().contains(u"Nota aggiunta all'armadietto!"_s));
+        QTRY_VERIFY(!desk.window()->findChild<LockerNoteSheet*>());
+        const QJsonArray annas = m_server->rows(u"locker_notes"_s, u"child_id=eq."_s + m_school->anna);
+        QCOMPARE(annas.size(), 4);
+        const QJsonObject stored = storedNote(id);
+        QCOMPARE(stored.value(u"note"_s), QJsonValue(again));
+        QCOMPARE(QDateTime::fromString(stored.value(u"date_added"_s).toString(), Qt::ISODateWithMs), pressed);
     }
 };
 

@@ -1,8 +1,9 @@
 // The parents' attendance log against the in-process server: a day's entries of the family's children with
 // their marks, an earlier day read for itself and again on each refresh, and the scheduling sheet: its
 // defaults and bounds, what it writes (an early exit the school then sees, a second parent's absence), a
-// parent without children and a refused write.
+// parent without children, a refused write, and one given up on while the server hung, scheduled again.
 
+#include "frozen_front.h"
 #include "parent_fixture.h"
 #include "refusing_front.h"
 #include "screens/parent/attendance_schedule_sheet.h"
@@ -17,6 +18,7 @@
 #include "theme/material_icons.h"
 #include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
+#include "widgets/error_handler.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/list_tile.h"
 #include "widgets/modal_overlay.h"
@@ -27,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -347,6 +350,50 @@ private Q_SLOTS:
         QVERIFY(snackbar);
         QCOMPARE(snackbar->kind(), SnackbarKind::Error);
         QVERIFY(storedEvents(u"author_id=eq."_s + m_mum.id).isEmpty());
+    }
+
+    // Given up on while the server hung (it stored the entry once it woke), the sheet already closed: the
+    // same choices scheduled again are that entry (its first id), stored once and reported as scheduled;
+    // another choice is another entry.
+    void scheduleGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<bool>("sameChoices");
+        QTest::newRow("same choices") << true;
+        QTest::newRow("an early exit instead") << false;
+    }
+    void scheduleGivenUpOnIsStoredOnce() {
+        QFETCH(bool, sameChoices);
+        const QString dads = u"author_id=eq."_s + m_dad.id;
+        const auto removeDads = qScopeGuard([&] {
+            m_server->send("DELETE", u"/rest/v1/daily_events?"_s + dads,
+                           m_server->headersFor(m_server->serviceKey()));
+        });
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_dad);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        ParentAttendanceScreen* page = logPage(desk, 2);
+        AttendanceScheduleSheet* sheet = openSchedule(desk, page);
+        front.freeze();
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(desk.messages(), QStringList{ErrorHandler::serverUnreachableMessage()});
+
+        front.wake();
+        QTRY_COMPARE(storedEvents(dads).size(), 1);
+        const QString first = storedEvents(dads).first().id;
+        Clock::setNow(opened.addSecs(40));
+        sheet = openSchedule(desk, page);
+        if (!sameChoices) choose(sheet->kindCombo(), 1);
+        QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(desk.messages().contains(u"Evento programmato con successo!"_s));
+        testsupport::settle(*m_server);
+        const QList<DailyEvent> stored = storedEvents(dads);
+        QCOMPARE(stored.size(), sameChoices ? 1 : 2);
+        const auto kept =
+            std::find_if(stored.cbegin(), stored.cend(), [&](const DailyEvent& e) { return e.id == first; });
+        QVERIFY(kept != stored.cend());
+        QCOMPARE(kept->type, EventType::absence);
+        QCOMPARE(kept->date, opened.date().addDays(1).startOfDay());
     }
 };
 
