@@ -480,6 +480,9 @@ public:
     // still pending (or without a status) of any age, the others made or met on the window's days.
     QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId, DateWindow window,
                                                                   std::optional<QString> parentId = {}) const;
+    // Under the request's id when it has one (the backend makes one otherwise), without meeting and creation
+    // time. Sent again after no answer, it is stored once; one stored with other values throws
+    // SentBeforeError.
     QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
     // Writes the status, and the meeting time and the reason only when given, only while the request is
     // still `from` (the status the answer was decided on; pending includes none): one changed meanwhile

@@ -26,7 +26,7 @@ class TherapyDataTest : public ServerTest {
     }
     AppointmentRequest request(const QString& note) {
         AppointmentRequest r;
-        r.id = u"local"_s; // never sent
+        r.id = u"app_"_s + note; // the form's id, stored as sent
         r.schoolId = m_school->schoolId;
         r.parentId = m_school->parent.id;
         r.parentName = u"Test Parent"_s;
@@ -152,7 +152,7 @@ private Q_SLOTS:
         await(service().addAppointmentRequest(request(u"Pagella"_s)));
         signInAs(m_school->educator);
         AppointmentRequest first = storedRequest(u"Inserimento"_s);
-        QVERIFY(!first.id.isEmpty() && first.id != u"local"_s);
+        QCOMPARE(first.id, u"app_Inserimento"_s);
         QCOMPARE(first.status, AppointmentStatus::pending);
         QVERIFY(!first.scheduledDateTime && !first.cancellationReason);
 
