@@ -468,7 +468,8 @@ public:
     // child only that one lookup is made.
     QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId,
                                                                         DateWindow window) const;
-    // Without id and creation time: the backend assigns both.
+    // Under the session's id when it has one (the backend makes one otherwise), never the creation time.
+    // Sent again after no answer, it is stored once; one stored with other values throws SentBeforeError.
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent". Only a session nobody has answered yet: one answered
     // meanwhile (the other parent) is kept and throws StaleWriteError.

@@ -114,8 +114,10 @@ SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow w
 
 QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appointment) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = appointment.toInsertJson();
-    co_await client.from(u"therapy_appointments"_s).insert(row).execute();
+    co_await insertOnceKept(client.from(u"therapy_appointments"_s), appointment.toInsertJson(),
+                            appointment.id,
+                            u"La terapia era già stata programmata con i dati di prima, che restano: "
+                            u"premi di nuovo per programmarne un'altra con questi."_s);
 }
 
 QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
