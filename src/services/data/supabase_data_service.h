@@ -504,7 +504,8 @@ public:
     QCoro::Task<> deleteCalendarEvent(QString eventId) const;
     // The feedbacks made on the window's days, newest first.
     QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId, DateWindow window) const;
-    // Without an id the backend assigns it; the creation time is always the backend's.
+    // Without an id the backend assigns it; the creation time is always the backend's. Sent again under
+    // its id after no answer, it is stored once; one stored with other values throws SentBeforeError.
     QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
 
 private:
