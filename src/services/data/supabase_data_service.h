@@ -201,7 +201,8 @@ public:
                                  std::optional<ClassLinkChange> classes,
                                  OpenedColumns openedNames = {}) const;
 
-    // Inserts the child without id and registration date (the database sets them).
+    // Inserts the child without registration date (the database sets it), under the child's id when it
+    // has one (made once by the form that sends it: sent again after no answer, the child is stored once).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
     // Writes exactly the given columns: a form sends only the fields it shows, so a change made meanwhile
     // elsewhere to any other column (a guardian, a photo, the class) is kept.
