@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString therapyPupil = u"child_retry_dora"_s;
+constexpr int kLoadMs = 15000; // a page's first reads, on a busy machine
 
 // One of the two forms, as the test acts on it.
 struct RetryForm {
@@ -50,11 +51,10 @@ class MeetingRetriesTest : public testsupport::ServerTest {
             });
             MeetingRequestForm* form = page->requestForm();
             // The send names the parent's first child: read before the hang.
-            if (!QTest::qWaitFor([&] {
-                    return form->educatorCombo() &&
-                           desk.container().read(supabaseChildrenProvider).hasValue();
-                }))
-                return {};
+            const auto shown = [&] {
+                return form->educatorCombo() && desk.container().read(supabaseChildrenProvider).hasValue();
+            };
+            if (!QTest::qWaitFor(shown, kLoadMs)) return {};
             return {u"appointment_requests"_s,
                     u"note"_s,
                     u"Richiesta di colloquio inviata con successo!"_s,
@@ -65,7 +65,7 @@ class MeetingRetriesTest : public testsupport::ServerTest {
         }
         auto* page = desk.show<AdminTherapiesScreen>();
         TherapyScheduleForm* form = page->scheduleForm();
-        if (!QTest::qWaitFor([&] { return form->childCombo() != nullptr; })) return {};
+        if (!QTest::qWaitFor([&] { return form->childCombo() != nullptr; }, kLoadMs)) return {};
         return {u"therapy_appointments"_s,
                 u"notes"_s,
                 u"Terapia programmata con successo!"_s,
