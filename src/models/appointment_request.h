@@ -30,7 +30,7 @@ QString displayName(AppointmentStatus status);
 
 // A parent's request to meet an educator: an `appointment_requests` row. Requests are never deleted.
 struct AppointmentRequest {
-    QString id; // assigned by the backend; never sent
+    QString id; // made by the parent's form (the backend makes one when empty)
     QString schoolId;
     QString parentId;
     QString parentName;
@@ -47,7 +47,7 @@ struct AppointmentRequest {
     // meeting time as none.
     static AppointmentRequest fromJson(const QJsonObject& row);
     // {school_id, parent_id, parent_name, child_name, educator_id, educator_name, note, status,
-    // cancellation_reason}: no id, meeting time or creation time.
+    // cancellation_reason}: no meeting time or creation time; the service adds the id.
     QJsonObject toInsertJson() const;
 
     // The educator's one decline action: a confirmed request becomes canceled, any other rejected.

@@ -37,7 +37,7 @@ struct ChildInfo {
 // A child: one `children` row. A family is the set of children sharing one `parentId`; further adults
 // allowed to see the child (second parent, delegates) are in `guardianIds`.
 struct ChildProfile {
-    QString id; // empty until the database has assigned one
+    QString id; // a new child's is made by the form that sends it (the database makes one when empty)
     QString parentId;
     QStringList guardianIds;
     ChildInfo childInfo;
@@ -49,7 +49,7 @@ struct ChildProfile {
     static ChildProfile fromJson(const QJsonObject& row);
 
     // The row inserted for a new child: every written column, `school_id` from the argument; neither
-    // the id nor the registration date, which the database sets.
+    // the id (the service adds it) nor the registration date, which the database sets.
     QJsonObject toInsertJson(const QString& schoolId) const;
     // The columns an edit writes, all of them, so an absent value clears its column.
     QJsonObject toUpdateJson() const;

@@ -27,7 +27,7 @@ QString displayName(TherapyStatus status);
 // A therapy session of one child: a `therapy_appointments` row. Scheduled by the administrator; the
 // parent then sets it present or absent.
 struct TherapyAppointment {
-    QString id; // assigned by the backend
+    QString id; // made by the scheduling form (the backend makes one when empty)
     QString schoolId;
     QString childId;
     QString childName; // first and last name as written at scheduling time
@@ -40,7 +40,8 @@ struct TherapyAppointment {
     // moment of reading, the status to scheduled). A status that names no enumerator exactly, or a
     // date-time that does not parse, still throws models::ReadError.
     static TherapyAppointment fromJson(const QJsonObject& row);
-    // {school_id, child_id, child_name, scheduled_date_time, status, notes}: no id, no creation time.
+    // {school_id, child_id, child_name, scheduled_date_time, status, notes}: no creation time; the service
+    // adds the id.
     QJsonObject toInsertJson() const;
 
     bool operator==(const TherapyAppointment&) const = default;

@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <memory>
 #include <stdexcept>
@@ -97,7 +98,8 @@ QString accountEmail(const QString& typed, const QString& domain) {
 
 AddParentDialog::AddParentDialog(const ScreenContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_context(context) {
+    , m_context(context)
+    , m_childId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     setObjectName(u"AddParentDialog"_s);
     SheetScaffold scaffold(this, u"Nuova Iscrizione"_s, QString(), {.spacing = 12, .scrolls = true});
     QWidget* body = scaffold.body();
@@ -220,6 +222,7 @@ QCoro::Task<> AddParentDialog::save() {
     std::optional<ChildProfile> child;
     if (!t.childFirstName.trimmed().isEmpty()) {
         ChildProfile c;
+        c.id = m_childId;
         c.childInfo.firstName = t.childFirstName.trimmed();
         c.childInfo.lastName = t.childLastName.trimmed();
         c.childInfo.dateOfBirth = QDateTime(t.birthDate, QTime(0, 0));
@@ -236,7 +239,7 @@ QCoro::Task<> AddParentDialog::save() {
     // The key holder refuses an e-mail any account of the school already signs in with (staff too).
     auto emailTaken = std::make_shared<bool>(false);
     std::function<QCoro::Task<>()> write = [auth, data, t, email, documentId, options, child, emailTaken,
-                                            &container]() -> QCoro::Task<> {
+                                            accounts = m_accounts, &container]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) throw std::runtime_error("Admin non trovato");
         const QString firstName = t.parentFirstName.trimmed();
@@ -250,9 +253,13 @@ QCoro::Task<> AddParentDialog::save() {
         try {
             accountId = co_await std::move(signingUp);
         } catch (const std::exception& refusal) {
-            *emailTaken = accountErrors::isEmailTaken(refusal);
-            throw;
+            // The account an earlier press made is this family's: once its child is linked (a send that
+            // got no answer may have arrived) the key holder no longer takes the e-mail as this retry's.
+            accountId = accounts->value(email);
+            *emailTaken = accountErrors::isEmailTaken(refusal) && accountId.isEmpty();
+            if (accountId.isEmpty() || !accountErrors::isEmailTaken(refusal)) throw;
         }
+        accounts->insert(email, accountId);
         if (!accountId.isEmpty() && child) {
             ChildProfile linked = *child;
             linked.parentId = accountId;

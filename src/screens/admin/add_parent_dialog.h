@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -81,4 +82,9 @@ private:
     QPointer<ChipGroup> m_classChips;
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
+    // Kept while the sheet is open, so that pressing again after a failure (or a send that got no answer
+    // and may have arrived) makes one account and one child: the accounts made, by e-mail, and the child's
+    // id.
+    std::shared_ptr<QHash<QString, QString>> m_accounts = std::make_shared<QHash<QString, QString>>();
+    QString m_childId;
 };

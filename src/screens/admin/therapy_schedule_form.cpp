@@ -1,5 +1,6 @@
 #include "screens/admin/therapy_schedule_form.h"
 
+#include "services/data/insert_once_kept.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -175,15 +176,20 @@ QCoro::Task<> TherapyScheduleForm::scheduleTherapy() {
     const QTime time = m_time;
     const QString notes = m_notes->toPlainText();
     QPointer<TherapyScheduleForm> self(this);
-    auto saving = m_save->run([&container, child = *child, day, time, notes]() -> QCoro::Task<> {
-        const std::optional<SignedInSchool> school = co_await signedInSchool(container);
-        if (!school) throw std::runtime_error("Profilo non trovato");
-        const TherapyAppointment session =
-            therapy::newSession(school->schoolId, child, day, time, notes, Clock::now());
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.addTherapyAppointment(session);
-        container.invalidate(supabaseTherapyAppointmentsProvider);
-    });
+    auto saving =
+        m_save->run([&container, child = *child, day, time, notes, id = m_sessionId]() -> QCoro::Task<> {
+            const std::optional<SignedInSchool> school = co_await signedInSchool(container);
+            if (!school) throw std::runtime_error("Profilo non trovato");
+            TherapyAppointment session =
+                therapy::newSession(school->schoolId, child, day, time, notes, Clock::now());
+            session.id = id.take(session.id);
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            const std::function<void()> reload = [&container] {
+                container.invalidate(supabaseTherapyAppointmentsProvider);
+            };
+            auto sending = id.send(service.addTherapyAppointment(session), reload);
+            co_await std::move(sending);
+        });
     const bool scheduled = co_await std::move(saving);
     if (!self || !scheduled) co_return;
     m_notes->clear();

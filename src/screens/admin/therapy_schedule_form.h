@@ -5,6 +5,7 @@
 // the child and the notes are emptied; the day and the time stay for the next one.
 
 #include "models/child_profile.h"
+#include "services/data/insert_once_kept.h"
 #include "widgets/premium_card.h"
 #include "widgets/screen_context.h"
 
@@ -55,4 +56,7 @@ private:
     QPlainTextEdit* m_notes = nullptr;
     ProgressButton* m_schedule = nullptr;
     FormSave* m_save = nullptr;
+    // The session's id, from its first press until it is stored: pressed again after a send that got no
+    // answer (and may have arrived), it is the same session.
+    FormRowId m_sessionId;
 };

@@ -1,5 +1,6 @@
 #include "screens/parent/meeting_request_form.h"
 
+#include "services/data/insert_once_kept.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/therapy_providers.h"
@@ -172,21 +173,26 @@ QCoro::Task<> MeetingRequestForm::submit() {
     // Without the page's child, the request names the parent's first one: the children are read at the
     // send, so a request never goes out nameless because they were still loading or refused (a refusal
     // refuses the send and keeps the note).
-    auto saving = m_save->run([&container, profile = *profileState.value(), educator = *educator,
-                               child = m_child, note = m_note->toPlainText()]() -> QCoro::Task<> {
-        QList<ChildProfile> children;
-        if (!child) {
-            // A refused read is tried again at the next send rather than refusing it for good.
-            if (container.read(supabaseChildrenProvider).hasError())
-                container.invalidate(supabaseChildrenProvider);
-            children = co_await container.future(supabaseChildrenProvider);
-        }
-        const AppointmentRequest request = meetings::newRequest(
-            profile, educator, meetings::requestChildName(child, children), note, Clock::now());
-        const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-        co_await service.addAppointmentRequest(request);
-        container.invalidate(supabaseParentAppointmentsProvider);
-    });
+    auto saving =
+        m_save->run([&container, profile = *profileState.value(), educator = *educator, child = m_child,
+                     note = m_note->toPlainText(), id = m_requestId]() -> QCoro::Task<> {
+            QList<ChildProfile> children;
+            if (!child) {
+                // A refused read is tried again at the next send rather than refusing it for good.
+                if (container.read(supabaseChildrenProvider).hasError())
+                    container.invalidate(supabaseChildrenProvider);
+                children = co_await container.future(supabaseChildrenProvider);
+            }
+            AppointmentRequest request = meetings::newRequest(
+                profile, educator, meetings::requestChildName(child, children), note, Clock::now());
+            request.id = id.take(request.id);
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            const std::function<void()> reload = [&container] {
+                container.invalidate(supabaseParentAppointmentsProvider);
+            };
+            auto sending = id.send(service.addAppointmentRequest(request), reload);
+            co_await std::move(sending);
+        });
     const bool sent = co_await std::move(saving);
     if (self && sent) m_note->clear();
 }

@@ -7,6 +7,7 @@
 
 #include "models/child_profile.h"
 #include "models/educator_profile.h"
+#include "services/data/insert_once_kept.h"
 #include "widgets/premium_card.h"
 #include "widgets/screen_context.h"
 
@@ -45,4 +46,7 @@ private:
     QPlainTextEdit* m_note = nullptr;
     ProgressButton* m_send = nullptr;
     FormSave* m_save = nullptr;
+    // The request's id, from its first press until it is stored: pressed again after a send that got no
+    // answer (and may have arrived), it is the same request.
+    FormRowId m_requestId;
 };

@@ -6,18 +6,25 @@
 // Before anything is written, both e-mails must differ, both passwords must be long enough and neither
 // e-mail may belong to an existing profile (the live check of the form can be outrun). The ids of the
 // accounts made are kept, so running the sequence again after a failure (e.g. of the child's write)
-// reuses them instead of asking for the same accounts again; the child is written once.
+// reuses them instead of asking for the same accounts again; the child is written once, under one id.
+// A write that got no answer may have been stored all the same: an account whose sign-up got none is
+// looked up by its e-mail at the next run (its e-mail in use is this registration's own), and a child
+// whose write got none and is refused at the next run is the one stored then (the backend takes one child
+// for a new family, and none is readable before sign-in).
 
 #include "models/child_profile.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 class SupabaseAuthService;
+struct FamilyAccountOptions;
 class SupabaseDataService;
 
 // One parent's account as typed (the sequence trims and normalises).
@@ -86,6 +93,16 @@ public:
     bool isChildWritten() const { return m_childWritten; }
 
 private:
+    // Signs `parent` up and keeps the account; remembers an e-mail whose sign-up got no answer.
+    static QCoro::Task<QString> signUpOnce(std::shared_ptr<FamilyRegistration> state,
+                                           SupabaseAuthService auth, ParentAccount parent, QString schoolId,
+                                           FamilyAccountOptions options);
+    // The accounts whose sign-up got no answer, found by e-mail when they were made all the same.
+    static QCoro::Task<> findUnanswered(std::shared_ptr<FamilyRegistration> state, SupabaseAuthService auth);
+
     QHash<QString, QString> m_accounts; // normalised e-mail → user id
+    QSet<QString> m_unansweredSignUps;  // normalised e-mails whose sign-up got no answer
+    QString m_childId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool m_childUnanswered = false;
     bool m_childWritten = false;
 };

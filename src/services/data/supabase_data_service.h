@@ -201,7 +201,8 @@ public:
                                  std::optional<ClassLinkChange> classes,
                                  OpenedColumns openedNames = {}) const;
 
-    // Inserts the child without id and registration date (the database sets them).
+    // Inserts the child without registration date (the database sets it), under the child's id when it
+    // has one (made once by the form that sends it: sent again after no answer, the child is stored once).
     QCoro::Task<> addChild(ChildProfile child, QString schoolId) const;
     // Writes exactly the given columns: a form sends only the fields it shows, so a change made meanwhile
     // elsewhere to any other column (a guardian, a photo, the class) is kept.
@@ -485,7 +486,8 @@ public:
     // child only that one lookup is made.
     QCoro::Task<QList<TherapyAppointment>> getParentTherapyAppointments(QString parentId,
                                                                         DateWindow window) const;
-    // Without id and creation time: the backend assigns both.
+    // Under the session's id when it has one (the backend makes one otherwise), never the creation time.
+    // Sent again after no answer, it is stored once; one stored with other values throws SentBeforeError.
     QCoro::Task<> addTherapyAppointment(TherapyAppointment appointment) const;
     // The callers pass "present" or "absent". Only a session nobody has answered yet: one answered
     // meanwhile (the other parent) is kept and throws StaleWriteError.
@@ -497,6 +499,9 @@ public:
     // still pending (or without a status) of any age, the others made or met on the window's days.
     QCoro::Task<QList<AppointmentRequest>> getAppointmentRequests(QString schoolId, DateWindow window,
                                                                   std::optional<QString> parentId = {}) const;
+    // Under the request's id when it has one (the backend makes one otherwise), without meeting and creation
+    // time. Sent again after no answer, it is stored once; one stored with other values throws
+    // SentBeforeError.
     QCoro::Task<> addAppointmentRequest(AppointmentRequest request) const;
     // Writes the status, and the meeting time and the reason only when given, only while the request is
     // still `from` (the status the answer was decided on; pending includes none): one changed meanwhile
@@ -517,7 +522,8 @@ public:
     QCoro::Task<> deleteCalendarEvent(QString eventId) const;
     // The feedbacks made on the window's days, newest first.
     QCoro::Task<QList<SchoolFeedback>> getSchoolFeedbacks(QString schoolId, DateWindow window) const;
-    // Without an id the backend assigns it; the creation time is always the backend's.
+    // Without an id the backend assigns it; the creation time is always the backend's. Sent again under
+    // its id after no answer, it is stored once; one stored with other values throws SentBeforeError.
     QCoro::Task<> submitSchoolFeedback(SchoolFeedback feedback) const;
 
 private:

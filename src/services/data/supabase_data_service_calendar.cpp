@@ -1,6 +1,7 @@
 // School calendar exceptions and feedback.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once_kept.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -54,6 +55,7 @@ QCoro::Task<QList<SchoolFeedback>> SupabaseDataService::getSchoolFeedbacks(QStri
 
 QCoro::Task<> SupabaseDataService::submitSchoolFeedback(SchoolFeedback feedback) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = feedback.toJson();
-    co_await client.from(u"school_feedbacks"_s).insert(row).execute();
+    co_await insertOnceKept(client.from(u"school_feedbacks"_s), feedback.toJson(), feedback.id,
+                            u"Il feedback era già arrivato con i dati di prima, che restano: premi di nuovo "
+                            u"per inviarne un altro con questi."_s);
 }

@@ -3,6 +3,7 @@
 #include "models/iso_date_time.h"
 #include "models/json_reader.h"
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once_kept.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -245,7 +246,9 @@ QCoro::Task<> SupabaseDataService::updateEducator(QString educatorId,
 
 QCoro::Task<> SupabaseDataService::addChild(ChildProfile child, QString schoolId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"children"_s).insert(child.toInsertJson(schoolId)).execute();
+    co_await insertOnceKept(client.from(u"children"_s), child.toInsertJson(schoolId), child.id,
+                            u"Il bambino era già stato registrato con i dati inviati la prima volta: le "
+                            u"correzioni si fanno dalla sua scheda."_s);
 }
 
 QCoro::Task<> SupabaseDataService::updateChildColumns(QString childId, QJsonObject columns,

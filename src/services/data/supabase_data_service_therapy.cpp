@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once_kept.h"
 #include "services/data/older_spans.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -113,8 +114,10 @@ SupabaseDataService::getParentTherapyAppointments(QString parentId, DateWindow w
 
 QCoro::Task<> SupabaseDataService::addTherapyAppointment(TherapyAppointment appointment) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = appointment.toInsertJson();
-    co_await client.from(u"therapy_appointments"_s).insert(row).execute();
+    co_await insertOnceKept(client.from(u"therapy_appointments"_s), appointment.toInsertJson(),
+                            appointment.id,
+                            u"La terapia era già stata programmata con i dati di prima, che restano: "
+                            u"premi di nuovo per programmarne un'altra con questi."_s);
 }
 
 QCoro::Task<> SupabaseDataService::updateTherapyStatus(QString appointmentId, QString status) const {
@@ -153,8 +156,9 @@ SupabaseDataService::getAppointmentRequests(QString schoolId, DateWindow window,
 
 QCoro::Task<> SupabaseDataService::addAppointmentRequest(AppointmentRequest request) const {
     supabase::SupabaseClient& client = *m_client;
-    const QJsonObject row = request.toInsertJson();
-    co_await client.from(u"appointment_requests"_s).insert(row).execute();
+    co_await insertOnceKept(client.from(u"appointment_requests"_s), request.toInsertJson(), request.id,
+                            u"La richiesta era già arrivata con il testo di prima, che resta: premi di "
+                            u"nuovo per inviarne un'altra con questo."_s);
 }
 
 QCoro::Task<> SupabaseDataService::updateAppointmentStatus(QString requestId, AppointmentStatus from,

@@ -2,6 +2,8 @@
 
 #include "models/iso_date_time.h"
 
+#include <QUuid>
+
 namespace therapy {
 
 QColor statusColour(TherapyStatus status) {
@@ -36,6 +38,8 @@ QList<TherapyAppointment> sessionsOfChild(const QList<TherapyAppointment>& sessi
 TherapyAppointment newSession(const QString& schoolId, const ChildProfile& child, const QDate& day,
                               const QTime& time, const QString& notes, const QDateTime& now) {
     TherapyAppointment session;
+    // The form sends the session under it, so that a send given up on and pressed again is one session.
+    session.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     session.schoolId = schoolId;
     session.childId = child.id;
     session.childName = child.childInfo.firstName + u' ' + child.childInfo.lastName;

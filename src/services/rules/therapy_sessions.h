@@ -25,7 +25,8 @@ QList<ChildProfile> therapyChildren(const QList<ChildProfile>& children);
 QList<TherapyAppointment> sessionsOfChild(const QList<TherapyAppointment>& sessions,
                                           const std::optional<QString>& childId);
 
-// A scheduled session of `child` on `day` at `time` (seconds zero, local time); the notes trimmed.
+// A scheduled session of `child` on `day` at `time` (seconds zero, local time); the notes trimmed; a new
+// id (a UUID, as the backend makes them).
 TherapyAppointment newSession(const QString& schoolId, const ChildProfile& child, const QDate& day,
                               const QTime& time, const QString& notes, const QDateTime& now);
 

@@ -402,6 +402,43 @@ private Q_SLOTS:
         QTRY_COMPARE(texts(card(page, u"Famiglia Bianchi"_s), u"headBadge"_s).size(), 1);
     }
 
+    // The child stored but its answer lost on the way back: saving again finds the account already linked
+    // to that child, both this sheet's own, and says it is done; one account, one child.
+    void newFamilySavedAgainAfterALostAnswer() {
+        bool lost = false;
+        testsupport::RefusingFront front(*m_server, [this, &lost](const server::HttpExchange& e) {
+            if (lost || e.method != "POST" || !e.path.endsWith(u"/children"_s)) return false;
+            lost = true;
+            m_server->backend().handle(e);
+            return true;
+        });
+        testsupport::ScreenHarness desk(front.client(m_school->admin));
+        auto* page = familiesPage(desk);
+        runDetached(page, page->addParent());
+        AddParentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = desk.window()->findChild<AddParentDialog*>()));
+        for (const QString& key : {u"parentFirstName"_s, u"parentLastName"_s, u"phone"_s, u"residence"_s,
+                                   u"billingName"_s, u"fiscalCode"_s, u"postCode"_s, u"city"_s})
+            dialog->field(key)->setText(u"Persa"_s);
+        dialog->field(u"childFirstName"_s)->setText(u"Tea"_s);
+        dialog->field(u"email"_s)->setText(u"risposta.persa"_s);
+        dialog->field(u"password"_s)->setText(u"segreta1"_s);
+        dialog->genderPicker()->setCurrentIndex(0);
+        dialog->saveButton()->click();
+        QTRY_VERIFY(lost && !desk.messages().isEmpty());
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        const QString domain = m_school->admin.email.section(u'@', 1);
+        const QJsonArray profiles = m_server->rows(u"profiles"_s, u"email=eq.risposta.persa@"_s + domain);
+        QCOMPARE(profiles.size(), 1);
+        const QString parentId = profiles.first()[u"id"_s].toString();
+        QCOMPARE(m_server->rows(u"children"_s, u"parent_id=eq."_s + parentId).size(), 1);
+
+        dialog->saveButton()->click();
+        QTRY_VERIFY(desk.messages().contains(u"Genitore e Bambino creati con successo!"_s));
+        QCOMPARE(m_server->rows(u"profiles"_s, u"email=eq.risposta.persa@"_s + domain).size(), 1);
+        QCOMPARE(m_server->rows(u"children"_s, u"parent_id=eq."_s + parentId).size(), 1);
+    }
+
     // A full address of a staff member is taken as typed and refused by the key holder.
     void staffEmailRefused() {
         testsupport::ScreenHarness desk(*m_server, m_school->admin);

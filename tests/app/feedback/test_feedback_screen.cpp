@@ -1,6 +1,7 @@
 #include "app/provisioning.h"
 #include "await_task.h"
 #include "config/installation_settings.h"
+#include "frozen_front.h"
 #include "screens/shared/feedback/fade_slide_effect.h"
 #include "screens/shared/feedback/feedback_screen.h"
 #include "screens/shared/feedback/star_rating_row.h"
@@ -34,10 +35,9 @@ struct OpenSheet {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     QPointer<FeedbackScreen> screen;
 
-    OpenSheet(testsupport::TestServer& server, const std::optional<testsupport::SeededUser>& user) {
-        auto client = createSupabaseClient(server.url(), server.anonKey(),
-                                           std::make_unique<supabase::MemorySessionStore>());
-        if (user) testsupport::awaitTask(client->auth().signInWithPassword(user->email, user->password));
+    OpenSheet(testsupport::TestServer& server, const std::optional<testsupport::SeededUser>& user)
+        : OpenSheet(signedIn(server, user)) {}
+    explicit OpenSheet(std::shared_ptr<supabase::SupabaseClient> client) {
         container->setState(supabaseClientProvider, client);
         container->setState(appEnvironmentProvider,
                             QHash<QString, QString>{{u"IOS_STORE_PAGE_URL"_s, kStorePage}});
@@ -46,6 +46,13 @@ struct OpenSheet {
         FeedbackScreen::open(window.get(), *container);
         if (ModalOverlay* sheet = AppUI::topmostOverlay(window.get()))
             screen = qobject_cast<FeedbackScreen*>(sheet->content());
+    }
+    static std::shared_ptr<supabase::SupabaseClient>
+    signedIn(testsupport::TestServer& server, const std::optional<testsupport::SeededUser>& user) {
+        auto client = createSupabaseClient(server.url(), server.anonKey(),
+                                           std::make_unique<supabase::MemorySessionStore>());
+        if (user) testsupport::awaitTask(client->auth().signInWithPassword(user->email, user->password));
+        return client;
     }
     ~OpenSheet() {
         window.reset();
@@ -243,6 +250,61 @@ private Q_SLOTS:
         const QJsonArray rows = feedbacksOf(user);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().toObject().value(u"comment"_s).toString(), u"Più uscite in giardino"_s);
+    }
+
+    // Sent while the office PC hangs and stored when it wakes. Pressed again as it was: thanked for and
+    // stored once. Changed first: the one stored stays as it arrived and the sheet says so; a further
+    // press sends the new one.
+    void sendGivenUpOnIsStoredOnce_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("as it was") << false;
+        QTest::newRow("changed") << true;
+    }
+    void sendGivenUpOnIsStoredOnce() {
+        QFETCH(bool, changed);
+        const auto user = newUser(u"PARENT"_s);
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(user);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        OpenSheet sheet(client);
+        QVERIFY(sheet.screen);
+        QVERIFY(testsupport::awaitTask(sheet.container->future(currentUserProfileProvider)).has_value());
+        sheet.clickSchoolStar(4);
+        QTRY_VERIFY(sheet.commentBlockIsWhole());
+        sheet.screen->commentEdit()->setPlainText(u"Prima"_s);
+        front.freeze();
+        sheet.clickSend();
+        QTRY_VERIFY(sheet.messages().contains(u"Errore durante l'invio: "_s +
+                                              ErrorHandler::serverUnreachableMessage()));
+        QTRY_VERIFY(sheet.screen->sendButton()->isEnabled());
+        front.wake();
+        QTRY_COMPARE(feedbacksOf(user).size(), 1);
+        const QString thanks = u"Grazie per il tuo prezioso feedback!"_s;
+
+        if (changed) {
+            sheet.screen->commentEdit()->setPlainText(u"Dopo"_s);
+            sheet.clickSend();
+            QTRY_VERIFY2(
+                sheet.messages().join(u'|').contains(
+                    u"Il feedback era già arrivato con i dati di prima, che restano: premi di nuovo per "
+                    u"inviarne un altro con questi."_s),
+                qPrintable(sheet.messages().join(u'|')));
+            QVERIFY(sheet.isOpen());
+            QCOMPARE(feedbacksOf(user).size(), 1);
+            QCOMPARE(feedbacksOf(user).first()[u"comment"_s].toString(), u"Prima"_s);
+            QTRY_VERIFY(sheet.screen->sendButton()->isEnabled());
+        }
+        sheet.clickSend();
+        QTRY_VERIFY(!sheet.isOpen());
+        QVERIFY(sheet.messages().contains(thanks));
+        const QJsonArray rows = feedbacksOf(user);
+        QCOMPARE(rows.size(), changed ? 2 : 1);
+        QStringList comments;
+        for (const QJsonValue& row : rows)
+            comments.append(row[u"comment"_s].toString());
+        comments.sort();
+        const QStringList expected = changed ? QStringList{u"Dopo"_s, u"Prima"_s} : QStringList{u"Prima"_s};
+        QCOMPARE(comments, expected);
     }
 
     // Nobody signed in: nothing is sent and nothing is said.

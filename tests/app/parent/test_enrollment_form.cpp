@@ -2,13 +2,16 @@
 // the first child, blank notes as "Nessuna") who then is among the parent's children; what is required
 // before anything is written; and a parent's edit after the school moved the child, which keeps the class.
 
+#include "frozen_front.h"
 #include "parent_fixture.h"
 #include "screens/shared/enrollment/enrollment_form_screen.h"
 #include "server_test.h"
 #include "services/providers/people_providers.h"
+#include "services/providers/providers.h"
 #include "settle.h"
 #include "test_registry.h"
 #include "widgets/birth_date_button.h"
+#include "widgets/error_handler.h"
 #include "widgets/file_picker.h"
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
@@ -149,6 +152,46 @@ private Q_SLOTS:
         for (const ChildProfile& child : mine)
             names.append(child.childInfo.firstName);
         QVERIFY2(names.contains(u"Bice"_s), qPrintable(names.join(u", "_s)));
+    }
+
+    // Saved while the office PC hangs: the photo is stored when it wakes, the child's write never went.
+    // The name then corrected and saved again: one child with the corrected name, and one photo.
+    void aSaveGivenUpOnIsStoredOnce() {
+        const auto parent = newParent();
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(parent);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        auto* form = desk.show<EnrollmentFormScreen>();
+        QVERIFY(form);
+        FilePicker::setNextFileNames({m_png});
+        QTest::mouseClick(form->photoPicker(), Qt::LeftButton);
+        QTRY_VERIFY(form->photoPicker()->pickedFile());
+        fill(form, u"Rino"_s, u"Neri"_s, 0);
+        pickBirthDate(desk, form, QDate(2023, 4, 9));
+        const qsizetype photos = m_server->storedObjects(u"avatars"_s).size();
+        // Who is signed in and the family's children are read before the hang: the save reads them.
+        QVERIFY(testsupport::await(desk.container().future(currentUserProfileProvider)));
+        testsupport::await(desk.container().future(supabaseChildrenProvider));
+        // Who is signed in and the family's children are read before the hang: the save reads them.
+        QVERIFY(testsupport::await(desk.container().future(currentUserProfileProvider)));
+        testsupport::await(desk.container().future(supabaseChildrenProvider));
+
+        front.freeze();
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(ErrorHandler::serverUnreachableMessage()));
+        QTRY_VERIFY(form->saveButton()->isEnabled());
+        front.wake();
+        QTRY_COMPARE(m_server->storedObjects(u"avatars"_s).size(), photos + 1);
+        QCOMPARE(childrenOf(parent.id).size(), 0);
+
+        form->field(u"firstName"_s)->setText(u"Dino"_s);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(desk.messages().contains(u"Bambino iscritto con successo!"_s));
+        const QJsonArray stored = childrenOf(parent.id);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()[u"first_name"_s].toString(), u"Dino"_s);
+        QCOMPARE(m_server->storedObjects(u"avatars"_s).size(), photos + 1);
     }
 
     // A text file named as a photo is refused at the pick, by name, and the form keeps no photo; a photo of

@@ -26,7 +26,7 @@ class TherapyDataTest : public ServerTest {
     }
     AppointmentRequest request(const QString& note) {
         AppointmentRequest r;
-        r.id = u"local"_s; // never sent
+        r.id = u"app_"_s + note; // the form's id, stored as sent
         r.schoolId = m_school->schoolId;
         r.parentId = m_school->parent.id;
         r.parentName = u"Test Parent"_s;
@@ -106,7 +106,7 @@ private Q_SLOTS:
     void therapyLifecycle() {
         signInAs(m_school->admin);
         TherapyAppointment added;
-        added.id = u"ignored"_s;
+        added.id = u"ses_logopedia"_s;
         added.schoolId = m_school->schoolId;
         added.childId = m_school->bruno;
         added.childName = u"Bruno Rossi"_s;
@@ -117,7 +117,7 @@ private Q_SLOTS:
             await(service().getTherapyAppointments(m_school->schoolId, kEveryDay, m_school->bruno));
         QCOMPARE(brunos.size(), 2);
         const TherapyAppointment stored = brunos.first();
-        QVERIFY(!stored.id.isEmpty() && stored.id != u"ignored"_s);
+        QCOMPARE(stored.id, u"ses_logopedia"_s);
         QCOMPARE(stored.notes, u"Logopedia"_s);
         QCOMPARE(stored.scheduledDateTime, added.scheduledDateTime);
 
@@ -132,6 +132,7 @@ private Q_SLOTS:
         signInAs(m_school->admin);
         QVERIFY_THROWS_EXCEPTION(StaleWriteError, await(service().deleteTherapyAppointment(stored.id)));
         QCOMPARE(m_server->rows(u"therapy_appointments"_s, u"id=eq."_s + stored.id).size(), 1);
+        added.id = u"ses_next_week"_s;
         added.scheduledDateTime = added.scheduledDateTime.addDays(7);
         await(service().addTherapyAppointment(added));
         const QString next =
@@ -152,7 +153,7 @@ private Q_SLOTS:
         await(service().addAppointmentRequest(request(u"Pagella"_s)));
         signInAs(m_school->educator);
         AppointmentRequest first = storedRequest(u"Inserimento"_s);
-        QVERIFY(!first.id.isEmpty() && first.id != u"local"_s);
+        QCOMPARE(first.id, u"app_Inserimento"_s);
         QCOMPARE(first.status, AppointmentStatus::pending);
         QVERIFY(!first.scheduledDateTime && !first.cancellationReason);
 

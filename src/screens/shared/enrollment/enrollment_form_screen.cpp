@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -93,7 +94,9 @@ EnrollmentFormScreen::EnrollmentFormScreen(const ScreenContext& context,
     : QWidget(parent)
     , m_context(context)
     , m_child(std::move(childToEdit))
-    , m_adminMode(isAdminMode) {
+    , m_adminMode(isAdminMode)
+    , m_newChildId(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_photoName(u"child_"_s + objectNames::timedUnguessable(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s) {
     const bool editing = m_child.has_value();
     PageScaffold scaffold(this, editing ? u"Modifica Profilo Bambino"_s : u"Registra Bambino"_s, context);
     m_bar = scaffold.bar();
@@ -301,6 +304,8 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
                                   .notes = texts.notes,
                                   .photoUrl = m_photo->currentUrl()};
     const std::optional<QString> pickedPhoto = m_photo->pickedFile();
+    const QString newChildId = m_newChildId;
+    const QString photoName = m_photoName;
     const std::optional<ChildProfile> edited = m_child;
     const std::optional<QString> chosenParent = m_adminMode ? m_parentId : std::nullopt;
     const OpenedColumns opened = m_opened;
@@ -310,16 +315,14 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
     const GoneRow gone(u"Il bambino è stato eliminato nel frattempo da qualcun altro: il modulo si chiude"_s,
                        u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
 
-    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited, chosenParent, opened,
-                                            gone]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [container, typed, pickedPhoto, edited, chosenParent, opened, gone,
+                                            newChildId, photoName]() -> QCoro::Task<> {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Utente non loggato");
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
         enrollment::Typed values = typed;
         if (pickedPhoto) {
-            const QString name =
-                u"child_"_s + objectNames::timedUnguessable(Clock::now().toMSecsSinceEpoch()) + u".jpg"_s;
-            auto uploading = data.uploadCompressedImage(u"avatars"_s, name, *pickedPhoto);
+            auto uploading = data.uploadCompressedImage(u"avatars"_s, photoName, *pickedPhoto);
             values.photoUrl = co_await std::move(uploading);
         }
         if (edited) {
@@ -329,6 +332,7 @@ QCoro::Task<> EnrollmentFormScreen::submit() {
             co_await gone.guard(std::move(updating));
         } else {
             ChildProfile child;
+            child.id = newChildId;
             child.parentId = chosenParent.value_or(school->profileId);
             const QList<ChildProfile> children = co_await container->future(supabaseChildrenProvider);
             child.guardianIds = enrollment::guardiansFor(children, child.parentId);

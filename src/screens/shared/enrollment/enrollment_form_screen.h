@@ -88,6 +88,10 @@ private:
     OpenedColumns m_opened;
     bool m_adminMode = false;
     std::optional<QString> m_parentId;
+    // Made when the form opens and kept while it is open: a save pressed again after one that got no
+    // answer (and may have arrived) stores one child and one photo.
+    QString m_newChildId;
+    QString m_photoName;
 
     PageBar* m_bar = nullptr;
     FormSave* m_saving = nullptr;

@@ -3,6 +3,7 @@
 #include "config/installation_settings.h"
 #include "screens/shared/feedback/fade_slide_effect.h"
 #include "screens/shared/feedback/star_rating_row.h"
+#include "services/data/insert_once_kept.h"
 #include "services/providers/app_environment.h"
 #include "services/providers/providers.h"
 #include "state/provider_container.h"
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -172,6 +174,7 @@ void FeedbackScreen::open(QWidget* context, state::ProviderContainer& container)
 
 SchoolFeedback FeedbackScreen::feedbackFrom(const AppUser& profile, int rating, const QString& comment) {
     SchoolFeedback feedback;
+    feedback.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     feedback.schoolId = profile.schoolId;
     feedback.userId = profile.id;
     feedback.userName = profile.fullName();
@@ -238,14 +241,17 @@ QCoro::Task<> FeedbackScreen::submitSchoolFeedback() {
     if (schoolRating() == 0 || m_save->isSaving()) co_return;
     QPointer<FeedbackScreen> self(this);
     auto sent = std::make_shared<bool>(false);
-    auto write = [&container = m_container, rating = schoolRating(), comment = m_comment->toPlainText(),
-                  sent]() -> QCoro::Task<> {
+    auto write = [&container = m_container, rating = schoolRating(), comment = m_comment->toPlainText(), sent,
+                  id = m_feedbackId]() -> QCoro::Task<> {
         try {
             const std::optional<AppUser> profile = co_await container.future(currentUserProfileProvider);
             // Without a profile nothing is sent and there is nothing to say.
             if (!profile) co_return;
             const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-            co_await service.submitSchoolFeedback(feedbackFrom(*profile, rating, comment));
+            SchoolFeedback feedback = feedbackFrom(*profile, rating, comment);
+            feedback.id = id.take(feedback.id);
+            auto sending = id.send(service.submitSchoolFeedback(feedback), [] {});
+            co_await std::move(sending);
             *sent = true;
         } catch (...) {
             logError(u"Invio del feedback non riuscito: "_s, std::current_exception());

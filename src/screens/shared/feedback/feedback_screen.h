@@ -8,6 +8,7 @@
 
 #include "models/app_user.h"
 #include "models/school_feedback.h"
+#include "services/data/insert_once_kept.h"
 #include "widgets/app_ui.h"
 
 #include <QCoroTask>
@@ -44,8 +45,8 @@ public:
     // The same, for a button's handler: returns at once.
     static void open(QWidget* context, state::ProviderContainer& container);
 
-    // The record stored for `profile`: the role as "GENITORE" or "EDUCATORE", the comment trimmed and
-    // left out when blank. The backend assigns the id and the time.
+    // The record stored for `profile`: a new id, the role as "GENITORE" or "EDUCATORE", the comment
+    // trimmed and left out when blank. The backend assigns the time.
     static SchoolFeedback feedbackFrom(const AppUser& profile, int rating, const QString& comment);
 
     int schoolRating() const;
@@ -89,5 +90,8 @@ private:
     QVariantAnimation* m_opening = nullptr;
     FadeSlideEffect* m_openingEffect = nullptr;
     FormSave* m_save = nullptr;
+    // The feedback's id, from its first press until it is stored: pressed again after a send that got no
+    // answer (and may have arrived), it is the same feedback.
+    FormRowId m_feedbackId;
     bool m_opened = false;
 };
