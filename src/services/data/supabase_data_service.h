@@ -494,6 +494,7 @@ public:
     // returns them; screens sort for themselves.
     QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId,
                                                                     DateWindow window) const;
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
     // Writes the columns changed since `opened` (every column without one).
     QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event, OpenedColumns opened = {}) const;
