@@ -141,6 +141,7 @@ public:
     // throws supabase::PostgrestError.
     QCoro::Task<SchoolTenant> getSchoolTenant(QString schoolId) const;
 
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> addClass(SchoolClass schoolClass, QString schoolId) const;
     // Writes name, colour and icon of the class with the record's id: those changed since `opened`.
     QCoro::Task<> updateClass(SchoolClass schoolClass, OpenedColumns opened = {}) const;
