@@ -1,7 +1,7 @@
 #include "screens/educator/child_diary_writes.h"
 
 #include "services/data/guarded_write.h"
-#include "services/data/insert_once.h"
+#include "services/data/unanswered_presses.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -11,7 +11,6 @@
 #include "widgets/error_handler.h"
 #include "widgets/snackbar.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <exception>
@@ -68,10 +67,10 @@ namespace {
 
 enum class Stored { yes, no, pairedMeanwhile };
 
-// Entries whose send got no answer, by what was pressed: the server may have stored them anyway, so the
-// same entry pressed again the same day is sent under the same id and moment and is stored once.
-QHash<QString, DailyEvent>& unansweredEntries() {
-    static QHash<QString, DailyEvent> entries;
+// Entries whose send got no answer, by what was pressed: the same entry pressed again the same day is
+// sent under the same id and moment and is stored once.
+UnansweredPresses<DailyEvent>& unansweredEntries() {
+    static UnansweredPresses<DailyEvent> entries;
     return entries;
 }
 
@@ -82,16 +81,13 @@ QString pressedContent(const DailyEvent& entry) {
 }
 
 DailyEvent asFirstSent(const DailyEvent& entry) {
-    const auto kept = unansweredEntries().constFind(pressedContent(entry));
-    if (kept == unansweredEntries().constEnd() || kept->date.date() != entry.date.date()) return entry;
-    return *kept;
+    return unansweredEntries().asFirstSent(pressedContent(entry), entry, [&entry](const DailyEvent& kept) {
+        return kept.date.date() == entry.date.date();
+    });
 }
 
 void rememberAnswer(const DailyEvent& entry, std::exception_ptr failure) {
-    if (failure && isUnanswered(failure))
-        unansweredEntries().insert(pressedContent(entry), entry);
-    else
-        unansweredEntries().remove(pressedContent(entry));
+    unansweredEntries().rememberAnswer(pressedContent(entry), entry, failure);
 }
 
 QCoro::Task<Stored> insertTelling(ScreenContext context, QPointer<QWidget> page, DailyEvent pressed,

@@ -449,13 +449,17 @@ public:
     QCoro::Task<bool> confirmSchoolFee(QString feeId, FeeNumber number, QString receiptPath) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
-    // Without an id the backend assigns one.
+    // Without an id the backend assigns one; sent again under the same id after a send given up on, it
+    // is stored once (insertOnce).
     QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
     QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteFeeTemplate(QString templateId) const;
     QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
     // An empty id inserts (the backend assigns the id), any other updates that row.
     QCoro::Task<> upsertFeeAutomation(FeeAutomation automation, OpenedColumns opened = {}) const;
+    // A new automation under the id the caller made; sent again under that id after a send given up on,
+    // it is stored once (insertOnce).
+    QCoro::Task<> addFeeAutomation(FeeAutomation automation) const;
     QCoro::Task<> deleteFeeAutomation(QString automationId) const;
 
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----

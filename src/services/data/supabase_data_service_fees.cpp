@@ -2,6 +2,7 @@
 
 #include "services/data/fee_numbering.h"
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/query_builder.h"
@@ -104,7 +105,7 @@ QCoro::Task<QList<FeeTemplate>> SupabaseDataService::getFeeTemplates(QString sch
 QCoro::Task<> SupabaseDataService::addFeeTemplate(FeeTemplate feeTemplate) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = feeTemplate.toJson();
-    co_await client.from(u"school_fee_templates"_s).insert(row).execute();
+    co_await insertOnce(client.from(u"school_fee_templates"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened) const {
@@ -135,6 +136,12 @@ QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation,
     else
         co_await writeChangedColumns(client.from(u"school_fee_automations"_s), u"id"_s, automation.id, opened,
                                      row);
+}
+
+QCoro::Task<> SupabaseDataService::addFeeAutomation(FeeAutomation automation) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = automation.toJson();
+    co_await insertOnce(client.from(u"school_fee_automations"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeAutomation(QString automationId) const {

@@ -7,6 +7,7 @@
 // family whose parent is called "Parent"; the clock stands on 30 January 2025.
 
 #include "accessible_walk.h"
+#include "frozen_front.h"
 #include "people_fixture.h"
 #include "screens/admin/fees/fee_automations_tab.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
@@ -15,10 +16,12 @@
 #include "screens/admin/fees/fee_templates_tab.h"
 #include "screens/admin/fees/force_automations_dialog.h"
 #include "services/platform/app_paths.h"
+#include "services/providers/signed_in_school.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
@@ -54,6 +57,20 @@ class AdminFeeIssuingTest : public AdminScreenTest {
         Sheet* sheet = nullptr;
         [&] { QTRY_VERIFY((sheet = desk.window()->findChild<Sheet*>())); }();
         return sheet;
+    }
+    // A desk whose requests pass `front`, signed in (its profile read) while the front is awake.
+    std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::FrozenFront& front) {
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        auto desk = std::make_unique<testsupport::ScreenHarness>(client);
+        if (!testsupport::await(signedInSchool(desk->container())))
+            qFatal("the administrator has no profile");
+        return desk;
+    }
+    // The one message said so far, once it is the server not answering.
+    static bool saidUnanswered(testsupport::ScreenHarness& desk) {
+        return desk.messages().size() == 1 &&
+               desk.messages().first().endsWith(ErrorHandler::serverUnreachableMessage());
     }
     FeeGenerationSheet* generationSheet(testsupport::ScreenHarness& desk) {
         auto* sheet = openOver<FeeGenerationSheet>(desk);
@@ -528,6 +545,36 @@ private Q_SLOTS:
         confirm->click();
         QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
         QVERIFY(m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo).isEmpty());
+    }
+
+    // "Aggiungi" while the server hangs, then again once it stored the first: one automation, no error
+    // the second time, and the row shows it.
+    void automationAddedAgainAfterAGiveUpIsOne() {
+        seedTemplates({});
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        FeeAutomationsTab* tab = automationsOf(sheet);
+        QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"0"_s, u"3"_s}));
+        front.freeze();
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->isEnabled());
+
+        front.wake();
+        const auto ugos = [this] {
+            return m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo);
+        };
+        QTRY_COMPARE(ugos().size(), 1);
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+        QCOMPARE(ugos().size(), 1);
+        QCOMPARE(ugos().first()[u"template_id"_s].toString(), u"t_base"_s);
+        QCOMPARE(desk->messages().size(), 1);
+
+        // Answered, the next press is a new automation.
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_COMPARE(ugos().size(), 2);
     }
 
     // Any of the tab's reads refused: an error card with its retry, neither the tab nor "Crea prima un
