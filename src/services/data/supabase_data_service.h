@@ -437,7 +437,10 @@ public:
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
     // All fees in one request; when the school has one of them already (same child, description and due
     // month: the backend's unique rule) the batch writes nothing and every fee goes in its own request,
-    // skipping those held. Answers the count of fees this call really inserted.
+    // skipping those held. A fee stored under its id is this call's own (an earlier send of it given up
+    // on): as sent, it counts as issued; with other values (the form changed since), it is issued again as
+    // sent now while nobody paid, confirmed or numbered it (else StaleWriteError). Answers the count of
+    // fees this call issued.
     QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
     // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;

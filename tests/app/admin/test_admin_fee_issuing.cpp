@@ -321,6 +321,41 @@ private Q_SLOTS:
         QCOMPARE(feeTexts(), sorted({m_school->anna + month, m_school->bruno + month, ugo + month}));
     }
 
+    // Issued while the server hangs: "non risponde", the sheet open as it was; the server wakes and
+    // stores the fees; pressed again (the amount changed meanwhile): the fees count as issued by this
+    // press, one per child, under the first press's ids and with the new amount.
+    void generationGivenUpOnIsIssuedOnce() {
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = generationSheet(*desk);
+        QTRY_COMPARE(sheet->ibanField()->text(), iban);
+        tick(sheet, u"Anna Rossi"_s);
+        tick(sheet, u"Ugo Verdi"_s);
+        front.freeze();
+        QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(sheet->generateButton()->isEnabled());
+        QCOMPARE(sheet->selectedIds().size(), 2);
+
+        front.wake();
+        QTRY_COMPARE(storedFees().size(), 2);
+        QStringList ids;
+        for (const auto& row : storedFees())
+            ids.append(row[u"id"_s].toString());
+        Clock::setNow(now.addSecs(40));
+        sheet->amountField()->setText(u"280"_s);
+        QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk->window()->findChild<FeeGenerationSheet*>());
+        QCOMPARE(desk->messages().last(), u"Generate 2 nuove rette!"_s);
+        QCOMPARE(desk->messages().size(), 2);
+        const QJsonArray rows = storedFees();
+        QCOMPARE(rows.size(), 2);
+        for (const auto& row : rows) {
+            QVERIFY(ids.contains(row[u"id"_s].toString()));
+            QCOMPARE(row[u"amount"_s].toDouble(), 280.0);
+        }
+    }
+
     void generationRefusals_data() {
         QTest::addColumn<bool>("tickAnna");
         QTest::addColumn<QString>("amount");
@@ -647,6 +682,40 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
         QTRY_VERIFY(desk.messages().contains(u"Completato! Generate 0 rette."_s));
         QCOMPARE(storedFees().size(), 2);
+    }
+
+    // A forced run whose fees were sent while the server hung (its reads answered): "non risponde", the
+    // dialog open; the server wakes and stores them; run again from the same dialog: they are no fees
+    // "held already" but this run's, said as issued, one per automation under the first run's ids.
+    void forcedRunGivenUpOnIsIssuedOnce() {
+        seedTemplates({automation(u"a_anna"_s, m_school->anna, u"t_base"_s),
+                       automation(u"a_bruno"_s, m_school->bruno, u"t_mensa"_s)});
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        ForceAutomationsDialog* dialog = openForce(*desk, automationsOf(sheet));
+        pickDue(*desk, dialog, QDate(2025, 2, 5));
+        front.freezeAt("POST /rest/v1/school_fees");
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(dialog->runButton()->isEnabled());
+        QVERIFY(desk->window()->findChild<ForceAutomationsDialog*>());
+
+        front.wake();
+        QTRY_COMPARE(storedFees().size(), 2);
+        QStringList ids;
+        for (const auto& row : storedFees())
+            ids.append(row[u"id"_s].toString());
+        Clock::setNow(now.addSecs(40));
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk->window()->findChild<ForceAutomationsDialog*>());
+        QTRY_COMPARE(desk->messages().last(), u"Completato! Generate 2 rette."_s);
+        QStringList after;
+        for (const auto& row : storedFees())
+            after.append(row[u"id"_s].toString());
+        QCOMPARE(after, ids);
+        QCOMPARE(feeTexts(), (QStringList{m_school->anna + u"|Retta di Febbraio|2025-02-05"_s,
+                                          m_school->bruno + u"|Mensa di Febbraio|2025-02-05"_s}));
     }
 
     void forcedRunRefusals_data() {
