@@ -409,11 +409,13 @@ public:
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
     // Cancels the child's booking of that day, whichever row holds it now; none there is no error.
     QCoro::Task<> cancelLunchBooking(QString childId, QDate day) const;
-    // Books the day only when the child has no booking of it: true when this call booked it, false when
-    // a booking was there (it is left as it is, note included).
+    // Books the day only when the child has no booking of it: true when this call booked it (or a send of
+    // the same booking given up on did: the same id and values), false when another booking was there (it
+    // is left as it is, note included).
     QCoro::Task<bool> insertLunchBookingIfFree(QString schoolId, LunchBooking booking) const;
     // The plans valid on any day of the window, latest `valid_from` first.
     QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
     // Writes the whole row, the weekly map replaced as a whole.
     QCoro::Task<> updateMenuPlan(MenuPlan plan, OpenedColumns opened = {}) const;

@@ -122,7 +122,7 @@ private Q_SLOTS:
     void newRowSavedAgainAfterAGiveUp_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("again"); // typed before the second press
-        for (const QString& kind : {u"calendar"_s, u"class"_s, u"template"_s}) {
+        for (const QString& kind : {u"calendar"_s, u"class"_s, u"template"_s, u"menu plan"_s}) {
             QTest::addRow("%s as it was", qPrintable(kind)) << kind << u"Prova"_s;
             QTest::addRow("%s changed", qPrintable(kind)) << kind << u"Prova di nuovo"_s;
         }
