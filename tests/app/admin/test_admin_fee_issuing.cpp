@@ -94,6 +94,12 @@ class AdminFeeIssuingTest : public AdminScreenTest {
         if (reply.status >= 300) qFatal("cannot empty %s", qPrintable(table));
     }
     QJsonArray storedFees() { return m_server->rows(u"school_fees"_s, u"order=id"_s); }
+    QStringList storedFeeIds() {
+        QStringList ids;
+        for (const auto& row : storedFees())
+            ids.append(row[u"id"_s].toString());
+        return ids;
+    }
     QStringList feeTexts() {
         QStringList texts;
         for (const auto& row : storedFees()) {
@@ -339,9 +345,7 @@ private Q_SLOTS:
 
         front.wake();
         QTRY_COMPARE(storedFees().size(), 2);
-        QStringList ids;
-        for (const auto& row : storedFees())
-            ids.append(row[u"id"_s].toString());
+        const QStringList ids = storedFeeIds();
         Clock::setNow(now.addSecs(40));
         sheet->amountField()->setText(u"280"_s);
         QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
@@ -703,17 +707,12 @@ private Q_SLOTS:
 
         front.wake();
         QTRY_COMPARE(storedFees().size(), 2);
-        QStringList ids;
-        for (const auto& row : storedFees())
-            ids.append(row[u"id"_s].toString());
+        const QStringList ids = storedFeeIds();
         Clock::setNow(now.addSecs(40));
         QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
         QTRY_VERIFY(!desk->window()->findChild<ForceAutomationsDialog*>());
         QTRY_COMPARE(desk->messages().last(), u"Completato! Generate 2 rette."_s);
-        QStringList after;
-        for (const auto& row : storedFees())
-            after.append(row[u"id"_s].toString());
-        QCOMPARE(after, ids);
+        QCOMPARE(storedFeeIds(), ids);
         QCOMPARE(feeTexts(), (QStringList{m_school->anna + u"|Retta di Febbraio|2025-02-05"_s,
                                           m_school->bruno + u"|Mensa di Febbraio|2025-02-05"_s}));
     }
