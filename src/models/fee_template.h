@@ -4,8 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
-// A named fee the administrator reuses: a `school_fee_templates` row. A new template has an empty id
-// and the backend assigns one.
+// A named fee the administrator reuses: a `school_fee_templates` row. A new template has the id its
+// dialog made (a UUID, as the backend's own); one sent with an empty id gets one from the backend.
 struct FeeTemplate {
     QString id;
     QString schoolId;

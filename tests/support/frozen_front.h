@@ -46,6 +46,9 @@ public:
     }
 
     void freeze() { m_frozen = true; }
+    // Freezes once a request beginning with `start` (e.g. "POST /rest/v1/school_fees") arrives, before it
+    // is handed on: the reads before it are answered, it and what follows are held.
+    void freezeAt(QByteArray start) { m_freezeAt = std::move(start); }
     void wake() {
         m_frozen = false;
         for (const auto& pipe : m_pipes)
@@ -74,6 +77,10 @@ private:
         Pipe* p = &pipe;
         connect(down, &QTcpSocket::readyRead, this, [this, p] {
             if (p->down) p->held.append(p->down->readAll());
+            if (!m_freezeAt.isEmpty() && p->held.startsWith(m_freezeAt)) {
+                m_frozen = true;
+                m_freezeAt.clear();
+            }
             p->handOn(m_frozen);
         });
         connect(&pipe.up, &QTcpSocket::connected, this, [this, p] { p->handOn(m_frozen); });
@@ -91,6 +98,7 @@ private:
     QTcpServer m_listener;
     std::vector<std::unique_ptr<Pipe>> m_pipes; // kept for the front's life: a test makes few
     bool m_frozen = false;
+    QByteArray m_freezeAt;
 };
 
 } // namespace testsupport

@@ -104,7 +104,8 @@ CalendarExceptionSheet::CalendarExceptionSheet(const ScreenContext& context, QWi
     , m_context(context)
     , m_page(page)
     , m_run(std::move(run))
-    , m_written(std::move(written)) {
+    , m_written(std::move(written))
+    , m_newId(SchoolCalendarEvent::newId(Clock::now().toMSecsSinceEpoch())) {
     setObjectName(u"CalendarExceptionSheet"_s);
     if (m_run) {
         // Compared with the run's first row, the one an edit writes.
@@ -235,6 +236,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
     const std::optional<calendarView::CalendarRun> run = m_run;
     const std::function<void()> written = m_written;
     const OpenedColumns opened = m_opened;
+    const QString newId = m_newId;
     auto gone = std::make_shared<bool>(false);
     SchoolCalendarEvent event = working();
     event.description = event.description.trimmed();
@@ -270,7 +272,7 @@ QCoro::Task<> CalendarExceptionSheet::save() {
                 for (const QString& id : edit.removedIds)
                     co_await service.deleteCalendarEvent(id);
             } else {
-                event.id = SchoolCalendarEvent::newId(Clock::now().toMSecsSinceEpoch());
+                event.id = newId;
                 co_await service.insertCalendarEvent(event);
                 wrote = true;
             }

@@ -76,6 +76,9 @@ private:
     std::function<void()> m_written;
     // The run's first row as the sheet opened with it, kept while it is open (moved on by a conflict).
     OpenedColumns m_opened;
+    // The id a new exception is saved under, made once: a save pressed again after "non risponde" is the
+    // same row, stored once.
+    QString m_newId;
 
     QDate m_date;
     std::optional<QDate> m_endDate;

@@ -29,7 +29,8 @@ ClassSheet::ClassSheet(const ScreenContext& context, std::optional<SchoolClass> 
     : QWidget(parent)
     , m_context(context)
     , m_editing(std::move(editing))
-    , m_opened(m_editing ? OpenedColumns(m_editing->toUpdateJson()) : OpenedColumns()) {
+    , m_opened(m_editing ? OpenedColumns(m_editing->toUpdateJson()) : OpenedColumns())
+    , m_newId(SchoolClass::newId(Clock::now().toMSecsSinceEpoch())) {
     setObjectName(u"ClassSheet"_s);
     SheetScaffold scaffold(this, m_editing ? u"Modifica Classe"_s : u"Nuova Classe"_s, QString(),
                            {.spacing = 16, .scrolls = true});
@@ -94,7 +95,7 @@ QCoro::Task<> ClassSheet::save() {
         if (!self) co_return;
         m_save->setEnabled(true);
         if (!school) co_return;
-        schoolClass.id = SchoolClass::newId(Clock::now().toMSecsSinceEpoch());
+        schoolClass.id = m_newId;
         schoolClass.schoolId = school->schoolId;
     }
     schoolClass.name = name;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The sheet that makes a class ("Nuova Classe") or edits one ("Modifica Classe"): its name, colour and
-// icon. A new class gets the id "class_<ms>" and the signed-in school; an edit keeps id and school. The
+// icon. A new class gets the id "class_<ms>" (made when the sheet opens, so a save pressed again after
+// "non risponde" is the same class, stored once) and the signed-in school; an edit keeps id and school. The
 // save button is disabled while the write runs, so a double click makes one class. A refused write is
 // shown and the sheet stays open with its input.
 
@@ -44,6 +45,7 @@ private:
     std::optional<SchoolClass> m_editing;
     // The class as the sheet opened with it, kept while it is open (moved on by a conflict).
     OpenedColumns m_opened;
+    QString m_newId;
     TextField* m_name = nullptr;
     ClassAppearancePicker* m_picker = nullptr;
     ProgressButton* m_save = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/admin/extra_meal_sheet.h"
 
 #include "services/data/supabase_data_service.h"
+#include "services/data/unanswered_sends.h"
 #include "services/providers/canteen_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -48,36 +49,69 @@ const SchoolClass* classOf(const ChildProfile& child, const QList<SchoolClass>& 
     return nullptr;
 }
 
-// Books the lunch of `childId` on the moment's day and writes the meal in the diary, unless the child
-// has a booking of that day already, read here or made by a parent a moment later: that one stays as it
-// is, note included, and the child shows as booked. Nobody signed in: nothing.
+// One press of "Prenota": the booking and the diary's meal it writes.
+struct ExtraMeal {
+    LunchBooking booking;
+    DailyEvent meal;
+};
+
+// "Prenota" pressed again for the same child and day after "non risponde" sends the same booking and
+// meal: the send given up on may have stored them.
+UnansweredSends<ExtraMeal>& unansweredMeals() {
+    static UnansweredSends<ExtraMeal> meals;
+    return meals;
+}
+
+ExtraMeal freshMeal(const QString& childId, const QDateTime& moment, const QString& authorId) {
+    ExtraMeal extra;
+    extra.booking.id = newUuid();
+    extra.booking.childId = childId;
+    extra.booking.date = moment;
+    extra.booking.bookedAt = Clock::now();
+    extra.meal.id = newUuid();
+    extra.meal.date = moment;
+    extra.meal.type = EventType::meal;
+    extra.meal.title = u"Pappa 🍲"_s;
+    extra.meal.description = u"Pasto Extra: Aggiunto dalla direzione"_s;
+    extra.meal.childId = childId;
+    extra.meal.authorId = authorId;
+    return extra;
+}
+
+// Books the lunch and writes the meal unless the child has a booking of that day already, read here or
+// made by a parent a moment later: that one stays as it is, note included. A booking under this press's
+// own id is no other's: its send was given up on but stored, and the meal is written (once).
+QCoro::Task<> bookAndRecord(SupabaseDataService service, QString schoolId, ExtraMeal extra) {
+    const QDate date = extra.booking.date.date();
+    const DateWindow day = DateWindow::day(date);
+    const QList<LunchBooking> ofDay = co_await service.getLunchBookings(schoolId, day);
+    const std::optional<LunchBooking> held = canteen::bookingOfDay(ofDay, extra.booking.childId, date);
+    if (held && held->id != extra.booking.id) co_return;
+    if (!held) {
+        // Inserted only when still free: a parent's booking made since the read above is not overwritten.
+        const bool booked = co_await service.insertLunchBookingIfFree(schoolId, extra.booking);
+        if (!booked) co_return;
+    }
+    co_await service.insertDailyEvent(schoolId, extra.meal);
+}
+
+// The booking of `childId` on the moment's day, and its meal in the diary. Nobody signed in: nothing.
 QCoro::Task<> bookExtraMeal(state::ProviderContainer& container, QString childId, QDateTime moment) {
-    const DateWindow day = DateWindow::day(moment.date());
     const std::optional<SignedInSchool> school = co_await signedInSchool(container);
     if (!school) co_return;
     const SupabaseDataService service = container.read(supabaseDataServiceProvider);
-    const QString schoolId = school->schoolId;
-    const QList<LunchBooking> ofDay = co_await service.getLunchBookings(schoolId, day);
-    if (canteen::bookingOfDay(ofDay, childId, moment.date())) co_return;
-
-    LunchBooking booking;
-    booking.id = newUuid();
-    booking.childId = childId;
-    booking.date = moment;
-    booking.bookedAt = Clock::now();
-    // Inserted only when still free: a parent's booking made since the read above is not overwritten.
-    const bool booked = co_await service.insertLunchBookingIfFree(schoolId, booking);
-    if (!booked) co_return;
-
-    DailyEvent meal;
-    meal.id = newUuid();
-    meal.date = moment;
-    meal.type = EventType::meal;
-    meal.title = u"Pappa 🍲"_s;
-    meal.description = u"Pasto Extra: Aggiunto dalla direzione"_s;
-    meal.childId = childId;
-    meal.authorId = school->profileId;
-    co_await service.insertDailyEvent(schoolId, meal);
+    const QString pressed = childId + QChar(0x1f) + moment.date().toString(Qt::ISODate);
+    const ExtraMeal extra =
+        unansweredMeals().kept(pressed).value_or(freshMeal(childId, moment, school->profileId));
+    std::exception_ptr failure;
+    try {
+        auto booking = bookAndRecord(service, school->schoolId, extra);
+        co_await std::move(booking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    unansweredMeals().rememberAnswer(pressed, extra, failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // first) or, while a search is typed, as one list of the names that hold it; each with "Prenotato" when
 // it has a lunch on the page's day, else "Prenota". "Prenota" books the lunch and writes the meal in the
 // child's diary; it reads the child's booking of the day first (the lists may be stale): a child booked
-// meanwhile keeps that booking, its note included, and gets no second diary entry. The sheet stays open
-// and follows the day's bookings as they reload.
+// meanwhile keeps that booking, its note included, and gets no second diary entry. Pressed again after
+// "non risponde", it sends the same booking and entry: stored once, its own booking no other's. The
+// sheet stays open and follows the day's bookings as they reload.
 
 #include "models/child_profile.h"
 #include "models/lunch_booking.h"

@@ -141,6 +141,7 @@ public:
     // throws supabase::PostgrestError.
     QCoro::Task<SchoolTenant> getSchoolTenant(QString schoolId) const;
 
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> addClass(SchoolClass schoolClass, QString schoolId) const;
     // Writes name, colour and icon of the class with the record's id: those changed since `opened`.
     QCoro::Task<> updateClass(SchoolClass schoolClass, OpenedColumns opened = {}) const;
@@ -426,11 +427,13 @@ public:
     QCoro::Task<> upsertLunchBooking(QString schoolId, LunchBooking booking) const;
     // Cancels the child's booking of that day, whichever row holds it now; none there is no error.
     QCoro::Task<> cancelLunchBooking(QString childId, QDate day) const;
-    // Books the day only when the child has no booking of it: true when this call booked it, false when
-    // a booking was there (it is left as it is, note included).
+    // Books the day only when the child has no booking of it: true when this call booked it (or a send of
+    // the same booking given up on did: the same id and values), false when another booking was there (it
+    // is left as it is, note included).
     QCoro::Task<bool> insertLunchBookingIfFree(QString schoolId, LunchBooking booking) const;
     // The plans valid on any day of the window, latest `valid_from` first.
     QCoro::Task<QList<MenuPlan>> getMenuPlans(QString schoolId, DateWindow window) const;
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> createMenuPlan(MenuPlan plan) const;
     // Writes the whole row, the weekly map replaced as a whole.
     QCoro::Task<> updateMenuPlan(MenuPlan plan, OpenedColumns opened = {}) const;
@@ -454,7 +457,10 @@ public:
     QCoro::Task<QList<SchoolFee>> getSchoolFees(QString schoolId, DateWindow window) const;
     // All fees in one request; when the school has one of them already (same child, description and due
     // month: the backend's unique rule) the batch writes nothing and every fee goes in its own request,
-    // skipping those held. Answers the count of fees this call really inserted.
+    // skipping those held. A fee stored under its id is this call's own (an earlier send of it given up
+    // on): as sent, it counts as issued; with other values (the form changed since), it is issued again as
+    // sent now while nobody paid, confirmed or numbered it (else StaleWriteError). Answers the count of
+    // fees this call issued.
     QCoro::Task<int> insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const;
     // Writes only the given columns; with none given nothing is sent.
     QCoro::Task<> updateSchoolFeePayment(QString feeId, SchoolFeePayment payment) const;
@@ -466,13 +472,17 @@ public:
     QCoro::Task<bool> confirmSchoolFee(QString feeId, FeeNumber number, QString receiptPath) const;
     QCoro::Task<> deleteSchoolFee(QString feeId) const;
     QCoro::Task<QList<FeeTemplate>> getFeeTemplates(QString schoolId) const;
-    // Without an id the backend assigns one.
+    // Without an id the backend assigns one; sent again under the same id after a send given up on, it
+    // is stored once (insertOnce).
     QCoro::Task<> addFeeTemplate(FeeTemplate feeTemplate) const;
     QCoro::Task<> updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened = {}) const;
     QCoro::Task<> deleteFeeTemplate(QString templateId) const;
     QCoro::Task<QList<FeeAutomation>> getFeeAutomations(QString schoolId) const;
     // An empty id inserts (the backend assigns the id), any other updates that row.
     QCoro::Task<> upsertFeeAutomation(FeeAutomation automation, OpenedColumns opened = {}) const;
+    // A new automation under the id the caller made; sent again under that id after a send given up on,
+    // it is stored once (insertOnce).
+    QCoro::Task<> addFeeAutomation(FeeAutomation automation) const;
     QCoro::Task<> deleteFeeAutomation(QString automationId) const;
 
     // ---- Therapy sessions and meeting requests (supabase_data_service_therapy.cpp) ----
@@ -516,6 +526,7 @@ public:
     // returns them; screens sort for themselves.
     QCoro::Task<QList<SchoolCalendarEvent>> getSchoolCalendarEvents(QString schoolId,
                                                                     DateWindow window) const;
+    // Sent again under the same id after a send given up on: stored once (insertOnce).
     QCoro::Task<> insertCalendarEvent(SchoolCalendarEvent event) const;
     // Writes the columns changed since `opened` (every column without one).
     QCoro::Task<> updateCalendarEvent(SchoolCalendarEvent event, OpenedColumns opened = {}) const;

@@ -1,6 +1,7 @@
 // School calendar exceptions and feedback.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/insert_once_kept.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
@@ -28,7 +29,7 @@ SupabaseDataService::getSchoolCalendarEvents(QString schoolId, DateWindow window
 QCoro::Task<> SupabaseDataService::insertCalendarEvent(SchoolCalendarEvent event) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = event.toJson();
-    co_await client.from(u"school_calendar"_s).insert(row).execute();
+    co_await insertOnce(client.from(u"school_calendar"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::updateCalendarEvent(SchoolCalendarEvent event,

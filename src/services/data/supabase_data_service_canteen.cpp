@@ -2,6 +2,7 @@
 
 #include "models/iso_date_time.h"
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -48,7 +49,8 @@ QCoro::Task<bool> SupabaseDataService::insertLunchBookingIfFree(QString schoolId
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = booking.toUpsertJson(schoolId);
     try {
-        co_await client.from(u"lunch_bookings"_s).insert(row).execute();
+        // Under the same id as a send given up on that was stored: that booking, booked.
+        co_await insertOnce(client.from(u"lunch_bookings"_s), row);
     } catch (const supabase::Error& error) {
         // The (child, day) rule: a booking made meanwhile stays as its author left it.
         if (error.code() == u"23505"_s) co_return false;
@@ -71,7 +73,7 @@ QCoro::Task<QList<MenuPlan>> SupabaseDataService::getMenuPlans(QString schoolId,
 QCoro::Task<> SupabaseDataService::createMenuPlan(MenuPlan plan) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = plan.toJson();
-    co_await client.from(u"canteen_menu_plans"_s).insert(row).execute();
+    co_await insertOnce(client.from(u"canteen_menu_plans"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::updateMenuPlan(MenuPlan plan, OpenedColumns opened) const {

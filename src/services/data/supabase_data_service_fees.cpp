@@ -2,8 +2,10 @@
 
 #include "services/data/fee_numbering.h"
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
+#include "services/rules/changed_columns.h"
 #include "supabase/query_builder.h"
 #include "supabase/supabase_client.h"
 #include "supabase/supabase_error.h"
@@ -34,29 +36,72 @@ QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<Scho
     co_await client.from(u"school_fees"_s).insert(services::insertRows(fees, schoolId)).execute();
 }
 
+namespace {
+
+// Whether `stored` holds every column of `sent`, compared by the column's type.
+bool storedAsSent(const QJsonObject& sent, const QJsonObject& stored) {
+    for (auto it = sent.begin(); it != sent.end(); ++it)
+        if (!changedColumns::sameValue(changedColumns::kindOf(u"school_fees"_s, it.key()), it.value(),
+                                       stored.value(it.key())))
+            return false;
+    return true;
+}
+
+// One fee of a batch that met a fee held already: issued now, or found under its id. Found as sent, it
+// is this call's own (an earlier send given up on); found with other values, it is that send's while the
+// form changed since, and an administrator may not change a fee's amount, reason, due day or IBAN: it is
+// taken back while nobody paid, confirmed or numbered it, and issued again as sent now.
+QCoro::Task<bool> issueOne(supabase::SupabaseClient& client, QJsonObject row, QJsonObject stored) {
+    if (!stored.isEmpty() && storedAsSent(row, stored)) co_return true;
+    if (!stored.isEmpty()) {
+        supabase::QueryBuilder untouched = client.from(u"school_fees"_s);
+        untouched.remove()
+            .eq(u"id"_s, row.value(u"id"_s).toString())
+            .eq(u"is_paid_by_parent"_s, false)
+            .eq(u"is_confirmed_by_admin"_s, false)
+            .is(u"invoice_number"_s, QVariant());
+        co_await guardedWrite(untouched);
+    }
+    try {
+        co_await insertOnce(client.from(u"school_fees"_s), row);
+    } catch (const supabase::Error& error) {
+        // Made already: by an earlier run, or by another run at the same moment.
+        if (error.code() != u"23505"_s) throw;
+        co_return false;
+    }
+    co_return true;
+}
+
+} // namespace
+
 QCoro::Task<int> SupabaseDataService::insertSchoolFeesOnce(QString schoolId, QList<SchoolFee> fees) const {
     if (fees.isEmpty()) co_return 0;
     supabase::SupabaseClient& client = *m_client;
+    const QJsonArray rows = services::insertRows(fees, schoolId);
     try {
         // The batch is one transaction on the server: it lands whole or not at all.
-        auto batch = insertSchoolFees(schoolId, fees);
-        co_await std::move(batch);
+        supabase::QueryBuilder batch = client.from(u"school_fees"_s);
+        batch.insert(rows);
+        co_await batch.execute();
         co_return int(fees.size());
     } catch (const supabase::Error& error) {
         if (error.code() != u"23505"_s) throw;
     }
-    int inserted = 0;
-    for (const SchoolFee& fee : fees) {
-        const QJsonObject row = fee.toInsertJson(schoolId);
-        try {
-            co_await client.from(u"school_fees"_s).insert(row).execute();
-            ++inserted;
-        } catch (const supabase::Error& error) {
-            // Made already: by an earlier run, or by another run at the same moment.
-            if (error.code() != u"23505"_s) throw;
-        }
+    QStringList ids;
+    for (const SchoolFee& fee : std::as_const(fees))
+        ids.append(fee.id);
+    supabase::QueryBuilder read = client.from(u"school_fees"_s);
+    read.select().in(u"id"_s, ids);
+    const QJsonArray stored = (co_await read.execute()).toArray();
+    int issued = 0;
+    for (const QJsonValue& row : rows) {
+        QJsonObject held;
+        for (const QJsonValue& candidate : stored)
+            if (candidate[u"id"_s] == row[u"id"_s]) held = candidate.toObject();
+        auto issuing = issueOne(client, row.toObject(), held);
+        if (co_await std::move(issuing)) ++issued;
     }
-    co_return inserted;
+    co_return issued;
 }
 
 QCoro::Task<QList<SchoolFee>> SupabaseDataService::getSchoolFees(QString schoolId, DateWindow window) const {
@@ -104,7 +149,7 @@ QCoro::Task<QList<FeeTemplate>> SupabaseDataService::getFeeTemplates(QString sch
 QCoro::Task<> SupabaseDataService::addFeeTemplate(FeeTemplate feeTemplate) const {
     supabase::SupabaseClient& client = *m_client;
     const QJsonObject row = feeTemplate.toJson();
-    co_await client.from(u"school_fee_templates"_s).insert(row).execute();
+    co_await insertOnce(client.from(u"school_fee_templates"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::updateFeeTemplate(FeeTemplate feeTemplate, OpenedColumns opened) const {
@@ -135,6 +180,12 @@ QCoro::Task<> SupabaseDataService::upsertFeeAutomation(FeeAutomation automation,
     else
         co_await writeChangedColumns(client.from(u"school_fee_automations"_s), u"id"_s, automation.id, opened,
                                      row);
+}
+
+QCoro::Task<> SupabaseDataService::addFeeAutomation(FeeAutomation automation) const {
+    supabase::SupabaseClient& client = *m_client;
+    const QJsonObject row = automation.toJson();
+    co_await insertOnce(client.from(u"school_fee_automations"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::deleteFeeAutomation(QString automationId) const {

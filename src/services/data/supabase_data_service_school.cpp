@@ -1,6 +1,7 @@
 // Classes and the school row.
 
 #include "services/data/guarded_write.h"
+#include "services/data/insert_once.h"
 #include "services/data/row_reading.h"
 #include "services/data/supabase_data_service.h"
 #include "supabase/supabase_client.h"
@@ -31,7 +32,8 @@ QCoro::Task<SchoolTenant> SupabaseDataService::getSchoolTenant(QString schoolId)
 
 QCoro::Task<> SupabaseDataService::addClass(SchoolClass schoolClass, QString schoolId) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await client.from(u"school_classes"_s).insert(schoolClass.toInsertJson(schoolId)).execute();
+    const QJsonObject row = schoolClass.toInsertJson(schoolId);
+    co_await insertOnce(client.from(u"school_classes"_s), row);
 }
 
 QCoro::Task<> SupabaseDataService::updateClass(SchoolClass schoolClass, OpenedColumns opened) const {

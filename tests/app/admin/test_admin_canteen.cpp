@@ -3,6 +3,7 @@
 // (which never overwrites a parent's booking) and the booking deadline that the parents' sheet obeys.
 
 #include "canteen_fixture.h"
+#include "frozen_front.h"
 #include "people_fixture.h"
 #include "screens/admin/admin_canteen_screen.h"
 #include "screens/admin/canteen_day_summary.h"
@@ -17,6 +18,7 @@
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
 #include "widgets/day_switch_row.h"
+#include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/list_tile.h"
 #include "widgets/menu_button.h"
@@ -358,6 +360,40 @@ private Q_SLOTS:
         ModalOverlay::dismiss(sheet);
         QTRY_COMPARE(total(page), u"2"_s);
         QVERIFY(desk.messages().isEmpty());
+    }
+
+    // "Prenota" sent while the server hangs: "non risponde"; the server wakes and stores the booking;
+    // pressed again, the booking found is this press's own, not a parent's: the meal is written, once,
+    // nothing is booked twice and nothing more is said.
+    void extraMealPressedAgainAfterAGiveUp() {
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        testsupport::ScreenHarness desk(client);
+        AdminCanteenScreen* page = open(desk);
+        QTRY_COMPARE(total(page), u"0"_s);
+        ExtraMealSheet* sheet = openExtraMeal(desk, page);
+        QVERIFY(sheet);
+        sheet->searchField()->setText(u"Anna"_s);
+        QPushButton* book = sheet->bookButtons(m_school->anna).first();
+        const auto annas = [this] { return rowsOf(u"lunch_bookings"_s, u"child_id=eq."_s + m_school->anna); };
+        front.freezeAt("POST /rest/v1/lunch_bookings");
+        book->click();
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().endsWith(ErrorHandler::serverUnreachableMessage()),
+                 qPrintable(desk.messages().first()));
+        QTRY_VERIFY(book->isEnabled());
+
+        front.wake();
+        QTRY_COMPARE(annas().size(), 1);
+        QCOMPARE(mealEntries(m_school->anna).size(), 0);
+        book->click();
+        QTRY_COMPARE(mealEntries(m_school->anna).size(), 1);
+        QTRY_VERIFY(sheet->bookedChildren().contains(m_school->anna));
+        testsupport::settle(*m_server);
+        QCOMPARE(annas().size(), 1);
+        QCOMPARE(mealEntries(m_school->anna).size(), 1);
+        QCOMPARE(desk.messages().size(), 1);
     }
 
     // A booking made elsewhere while a class group is open: the group stays open, its row stays the same

@@ -7,6 +7,7 @@
 // family whose parent is called "Parent"; the clock stands on 30 January 2025.
 
 #include "accessible_walk.h"
+#include "frozen_front.h"
 #include "people_fixture.h"
 #include "screens/admin/fees/fee_automations_tab.h"
 #include "screens/admin/fees/fee_generation_sheet.h"
@@ -15,10 +16,12 @@
 #include "screens/admin/fees/fee_templates_tab.h"
 #include "screens/admin/fees/force_automations_dialog.h"
 #include "services/platform/app_paths.h"
+#include "services/providers/signed_in_school.h"
 #include "test_registry.h"
 #include "utils/clock.h"
 #include "utils/run_detached.h"
 #include "widgets/async_body.h"
+#include "widgets/error_handler.h"
 #include "widgets/expansion_card.h"
 #include "widgets/icon_combo_box.h"
 #include "widgets/list_tile.h"
@@ -55,6 +58,20 @@ class AdminFeeIssuingTest : public AdminScreenTest {
         [&] { QTRY_VERIFY((sheet = desk.window()->findChild<Sheet*>())); }();
         return sheet;
     }
+    // A desk whose requests pass `front`, signed in (its profile read) while the front is awake.
+    std::unique_ptr<testsupport::ScreenHarness> deskThrough(testsupport::FrozenFront& front) {
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        auto desk = std::make_unique<testsupport::ScreenHarness>(client);
+        if (!testsupport::await(signedInSchool(desk->container())))
+            qFatal("the administrator has no profile");
+        return desk;
+    }
+    // The one message said so far, once it is the server not answering.
+    static bool saidUnanswered(testsupport::ScreenHarness& desk) {
+        return desk.messages().size() == 1 &&
+               desk.messages().first().endsWith(ErrorHandler::serverUnreachableMessage());
+    }
     FeeGenerationSheet* generationSheet(testsupport::ScreenHarness& desk) {
         auto* sheet = openOver<FeeGenerationSheet>(desk);
         [&] { QTRY_COMPARE(sheet->shownChildCount(), 3); }();
@@ -77,6 +94,12 @@ class AdminFeeIssuingTest : public AdminScreenTest {
         if (reply.status >= 300) qFatal("cannot empty %s", qPrintable(table));
     }
     QJsonArray storedFees() { return m_server->rows(u"school_fees"_s, u"order=id"_s); }
+    QStringList storedFeeIds() {
+        QStringList ids;
+        for (const auto& row : storedFees())
+            ids.append(row[u"id"_s].toString());
+        return ids;
+    }
     QStringList feeTexts() {
         QStringList texts;
         for (const auto& row : storedFees()) {
@@ -302,6 +325,39 @@ private Q_SLOTS:
         issue({u"Ugo Verdi"_s}, u"Nessuna nuova retta: 1 esisteva già per questo mese."_s);
         const QString month = u"|Retta Mensile|2025-03-01"_s;
         QCOMPARE(feeTexts(), sorted({m_school->anna + month, m_school->bruno + month, ugo + month}));
+    }
+
+    // Issued while the server hangs: "non risponde", the sheet open as it was; the server wakes and
+    // stores the fees; pressed again (the amount changed meanwhile): the fees count as issued by this
+    // press, one per child, under the first press's ids and with the new amount.
+    void generationGivenUpOnIsIssuedOnce() {
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = generationSheet(*desk);
+        QTRY_COMPARE(sheet->ibanField()->text(), iban);
+        tick(sheet, u"Anna Rossi"_s);
+        tick(sheet, u"Ugo Verdi"_s);
+        front.freeze();
+        QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(sheet->generateButton()->isEnabled());
+        QCOMPARE(sheet->selectedIds().size(), 2);
+
+        front.wake();
+        QTRY_COMPARE(storedFees().size(), 2);
+        const QStringList ids = storedFeeIds();
+        Clock::setNow(now.addSecs(40));
+        sheet->amountField()->setText(u"280"_s);
+        QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk->window()->findChild<FeeGenerationSheet*>());
+        QCOMPARE(desk->messages().last(), u"Generate 2 nuove rette!"_s);
+        QCOMPARE(desk->messages().size(), 2);
+        const QJsonArray rows = storedFees();
+        QCOMPARE(rows.size(), 2);
+        for (const auto& row : rows) {
+            QVERIFY(ids.contains(row[u"id"_s].toString()));
+            QCOMPARE(row[u"amount"_s].toDouble(), 280.0);
+        }
     }
 
     void generationRefusals_data() {
@@ -530,6 +586,36 @@ private Q_SLOTS:
         QVERIFY(m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo).isEmpty());
     }
 
+    // "Aggiungi" while the server hangs, then again once it stored the first: one automation, no error
+    // the second time, and the row shows it.
+    void automationAddedAgainAfterAGiveUpIsOne() {
+        seedTemplates({});
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        FeeAutomationsTab* tab = automationsOf(sheet);
+        QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"0"_s, u"3"_s}));
+        front.freeze();
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->isEnabled());
+
+        front.wake();
+        const auto ugos = [this] {
+            return m_server->rows(u"school_fee_automations"_s, u"child_id=eq."_s + ugo);
+        };
+        QTRY_COMPARE(ugos().size(), 1);
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_COMPARE(tab->counts(), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+        QCOMPARE(ugos().size(), 1);
+        QCOMPARE(ugos().first()[u"template_id"_s].toString(), u"t_base"_s);
+        QCOMPARE(desk->messages().size(), 1);
+
+        // Answered, the next press is a new automation.
+        named<QPushButton>(sheet, u"Aggiungi automazione a Ugo Verdi"_s)->click();
+        QTRY_COMPARE(ugos().size(), 2);
+    }
+
     // Any of the tab's reads refused: an error card with its retry, neither the tab nor "Crea prima un
     // modello preimpostato."; the retry once the refusal ends shows the counts, under the search typed
     // meanwhile.
@@ -600,6 +686,35 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
         QTRY_VERIFY(desk.messages().contains(u"Completato! Generate 0 rette."_s));
         QCOMPARE(storedFees().size(), 2);
+    }
+
+    // A forced run whose fees were sent while the server hung (its reads answered): "non risponde", the
+    // dialog open; the server wakes and stores them; run again from the same dialog: they are no fees
+    // "held already" but this run's, said as issued, one per automation under the first run's ids.
+    void forcedRunGivenUpOnIsIssuedOnce() {
+        seedTemplates({automation(u"a_anna"_s, m_school->anna, u"t_base"_s),
+                       automation(u"a_bruno"_s, m_school->bruno, u"t_mensa"_s)});
+        testsupport::FrozenFront front(*m_server);
+        const auto desk = deskThrough(front);
+        auto* sheet = openOver<FeeSettingsSheet>(*desk);
+        ForceAutomationsDialog* dialog = openForce(*desk, automationsOf(sheet));
+        pickDue(*desk, dialog, QDate(2025, 2, 5));
+        front.freezeAt("POST /rest/v1/school_fees");
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+        QTRY_VERIFY(saidUnanswered(*desk));
+        QTRY_VERIFY(dialog->runButton()->isEnabled());
+        QVERIFY(desk->window()->findChild<ForceAutomationsDialog*>());
+
+        front.wake();
+        QTRY_COMPARE(storedFees().size(), 2);
+        const QStringList ids = storedFeeIds();
+        Clock::setNow(now.addSecs(40));
+        QTest::mouseClick(dialog->runButton(), Qt::LeftButton);
+        QTRY_VERIFY(!desk->window()->findChild<ForceAutomationsDialog*>());
+        QTRY_COMPARE(desk->messages().last(), u"Completato! Generate 2 rette."_s);
+        QCOMPARE(storedFeeIds(), ids);
+        QCOMPARE(feeTexts(), (QStringList{m_school->anna + u"|Retta di Febbraio|2025-02-05"_s,
+                                          m_school->bruno + u"|Mensa di Febbraio|2025-02-05"_s}));
     }
 
     void forcedRunRefusals_data() {

@@ -1,7 +1,9 @@
-// Many fees in one request, all or none, and the one-shot read of the fees due in a window, against the
-// in-process server.
+// Many fees in one request, all or none, fees sent again after a send given up on, and the one-shot read of
+// the fees due in a window, against the in-process server.
 
+#include "frozen_front.h"
 #include "server_test.h"
+#include "services/data/insert_once.h"
 #include "test_registry.h"
 
 using namespace testsupport;
@@ -66,6 +68,41 @@ private Q_SLOTS:
         fees.append(fee(refused == u"taken"_s ? tag + u"held"_s : tag + u"1"_s, m_school->bruno, due));
         QVERIFY(errorOf(service().insertSchoolFees(m_school->schoolId, fees)));
         QCOMPARE(storedIds(tag), QStringList{tag + u"held"_s});
+    }
+
+    // Fees sent while the server hangs, stored when it wakes, and sent again under the same ids with one
+    // amount changed meanwhile and one fee added: all three count as this call's, the changed one holds
+    // the new amount, and nothing is stored twice. A fee of another id for the same child, description
+    // and month is still one held already.
+    void feesSentAgainAfterAGiveUpCountAsIssued() {
+        const QDateTime due(QDate(2025, 6, 5), QTime(0, 0));
+        testsupport::FrozenFront front(*m_server);
+        auto client = front.client(m_school->admin);
+        client->setRequestTimeout(std::chrono::milliseconds(400));
+        const SupabaseDataService hanging(*client);
+        QList<SchoolFee> fees{fee(u"lost_1"_s, m_school->anna, due), fee(u"lost_2"_s, m_school->bruno, due)};
+        front.freeze();
+        std::exception_ptr lost;
+        try {
+            await(hanging.insertSchoolFeesOnce(m_school->schoolId, fees));
+        } catch (...) {
+            lost = std::current_exception();
+        }
+        QVERIFY(lost && isUnanswered(lost));
+        front.wake();
+        QTRY_COMPARE(storedIds(u"lost_"_s), (QStringList{u"lost_1"_s, u"lost_2"_s}));
+
+        fees[0].amount = 280;
+        fees.append(fee(u"lost_3"_s, m_school->anna, due));
+        QCOMPARE(await(hanging.insertSchoolFeesOnce(m_school->schoolId, fees)), 3);
+        QCOMPARE(storedIds(u"lost_"_s), (QStringList{u"lost_1"_s, u"lost_2"_s, u"lost_3"_s}));
+        const QJsonArray first = m_server->rows(u"school_fees"_s, u"id=eq.lost_1"_s);
+        QCOMPARE(first.first()[u"amount"_s].toDouble(), 280.0);
+
+        SchoolFee again = fees.at(1);
+        again.id = u"lost_2_again"_s;
+        QCOMPARE(await(hanging.insertSchoolFeesOnce(m_school->schoolId, {again})), 0);
+        QCOMPARE(storedIds(u"lost_"_s).size(), 3);
     }
 
     // Due on the window's days only, of the reader's school, whatever their state.

@@ -253,8 +253,9 @@ private Q_SLOTS:
         const int b = await(std::move(second));
         QCOMPARE(a + b, 6);
         QCOMPARE(m_server->rows(u"school_fees"_s, u"description=like.Retta%20Aprile*"_s).size(), 6);
-        // Run again later: nothing more.
-        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, mine)), 0);
+        // Run again later under the same ids (a retry): the fees stored as sent are its own, nothing more.
+        QCOMPARE(await(service().insertSchoolFeesOnce(m_school->schoolId, mine)), a);
+        QCOMPARE(m_server->rows(u"school_fees"_s, u"description=like.Retta%20Aprile*"_s).size(), 6);
     }
 
     // The same description in another month, or for another child, is another fee.

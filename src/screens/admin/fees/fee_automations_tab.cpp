@@ -3,6 +3,7 @@
 #include "screens/admin/fees/force_automations_dialog.h"
 #include "services/data/guarded_write.h"
 #include "services/data/supabase_data_service.h"
+#include "services/data/unanswered_sends.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/people_providers.h"
 #include "services/providers/providers.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -43,6 +45,13 @@ using ChildAutomations = FeeAutomationsTab::ChildAutomations;
 
 QString sectionOf(const ChildAutomations& row) {
     return u"p:"_s + row.child.parentId;
+}
+
+// "Aggiungi" pressed again for the same child and template after "non risponde" is the same automation:
+// the send given up on may have stored it.
+UnansweredSends<FeeAutomation>& unansweredAdds() {
+    static UnansweredSends<FeeAutomation> adds;
+    return adds;
 }
 
 } // namespace
@@ -290,8 +299,18 @@ QCoro::Task<> FeeAutomationsTab::add(QString childId) {
         const std::optional<SignedInSchool> school = co_await signedInSchool(*container);
         if (!school) throw std::runtime_error("Profilo non trovato");
         const SupabaseDataService data = container->read(supabaseDataServiceProvider);
-        const FeeAutomation automation{QString(), school->schoolId, childId, templateId};
-        co_await data.upsertFeeAutomation(automation);
+        const QString pressed = childId + QChar(0x1f) + templateId;
+        const FeeAutomation fresh{QUuid::createUuid().toString(QUuid::WithoutBraces), school->schoolId,
+                                  childId, templateId};
+        const FeeAutomation automation = unansweredAdds().kept(pressed).value_or(fresh);
+        std::exception_ptr failure;
+        try {
+            co_await data.addFeeAutomation(automation);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        unansweredAdds().rememberAnswer(pressed, automation, failure);
+        if (failure) std::rethrow_exception(failure);
     });
     co_await std::move(writing);
 }

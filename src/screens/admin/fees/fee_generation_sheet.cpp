@@ -443,15 +443,16 @@ QCoro::Task<> FeeGenerationSheet::generate() {
     const QStringList selected = m_selected;
     const QString description = typed.reason.trimmed();
     const QDateTime due = m_dueDate;
+    if (!m_firstPress) m_firstPress = Clock::now().toMSecsSinceEpoch();
+    const qint64 stamp = *m_firstPress;
     int made = 0;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (!school) co_return;
-        const qint64 now = Clock::now().toMSecsSinceEpoch();
         QList<SchoolFee> fees;
         for (const QString& childId : selected) {
             SchoolFee fee;
-            fee.id = SchoolFee::newId(now, childId);
+            fee.id = SchoolFee::newId(stamp, childId);
             fee.childId = childId;
             fee.description = description;
             fee.amount = *amount;

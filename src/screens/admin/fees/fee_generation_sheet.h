@@ -6,7 +6,8 @@
 // request, so a refusal writes none and the sheet stays open as it was. No fee leaves without an IBAN: the
 // field starts with the school's own, and while it is empty the sheet points to the school profile. Until
 // the children and their parents are read, and when they cannot be (an error card with its retry), no
-// recipient is listed.
+// recipient is listed. Pressed again after a send given up on, each child's fee keeps its id: one fee per
+// child, said as issued.
 
 #include "models/app_user.h"
 #include "models/child_profile.h"
@@ -116,6 +117,9 @@ private:
     QString m_term;                    // the search, folded
     QStringList m_selected;
     QDateTime m_dueDate;
+    // The moment in the fees' ids, taken at the first press and kept while the sheet is open: pressed
+    // again after "non risponde", a child's fee is the same row, stored once and counted as issued.
+    std::optional<qint64> m_firstPress;
     bool m_ibanTyped = false;
 
     std::unique_ptr<FormFields<Typed>> m_fields;

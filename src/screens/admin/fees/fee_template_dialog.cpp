@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -85,7 +86,8 @@ FeeTemplateDialog::FeeTemplateDialog(const ScreenContext& context, std::optional
     : QWidget(parent)
     , m_context(context)
     , m_edited(std::move(edited))
-    , m_opened(m_edited ? OpenedColumns(m_edited->toJson()) : OpenedColumns()) {
+    , m_opened(m_edited ? OpenedColumns(m_edited->toJson()) : OpenedColumns())
+    , m_newId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     setObjectName(u"FeeTemplateDialog"_s);
     const QString heading = m_edited ? u"Modifica Modello"_s : u"Nuovo Modello Retta"_s;
     QVBoxLayout* outer =
@@ -189,6 +191,7 @@ QCoro::Task<> FeeTemplateDialog::save() {
     record.name = record.name.trimmed();
     record.description = record.description.trimmed();
     const bool editing = m_edited.has_value();
+    if (!editing) record.id = m_newId;
     const OpenedColumns opened = m_opened;
     auto gone = std::make_shared<bool>(false);
 

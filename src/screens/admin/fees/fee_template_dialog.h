@@ -51,6 +51,9 @@ private:
     ScreenContext m_context;
     std::optional<FeeTemplate> m_edited;
     OpenedColumns m_opened;
+    // The id a new template is saved under, made once: a save pressed again after "non risponde" is the
+    // same template, stored once.
+    QString m_newId;
     std::unique_ptr<FormFields<FeeTemplate>> m_fields;
     ProgressButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/admin/fees/force_automations_dialog.h"
 
 #include "models/school_tenant.h"
+#include "services/data/insert_once.h"
 #include "services/data/supabase_data_service.h"
 #include "services/providers/fee_providers.h"
 #include "services/providers/providers.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -107,7 +109,11 @@ QCoro::Task<> ForceAutomationsDialog::run() {
     QPointer<ForceAutomationsDialog> self(this);
     state::ProviderContainer& container = m_context.container();
     const QDate dueDay = *m_dueDay;
+    if (!m_firstPress) m_firstPress = Clock::now().toMSecsSinceEpoch();
+    const qint64 stamp = *m_firstPress;
+    const QSet<QString> ownUnanswered = m_unanswered;
     setRunning(true);
+    QStringList sent;
     int issued = 0;
     try {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
@@ -124,9 +130,15 @@ QCoro::Task<> ForceAutomationsDialog::run() {
         plan.children = co_await data.getChildren(school->schoolId);
         // The fees as the backend holds them now, not as the live list last showed them.
         plan.heldFees = co_await data.getSchoolFees(school->schoolId, DateWindow::month(dueDay));
+        // A fee of this dialog's own send given up on is not held from before: it is made again under
+        // its id, stored once and counted as issued by this run.
+        plan.heldFees.removeIf(
+            [&ownUnanswered](const SchoolFee& fee) { return ownUnanswered.contains(fee.id); });
         plan.dueDay = dueDay;
-        plan.nowMsecs = Clock::now().toMSecsSinceEpoch();
+        plan.nowMsecs = stamp;
         const QList<SchoolFee> fees = feeIssuing::automationFees(plan);
+        for (const SchoolFee& fee : fees)
+            sent.append(fee.id);
         // A fee another run made meanwhile is "already made", not a failure: the count is of this run's.
         issued = co_await data.insertSchoolFeesOnce(school->schoolId, fees);
     } catch (const RunRefused& refusal) {
@@ -136,6 +148,9 @@ QCoro::Task<> ForceAutomationsDialog::run() {
         co_return;
     } catch (const std::exception& error) {
         if (!self) co_return;
+        if (isUnanswered(std::current_exception()))
+            for (const QString& id : std::as_const(sent))
+                m_unanswered.insert(id);
         setRunning(false);
         ErrorHandler::showError(this, error, u"Errore: "_s);
         co_return;
