@@ -3,7 +3,6 @@
 #include "screens/educator/activity_media_picker.h"
 #include "screens/educator/activity_uploads.h"
 #include "screens/educator/child_diary_writes.h"
-#include "services/data/unanswered_row.h"
 #include "services/providers/diary_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -58,21 +57,6 @@ ActivityComposerSheet::ActivityComposerSheet(const ScreenContext& context, QWidg
     });
 }
 
-namespace {
-
-// The entry through insertOnce; stored by a send given up on with other words, taken back first.
-QCoro::Task<> storeEntry(SupabaseDataService service, QString schoolId, DailyEvent entry,
-                         UnansweredRow<DailyEvent> unanswered) {
-    auto sending = insertTakingBack(
-        unanswered, entry,
-        [](const DailyEvent& stored, const DailyEvent& now) { return stored.description != now.description; },
-        [service](DailyEvent stored) { return service.withdrawDailyEvent(stored); },
-        [service, schoolId](DailyEvent now) { return service.insertDailyEvent(schoolId, now); });
-    co_await std::move(sending);
-}
-
-} // namespace
-
 QCoro::Task<> ActivityComposerSheet::save() {
     const QString description = m_text->toPlainText().trimmed();
     if (description.isEmpty()) co_return;
@@ -86,7 +70,6 @@ QCoro::Task<> ActivityComposerSheet::save() {
     const QString childId = m_childId;
     const QList<ActivityMediaItem> items = m_media->items();
     const std::shared_ptr<SentFiles> sent = m_sent;
-    const UnansweredRow<DailyEvent> unanswered = m_unanswered;
     DailyEvent entry =
         diaryEntry::newEntry(EventType::activity, u"Attività"_s, description, childId, QString(), m_moment);
 
@@ -104,7 +87,7 @@ QCoro::Task<> ActivityComposerSheet::save() {
         uploaded = co_await std::move(uploading);
         entry.authorId = school->profileId;
         entry.mediaAssets = uploaded.assets;
-        auto storing = storeEntry(service, school->schoolId, entry, unanswered);
+        auto storing = service.insertDailyEvent(school->schoolId, entry);
         co_await std::move(storing);
     } catch (...) {
         // Said on the page while it is shown (the sheet, when still open, is over it), else on the sheet.

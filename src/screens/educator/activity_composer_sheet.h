@@ -13,7 +13,6 @@
 
 #include "models/daily_event.h"
 #include "screens/educator/activity_uploads.h"
-#include "services/data/unanswered_row.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
@@ -55,6 +54,4 @@ private:
     ProgressButton* m_save = nullptr;
     QDateTime m_moment; // the first press's
     std::shared_ptr<SentFiles> m_sent = std::make_shared<SentFiles>();
-    // The entry as the last send that got no answer wrote it, while it may be stored.
-    UnansweredRow<DailyEvent> m_unanswered = noUnansweredRow<DailyEvent>();
 };

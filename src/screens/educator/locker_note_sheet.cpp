@@ -1,6 +1,5 @@
 #include "screens/educator/locker_note_sheet.h"
 
-#include "services/data/unanswered_row.h"
 #include "services/providers/attendance_providers.h"
 #include "services/providers/providers.h"
 #include "services/providers/signed_in_school.h"
@@ -30,18 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString addFailurePrefix = u"Errore durante l'aggiunta: "_s;
-
-// The note through insertOnce; stored by a send given up on with another text (which its author may not
-// change), taken back first.
-QCoro::Task<> storeNote(SupabaseDataService service, QString schoolId, LockerNote note,
-                        UnansweredRow<LockerNote> unanswered) {
-    auto sending = insertTakingBack(
-        unanswered, note,
-        [](const LockerNote& stored, const LockerNote& now) { return stored.note != now.note; },
-        [service](LockerNote stored) { return service.withdrawLockerNote(stored); },
-        [service, schoolId](LockerNote now) { return service.insertLockerNote(schoolId, now); });
-    co_await std::move(sending);
-}
 
 } // namespace
 
@@ -80,7 +67,6 @@ QCoro::Task<> LockerNoteSheet::add() {
     const QPointer<QWidget> page = m_page;
     const QString childId = m_childId;
     const QDateTime moment = m_moment;
-    const UnansweredRow<LockerNote> unanswered = m_unanswered;
 
     std::exception_ptr failure;
     bool noProfile = false;
@@ -88,8 +74,8 @@ QCoro::Task<> LockerNoteSheet::add() {
         const std::optional<SignedInSchool> school = co_await signedInSchool(container);
         if (school) {
             const std::optional<LockerNote> note = locker::newNote(text, childId, school->profileId, moment);
-            auto storing =
-                storeNote(container.read(supabaseDataServiceProvider), school->schoolId, *note, unanswered);
+            const SupabaseDataService service = container.read(supabaseDataServiceProvider);
+            auto storing = service.insertLockerNote(school->schoolId, *note);
             co_await std::move(storing);
         } else {
             noProfile = true;

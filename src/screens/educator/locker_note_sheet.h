@@ -10,7 +10,6 @@
 // now.
 
 #include "models/locker_note.h"
-#include "services/data/unanswered_row.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
 
@@ -47,5 +46,4 @@ private:
     QPlainTextEdit* m_text = nullptr;
     ProgressButton* m_add = nullptr;
     QDateTime m_moment; // the first press's
-    UnansweredRow<LockerNote> m_unanswered = noUnansweredRow<LockerNote>();
 };

@@ -98,6 +98,22 @@ QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonObject row) {
     return insertOnce(std::move(table), QJsonArray{row});
 }
 
+QCoro::Task<> insertReplacing(supabase::QueryBuilder table, QJsonObject row, supabase::QueryBuilder removal) {
+    try {
+        auto inserting = insertOnce(table, row);
+        co_await std::move(inserting);
+        co_return;
+    } catch (const RefusedWriteError&) {
+        // No column of the row may be changed by its author.
+    } catch (const supabase::PostgrestError& error) {
+        // Some may (a diary entry's files), not those this send changes.
+        if (error.code() != u"42501"_s) throw;
+    }
+    co_await guardedWrite(removal, NoRow::Fine);
+    auto inserting = insertOnce(table, row);
+    co_await std::move(inserting);
+}
+
 bool isUnanswered(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);

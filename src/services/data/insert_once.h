@@ -22,5 +22,11 @@
 QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows);
 QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonObject row);
 
+// As insertOnce, for a row its author may delete but not change once stored (a diary entry's words, a
+// locker note's text, the board's rows): one that a lost send stored and that may not be brought to the new
+// values is removed through `removal` (a delete narrowed to what this side may take back) and sent anew
+// under the same id.
+QCoro::Task<> insertReplacing(supabase::QueryBuilder table, QJsonObject row, supabase::QueryBuilder removal);
+
 // Whether `failure` is a send given up on (no answer in time, or none at all): it may have been stored.
 bool isUnanswered(std::exception_ptr failure);

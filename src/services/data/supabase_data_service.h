@@ -235,6 +235,9 @@ public:
     // The school's events of the attendance kinds (presence, absence, early exit, late entry) on the days
     // of the window, newest first: the attendance register's movements, without the rest of the diary.
     QCoro::Task<QList<DailyEvent>> getSchoolMovements(QString schoolId, DateWindow window) const;
+    // Sent again under the same id after a send given up on: stored as sent, it counts as written; stored by
+    // that send with other words (its author may delete an entry, not change it), it is taken back and sent
+    // anew (insertReplacing).
     QCoro::Task<> insertDailyEvent(QString schoolId, DailyEvent event) const;
     // Every entry in one request: the backend writes all of them or, when one is refused, none. An
     // empty list sends nothing. Sent again under the same ids after a send given up on, entries already
@@ -242,10 +245,6 @@ public:
     QCoro::Task<> insertDailyEvents(QString schoolId, QList<DailyEvent> events) const;
     // Deletes the row; its files stay in storage.
     QCoro::Task<> deleteDailyEvent(QString eventId) const;
-    // Deletes the entry a send given up on may have stored, only while it is that send's (its id, author
-    // and type): its author may not change an entry's words, so the entry is then sent again, under the
-    // same id, with the new ones. None there is no error.
-    QCoro::Task<> withdrawDailyEvent(DailyEvent sent) const;
     // The entry that closes `startId` (a nap's end), stored and the start deleted in one server step,
     // only while the start is still there: closed meanwhile on another PC, it throws the backend's
     // "changed meanwhile" refusal (isChangedMeanwhile) and nothing is written.
@@ -287,13 +286,9 @@ public:
     // any age, and the resolved ones added on the window's days.
     QCoro::Task<QList<LockerNote>> getLockerNotes(QString schoolId, DateWindow window,
                                                   std::optional<QString> childId = {}) const;
-    // Sent again under the same id after a send given up on, a note already stored as sent counts as
-    // written (insertOnce).
+    // Sent again under the same id after a send given up on, as insertDailyEvent: an open note of its
+    // educator stored with another text is taken back and sent anew.
     QCoro::Task<> insertLockerNote(QString schoolId, LockerNote note) const;
-    // Deletes the note a send given up on may have stored, only while it is that send's (its id and
-    // educator) and still open: its educator may not change its text, so the note is then sent again,
-    // under the same id, with the new one. None there is no error.
-    QCoro::Task<> withdrawLockerNote(LockerNote sent) const;
     // Every note in one request, all or none, as insertDailyEvents.
     QCoro::Task<> insertLockerNotes(QString schoolId, QList<LockerNote> notes) const;
     // Writes the given flags in one update; with neither given no request is made.

@@ -23,23 +23,6 @@ namespace {
 const QString withAuthor = u"*, profiles(first_name, last_name)"_s;
 const QString documentsBucket = u"school_documents"_s;
 
-// A new row of the board or the archive, sent again after a send given up on. Nobody may update these
-// rows, so one that lost send stored while the sheet changed since cannot be brought to the new values:
-// it is removed (staff may) and the row is sent anew under the same id.
-QCoro::Task<> insertReplacing(supabase::QueryBuilder table, QJsonObject row) {
-    try {
-        auto inserting = insertOnce(table, row);
-        co_await std::move(inserting);
-        co_return;
-    } catch (const RefusedWriteError&) {
-    }
-    supabase::QueryBuilder removal = table;
-    removal.remove().eq(u"id"_s, row.value(u"id"_s).toString());
-    co_await guardedWrite(removal, NoRow::Fine);
-    auto inserting = insertOnce(table, row);
-    co_await std::move(inserting);
-}
-
 } // namespace
 
 QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString schoolId,
@@ -66,7 +49,9 @@ QCoro::Task<QList<Announcement>> SupabaseDataService::getAnnouncements(QString s
 
 QCoro::Task<> SupabaseDataService::insertAnnouncement(QString schoolId, Announcement announcement) const {
     supabase::SupabaseClient& client = *m_client;
-    auto inserting = insertReplacing(client.from(u"announcements"_s), announcement.toInsertJson(schoolId));
+    // Nobody may change a row of the board: one a lost send stored otherwise is removed and sent anew.
+    auto inserting = insertReplacing(client.from(u"announcements"_s), announcement.toInsertJson(schoolId),
+                                     client.from(u"announcements"_s).remove().eq(u"id"_s, announcement.id));
     co_await std::move(inserting);
 }
 
@@ -102,7 +87,8 @@ QCoro::Task<QList<SchoolDocument>> services::documentsUploadedOn(SupabaseDataSer
 
 QCoro::Task<> SupabaseDataService::insertSchoolDocument(QString schoolId, SchoolDocument document) const {
     supabase::SupabaseClient& client = *m_client;
-    auto inserting = insertReplacing(client.from(u"school_documents"_s), document.toInsertJson(schoolId));
+    auto inserting = insertReplacing(client.from(u"school_documents"_s), document.toInsertJson(schoolId),
+                                     client.from(u"school_documents"_s).remove().eq(u"id"_s, document.id));
     co_await std::move(inserting);
 }
 

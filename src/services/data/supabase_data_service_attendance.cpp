@@ -65,15 +65,13 @@ QCoro::Task<QList<LockerNote>> SupabaseDataService::getLockerNotes(QString schoo
 
 QCoro::Task<> SupabaseDataService::insertLockerNote(QString schoolId, LockerNote note) const {
     supabase::SupabaseClient& client = *m_client;
-    co_await insertOnce(client.from(u"locker_notes"_s), note.toInsertJson(schoolId));
-}
-
-QCoro::Task<> SupabaseDataService::withdrawLockerNote(LockerNote sent) const {
-    supabase::SupabaseClient& client = *m_client;
-    auto write = client.from(u"locker_notes"_s).remove().eq(u"id"_s, sent.id);
-    write.eq(u"educator_id"_s, sent.educatorId);
-    write.not_(u"is_resolved"_s, u"is"_s, true).not_(u"is_brought_by_parent"_s, u"is"_s, true);
-    co_await write.execute();
+    // Its author may not change a note's text, only delete the note while nobody answered it: one a lost send
+    // stored with another text is taken back and sent anew.
+    supabase::QueryBuilder removal = client.from(u"locker_notes"_s).remove().eq(u"id"_s, note.id);
+    removal.eq(u"educator_id"_s, note.educatorId);
+    removal.not_(u"is_resolved"_s, u"is"_s, true).not_(u"is_brought_by_parent"_s, u"is"_s, true);
+    auto inserting = insertReplacing(client.from(u"locker_notes"_s), note.toInsertJson(schoolId), removal);
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::insertLockerNotes(QString schoolId, QList<LockerNote> notes) const {

@@ -72,9 +72,12 @@ QCoro::Task<QList<DailyEvent>> SupabaseDataService::getSchoolMovements(QString s
 
 QCoro::Task<> SupabaseDataService::insertDailyEvent(QString schoolId, DailyEvent event) const {
     supabase::SupabaseClient& client = *m_client;
-    QJsonArray rows;
-    rows.append(event.toInsertJson(schoolId));
-    co_await insertOnce(client.from(u"daily_events"_s), rows);
+    // Its author may not change an entry's words, only delete the entry: one a lost send stored with other
+    // words is taken back and sent anew.
+    supabase::QueryBuilder removal = client.from(u"daily_events"_s).remove().eq(u"id"_s, event.id);
+    removal.eq(u"author_id"_s, event.authorId);
+    auto inserting = insertReplacing(client.from(u"daily_events"_s), event.toInsertJson(schoolId), removal);
+    co_await std::move(inserting);
 }
 
 QCoro::Task<> SupabaseDataService::insertDailyEvents(QString schoolId, QList<DailyEvent> events) const {
@@ -86,13 +89,6 @@ QCoro::Task<> SupabaseDataService::insertDailyEvents(QString schoolId, QList<Dai
 QCoro::Task<> SupabaseDataService::deleteDailyEvent(QString eventId) const {
     supabase::SupabaseClient& client = *m_client;
     co_await guardedWrite(client.from(u"daily_events"_s).remove().eq(u"id"_s, eventId), NoRow::Fine);
-}
-
-QCoro::Task<> SupabaseDataService::withdrawDailyEvent(DailyEvent sent) const {
-    supabase::SupabaseClient& client = *m_client;
-    auto write = client.from(u"daily_events"_s).remove().eq(u"id"_s, sent.id);
-    write.eq(u"author_id"_s, sent.authorId).eq(u"type"_s, storedName(sent.type));
-    co_await write.execute();
 }
 
 QCoro::Task<> SupabaseDataService::closeDailyEvent(QString schoolId, QString startId,
