@@ -141,17 +141,20 @@ QCoro::Task<> EditParentDialog::save() {
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
     const std::shared_ptr<std::exception_ptr> emailRefusal = m_emailRefusal;
     *emailRefusal = nullptr;
+    const auto profileWritten = std::make_shared<bool>(false);
     // An account deleted meanwhile cannot be made again here: said once, the editor closes and what was
     // typed is kept on the clipboard.
     const GoneRow gone(u"L'account è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s,
                        u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
-    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal, gone,
-                                            &container]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal,
+                                            profileWritten, gone, &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
         // The guarded profile write first: on a conflict nothing has changed, and the old sign-in e-mail
         // still works. Its opening moves on, so saving again after a refused e-mail sends only the e-mail.
+        const QJsonObject openedBefore = opened.values();
         auto updating = reloadOnStale(data.updateUserProfile(update, opened), reload);
         co_await gone.guard(std::move(updating));
+        *profileWritten = opened.values() != openedBefore;
         if (newEmail) {
             try {
                 co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
@@ -171,7 +174,10 @@ QCoro::Task<> EditParentDialog::save() {
     } else if (saved) {
         ModalOverlay::closeWith(this, true);
     } else if (*emailRefusal) {
-        ErrorHandler::showError(this, *emailRefusal, u"Dati salvati, ma l'email non è stata cambiata: "_s);
+        // Only the e-mail changed (or the rest was saved before): nothing of this press was saved.
+        ErrorHandler::showError(this, *emailRefusal,
+                                *profileWritten ? u"Dati salvati, ma l'email non è stata cambiata: "_s
+                                                : u"L'email non è stata cambiata: "_s);
         *emailRefusal = nullptr;
     }
 }

@@ -578,6 +578,9 @@ private Q_SLOTS:
         editor->saveButton()->click();
         QTRY_COMPARE(desk.messages().size(), 2);
         QCOMPARE(requests(u"PATCH"_s, u"profiles"_s), 0);
+        // Nothing of that press was saved: the page does not say it was.
+        QVERIFY2(desk.messages().last().startsWith(u"L'email non è stata cambiata: "_s),
+                 qPrintable(desk.messages().last()));
         // Gone again, family and account: the later cases count the families and the unlinked accounts.
         removeRow(u"children"_s, u"k_galli"_s);
         removeRow(u"profiles"_s, ivo.id);
