@@ -128,7 +128,10 @@ AddEducatorDialog::AddEducatorDialog(const ScreenContext& context,
     m_save->setDefault(true);
     scaffold.footer()->addWidget(m_save);
 
-    m_saving = new FormSave(this, context, {.errorPrefix = u"Errore durante il salvataggio: "_s});
+    m_saving = new FormSave(
+        this, context,
+        {.errorPrefix = u"Errore durante il salvataggio: "_s,
+         .shownInPlace = [refusal = m_emailRefusal](std::exception_ptr) { return bool(refusal->error); }});
     m_saving->guard(m_save);
     m_saving->guard(m_fields->widgets());
     m_saving->setBusyLook([this](bool busy) { m_save->setBusy(busy); });
@@ -189,6 +192,8 @@ QCoro::Task<> AddEducatorDialog::save() {
     const std::optional<EducatorProfile> educator = m_educator ? m_educator : m_created;
     const QString gender = m_gender ? m_gender->currentData().toString() : QString();
     const OpenedColumns openedNames = m_openedNames;
+    const EmailRefusal::Shared emailRefusal = m_emailRefusal;
+    *emailRefusal = {};
 
     // Made before the await: GCC 12 destroys temporaries of a co_await expression twice.
     std::function<QCoro::Task<>()> write = [=]() -> QCoro::Task<> {
@@ -225,7 +230,9 @@ QCoro::Task<> AddEducatorDialog::save() {
                 try {
                     co_await auth.adminUpdateUserEmail(educator->id, email);
                 } catch (...) {
-                    // The names and classes are saved: the staff shows them.
+                    // The names and classes are saved: the staff shows them, the page says what was not.
+                    emailRefusal->error = std::current_exception();
+                    emailRefusal->restSaved = renamed || !reassigned.isEmpty();
                     container->invalidate(supabaseEducatorsProvider);
                     throw;
                 }
@@ -235,5 +242,9 @@ QCoro::Task<> AddEducatorDialog::save() {
     };
     auto run = m_saving->run(std::move(write));
     const bool saved = co_await std::move(run);
-    if (saved && self) ModalOverlay::closeWith(self, true);
+    if (!self) co_return;
+    if (saved)
+        ModalOverlay::closeWith(self, true);
+    else
+        emailRefusal->tell(self);
 }

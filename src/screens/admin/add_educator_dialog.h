@@ -11,6 +11,7 @@
 
 #include "models/educator_profile.h"
 #include "models/school_class.h"
+#include "screens/admin/email_refusal.h"
 #include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/form_fields.h"
@@ -81,4 +82,6 @@ private:
     OpenedColumns m_openedNames;
     // The account a failed save made, once made.
     std::optional<EducatorProfile> m_created;
+    // The e-mail the last save could not change after writing the names and classes.
+    EmailRefusal::Shared m_emailRefusal = EmailRefusal::none();
 };

@@ -59,8 +59,7 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     : QWidget(parent)
     , m_context(context)
     , m_account(account)
-    , m_opened(SupabaseDataService::profileColumns(UserProfileUpdate::of(account)))
-    , m_emailRefusal(std::make_shared<std::exception_ptr>()) {
+    , m_opened(SupabaseDataService::profileColumns(UserProfileUpdate::of(account))) {
     setObjectName(u"EditParentDialog"_s);
     SheetScaffold scaffold(this, u"Modifica Dati"_s, QString(), {.spacing = 12, .scrolls = true});
     QWidget* body = scaffold.body();
@@ -102,7 +101,7 @@ EditParentDialog::EditParentDialog(const ScreenContext& context, const AppUser& 
     m_saving = new FormSave(
         this, context,
         {.success = u"Dati modificati con successo!"_s,
-         .shownInPlace = [refusal = m_emailRefusal](std::exception_ptr) { return bool(*refusal); }});
+         .shownInPlace = [refusal = m_emailRefusal](std::exception_ptr) { return bool(refusal->error); }});
     m_save = m_saving->saveButton(u"Salva Modifiche"_s, u"saveParentButton"_s,
                                   [this] { runDetached(this, save()); });
     scaffold.footer()->addWidget(m_save);
@@ -139,27 +138,26 @@ QCoro::Task<> EditParentDialog::save() {
     state::ProviderContainer& container = m_context.container();
     const SupabaseAuthService auth = container.read(supabaseAuthServiceProvider);
     const SupabaseDataService data = container.read(supabaseDataServiceProvider);
-    const std::shared_ptr<std::exception_ptr> emailRefusal = m_emailRefusal;
-    *emailRefusal = nullptr;
-    const auto profileWritten = std::make_shared<bool>(false);
+    const EmailRefusal::Shared emailRefusal = m_emailRefusal;
+    *emailRefusal = {};
     // An account deleted meanwhile cannot be made again here: said once, the editor closes and what was
     // typed is kept on the clipboard.
     const GoneRow gone(u"L'account è stato eliminato nel frattempo da qualcun altro: la scheda si chiude"_s,
                        u"i dati scritti sono stati copiati negli appunti"_s, m_fields->typedLines());
-    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal,
-                                            profileWritten, gone, &container]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> write = [auth, data, newEmail, update, opened, emailRefusal, gone,
+                                            &container]() -> QCoro::Task<> {
         std::function<void()> reload = [&container] { container.invalidate(supabaseParentsProvider); };
         // The guarded profile write first: on a conflict nothing has changed, and the old sign-in e-mail
         // still works. Its opening moves on, so saving again after a refused e-mail sends only the e-mail.
         const QJsonObject openedBefore = opened.values();
         auto updating = reloadOnStale(data.updateUserProfile(update, opened), reload);
         co_await gone.guard(std::move(updating));
-        *profileWritten = opened.values() != openedBefore;
+        emailRefusal->restSaved = opened.values() != openedBefore;
         if (newEmail) {
             try {
                 co_await auth.adminUpdateUserEmail(update.userId, *newEmail);
             } catch (...) {
-                *emailRefusal = std::current_exception();
+                emailRefusal->error = std::current_exception();
                 reload();
                 throw;
             }
@@ -173,11 +171,7 @@ QCoro::Task<> EditParentDialog::save() {
         ModalOverlay::dismiss(this);
     } else if (saved) {
         ModalOverlay::closeWith(this, true);
-    } else if (*emailRefusal) {
-        // Only the e-mail changed (or the rest was saved before): nothing of this press was saved.
-        ErrorHandler::showError(this, *emailRefusal,
-                                *profileWritten ? u"Dati salvati, ma l'email non è stata cambiata: "_s
-                                                : u"L'email non è stata cambiata: "_s);
-        *emailRefusal = nullptr;
+    } else {
+        emailRefusal->tell(this);
     }
 }

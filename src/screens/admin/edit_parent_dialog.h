@@ -8,6 +8,7 @@
 // what was typed on the clipboard.
 
 #include "models/app_user.h"
+#include "screens/admin/email_refusal.h"
 #include "services/data/changed_columns_write.h"
 #include "widgets/app_ui.h"
 #include "widgets/screen_context.h"
@@ -59,5 +60,5 @@ private:
     ProgressButton* m_save = nullptr;
     FormSave* m_saving = nullptr;
     // The e-mail the last save could not change after writing the profile.
-    std::shared_ptr<std::exception_ptr> m_emailRefusal;
+    EmailRefusal::Shared m_emailRefusal = EmailRefusal::none();
 };

@@ -456,6 +456,37 @@ private Q_SLOTS:
         QVERIFY(!tagsOf(page->rowOf(anna.id)).contains(u"Farfalle"_s));
     }
 
+    // A new e-mail another account holds, refused after the rest was written: the page says what this press
+    // saved and what it did not, and the sheet stays open with what was typed.
+    void refusedEmailSaysWhatWasSaved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("renamed too") << u"Anna Maria Rossi"_s
+                                     << u"Dati salvati, ma l'email non è stata cambiata: "_s;
+        QTest::newRow("e-mail only") << u"Anna Rossi"_s << u"L'email non è stata cambiata: "_s;
+    }
+    void refusedEmailSaysWhatWasSaved() {
+        QFETCH(QString, name);
+        QFETCH(QString, said);
+        const StaffSchool school = newSchool();
+        const QString stored = u"anna.%1@"_s.arg(school.id) + domain;
+        const auto anna = newEducator(school, stored, u"Anna"_s, u"Rossi"_s, {school.farfalle});
+        testsupport::ScreenHarness desk(*m_server, school.admin);
+        AdminEducatorsScreen* page = staffPage(desk);
+        trigger(page->rowOf(anna.id), u"edit"_s);
+        AddEducatorDialog* sheet = sheetOver(desk);
+        sheet->field(u"name"_s)->setText(name);
+        sheet->field(u"email"_s)->setText(school.admin.email);
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+        QTRY_COMPARE(desk.messages().size(), 1);
+        QVERIFY2(desk.messages().first().startsWith(said), qPrintable(desk.messages().first()));
+        QCOMPARE(desk.window()->findChild<AddEducatorDialog*>(), sheet);
+        const QJsonObject row = profileRow(anna.id);
+        QCOMPARE(row.value(u"last_name"_s).toString(), name.mid(5));
+        QCOMPARE(row.value(u"email"_s).toString(), stored);
+    }
+
     // Two administrators edit Chiara's classes at once, each in a sheet opened on Farfalle: B gives her
     // Tulipani, then A gives her Api and takes Farfalle away. Only what each ticked or unticked changes:
     // Tulipani, given meanwhile, stays beside Api.
