@@ -32,15 +32,6 @@ void rememberAnswer(const QString& table, const QJsonArray& rows, bool answered)
     }
 }
 
-// Whether `stored` holds every column of `sent` (compared by the column's type).
-bool holds(const QString& table, const QJsonObject& sent, const QJsonObject& stored) {
-    for (auto it = sent.begin(); it != sent.end(); ++it)
-        if (!changedColumns::sameValue(changedColumns::kindOf(table, it.key()), it.value(),
-                                       stored.value(it.key())))
-            return false;
-    return true;
-}
-
 QJsonObject storedWithId(const QJsonArray& stored, const QJsonValue& id) {
     for (const QJsonValue& candidate : stored)
         if (candidate.toObject().value(u"id"_s) == id) return candidate.toObject();
@@ -82,7 +73,7 @@ QCoro::Task<> insertOnce(supabase::QueryBuilder table, QJsonArray rows) {
     for (const QJsonValue& value : std::as_const(rows)) {
         const QJsonObject row = value.toObject();
         const QJsonObject kept = storedWithId(stored, row.value(u"id"_s));
-        if (!kept.isEmpty() && holds(name, row, kept)) continue;
+        if (!kept.isEmpty() && changedColumns::since(name, kept, row).isEmpty()) continue;
         if (kept.isEmpty() || !unansweredRows().contains(keyOf(name, row))) std::rethrow_exception(duplicate);
         amends.append(row);
     }

@@ -38,21 +38,12 @@ QCoro::Task<> SupabaseDataService::insertSchoolFees(QString schoolId, QList<Scho
 
 namespace {
 
-// Whether `stored` holds every column of `sent`, compared by the column's type.
-bool storedAsSent(const QJsonObject& sent, const QJsonObject& stored) {
-    for (auto it = sent.begin(); it != sent.end(); ++it)
-        if (!changedColumns::sameValue(changedColumns::kindOf(u"school_fees"_s, it.key()), it.value(),
-                                       stored.value(it.key())))
-            return false;
-    return true;
-}
-
 // One fee of a batch that met a fee held already: issued now, or found under its id. Found as sent, it
 // is this call's own (an earlier send given up on); found with other values, it is that send's while the
 // form changed since, and an administrator may not change a fee's amount, reason, due day or IBAN: it is
 // taken back while nobody paid, confirmed or numbered it, and issued again as sent now.
 QCoro::Task<bool> issueOne(supabase::SupabaseClient& client, QJsonObject row, QJsonObject stored) {
-    if (!stored.isEmpty() && storedAsSent(row, stored)) co_return true;
+    if (!stored.isEmpty() && changedColumns::since(u"school_fees"_s, stored, row).isEmpty()) co_return true;
     if (!stored.isEmpty()) {
         supabase::QueryBuilder untouched = client.from(u"school_fees"_s);
         untouched.remove()
